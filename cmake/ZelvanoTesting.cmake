@@ -1,0 +1,101 @@
+# Helpers that declare tests and benchmarks the same way everywhere.
+#
+#   zelvano_add_qt_test(NAME SOURCES a.cpp ... LIBS lib ... [LABELS l ...]
+#                       [ENVIRONMENT K=V ...] [TIMEOUT s] [RUN_SERIAL])
+#       A Qt Test executable; runs on the offscreen platform. Not built in the
+#       ThreadSanitizer build (Debian's Qt is not instrumented).
+#
+#   zelvano_add_plain_test(NAME SOURCES ... LIBS ... [GTEST] ...)
+#       A Qt-free test (GoogleTest when GTEST is given). Built in every build,
+#       including the ThreadSanitizer one.
+#
+#   zelvano_add_benchmark(NAME SOURCES ... LIBS ...)
+#       A Google Benchmark executable; built, never run by CTest.
+
+set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+
+function(_zelvano_test_env out)
+    set(env ${ARGN})
+    if(ZELVANO_ASAN_UBSAN)
+        list(APPEND env
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+            "LSAN_OPTIONS=suppressions=${ZELVANO_LSAN_SUPPRESSIONS}:print_suppressions=0"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
+    if(ZELVANO_TSAN)
+        list(APPEND env "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${ZELVANO_TSAN_SUPPRESSIONS}")
+    endif()
+    set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+function(_zelvano_register_test name)
+    cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    _zelvano_test_env(env ${T_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        LABELS "${T_LABELS}"
+        ENVIRONMENT "${env}")
+    if(T_RUN_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+endfunction()
+
+function(zelvano_add_qt_test name)
+    if(NOT ZELVANO_WITH_QT)
+        return()
+    endif()
+    cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+    target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+    set(extra)
+    if(T_RUN_SERIAL)
+        list(APPEND extra RUN_SERIAL)
+    endif()
+    _zelvano_register_test(${name} TIMEOUT "${T_TIMEOUT}" LABELS qt ${T_LABELS}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_ENVIRONMENT} ${extra})
+endfunction()
+
+function(zelvano_add_plain_test name)
+    cmake_parse_arguments(T "GTEST;RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    if(T_GTEST)
+        find_package(GTest REQUIRED)
+        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+    endif()
+    set(extra)
+    if(T_RUN_SERIAL)
+        list(APPEND extra RUN_SERIAL)
+    endif()
+    _zelvano_register_test(${name} TIMEOUT "${T_TIMEOUT}" LABELS qtfree ${T_LABELS}
+        ENVIRONMENT ${T_ENVIRONMENT} ${extra})
+endfunction()
+
+function(zelvano_add_benchmark name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${B_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        AUTOMOC ON
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+endfunction()
+
+# Adds every immediate sub-folder of the current folder that has a
+# CMakeLists.txt, so areas can add their test folders without touching a
+# shared list.
+function(zelvano_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()

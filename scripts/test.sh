@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the project needs, then builds and runs the whole test suite
+# three times: a normal build with warnings as errors, a ThreadSanitizer
+# build of the Qt-free code, and an AddressSanitizer + UndefinedBehavior-
+# Sanitizer build of everything. Benchmarks are built, never run.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+
+jobs="$(nproc)"
+pass() {
+    local name="$1"; shift
+    local dir="$root/build/test-$name"
+    echo "=== $name build ==="
+    cmake -S "$root" -B "$dir" -G Ninja -DZELVANO_WERROR=ON "$@"
+    cmake --build "$dir" -j "$jobs"
+    echo "=== $name tests ==="
+    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900
+}
+
+pass normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+pass tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_TSAN=ON -DZELVANO_BUILD_BENCH=OFF
+pass asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON -DZELVANO_BUILD_BENCH=OFF
