@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+// Result codes of the RTP/RTCP layer: 0 or positive means success.
+enum RTPErrorCode {
+    ERR_RTP_SESSION_ALREADYCREATED = -1,
+    ERR_RTP_SESSION_NOTCREATED = -2,
+    ERR_RTP_INVALIDPARAMETER = -3,
+    ERR_RTP_CANTCREATESOCKET = -4,
+    ERR_RTP_CANTBINDRTPSOCKET = -5,
+    ERR_RTP_CANTBINDRTCPSOCKET = -6,
+    ERR_RTP_NOFREEPORTINRANGE = -7,
+    ERR_RTP_INVALIDADDRESS = -8,
+    ERR_RTP_DESTINATIONEXISTS = -9,
+    ERR_RTP_DESTINATIONNOTFOUND = -10,
+    ERR_RTP_PACKETTOOLARGE = -11,
+    ERR_RTP_SENDFAILED = -12,
+    ERR_RTP_PACKET_TOOSHORT = -13,
+    ERR_RTP_PACKET_BADVERSION = -14,
+    ERR_RTP_PACKET_BADCSRC = -15,
+    ERR_RTP_PACKET_BADEXTENSION = -16,
+    ERR_RTP_PACKET_BADPADDING = -17,
+    ERR_RTP_PACKET_RTCPPAYLOADTYPE = -18,
+    ERR_RTP_CANTSTARTPOLLTHREAD = -19,
+    ERR_RTP_BUFFERTOOSMALL = -20,
+};
+
+// Human-readable text of a result code (unknown codes get a generic text).
+std::string RTPGetErrorString(int errcode);
