@@ -1,0 +1,227 @@
+#include "externallogger.h"
+
+#include <QFileInfo>
+#include <QTime>
+
+namespace {
+
+constexpr qint64 SizeUnit = 1000000;
+
+std::atomic<ExternalLogger *> g_processWriters[3] = {{nullptr}, {nullptr}, {nullptr}};
+
+int lastSeparator(const QString &path)
+{
+    return qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+}
+
+} // namespace
+
+ExternalLogger::ExternalLogger(QObject *parent)
+    : QThread(parent)
+{
+    m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Logger Started"));
+}
+
+ExternalLogger::~ExternalLogger()
+{
+    for (auto &slot : g_processWriters) {
+        ExternalLogger *self = this;
+        slot.compare_exchange_strong(self, nullptr);
+    }
+    eraseLogFiles(false);
+    QMutexLocker lock(&m_mutex);
+    m_file.close();
+}
+
+QString ExternalLogger::timeStamp()
+{
+    return QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
+        + QStringLiteral("] ");
+}
+
+void ExternalLogger::append(const QString &line)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_stop)
+        m_queue.append(line);
+}
+
+void ExternalLogger::setFileName(const QString &path)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_baseFileName = path;
+    }
+    openLogFile(numberedFileName(0));
+}
+
+QString ExternalLogger::fileName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_baseFileName;
+}
+
+void ExternalLogger::setMaxFileSize(int units)
+{
+    m_maxSize.store(units);
+}
+
+int ExternalLogger::maxFileSize() const
+{
+    return m_maxSize.load();
+}
+
+void ExternalLogger::setRotationRange(int files)
+{
+    m_rotationRange.store(files);
+}
+
+int ExternalLogger::rotationRange() const
+{
+    return m_rotationRange.load();
+}
+
+void ExternalLogger::setPollInterval(int milliseconds)
+{
+    m_pollInterval.store(qMax(1, milliseconds));
+}
+
+int ExternalLogger::currentNumber() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_currentNumber;
+}
+
+QString ExternalLogger::numberedFileName(int number) const
+{
+    QString base;
+    {
+        QMutexLocker lock(&m_mutex);
+        base = m_baseFileName;
+        if (number == 0)
+            number = m_currentNumber;
+    }
+    // The number goes in front of the file's own extension, never into a
+    // folder name that happens to hold a dot.
+    const int nameStart = lastSeparator(base) + 1;
+    const int dot = base.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = QLatin1Char('-') + QString::number(number);
+    if (dot < nameStart)
+        return base + suffix;
+    return base.left(dot) + suffix + base.mid(dot);
+}
+
+QString ExternalLogger::expiredFileName() const
+{
+    int current;
+    {
+        QMutexLocker lock(&m_mutex);
+        current = m_currentNumber;
+    }
+    const int expired = current - m_rotationRange.load();
+    return expired < 1 ? QString() : numberedFileName(expired);
+}
+
+bool ExternalLogger::openLogFile(const QString &path)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_fileOpen) {
+        m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Closing previously opened logfile"));
+        m_fileOpen = false;
+    }
+    m_file.close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_queue.append(timeStamp() + QStringLiteral("[LOGGER] [CRITICAL] Cannot open logfile ")
+                       + path + QStringLiteral(" for writing!"));
+        m_fileOpen = false;
+        m_file.close();
+        return false;
+    }
+    m_fileOpen = true;
+    m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Opened logfile ") + path
+                   + QStringLiteral(" for writing"));
+    return true;
+}
+
+void ExternalLogger::writeQueuedLocked()
+{
+    if (!m_fileOpen)
+        return;
+    while (!m_queue.isEmpty()) {
+        QByteArray bytes = m_queue.takeFirst().toLatin1();
+        bytes.append('\n');
+        m_file.write(bytes);
+        m_file.flush();
+    }
+}
+
+void ExternalLogger::checkRotation()
+{
+    const int maxSize = m_maxSize.load();
+    if (maxSize <= 0)
+        return;
+    const qint64 size = QFileInfo(numberedFileName(0)).size();
+    if (size / SizeUnit <= maxSize)
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_currentNumber;
+    }
+    openLogFile(numberedFileName(0));
+    const QString expired = expiredFileName();
+    if (!expired.isEmpty())
+        QFile::remove(expired);
+}
+
+void ExternalLogger::run()
+{
+    bool open;
+    {
+        QMutexLocker lock(&m_mutex);
+        open = m_fileOpen;
+    }
+    if (!open)
+        setFileName(QStringLiteral("orxlog.txt"));
+
+    QMutexLocker lock(&m_mutex);
+    while (!m_stop) {
+        writeQueuedLocked();
+        lock.unlock();
+        checkRotation();
+        lock.relock();
+        if (!m_stop)
+            m_wake.wait(&m_mutex, static_cast<unsigned long>(m_pollInterval.load()));
+    }
+    // Lines that were accepted before the stop are written, not dropped.
+    writeQueuedLocked();
+    m_file.close();
+    m_fileOpen = false;
+}
+
+void ExternalLogger::eraseLogFiles(bool removeFile)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+        m_wake.wakeAll();
+    }
+    wait();
+    {
+        // A writer that never ran still owes its accepted lines to its file.
+        QMutexLocker lock(&m_mutex);
+        writeQueuedLocked();
+    }
+    if (removeFile)
+        QFile::remove(numberedFileName(0));
+}
+
+ExternalLogger *ExternalLogger::processWriter(Role role)
+{
+    return g_processWriters[role].load();
+}
+
+void ExternalLogger::setProcessWriter(Role role, ExternalLogger *writer)
+{
+    g_processWriters[role].store(writer);
+}
