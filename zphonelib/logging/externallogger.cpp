@@ -126,7 +126,10 @@ bool ExternalLogger::openLogFile(const QString &path)
 {
     QMutexLocker lock(&m_mutex);
     if (m_fileOpen) {
+        // What was queued so far, and the closing notice, end the old file,
+        // so that every file starts with the writer's own lines.
         m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Closing previously opened logfile"));
+        writeQueuedLocked();
         m_fileOpen = false;
     }
     m_file.close();

@@ -220,14 +220,14 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("one dot") << "VDLog.txt" << 1 << "VDLog-1.txt";
         QTest::newRow("no dot") << "orxlog" << 3 << "orxlog-3";
-        QTest::newRow("folder, one dot") << "/var/log/ACLog.txt" << 12 << "/var/log/ACLog-12.txt";
-        QTest::newRow("dotted folder") << "/home/mario.rossi/ZCti/orxlog.txt" << 2
-                                       << "/home/mario.rossi/ZCti/orxlog-2.txt";
-        QTest::newRow("dotted folder, no dot in name") << "/home/m.r/ZCti/orxlog" << 2
-                                                       << "/home/m.r/ZCti/orxlog-2";
+        QTest::newRow("folder, one dot") << "var/log/ACLog.txt" << 12 << "var/log/ACLog-12.txt";
+        QTest::newRow("dotted folder") << "home/mario.rossi/ZCti/orxlog.txt" << 2
+                                       << "home/mario.rossi/ZCti/orxlog-2.txt";
+        QTest::newRow("dotted folder, no dot in name") << "home/m.r/ZCti/orxlog" << 2
+                                                       << "home/m.r/ZCti/orxlog-2";
         QTest::newRow("backslash folder") << "C:\\Users\\m.r\\ZCti\\VDLog.txt" << 4
                                           << "C:\\Users\\m.r\\ZCti\\VDLog-4.txt";
-        QTest::newRow("two dots in name") << "/tmp/orx.log.txt" << 1 << "/tmp/orx.log-1.txt";
+        QTest::newRow("two dots in name") << "tmp/orx.log.txt" << 1 << "tmp/orx.log-1.txt";
     }
 
     void numberedNames()
@@ -235,12 +235,12 @@ private slots:
         QFETCH(QString, base);
         QFETCH(int, number);
         QFETCH(QString, expected);
+        // Relative names open in the test's own folder.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
         ExternalLogger writer;
-        {
-            // The name rule does not depend on the file opening.
-            writer.setFileName(path(QStringLiteral("probe.txt")));
-        }
         writer.setFileName(base);
+        QDir::setCurrent(previous);
         QCOMPARE(writer.numberedFileName(number), expected);
         QCOMPARE(writer.numberedFileName(0), writer.numberedFileName(1));
         QCOMPARE(writer.expiredFileName(), QString());
@@ -328,9 +328,11 @@ private slots:
         const QStringList files = QDir(m_dir->path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files, (QStringList{QStringLiteral("VDLog-2.txt"), QStringLiteral("VDLog-3.txt")}));
         QVERIFY(QFileInfo(path(QStringLiteral("VDLog-2.txt"))).size() >= 2000000);
+        const QStringList second = readLines(path(QStringLiteral("VDLog-2.txt")));
+        QVERIFY(second.first().contains(QLatin1String("[LOGGER] Opened logfile")));
+        QVERIFY(second.last().contains(QLatin1String("[LOGGER] Closing previously opened logfile")));
         const QStringList third = readLines(path(QStringLiteral("VDLog-3.txt")));
-        QVERIFY(third.first().contains(QLatin1String("[LOGGER] Closing previously opened logfile")));
-        QVERIFY(third.at(1).contains(QLatin1String("[LOGGER] Opened logfile")));
+        QVERIFY(third.first().contains(QLatin1String("[LOGGER] Opened logfile")));
     }
 
     void noRotationWithSizeZero()
