@@ -1,0 +1,306 @@
+#include "zctilib.h"
+
+#include "ravinlogger.h"
+#include "zctiframing.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QSslSocket>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace {
+
+const QString NoneYet = QStringLiteral("&NONE&");
+constexpr quint16 CtiServerPort = 5039;
+constexpr int KeepAliveIntervalMs = 30000;
+const QString PasswordMask = QStringLiteral("********");
+
+QString defaultLogPath()
+{
+    return QDir::homePath() + QStringLiteral("/ZCti/zctiLibLog.txt");
+}
+
+} // namespace
+
+ZCtiLib::ZCtiLib(int unused, QString clientVersion, QObject *parent)
+    : QObject(parent)
+    , m_serverAddress(QStringLiteral("127.0.0.1"))
+    , m_password(NoneYet)
+    , m_exten(NoneYet)
+    , m_username(NoneYet)
+    , m_apiVersion(QStringLiteral("3.0"))
+    , m_clientVersion(clientVersion)
+{
+    Q_UNUSED(unused)
+}
+
+ZCtiLib::~ZCtiLib()
+{
+    sendCmd(QStringLiteral("<Logoff/>"));
+    m_phoneAuthorized = false;
+    if (m_socket) {
+        // No more socket reports into an object that is going away.
+        m_socket->disconnect(this);
+        if (m_socket->isOpen()) {
+            // Lets the log-off leave before the connection closes.
+            m_socket->disconnectFromHost();
+            m_socket->deleteLater();
+        } else {
+            delete m_socket;
+        }
+        m_socket = nullptr;
+    }
+}
+
+void ZCtiLib::init()
+{
+    initLogger(defaultLogPath());
+
+    m_keepAliveTimer = new QTimer(this);
+    connect(m_keepAliveTimer, SIGNAL(timeout()), this, SLOT(sendKeepAlive()));
+
+    initZLoggerModel();
+    initPhoneCdrModel();
+    // This first model is never handed out (every call list makes its own),
+    // so it goes with this object.
+    m_cdrModel->setParent(this);
+}
+
+void ZCtiLib::initLogger(QString filename)
+{
+    RavinLogger *ravin = RavinLogger::instance(QStringLiteral("Default RavinLogger"));
+    ravin->setEncasingChars(QLatin1Char('['), QLatin1Char(']'));
+    ravin->setSpacingChar(QLatin1Char(' '));
+    WriterConfig config;
+    config.maxFileSizeMiB = 10;
+    m_logger = ravin->createFileLogger(QStringLiteral("ZctiLib"), filename, config);
+    if (m_logger)
+        m_logger->setModuleName(QStringLiteral("ZCTILIB"));
+}
+
+void ZCtiLib::setZelvanoAddress(QString addr)
+{
+    m_serverAddress = addr;
+}
+
+void ZCtiLib::connectToZelvano(QString user, QString pwd)
+{
+    m_username = user;
+    m_password = pwd;
+
+    if (m_socket && m_socket->isOpen() && m_socket->state() == QAbstractSocket::ConnectedState) {
+        sendZelvanoAuth();
+        return;
+    }
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close();
+        delete m_socket;
+        m_socket = nullptr;
+    }
+    initSslSocket();
+    m_socket->connectToHostEncrypted(m_serverAddress, CtiServerPort, QIODevice::ReadWrite,
+                                     QAbstractSocket::AnyIPProtocol);
+}
+
+void ZCtiLib::disconnectFromZelvano()
+{
+    sendCmd(QStringLiteral("<Logoff/>"));
+    m_phoneAuthorized = false;
+}
+
+bool ZCtiLib::isConnected()
+{
+    return m_socket && m_socket->isOpen();
+}
+
+void ZCtiLib::ignoreSslErrors(bool b)
+{
+    m_ignoreSslErrors = b;
+}
+
+QString ZCtiLib::getExten()
+{
+    return m_exten;
+}
+
+QString ZCtiLib::getUsername()
+{
+    return m_username;
+}
+
+QString ZCtiLib::getApiVers()
+{
+    return m_apiVersion;
+}
+
+void ZCtiLib::sendCmd(QString cmd)
+{
+    if (!m_socket || !m_socket->isOpen())
+        return;
+
+    const QString envelope = QStringLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t") + cmd
+        + QStringLiteral("\n\t</CMD>\n</ZCTI>");
+    m_socket->write(envelope.toLatin1());
+    m_socket->flush();
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << maskedForLog(envelope) << RVNL::EndLine;
+}
+
+void ZCtiLib::sendZelvanoAuth()
+{
+    logLine(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Sending auth to ZCTIserver - username: " << m_username << RVNL::EndLine;
+    sendCmd(QStringLiteral("<Login><User>") + xmlEscaped(m_username) + QStringLiteral("</User><PWD>")
+            + xmlEscaped(m_password) + QStringLiteral("</PWD><ClientVers>") + xmlEscaped(m_clientVersion)
+            + QStringLiteral("</ClientVers></Login>"));
+    m_keepAliveTimer->start(KeepAliveIntervalMs);
+}
+
+void ZCtiLib::sendKeepAlive()
+{
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<KeepAlive> - SENDING KeepAlive Message." << RVNL::EndLine;
+    sendCmd(QStringLiteral("<KeepAlive/>"));
+}
+
+void ZCtiLib::initSslSocket()
+{
+    m_socket = new QSslSocket;
+    // A new connection never continues a message cut off on the last one.
+    m_rxBuffer.clear();
+    m_rxScanFrom = 0;
+
+    connect(m_socket, SIGNAL(readyRead()), this, SLOT(handleServerData()));
+    connect(m_socket, SIGNAL(encrypted()), this, SLOT(sendZelvanoAuth()));
+    connect(m_socket, SIGNAL(disconnected()), this, SLOT(handleServerDisconnection()));
+    connect(m_socket, SIGNAL(error(QAbstractSocket::SocketError)), this, SLOT(handleTcpError()));
+    connect(m_socket, SIGNAL(sslErrors(QList<QSslError>)), this, SLOT(handleSslError(QList<QSslError>)));
+    connect(m_socket, SIGNAL(stateChanged(QAbstractSocket::SocketState)), this,
+            SLOT(onSocketStateChanged(QAbstractSocket::SocketState)));
+
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Sock is open " << (m_socket->isOpen() ? 1 : 0)
+                                              << " - Sock is valid " << (m_socket->isValid() ? 1 : 0)
+                                              << RVNL::EndLine;
+}
+
+void ZCtiLib::onSocketStateChanged(QAbstractSocket::SocketState state)
+{
+    qDebug() << sender() << (m_socket ? m_socket->state() : QAbstractSocket::UnconnectedState) << "->" << state;
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Socket state changed to " << int(state) << RVNL::EndLine;
+}
+
+void ZCtiLib::handleSslError(QList<QSslError> errors)
+{
+    for (const QSslError &error : qAsConst(errors))
+        logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "Secure connection error: " << error.errorString()
+                                                  << RVNL::EndLine;
+    if (!m_ignoreSslErrors)
+        return;
+    auto *socket = qobject_cast<QSslSocket *>(sender());
+    if (!socket)
+        socket = m_socket;
+    if (socket)
+        socket->ignoreSslErrors();
+}
+
+void ZCtiLib::handleTcpError()
+{
+    QString text;
+    if (auto *socket = qobject_cast<QAbstractSocket *>(sender())) {
+        text = socket->errorString();
+        logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "TCP socket reported an error :" << text << RVNL::EndLine;
+    }
+    // The next login answer wires the list builders again.
+    m_contactsWatcher.disconnect();
+    m_extensWatcher.disconnect();
+    emit unloggedFromZelvano(text);
+    m_phoneAuthorized = false;
+}
+
+void ZCtiLib::handleServerDisconnection()
+{
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "ZCTISERVER disconnected us." << RVNL::EndLine;
+    if (m_socket && m_socket->isOpen())
+        m_socket->close();
+    m_contactsWatcher.disconnect();
+    m_extensWatcher.disconnect();
+    emit disconnectedFromZelvano();
+    m_phoneAuthorized = false;
+    m_keepAliveTimer->stop();
+}
+
+void ZCtiLib::handleServerData()
+{
+    if (!m_socket)
+        return;
+    m_rxBuffer.append(m_socket->readAll());
+    QByteArray message;
+    // The buffer and the scan offset are members, so a message handler that
+    // spins a nested event loop (and reads more) leaves them consistent.
+    while (ZCtiFraming::takeMessage(m_rxBuffer, m_rxScanFrom, message))
+        parseServerData(QString::fromUtf8(message));
+}
+
+Logger &ZCtiLib::logLine(RVNL::LogMessagePriorityType priority, const char *function)
+{
+    if (!m_logger)
+        initLogger(defaultLogPath());
+    return *m_logger << priority << QVariant(QString::fromLatin1(function));
+}
+
+QString ZCtiLib::xmlEscaped(const QString &value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('&'))
+            escaped += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString ZCtiLib::maskedForLog(const QString &envelope)
+{
+    QString masked = envelope;
+    for (const QString &name : {QStringLiteral("PWD"), QStringLiteral("NewPWD")}) {
+        const QString open = QLatin1Char('<') + name + QLatin1Char('>');
+        const QString close = QLatin1String("</") + name + QLatin1Char('>');
+        int from = 0;
+        for (;;) {
+            const int start = masked.indexOf(open, from);
+            if (start < 0)
+                break;
+            const int valueStart = start + open.size();
+            const int end = masked.indexOf(close, valueStart);
+            if (end < 0) {
+                // No end tag: mask everything after the start tag.
+                masked.replace(valueStart, masked.size() - valueStart, PasswordMask);
+                break;
+            }
+            masked.replace(valueStart, end - valueStart, PasswordMask);
+            from = valueStart + PasswordMask.size() + close.size();
+        }
+    }
+    return masked;
+}
+
+void ZCtiLib::initZLoggerModel()
+{
+    if (!m_loggerModel)
+        m_loggerModel = new QStandardItemModel(this);
+    m_loggerModel->setColumnCount(6);
+    m_loggerModel->setHorizontalHeaderLabels({tr("Uniqueid"), tr("Verbosity"), tr("Date"), tr("Message"),
+                                              tr("Field1"), tr("Field2")});
+}
+
+void ZCtiLib::initPhoneCdrModel()
+{
+    m_cdrModel = new QStandardItemModel(0, 3);
+    m_cdrModel->setHorizontalHeaderLabels({tr("T"), tr("Utente"), tr("Data")});
+}

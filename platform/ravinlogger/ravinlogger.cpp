@@ -1,0 +1,49 @@
+#include "ravinlogger.h"
+
+#include <QMutexLocker>
+
+RavinLogger *RavinLogger::instance(const QString &name)
+{
+    // Never freed: loggers handed out stay valid until the process ends.
+    static QMutex registryMutex;
+    static QHash<QString, RavinLogger *> registry;
+
+    QMutexLocker locker(&registryMutex);
+    RavinLogger *&entry = registry[name];
+    if (!entry)
+        entry = new RavinLogger;
+    return entry;
+}
+
+void RavinLogger::setEncasingChars(const QChar &open, const QChar &close)
+{
+    QMutexLocker locker(&m_mutex);
+    m_layout.open = open;
+    m_layout.close = close;
+}
+
+void RavinLogger::setSpacingChar(const QChar &spacing)
+{
+    QMutexLocker locker(&m_mutex);
+    m_layout.spacing = spacing;
+}
+
+Logger *RavinLogger::createFileLogger(const QString &name, const QString &fileName, const WriterConfig &config)
+{
+    Logger *logger = nullptr;
+    {
+        QMutexLocker locker(&m_mutex);
+        Logger *&entry = m_loggers[name];
+        if (!entry)
+            entry = new Logger(this);
+        logger = entry;
+    }
+    logger->setFile(fileName, config);
+    return logger;
+}
+
+RavinLogger::Layout RavinLogger::layout() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_layout;
+}
