@@ -4,12 +4,13 @@
 
 RavinLogger *RavinLogger::instance(const QString &name)
 {
-    // Never freed: loggers handed out stay valid until the process ends.
+    // Never freed, not even at exit: loggers handed out stay valid until the
+    // process ends, also for code that logs during static destruction.
     static QMutex registryMutex;
-    static QHash<QString, RavinLogger *> registry;
+    static auto *registry = new QHash<QString, RavinLogger *>;
 
     QMutexLocker locker(&registryMutex);
-    RavinLogger *&entry = registry[name];
+    RavinLogger *&entry = (*registry)[name];
     if (!entry)
         entry = new RavinLogger;
     return entry;
