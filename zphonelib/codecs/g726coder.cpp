@@ -259,10 +259,10 @@ void G726Coder::update(int y, int wi, int fi, int dq, int sr, int dqsez)
 
     // Adaptation speed control.
     m_dms = static_cast<int16_t>(m_dms + ((fi - m_dms) >> 5));
-    m_dml = static_cast<int16_t>(m_dml + (((fi << 2) - m_dml) >> 7));
+    m_dml = static_cast<int16_t>(m_dml + ((fi * 4 - m_dml) >> 7));
     if (tr)
         m_ap = 256;
-    else if (y < 1536 || m_td == 1 || std::abs((m_dms << 2) - m_dml) >= (m_dml >> 3))
+    else if (y < 1536 || m_td == 1 || std::abs(m_dms * 4 - m_dml) >= (m_dml >> 3))
         m_ap = static_cast<int16_t>(m_ap + ((0x200 - m_ap) >> 4));
     else
         m_ap = static_cast<int16_t>(m_ap + ((-m_ap) >> 4));
@@ -280,7 +280,7 @@ uint8_t G726Coder::encode(uint8_t alaw)
     const int dq = reconstruct((code & 8) != 0, kDqlnTable[code], y);
     const int sr = dq < 0 ? se - (dq & 0x3FFF) : se + dq;
     const int dqsez = sr + sez - se;
-    update(y, kWiTable[code] << 5, kFiTable[code], dq, sr, dqsez);
+    update(y, kWiTable[code] * 32, kFiTable[code], dq, sr, dqsez);
     return static_cast<uint8_t>(code);
 }
 
@@ -294,7 +294,7 @@ uint8_t G726Coder::decode(uint8_t code)
     const int dq = reconstruct((code & 8) != 0, kDqlnTable[code], y);
     const int sr = dq < 0 ? se - (dq & 0x3FFF) : se + dq;
     const int dqsez = sr - se + sez;
-    update(y, kWiTable[code] << 5, kFiTable[code], dq, sr, dqsez);
+    update(y, kWiTable[code] * 32, kFiTable[code], dq, sr, dqsez);
     return tandemAdjust(sr, se, y, code);
 }
 
@@ -302,7 +302,7 @@ uint8_t G726Coder::tandemAdjust(int sr, int se, int y, int code) const
 {
     if (sr <= -32768)
         sr = -1;
-    const uint8_t sp = linearToAlaw((sr >> 1) << 3);
+    const uint8_t sp = linearToAlaw((sr >> 1) * 8);
     const int dx = (alawToLinear(sp) >> 2) - se;
     int id = quantize(dx, y);
     if (id == code)
