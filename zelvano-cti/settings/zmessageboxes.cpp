@@ -1,0 +1,51 @@
+#include "settings/zmessageboxes.h"
+
+#include <QAbstractButton>
+
+ZMessageBoxes::Handler &ZMessageBoxes::handler()
+{
+    static Handler h;
+    return h;
+}
+
+void ZMessageBoxes::setHandler(const Handler &h)
+{
+    handler() = h;
+}
+
+QMessageBox::StandardButton ZMessageBoxes::ask(const Request &request)
+{
+    if (handler())
+        return handler()(request);
+
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    for (const auto &label : request.buttonTexts) {
+        if (QAbstractButton *button = box.button(label.first))
+            button->setText(label.second);
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton ZMessageBoxes::information(QWidget *parent, const QString &title,
+                                                       const QString &text)
+{
+    Request r;
+    r.icon = QMessageBox::Information;
+    r.parent = parent;
+    r.title = title;
+    r.text = text;
+    r.buttons = QMessageBox::Ok;
+    return ask(r);
+}
+
+QMessageBox::StandardButton ZMessageBoxes::warning(QWidget *parent, const QString &title,
+                                                   const QString &text)
+{
+    Request r;
+    r.icon = QMessageBox::Warning;
+    r.parent = parent;
+    r.title = title;
+    r.text = text;
+    r.buttons = QMessageBox::Ok;
+    return ask(r);
+}

@@ -1,0 +1,351 @@
+#include "settings/zsettingsdialog.h"
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+
+#include "settings/zmessageboxes.h"
+#include "settings/zsettingsfiles.h"
+#include "ui_zsettingsdialog.h"
+
+namespace {
+const QString kProgramVersion = QStringLiteral("2.1.643.0");
+}
+
+ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
+                                 const QString &address, QWidget *parent)
+    : QDialog(parent),
+      m_ui(new Ui::ZSettingsDialog),
+      m_cmdUser(user),
+      m_cmdPassword(password),
+      m_cmdAddress(address)
+{
+    m_ui->setupUi(this);
+
+    m_ui->pbSaveAction->hide();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_actionsModel = new QStandardItemModel(this);
+    setupActionsModel(m_actionsModel);
+
+    m_ui->cbIpAddresses->setEnabled(false);
+    // Loose on purpose (the dot stands for any separator): the full check
+    // of the address happens on Save.
+    m_ui->txtZAddress->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{1,3}(.[0-9]{1,3}){3,3}")), this));
+
+    m_zctiIniPath = ZSettingsFiles::zctiIniPath();
+    m_orxIniPath = ZSettingsFiles::orxIniPath();
+
+    const auto addresses = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : addresses) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            m_ui->cbIpAddresses->addItem(a.toString());
+    }
+    m_ui->zPhoneGb->hide();
+
+    connect(m_ui->chkShowPass, &QCheckBox::clicked, this, &ZSettingsDialog::showPassChars);
+    connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ZSettingsDialog::changeSettings);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this,
+            &ZSettingsDialog::onCancelRequested);
+    connect(m_ui->pbPlaceHolder, &QPushButton::clicked, this, &ZSettingsDialog::addPlaceHolder);
+    connect(m_ui->tbEventsAction, &QAbstractItemView::clicked, this,
+            &ZSettingsDialog::onNewActionSelected);
+    connect(m_ui->pbEditAction, &QPushButton::clicked, this,
+            &ZSettingsDialog::onActionEditRequest);
+    connect(m_ui->pbDeleteAction, &QPushButton::clicked, this,
+            &ZSettingsDialog::onActionDeleteRequest);
+    connect(m_ui->pbAddAction, &QPushButton::clicked, this, &ZSettingsDialog::onActionAddRequest);
+    connect(m_ui->pbSaveAction, &QPushButton::clicked, this,
+            &ZSettingsDialog::onUpdateActionRequest);
+
+    // Labelled before reading, so that the dialog of a first run already
+    // shows "Salva" and "Annulla".
+    labelButtonsAndTips();
+    readSettings();
+    restoreZctiSettings();
+}
+
+ZSettingsDialog::~ZSettingsDialog()
+{
+    delete m_ui;
+}
+
+void ZSettingsDialog::labelButtonsAndTips()
+{
+    m_ui->lblVers->setText(tr("Vers. ") + kProgramVersion);
+    m_ui->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("Salva"));
+    m_ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Annulla"));
+    m_ui->chkDropArea->setToolTip(
+        tr("Se abilitato l'applicazione innesca una chiamata\n"
+           "semplicemente trascinandovi sopra una stringa di testo\n"
+           "contenente il numero da chiamare.\n"
+           "L'applicazione provvede in automatico a rimuovere\n"
+           "spazi e altri caratteri speciali."));
+    m_ui->rbCopy2CallEnabled->setToolTip(
+        tr("Se abilitato è possibile richiedere l'avvio di una chiamata\n"
+           "semplicemente selezionando la stringa contenente il numero\n"
+           "e copiandola nella clipboard.\n"
+           "Una volta copiata la stringa l'applicazione provvede in automatico\n"
+           "a rimuovere spazi e altri caratteri speciali\n"
+           "e chiede all'utente conferma prima di avviare la chiamata."));
+}
+
+void ZSettingsDialog::retranslate()
+{
+    m_ui->retranslateUi(this);
+    labelButtonsAndTips();
+}
+
+int ZSettingsDialog::exec()
+{
+    m_stored.user = m_ui->txtUsername->text();
+    m_stored.password = m_ui->txtPwd->text();
+    m_stored.address = m_ui->txtZAddress->text();
+    m_stored.dropArea = m_ui->chkDropArea->isChecked();
+    m_stored.copyToCall = m_ui->rbCopy2CallEnabled->isChecked();
+    m_stored.actionsToExten = m_ui->cbExtenAction->isChecked();
+    m_stored.outboundActions = m_ui->cbOutboundAction->isChecked();
+    m_stored.language = m_ui->cbLanguage->currentIndex();
+    return QDialog::exec();
+}
+
+void ZSettingsDialog::reject()
+{
+    // The Escape key lands here too: it cancels like "Annulla".
+    onCancelRequested();
+}
+
+void ZSettingsDialog::showPassChars()
+{
+    m_ui->txtPwd->setEchoMode(m_ui->chkShowPass->isChecked() ? QLineEdit::Normal
+                                                             : QLineEdit::Password);
+}
+
+bool ZSettingsDialog::checkIpAddressSintax(const QString &text)
+{
+    QHostAddress address;
+    return address.setAddress(text);
+}
+
+void ZSettingsDialog::restoreZctiSettings()
+{
+    const QString spk = m_effective.spkDevice;
+    const QString mic = m_effective.micDevice;
+    const QString ring = m_effective.ringDevice;
+    const QString localIp = m_effective.localIp;
+    m_effective = m_stored;
+    // Device names and the local address are restored by their own rules
+    // below and on the softphone page.
+    m_effective.spkDevice = spk;
+    m_effective.micDevice = mic;
+    m_effective.ringDevice = ring;
+    m_effective.localIp = localIp;
+
+    m_ui->txtUsername->setText(m_stored.user);
+    m_ui->txtPwd->setText(m_stored.password);
+    m_ui->txtZAddress->setText(m_stored.address);
+    m_ui->cbStartMinimized->setChecked(m_startMinimized);
+    m_ui->cbOutlookImport->setChecked(m_outlookImport);
+    m_ui->chkDropArea->setChecked(m_stored.dropArea);
+    m_ui->chkPopup->setChecked(m_stored.popup);
+    m_ui->cbExtenAction->setChecked(m_stored.actionsToExten);
+    m_ui->cbOutboundAction->setChecked(m_stored.outboundActions);
+    m_ui->cbLanguage->setCurrentIndex(m_effective.language);
+    m_ui->txtPhoneUsername->setText(m_effective.phoneUser);
+    m_ui->txtPhonePwd->setText(m_effective.phonePwd);
+
+    const int mic = m_ui->cbMicDev->findText(m_stored.micDevice);
+    if (mic >= 0)
+        m_ui->cbMicDev->setCurrentIndex(mic);
+    const int spk = m_ui->cbSpkDev->findText(m_stored.spkDevice);
+    if (spk >= 0)
+        m_ui->cbSpkDev->setCurrentIndex(spk);
+    const int ring = m_ui->cbRingDev->findText(m_stored.ringDevice);
+    if (ring >= 0)
+        m_ui->cbRingDev->setCurrentIndex(ring);
+    m_effective.micDevice = m_stored.micDevice;
+    m_effective.spkDevice = m_stored.spkDevice;
+    m_effective.ringDevice = m_stored.ringDevice;
+
+    m_ui->rbCopy2CallEnabled->setChecked(m_effective.copyToCall);
+    m_ui->cbAppMode->setCurrentIndex(m_effective.appMode);
+
+    fillActionsTable();
+}
+
+void ZSettingsDialog::onCancelRequested()
+{
+    restoreZctiSettings();
+    m_ui->gbSetAction->setEnabled(false);
+    QDialog::reject();
+}
+
+void ZSettingsDialog::applyMainParameters()
+{
+    m_effective.user = m_ui->txtUsername->text();
+    m_effective.password = m_ui->txtPwd->text();
+    m_effective.address = m_ui->txtZAddress->text();
+    // Without an attached engine the device boxes are empty: the names
+    // read from the file stay as they are.
+    if (m_phoneEngine) {
+        m_effective.spkDevice = m_ui->cbSpkDev->currentText();
+        m_effective.micDevice = m_ui->cbMicDev->currentText();
+        m_effective.ringDevice = m_ui->cbRingDev->currentText();
+    }
+    m_effective.appMode = m_ui->cbAppMode->currentIndex();
+    m_effective.language = m_ui->cbLanguage->currentIndex();
+    m_stored.phoneUser = m_effective.phoneUser = m_ui->txtPhoneUsername->text();
+    m_stored.phonePwd = m_effective.phonePwd = m_ui->txtPhonePwd->text();
+}
+
+void ZSettingsDialog::revertMainParameterFields()
+{
+    // A declined change must not linger in the form, where the engine
+    // settings file and the desk-phone set-up would pick it up later.
+    m_ui->txtZAddress->setText(m_stored.address);
+    m_ui->txtUsername->setText(m_stored.user);
+    m_ui->txtPwd->setText(m_stored.password);
+    m_ui->cbAppMode->setCurrentIndex(m_stored.appMode);
+    m_ui->cbLanguage->setCurrentIndex(m_stored.language);
+    m_ui->txtPhoneUsername->setText(m_stored.phoneUser);
+    m_ui->txtPhonePwd->setText(m_stored.phonePwd);
+}
+
+void ZSettingsDialog::changeSettings()
+{
+    if (!checkIpAddressSintax(m_ui->txtZAddress->text())) {
+        ZMessageBoxes::warning(
+            this, tr("Errore di indirizzamento"),
+            tr("L'indirizzo IP fornito per il ZelvanoPBX non è in un formato valido"));
+        m_ui->txtZAddress->setText(m_effective.address);
+        return;
+    }
+
+    bool servicesChanged = false;
+    if (m_ui->chkDropArea->isChecked() != m_stored.dropArea
+        || m_ui->rbCopy2CallEnabled->isChecked() != m_stored.copyToCall
+        || m_ui->cbStartMinimized->isChecked() != m_startMinimized
+        || m_ui->cbExtenAction->isChecked() != m_stored.actionsToExten
+        || m_ui->cbOutboundAction->isChecked() != m_stored.outboundActions
+        || m_ui->cbOutlookImport->isChecked() != m_outlookImport
+        || m_ui->chkPopup->isChecked() != m_stored.popup) {
+        m_stored.dropArea = m_effective.dropArea = m_ui->chkDropArea->isChecked();
+        m_stored.copyToCall = m_effective.copyToCall = m_ui->rbCopy2CallEnabled->isChecked();
+        m_startMinimized = m_ui->cbStartMinimized->isChecked();
+        m_stored.actionsToExten = m_effective.actionsToExten = m_ui->cbExtenAction->isChecked();
+        m_stored.outboundActions = m_effective.outboundActions =
+            m_ui->cbOutboundAction->isChecked();
+        m_outlookImport = m_ui->cbOutlookImport->isChecked();
+        m_stored.popup = m_effective.popup = m_ui->chkPopup->isChecked();
+        servicesChanged = true;
+    }
+
+    bool devicesChanged = false;
+    if (deviceChoiceDiffers()) {
+        rewriteEngineDevices();
+        devicesChanged = true;
+    }
+
+    const bool modeOrLanguageChanged = m_ui->cbAppMode->currentIndex() != m_stored.appMode
+                                       || m_ui->cbLanguage->currentIndex() != m_stored.language;
+    const bool mainChanged = m_ui->txtZAddress->text() != m_stored.address
+                             || m_ui->txtUsername->text() != m_stored.user
+                             || m_ui->txtPwd->text() != m_stored.password || modeOrLanguageChanged
+                             || m_ui->txtPhoneUsername->text() != m_stored.phoneUser
+                             || m_ui->txtPhonePwd->text() != m_stored.phonePwd;
+
+    if (!mainChanged) {
+        saveSettings();
+    } else if (m_firstRun) {
+        m_firstRun = false;
+        applyMainParameters();
+        saveSettings();
+        m_stored.user = m_effective.user;
+        m_stored.password = m_effective.password;
+        m_stored.address = m_effective.address;
+        m_stored.localIp = m_effective.localIp;
+        m_stored.appMode = m_effective.appMode;
+        m_stored.language = m_effective.language;
+    } else {
+        ZMessageBoxes::Request question;
+        question.icon = QMessageBox::Question;
+        question.title = tr("Modificati i parametri principali del ZCTI.");
+        question.text =
+            modeOrLanguageChanged
+                ? tr("I cambiamenti relativi alla tipologia di applicazione o alla lingua "
+                     "dell'interfaccia saranno operativi al prossimo riavvio dell'applicazione "
+                     "stessa. Si è sicuri di volere applicare immediatamente le modifiche e "
+                     "riavviare l'applicazione?")
+                : tr("Cambiare i parametri del softphone richiede la chiusura di eventuali "
+                     "chiamate telefoniche in corso. Si è sicuri di voler applicare "
+                     "immediatamente le modifiche?");
+        question.buttons = QMessageBox::Yes | QMessageBox::No;
+        question.buttonTexts = {{QMessageBox::Yes, tr("Salva e riavvia")},
+                                {QMessageBox::No, tr("Annulla")}};
+        if (ZMessageBoxes::ask(question) == QMessageBox::Yes) {
+            applyMainParameters();
+            saveSettings();
+            emit sigRestartRequested(true);
+            hide();
+            return;
+        }
+        revertMainParameterFields();
+    }
+
+    m_ui->gbSetAction->setEnabled(false);
+    accept();
+    if (devicesChanged)
+        emit sigAudioDeviceChanged();
+    if (servicesChanged)
+        emit sigZctiServicesChanged();
+}
+
+void ZSettingsDialog::setApplicationMode(int mode)
+{
+    m_ui->cbAppMode->setCurrentIndex(mode);
+    m_stored.appMode = mode;
+    m_appliedMode = mode;
+    m_ui->rbCopy2CallEnabled->setEnabled(true);
+
+    switch (mode) {
+    case 2:
+        m_ui->zPhoneGb->setEnabled(true);
+        m_ui->gbPhoneAccount->setEnabled(false);
+        m_ui->chkDropArea->setEnabled(true);
+        m_ui->cbOutlookImport->setEnabled(true);
+        break;
+    case 1:
+        m_ui->zPhoneGb->setEnabled(false);
+        m_ui->gbPhoneAccount->setEnabled(true);
+        m_ui->chkDropArea->setEnabled(true);
+        m_ui->cbOutlookImport->setEnabled(true);
+        break;
+    case 0:
+        m_ui->zPhoneGb->setEnabled(false);
+        m_ui->gbPhoneAccount->setEnabled(false);
+        m_stored.dropArea = false;
+        m_ui->chkDropArea->setEnabled(false);
+        m_ui->chkDropArea->setChecked(false);
+        m_ui->cbOutlookImport->setEnabled(false);
+        m_ui->cbOutlookImport->setChecked(false);
+        break;
+    default:
+        break;
+    }
+    restoreZctiSettings();
+}
+
+void ZSettingsDialog::setCodecList(const QString &codecsOrder)
+{
+    const QStringList codecs = codecsOrder.split(QLatin1Char(','));
+    m_ui->txtCodec->clear();
+    QString text;
+    for (int i = 0; i < codecs.size(); ++i)
+        text += QString::number(i + 1) + QStringLiteral(". ") + codecs.at(i)
+                + QStringLiteral("   |");
+    m_ui->txtCodec->setText(text);
+}

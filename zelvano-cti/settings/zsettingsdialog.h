@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QMap>
+#include <QModelIndex>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include "settings/automaticaction.h"
+
+class QSettings;
+class QStandardItemModel;
+class QTreeView;
+class ZAudioDeviceProvider;
+
+namespace Ui {
+class ZSettingsDialog;
+}
+
+// The settings window of the program and, at the same time, the in-memory
+// store of every user setting. The store keeps two copies of most values:
+// the stored copy (what the file or the form last said) and the effective
+// copy (what the running program uses, returned by the accessors).
+class ZSettingsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Item data role of the actions table that keeps the event and type
+    // numbers of columns 0 and 1.
+    enum { ActionValueRole = 1001 };
+
+    // user, password and address come from the command line; when not
+    // empty they override the stored values for this run and are never saved.
+    ZSettingsDialog(const QString &user, const QString &password, const QString &address,
+                    QWidget *parent = nullptr);
+    ~ZSettingsDialog() override;
+
+    int exec() override;
+    void reject() override;
+
+    // Connection data (command-line values win when given).
+    QString getUsername() const;
+    QString getAddress() const;
+    QString passwordMd5() const;
+
+    int getApplicationMode() const;
+    int getLanguage() const;
+
+    // Main window geometry and view options.
+    QPoint getWindowPos() const;
+    void setWindowPos(int x, int y);
+    void setWindowSize(int width, int height);
+    bool isSlimMode() const;
+    void setSlimMode(bool on);
+    bool isKeypadVisible() const;
+    void setKeypadVisible(bool on);
+    bool isFuncButtonsVisible() const;
+    void setFuncButtonsVisible(bool on);
+    void setVisuallyImpaired(bool on);
+
+    // Services.
+    bool isDropAreaEnabled() const;
+    bool isCopyToCallEnabled() const;
+    bool isPopupEnabled() const;
+    bool isActionsForExtensionsEnabled() const;
+    bool isOutboundActionsEnabled() const;
+    bool isStartMinimized() const;
+    bool isOutlookImportEnabled() const;
+
+    void getVolumes(int *mic, int *spk) const;
+    void saveVolumes(int mic, int spk);
+
+    void saveTabStates(const QByteArray &fav, const QByteArray &ext, const QByteArray &cont,
+                       const QByteArray &cdr);
+    void restoreTabState(QTreeView *view) const;
+
+    bool isFavourite(const QString &key) const;
+    void addFavourite(const QString &key);
+    void removeFavourite(const QString &key);
+
+    bool hasActionForEvent(int event) const;
+    QList<AutomaticAction> getActionsForEvent(int event) const;
+
+    void saveSettings();
+    void saveFavourites();
+
+    // Engine settings file and the softphone page.
+    void writeEngineSettings(const QString &displayName, const QString &sipUser,
+                             const QString &sipPassword, const QString &localIp);
+    void setPhoneEngine(ZAudioDeviceProvider *engine, bool useDefaultDevices);
+
+    void setApplicationMode(int mode);
+    void setCodecList(const QString &codecsOrder);
+    void retranslate();
+
+    // Automatic actions table.
+    void setupActionsModel(QStandardItemModel *model);
+    void fillActionsTable();
+
+signals:
+    void sigZsettingsChanged();
+    void sigDropAreaChanged(bool enabled);
+    void sigRestartRequested(bool restart);
+    void sigGuiLanguageChanged(int language);
+    void sigAudioDeviceChanged();
+    void sigIsPhoneApiAvailable(bool available, QString phone, int supported);
+    void sigZctiServicesChanged();
+    void sigPApiDndStatusChanged(bool enabled);
+    void sigPApiConnectedCall(QString remote, qulonglong lineId);
+    void sigPApiIncomingCall(QString remote, QString name, qulonglong lineId);
+    void sigPApiOutgoingCall(QString remote, QString name, qulonglong lineId);
+    void sigPApiDisconnectedCall(qulonglong lineId);
+    void sigPApiHoldCall(qulonglong lineId, bool active);
+    void sigPApiMissedCall(QString remote, qulonglong lineId);
+    void sigPApiAuthFailed();
+
+public slots:
+    void showPassChars();
+    void changeSettings();
+    void restoreZctiSettings();
+    void restoreZphoneSettings();
+    void addPlaceHolder();
+    bool checkIpAddressSintax(const QString &text);
+    void resetActionsTable();
+    void onCancelRequested();
+    void onNewActionSelected(const QModelIndex &index);
+    void onActionEditRequest();
+    void onActionDeleteRequest();
+    void onActionAddRequest();
+    void onUpdateActionRequest();
+
+private:
+    // One copy of the settings that exist both as stored and as effective
+    // values.
+    struct Values
+    {
+        QString address;
+        QString user;
+        QString password;
+        int appMode = 0;
+        int language = 0;
+        QString spkDevice;
+        QString micDevice;
+        QString ringDevice;
+        QString localIp;
+        QString phoneUser;
+        QString phonePwd;
+        bool dropArea = false;
+        bool copyToCall = false;
+        bool popup = false;
+        bool actionsToExten = false;
+        bool outboundActions = false;
+    };
+
+    void labelButtonsAndTips();
+    void readSettings();
+    void readZctiFile();
+    void runFirstRun();
+    void applyMainParameters();
+    void revertMainParameterFields();
+    void rewriteEngineDevices();
+    bool deviceChoiceDiffers() const;
+    void finishWrite(QSettings &settings, const QString &path) const;
+
+    Ui::ZSettingsDialog *m_ui;
+
+    QString m_cmdUser;
+    QString m_cmdPassword;
+    QString m_cmdAddress;
+
+    QString m_zctiIniPath;
+    QString m_orxIniPath;
+
+    Values m_stored;
+    Values m_effective;
+    bool m_startMinimized = false;
+    bool m_outlookImport = false;
+    int m_appliedMode = 0;
+
+    int m_micVol = 45;
+    int m_spkVol = 45;
+    int m_winX = 200;
+    int m_winY = 100;
+    int m_winWidth = 508;
+    int m_winHeight = 604;
+    int m_slimMode = 0;
+    int m_keypad = 1;
+    int m_funcButtons = 1;
+    bool m_visuallyImpaired = false;
+
+    QStringList m_favourites;
+    QMap<int, AutomaticAction> m_actionsMap;
+    QStandardItemModel *m_actionsModel = nullptr;
+    bool m_actionEditMode = false;
+
+    bool m_firstRun = false;
+
+    // Not owned: the softphone engine wrapper once it is attached.
+    ZAudioDeviceProvider *m_phoneEngine = nullptr;
+};

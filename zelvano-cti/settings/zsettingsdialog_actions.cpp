@@ -1,0 +1,204 @@
+// The automatic actions page of ZSettingsDialog: the table of actions and
+// the small editor that adds, changes and deletes them.
+#include "settings/zsettingsdialog.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+#include "settings/zmessageboxes.h"
+#include "ui_zsettingsdialog.h"
+
+namespace {
+// Columns of the actions table.
+enum { ColEvent = 0, ColType = 1, ColText = 2 };
+} // namespace
+
+void ZSettingsDialog::setupActionsModel(QStandardItemModel *model)
+{
+    model->clear();
+    model->setColumnCount(3);
+    model->setHeaderData(ColEvent, Qt::Horizontal, tr("E"));
+    model->setHeaderData(ColType, Qt::Horizontal, tr("T.A."));
+    model->setHeaderData(ColText, Qt::Horizontal, tr("Azione"));
+    model->setHeaderData(ColEvent, Qt::Horizontal, tr("Evento a cui collegare l'azione"),
+                         Qt::ToolTipRole);
+    model->setHeaderData(ColType, Qt::Horizontal, tr("Tipologia di azione da avviare"),
+                         Qt::ToolTipRole);
+    model->setHeaderData(ColText, Qt::Horizontal, tr("Dettaglio azione"), Qt::ToolTipRole);
+}
+
+void ZSettingsDialog::resetActionsTable()
+{
+    QTableView *table = m_ui->tbEventsAction;
+    if (table->model() != m_actionsModel)
+        table->setModel(m_actionsModel);
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(ColEvent, QHeaderView::Fixed);
+    header->resizeSection(ColEvent, 30);
+    header->setSectionResizeMode(ColType, QHeaderView::Fixed);
+    header->resizeSection(ColType, 30);
+    header->setSectionResizeMode(ColText, QHeaderView::Stretch);
+    header->setStretchLastSection(true);
+}
+
+void ZSettingsDialog::fillActionsTable()
+{
+    setupActionsModel(m_actionsModel);
+    resetActionsTable();
+    m_actionsModel->setRowCount(m_actionsMap.size());
+
+    for (auto it = m_actionsMap.cbegin(); it != m_actionsMap.cend(); ++it) {
+        const int row = it.key();
+
+        auto *event = new QStandardItem;
+        switch (it->event()) {
+        case AutoActionOnRinging:
+            event->setText(QStringLiteral("IN"));
+            event->setToolTip(tr("Chiamata in arrivo (squillo)"));
+            break;
+        case AutoActionOnAnswered:
+            event->setText(QStringLiteral("RIS"));
+            event->setToolTip(tr("Risposta ad una chiamata"));
+            break;
+        case AutoActionOnFinished:
+            event->setText(QStringLiteral("FIN"));
+            event->setToolTip(tr("Chiusura di una chiamata (riaggancio)"));
+            break;
+        default:
+            break;
+        }
+        if (!event->text().isEmpty())
+            event->setData(it->event(), ActionValueRole);
+
+        auto *type = new QStandardItem;
+        switch (it->type()) {
+        case AutoActionOpenUrl:
+            type->setText(QStringLiteral("URL"));
+            type->setToolTip(tr("Apri un Url personalizzato"));
+            break;
+        case AutoActionRunProgram:
+            type->setText(QStringLiteral("EXE"));
+            type->setToolTip(tr("Esegui un processo o uno script"));
+            break;
+        default:
+            break;
+        }
+        if (!type->text().isEmpty())
+            type->setData(it->type(), ActionValueRole);
+
+        m_actionsModel->setItem(row, ColEvent, event);
+        m_actionsModel->setItem(row, ColType, type);
+        m_actionsModel->setItem(row, ColText, new QStandardItem(it->text()));
+    }
+}
+
+void ZSettingsDialog::onNewActionSelected(const QModelIndex &index)
+{
+    const bool valid = index.row() >= 0 && index.column() >= 0 && index.model() != nullptr;
+    m_ui->pbDeleteAction->setEnabled(valid);
+    m_ui->pbEditAction->setEnabled(valid);
+
+    if (valid) {
+        const QAbstractItemModel *model = index.model();
+        const int row = index.row();
+        m_ui->cbActionEvent->setCurrentIndex(
+            model->index(row, ColEvent).data(ActionValueRole).toInt());
+        m_ui->cbActionType->setCurrentIndex(
+            model->index(row, ColType).data(ActionValueRole).toInt());
+        m_ui->txtAction->clear();
+        m_ui->txtAction->setText(model->index(row, ColText).data().toString());
+    } else {
+        m_ui->cbActionEvent->setCurrentIndex(0);
+        m_ui->cbActionType->setCurrentIndex(0);
+        m_ui->txtAction->clear();
+    }
+    m_ui->gbSetAction->setEnabled(false);
+}
+
+void ZSettingsDialog::onActionEditRequest()
+{
+    m_actionEditMode = true;
+    m_ui->gbSetAction->setEnabled(true);
+    m_ui->pbDeleteAction->setEnabled(false);
+    m_ui->pbEditAction->setEnabled(false);
+    m_ui->pbSaveAction->show();
+}
+
+void ZSettingsDialog::onActionAddRequest()
+{
+    m_actionEditMode = false;
+    m_ui->cbActionEvent->setCurrentIndex(0);
+    m_ui->cbActionType->setCurrentIndex(0);
+    m_ui->txtAction->clear();
+    m_ui->gbSetAction->setEnabled(true);
+    m_ui->pbDeleteAction->setEnabled(false);
+    m_ui->pbEditAction->setEnabled(false);
+    m_ui->pbSaveAction->show();
+}
+
+void ZSettingsDialog::addPlaceHolder()
+{
+    static const char *const placeholders[] = {
+        "<callernum>", "<callername>", "<callercompany>", "<callerunit>", "<extenNum>", "<uid>",
+    };
+    const int index = m_ui->cbPlaceHolder->currentIndex();
+    if (index < 0 || index >= int(sizeof(placeholders) / sizeof(placeholders[0])))
+        return;
+    m_ui->txtAction->insert(QString::fromLatin1(placeholders[index]));
+}
+
+void ZSettingsDialog::onUpdateActionRequest()
+{
+    if (m_ui->txtAction->text().isEmpty()) {
+        ZMessageBoxes::warning(this, tr("Errore"),
+                               tr("Il campo \"Azione\" non può essere vuoto"));
+        return;
+    }
+
+    if (m_actionEditMode) {
+        const int key = m_ui->tbEventsAction->currentIndex().row();
+        auto it = m_actionsMap.find(key);
+        if (it != m_actionsMap.end()) {
+            it->setEvent(m_ui->cbActionEvent->currentIndex());
+            it->setType(m_ui->cbActionType->currentIndex());
+            it->setText(m_ui->txtAction->text());
+        }
+    } else {
+        m_actionsMap.insert(m_actionsMap.size(),
+                            AutomaticAction(m_ui->txtAction->text(),
+                                            m_ui->cbActionType->currentIndex(),
+                                            m_ui->cbActionEvent->currentIndex()));
+    }
+
+    m_ui->gbSetAction->setEnabled(false);
+    fillActionsTable();
+    m_actionEditMode = false;
+}
+
+void ZSettingsDialog::onActionDeleteRequest()
+{
+    ZMessageBoxes::Request question;
+    question.icon = QMessageBox::Question;
+    question.parent = this;
+    question.title = tr("Conferma cancellazione azione");
+    question.text = tr("Si è sicuri di voler cancellare questa azione?");
+    question.buttons = QMessageBox::Ok | QMessageBox::No;
+    if (ZMessageBoxes::ask(question) != QMessageBox::Ok) {
+        m_ui->pbSaveAction->hide();
+        return;
+    }
+
+    const int key = m_ui->tbEventsAction->currentIndex().row();
+    if (m_actionsMap.contains(key)) {
+        // Keys stay 0 .. n-1: every later action moves down by one.
+        QMap<int, AutomaticAction> renumbered;
+        for (auto it = m_actionsMap.cbegin(); it != m_actionsMap.cend(); ++it) {
+            if (it.key() != key)
+                renumbered.insert(renumbered.size(), it.value());
+        }
+        m_actionsMap = renumbered;
+    }
+    fillActionsTable();
+    m_ui->gbSetAction->setEnabled(false);
+    m_ui->pbSaveAction->hide();
+}

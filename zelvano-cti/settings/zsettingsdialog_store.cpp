@@ -1,0 +1,395 @@
+// The settings store side of ZSettingsDialog: reading and writing
+// "zcti.ini" and the accessors the rest of the program reads.
+#include "settings/zsettingsdialog.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSettings>
+#include <QTreeView>
+
+#include "settings/passwordscramble.h"
+#include "settings/zmessageboxes.h"
+#include "settings/zsettingsfiles.h"
+#include "ui_zsettingsdialog.h"
+
+namespace {
+// The file keeps the operating mode under this key of group CTI.
+const QString kAppModeKey = QStringLiteral("applicationMode");
+
+// Booleans are kept in the file as the integers 0 and 1.
+bool readFlag(const QSettings &settings, const QString &key, int missing)
+{
+    return settings.value(key, missing).toInt() != 0;
+}
+
+// A volume is read as text: an empty or missing value is 50, any other text
+// its decimal value (0 when it is no number).
+int readVolume(const QSettings &settings, const QString &key)
+{
+    const QString text = settings.value(key).toString();
+    if (text.isEmpty())
+        return 50;
+    return text.toInt();
+}
+} // namespace
+
+void ZSettingsDialog::readSettings()
+{
+    m_micVol = 45;
+    m_spkVol = 45;
+    m_winX = 200;
+    m_winY = 100;
+    m_winWidth = 508;
+    m_winHeight = 604;
+    m_slimMode = 0;
+    m_keypad = 1;
+    m_funcButtons = 1;
+    m_visuallyImpaired = false;
+    m_stored.language = -1;
+
+    if (!QFileInfo::exists(m_zctiIniPath)) {
+        runFirstRun();
+        return;
+    }
+    readZctiFile();
+}
+
+void ZSettingsDialog::runFirstRun()
+{
+    m_firstRun = true;
+    ZMessageBoxes::information(this, QStringLiteral("ZelvanoCTI"),
+                               tr("Sembra che sia la prima volta che si esegue ZCTI. Prego "
+                                  "inserire i dati di connessione al ZelvanoPBX."));
+    exec();
+}
+
+void ZSettingsDialog::readZctiFile()
+{
+    QSettings s(m_zctiIniPath, QSettings::IniFormat);
+
+    s.beginGroup(QStringLiteral("CTI"));
+    m_stored.address = s.value(QStringLiteral("Zaddress")).toString();
+    m_stored.user = s.value(QStringLiteral("user")).toString();
+    m_stored.password = unscramblePassword(s.value(QStringLiteral("password")).toString());
+    m_stored.appMode = s.value(kAppModeKey, 0).toInt();
+    m_stored.spkDevice = s.value(QStringLiteral("SpkDevice")).toString();
+    m_stored.ringDevice = s.value(QStringLiteral("RingDevice")).toString();
+    m_stored.micDevice = s.value(QStringLiteral("MicDevice")).toString();
+    m_micVol = readVolume(s, QStringLiteral("micVol"));
+    m_spkVol = readVolume(s, QStringLiteral("spkVol"));
+    m_startMinimized = readFlag(s, QStringLiteral("startMinimized"), 0);
+    m_outlookImport = readFlag(s, QStringLiteral("importOutlookContacts"), 0);
+    m_stored.actionsToExten = readFlag(s, QStringLiteral("actionsToExten"), 0);
+    m_stored.outboundActions = readFlag(s, QStringLiteral("outboundActions"), 0);
+    m_stored.copyToCall = readFlag(s, QStringLiteral("CopyToCall"), 0);
+    m_stored.popup = readFlag(s, QStringLiteral("PopupCall"), 0);
+    m_stored.dropArea = readFlag(s, QStringLiteral("DropArea"), 0);
+    bool languageOk = false;
+    const int language = s.value(QStringLiteral("Language")).toString().toInt(&languageOk);
+    m_stored.language = (languageOk && language >= 0 && language <= 2) ? language : 0;
+    m_stored.phoneUser = s.value(QStringLiteral("phoneUsername")).toString();
+    m_stored.phonePwd = unscramblePassword(s.value(QStringLiteral("phonePwd")).toString());
+    s.endGroup();
+
+    // Numbered child groups are read as 1 .. n whatever they are called.
+    m_favourites.clear();
+    s.beginGroup(QStringLiteral("FAVOURITES"));
+    const int favourites = s.childGroups().size();
+    for (int i = 1; i <= favourites; ++i)
+        m_favourites.append(s.value(QString::number(i) + QStringLiteral("/contact")).toString());
+    s.endGroup();
+
+    m_actionsMap.clear();
+    s.beginGroup(QStringLiteral("ACTIONS"));
+    const int actions = s.childGroups().size();
+    for (int i = 1; i <= actions; ++i) {
+        const QString prefix = QString::number(i) + QLatin1Char('/');
+        m_actionsMap.insert(i - 1,
+                            AutomaticAction(s.value(prefix + QStringLiteral("actionText")).toString(),
+                                            s.value(prefix + QStringLiteral("actionType"), 0).toInt(),
+                                            s.value(prefix + QStringLiteral("event"), 0).toInt()));
+    }
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("GUI"));
+    m_winX = s.value(QStringLiteral("x"), 0).toInt();
+    m_winY = s.value(QStringLiteral("y"), 0).toInt();
+    m_winWidth = s.value(QStringLiteral("width"), 0).toInt();
+    m_winHeight = s.value(QStringLiteral("height"), 0).toInt();
+    m_slimMode = s.value(QStringLiteral("slimMode"), 0).toInt();
+    m_keypad = s.value(QStringLiteral("keypad"), 1).toInt();
+    m_funcButtons = s.value(QStringLiteral("funcButtons"), 1).toInt();
+    m_visuallyImpaired = readFlag(s, QStringLiteral("visuallyImpaired"), 0);
+    s.endGroup();
+}
+
+void ZSettingsDialog::finishWrite(QSettings &settings, const QString &path) const
+{
+    settings.sync();
+    ZSettingsFiles::makeFilePrivate(path);
+}
+
+void ZSettingsDialog::saveSettings()
+{
+    ZSettingsFiles::preparePrivateFolder();
+    QSettings s(m_zctiIniPath, QSettings::IniFormat);
+
+    s.beginGroup(QStringLiteral("CTI"));
+    s.setValue(QStringLiteral("Zaddress"), m_effective.address);
+    s.setValue(QStringLiteral("user"), m_effective.user);
+    s.setValue(QStringLiteral("password"), scramblePassword(m_effective.password));
+    s.setValue(kAppModeKey, m_effective.appMode);
+    s.setValue(QStringLiteral("startMinimized"), int(m_startMinimized));
+    s.setValue(QStringLiteral("DropArea"), int(m_effective.dropArea));
+    s.setValue(QStringLiteral("CopyToCall"), int(m_effective.copyToCall));
+    s.setValue(QStringLiteral("PopupCall"), int(m_effective.popup));
+    s.setValue(QStringLiteral("Language"), m_effective.language);
+    s.setValue(QStringLiteral("SpkDevice"), m_effective.spkDevice);
+    s.setValue(QStringLiteral("RingDevice"), m_effective.ringDevice);
+    s.setValue(QStringLiteral("MicDevice"), m_effective.micDevice);
+    s.setValue(QStringLiteral("phoneUsername"), m_effective.phoneUser);
+    s.setValue(QStringLiteral("phonePwd"), scramblePassword(m_effective.phonePwd));
+    s.setValue(QStringLiteral("actionsToExten"), int(m_effective.actionsToExten));
+    s.setValue(QStringLiteral("outboundActions"), int(m_effective.outboundActions));
+    s.setValue(QStringLiteral("importOutlookContacts"), int(m_outlookImport));
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("ACTIONS"));
+    s.remove(QString());
+    int i = 1;
+    for (auto it = m_actionsMap.cbegin(); it != m_actionsMap.cend(); ++it, ++i) {
+        const QString prefix = QString::number(i) + QLatin1Char('/');
+        s.setValue(prefix + QStringLiteral("event"), it->event());
+        s.setValue(prefix + QStringLiteral("actionType"), it->type());
+        s.setValue(prefix + QStringLiteral("actionText"), it->text());
+    }
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("GUI"));
+    s.setValue(QStringLiteral("x"), m_winX);
+    s.setValue(QStringLiteral("y"), m_winY);
+    s.setValue(QStringLiteral("width"), m_winWidth);
+    s.setValue(QStringLiteral("height"), m_winHeight);
+    s.setValue(QStringLiteral("slimMode"), m_slimMode);
+    s.setValue(QStringLiteral("keypad"), m_keypad);
+    s.setValue(QStringLiteral("funcButtons"), m_funcButtons);
+    s.setValue(QStringLiteral("visuallyImpaired"), int(m_visuallyImpaired));
+    s.endGroup();
+
+    finishWrite(s, m_zctiIniPath);
+}
+
+void ZSettingsDialog::saveFavourites()
+{
+    ZSettingsFiles::preparePrivateFolder();
+    QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("FAVOURITES"));
+    s.remove(QString());
+    for (int i = 0; i < m_favourites.size(); ++i)
+        s.setValue(QString::number(i + 1) + QStringLiteral("/contact"), m_favourites.at(i));
+    s.endGroup();
+    finishWrite(s, m_zctiIniPath);
+}
+
+void ZSettingsDialog::saveVolumes(int mic, int spk)
+{
+    m_micVol = mic;
+    m_spkVol = spk;
+    ZSettingsFiles::preparePrivateFolder();
+    QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("CTI"));
+    s.setValue(QStringLiteral("micVol"), mic);
+    s.setValue(QStringLiteral("spkVol"), spk);
+    s.endGroup();
+    finishWrite(s, m_zctiIniPath);
+}
+
+void ZSettingsDialog::saveTabStates(const QByteArray &fav, const QByteArray &ext,
+                                    const QByteArray &cont, const QByteArray &cdr)
+{
+    ZSettingsFiles::preparePrivateFolder();
+    QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("GUI"));
+    s.setValue(QStringLiteral("favTabState"), fav);
+    s.setValue(QStringLiteral("extTabState"), ext);
+    s.setValue(QStringLiteral("contTabState"), cont);
+    s.setValue(QStringLiteral("cdrTabState"), cdr);
+    s.endGroup();
+    finishWrite(s, m_zctiIniPath);
+}
+
+void ZSettingsDialog::restoreTabState(QTreeView *view) const
+{
+    static const QMap<QString, QString> keys = {
+        {QStringLiteral("tvFavourites"), QStringLiteral("favTabState")},
+        {QStringLiteral("tvExtensions"), QStringLiteral("extTabState")},
+        {QStringLiteral("tvContacts"), QStringLiteral("contTabState")},
+        {QStringLiteral("tvCdr"), QStringLiteral("cdrTabState")},
+    };
+    QByteArray state;
+    const auto key = keys.constFind(view->objectName());
+    if (key != keys.constEnd()) {
+        QSettings s(m_zctiIniPath, QSettings::IniFormat);
+        state = s.value(QStringLiteral("GUI/") + key.value()).toByteArray();
+    }
+    view->header()->restoreState(state);
+}
+
+QString ZSettingsDialog::getUsername() const
+{
+    return m_cmdUser.isEmpty() ? m_effective.user : m_cmdUser;
+}
+
+QString ZSettingsDialog::getAddress() const
+{
+    return m_cmdAddress.isEmpty() ? m_effective.address : m_cmdAddress;
+}
+
+QString ZSettingsDialog::passwordMd5() const
+{
+    const QString password = m_cmdPassword.isEmpty() ? m_effective.password : m_cmdPassword;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+int ZSettingsDialog::getApplicationMode() const
+{
+    return m_effective.appMode;
+}
+
+int ZSettingsDialog::getLanguage() const
+{
+    return m_effective.language;
+}
+
+QPoint ZSettingsDialog::getWindowPos() const
+{
+    return QPoint(m_winX, m_winY);
+}
+
+void ZSettingsDialog::setWindowPos(int x, int y)
+{
+    m_winX = x;
+    m_winY = y;
+}
+
+void ZSettingsDialog::setWindowSize(int width, int height)
+{
+    m_winWidth = width;
+    m_winHeight = height;
+}
+
+bool ZSettingsDialog::isSlimMode() const
+{
+    return m_slimMode != 0;
+}
+
+void ZSettingsDialog::setSlimMode(bool on)
+{
+    m_slimMode = on ? 1 : 0;
+}
+
+bool ZSettingsDialog::isKeypadVisible() const
+{
+    return m_keypad != 0;
+}
+
+void ZSettingsDialog::setKeypadVisible(bool on)
+{
+    m_keypad = on ? 1 : 0;
+}
+
+bool ZSettingsDialog::isFuncButtonsVisible() const
+{
+    return m_funcButtons != 0;
+}
+
+void ZSettingsDialog::setFuncButtonsVisible(bool on)
+{
+    m_funcButtons = on ? 1 : 0;
+}
+
+void ZSettingsDialog::setVisuallyImpaired(bool on)
+{
+    m_visuallyImpaired = on;
+}
+
+bool ZSettingsDialog::isDropAreaEnabled() const
+{
+    return m_effective.dropArea;
+}
+
+bool ZSettingsDialog::isCopyToCallEnabled() const
+{
+    return m_effective.copyToCall;
+}
+
+bool ZSettingsDialog::isPopupEnabled() const
+{
+    return m_effective.popup;
+}
+
+bool ZSettingsDialog::isActionsForExtensionsEnabled() const
+{
+    return m_effective.actionsToExten;
+}
+
+bool ZSettingsDialog::isOutboundActionsEnabled() const
+{
+    return m_effective.outboundActions;
+}
+
+bool ZSettingsDialog::isStartMinimized() const
+{
+    return m_startMinimized;
+}
+
+bool ZSettingsDialog::isOutlookImportEnabled() const
+{
+    return m_ui->cbOutlookImport->isChecked();
+}
+
+void ZSettingsDialog::getVolumes(int *mic, int *spk) const
+{
+    if (mic)
+        *mic = m_micVol;
+    if (spk)
+        *spk = m_spkVol;
+}
+
+bool ZSettingsDialog::isFavourite(const QString &key) const
+{
+    return m_favourites.contains(key);
+}
+
+void ZSettingsDialog::addFavourite(const QString &key)
+{
+    m_favourites.append(key);
+    saveFavourites();
+}
+
+void ZSettingsDialog::removeFavourite(const QString &key)
+{
+    m_favourites.removeOne(key);
+    saveFavourites();
+}
+
+bool ZSettingsDialog::hasActionForEvent(int event) const
+{
+    for (const AutomaticAction &action : m_actionsMap) {
+        if (action.event() == event)
+            return true;
+    }
+    return false;
+}
+
+QList<AutomaticAction> ZSettingsDialog::getActionsForEvent(int event) const
+{
+    QList<AutomaticAction> actions;
+    for (const AutomaticAction &action : m_actionsMap) {
+        if (action.event() == event)
+            actions.append(action);
+    }
+    return actions;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its configuration and how those files are
+// protected: both INI files hold credentials, so the folder is reachable by
+// the owner only and every file is readable and writable by the owner only.
+class ZSettingsFiles
+{
+public:
+    // The user's home folder followed by "/ZCti/".
+    static QString settingsFolder();
+    static QString zctiIniPath();
+    static QString orxIniPath();
+
+    // Creates the settings folder when it is missing and gives it (also an
+    // existing one) owner-only permissions. False when either step failed.
+    static bool preparePrivateFolder();
+
+    // Owner-only read and write on a file. Called after every write, since
+    // the INI writer may replace the file by a new one.
+    static bool makeFilePrivate(const QString &path);
+};
