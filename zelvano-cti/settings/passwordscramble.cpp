@@ -23,5 +23,7 @@ QString scramblePassword(const QString &password)
 QString unscramblePassword(const QString &scrambled)
 {
     const QByteArray decoded = QByteArray::fromBase64(scrambled.toLatin1());
-    return QString::fromLatin1(shiftPasswordBytes(decoded, false));
+    const QByteArray plain = shiftPasswordBytes(decoded, false);
+    // Sized: a password may hold any Latin-1 character, NUL included.
+    return QString::fromLatin1(plain.constData(), plain.size());
 }

@@ -133,17 +133,20 @@ bool ZSettingsDialog::checkIpAddressSintax(const QString &text)
 
 void ZSettingsDialog::restoreZctiSettings()
 {
-    const QString spk = m_effective.spkDevice;
-    const QString mic = m_effective.micDevice;
-    const QString ring = m_effective.ringDevice;
-    const QString localIp = m_effective.localIp;
-    m_effective = m_stored;
-    // Device names and the local address are restored by their own rules
-    // below and on the softphone page.
-    m_effective.spkDevice = spk;
-    m_effective.micDevice = mic;
-    m_effective.ringDevice = ring;
-    m_effective.localIp = localIp;
+    // Device names and the local address follow their own rules (below and
+    // on the softphone page).
+    m_effective.user = m_stored.user;
+    m_effective.password = m_stored.password;
+    m_effective.address = m_stored.address;
+    m_effective.appMode = m_stored.appMode;
+    m_effective.language = m_stored.language;
+    m_effective.dropArea = m_stored.dropArea;
+    m_effective.copyToCall = m_stored.copyToCall;
+    m_effective.popup = m_stored.popup;
+    m_effective.actionsToExten = m_stored.actionsToExten;
+    m_effective.outboundActions = m_stored.outboundActions;
+    m_effective.phoneUser = m_stored.phoneUser;
+    m_effective.phonePwd = m_stored.phonePwd;
 
     m_ui->txtUsername->setText(m_stored.user);
     m_ui->txtPwd->setText(m_stored.password);
