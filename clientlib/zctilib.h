@@ -63,6 +63,77 @@ public slots:
     QString getUsername();
     QString getApiVers();
 
+    // Call, channel, forwarding, queue, call-centre record and password
+    // commands. None waits for its answer, which comes as a server message.
+    void click2call(const QString &number, int type = 0);
+    void setUnconditionalForward(const QString &toExt);
+    void delUnconditionalForward();
+    // The Exten element carries the login user name.
+    void hangupChannel(const QString &channel);
+    void transferCall(const QString &channel, const QString &toExt);
+    void attendedTransferCall(const QString &channel, const QString &toExt);
+    void parkCall(const QString &parkedChannel, const QString &parkingChannel);
+    void bridgeChannels(QString channel1, QString channel2);
+    void getChannelStatus(QString channel);
+    void getCallCenterCDR(const QString &fromMonth = QString());
+    // Sent only when oldpwd equals the credential given at connect.
+    void changePassword(const QString &oldpwd, const QString &newpwd);
+    void getQueuesStats();
+    // 0 when sent, -1 when the queue name is unknown.
+    int getQueuedCalls(const QString &queueName);
+    void addQueueDynamicMember(int queue, int member);
+    void removeQueueDynamicMember(int queue, int member);
+    // An empty exten means the own extension; an empty reason or queue id
+    // leaves its element out.
+    void pauseQueues(bool paused, QString exten = QString(), QString reason = QString(),
+                     QString queueId = QString());
+
+    // Directory, presence, messaging, command-line and phonebook-contact
+    // commands.
+    void getZPhoneBook();
+    // Asks for the phonebook 500 ms from now (one request per call).
+    void scheduleZPhoneBookUpdate();
+    void getExtenList();
+    // The server always answers with every extension: the list is not sent.
+    void getExtenStatus(QStringList extens = QStringList());
+    void getPeerStatus(QStringList peers = QStringList());
+    void getPeersList();
+    void getPeerData(const QString &peer);
+    void getGetZServBlfStatus();
+    void getZelvanoServices();
+    void getMailBoxStatus();
+    void getCDR();
+    void sendMessage(const QString &receiver, QString msg);
+    void sendSMS(const QString &destNum, const QString &smsMsg);
+    // Sent only when logged in as the user set by setCliCommandUser.
+    void sendCliCommand(QString command);
+    // The one user allowed to send PBX command-line commands; empty (the
+    // default) allows nobody.
+    void setCliCommandUser(const QString &user);
+    // Each returns the request id written into its command.
+    QString addPhoneBookContact(QString firstName, QString lastName, QString company, QString div, QString phone,
+                                QString email);
+    QString updatePhoneBookContact(QString contactId, QString firstName, QString lastName, QString company,
+                                   QString div, QString phone, QString email);
+    QString deletePhoneBookContact(const QString &contactId);
+
+    // Desk-phone commands relayed by the CTI server. A refused input sends
+    // nothing and is logged as a warning.
+    void phoneCommandMakeCall(QString numberToCall);
+    void phoneCommandPutOnHold(QString lineId);
+    void phoneCommandResumeFromHold(QString lineId);
+    void phoneCommandAnswerIncomingCall(QString lineId);
+    void phoneCommandHangupCall(QString lineId);
+    void phoneCommandUnattendedTransfer(QString lineId, QString transferTo);
+    void phoneCommandAttendedTransfer(QString lineId, QString transferTo);
+    void phoneCommandUfwdSet(QString numberToForward);
+    void phoneCommandUfwdUnset();
+    void phoneCommandGetDndStatus();
+    void phoneCommandSendDtmf(QString lineId, QList<QChar> digits);
+    void phoneCommandPressKey(QList<QString> keys);
+    // True once the phone has reported its do-not-disturb state.
+    bool isPhoneAutorized();
+
 protected slots:
     // Wraps one command in the envelope and sends it; dropped silently while
     // no connection is open.
@@ -77,6 +148,7 @@ protected slots:
     void handleServerData();
     // One complete message of the server, in arrival order.
     void parseServerData(QString msg);
+    void getQueues();
 
 signals:
     // Session.
@@ -146,6 +218,11 @@ private:
     // Ampersand, less-than and greater-than as XML entities: every value a
     // command builder puts between tags goes through here.
     static QString xmlEscaped(const QString &value);
+    // <name>value</name>, the value escaped.
+    static QString xmlElement(const char *name, const QString &value);
+    // Own extension, the login answer's separator and the time in ms.
+    QString newRequestId() const;
+    static bool isValidPhoneKey(const QString &key);
     // The envelope as logged: the values of <PWD> and <NewPWD> masked.
     static QString maskedForLog(const QString &envelope);
     void initZLoggerModel();
@@ -186,6 +263,7 @@ private:
     bool m_ignoreSslErrors = false;
     bool m_outlookRequested = false;
     OutlookApp *m_outlookApp = nullptr;
+    QString m_cliCommandUser;
 };
 
 #endif // ZCTILIB_H
