@@ -112,7 +112,9 @@ void ZCtiLib::disconnectFromZelvano()
 
 bool ZCtiLib::isConnected()
 {
-    return m_socket && m_socket->isOpen();
+    // A refused or failed connection leaves the socket open but unconnected;
+    // callers that reconnect only when not connected must see it as closed.
+    return m_socket && m_socket->isOpen() && m_socket->state() != QAbstractSocket::UnconnectedState;
 }
 
 void ZCtiLib::ignoreSslErrors(bool b)
@@ -137,7 +139,7 @@ QString ZCtiLib::getApiVers()
 
 void ZCtiLib::sendCmd(QString cmd)
 {
-    if (!m_socket || !m_socket->isOpen())
+    if (!isConnected())
         return;
 
     const QString envelope = QStringLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t") + cmd

@@ -1,0 +1,240 @@
+#include "scriptedctiserver.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QByteArray EnvelopeHead = QByteArrayLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t");
+const QByteArray EnvelopeTail = QByteArrayLiteral("\n\t</CMD>\n</ZCTI>");
+const QByteArray EndTag = QByteArrayLiteral("</ZCTI>");
+
+QByteArray readData(const char *name)
+{
+    QFile file(QStringLiteral(CTISERVER_DATA_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+ScriptedCtiServer::Action ScriptedCtiServer::Action::send(const QByteArray &bytes)
+{
+    Action action;
+    action.kind = Send;
+    action.bytes = bytes;
+    return action;
+}
+
+ScriptedCtiServer::Action ScriptedCtiServer::Action::sendMessage(const QString &body)
+{
+    return send(ScriptedCtiServer::message(body));
+}
+
+ScriptedCtiServer::Action ScriptedCtiServer::Action::delay(int ms)
+{
+    Action action;
+    action.kind = Delay;
+    action.delayMs = ms;
+    return action;
+}
+
+ScriptedCtiServer::Action ScriptedCtiServer::Action::close()
+{
+    Action action;
+    action.kind = Close;
+    return action;
+}
+
+ScriptedCtiServer::ScriptedCtiServer(QObject *parent)
+    : QTcpServer(parent)
+    , m_certificate(readData("ctiserver.crt"), QSsl::Pem)
+    , m_key(readData("ctiserver.key"), QSsl::Rsa, QSsl::Pem)
+{
+}
+
+ScriptedCtiServer::~ScriptedCtiServer()
+{
+    if (m_client)
+        m_client->abort();
+}
+
+bool ScriptedCtiServer::start(quint16 port)
+{
+    if (m_certificate.isNull() || m_key.isNull())
+        return false;
+    QRandomGenerator *random = QRandomGenerator::global();
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const quint32 ip = (127u << 24) | (random->bounded(1u, 255u) << 16) | (random->bounded(0u, 256u) << 8)
+            | random->bounded(1u, 255u);
+        if (listen(QHostAddress(ip), port))
+            return true;
+    }
+    return false;
+}
+
+QString ScriptedCtiServer::address() const
+{
+    return serverAddress().toString();
+}
+
+void ScriptedCtiServer::expect(const QString &command, const QList<Action> &actions)
+{
+    m_script.append(Step {command, actions});
+}
+
+void ScriptedCtiServer::perform(const QList<Action> &actions)
+{
+    m_pending += actions;
+    runActions();
+}
+
+void ScriptedCtiServer::send(const QByteArray &bytes)
+{
+    perform({Action::send(bytes)});
+}
+
+void ScriptedCtiServer::sendPieces(const QByteArray &bytes, const QList<int> &cuts, int gapMs)
+{
+    QList<Action> actions;
+    int from = 0;
+    for (int cut : cuts) {
+        actions << Action::send(bytes.mid(from, cut - from)) << Action::delay(gapMs);
+        from = cut;
+    }
+    actions << Action::send(bytes.mid(from));
+    perform(actions);
+}
+
+void ScriptedCtiServer::closeConnection()
+{
+    perform({Action::close()});
+}
+
+bool ScriptedCtiServer::isClientConnected() const
+{
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ScriptedCtiServer::waitForCommands(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_commands.size() >= count; }, timeoutMs);
+}
+
+bool ScriptedCtiServer::waitForEncryptedClient(int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_encrypted; }, timeoutMs);
+}
+
+QByteArray ScriptedCtiServer::message(const QString &body)
+{
+    return QByteArrayLiteral("<ZCTI>") + body.toUtf8() + EndTag;
+}
+
+QByteArray ScriptedCtiServer::envelope(const QString &command)
+{
+    return EnvelopeHead + command.toLatin1() + EnvelopeTail;
+}
+
+void ScriptedCtiServer::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    if (m_client)
+        m_client->abort();
+    m_client = socket;
+    m_rxBuffer.clear();
+    m_encrypted = false;
+    ++m_connectionCount;
+
+    connect(socket, &QSslSocket::readyRead, this, &ScriptedCtiServer::onClientData);
+    connect(socket, &QSslSocket::encrypted, this, [this] {
+        m_encrypted = true;
+        emit clientEncrypted();
+    });
+    connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+        if (socket == m_client)
+            m_encrypted = false;
+        emit clientDisconnected();
+        socket->deleteLater();
+    });
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    socket->setProtocol(QSsl::TlsV1_2OrLater);
+    socket->startServerEncryption();
+}
+
+void ScriptedCtiServer::onClientData()
+{
+    auto *socket = qobject_cast<QSslSocket *>(sender());
+    if (!socket || socket != m_client)
+        return;
+    m_rxBuffer += socket->readAll();
+    for (;;) {
+        const int pos = m_rxBuffer.indexOf(EndTag);
+        if (pos < 0)
+            break;
+        const QByteArray raw = m_rxBuffer.left(pos + EndTag.size());
+        m_rxBuffer.remove(0, raw.size());
+        handleEnvelope(raw);
+    }
+}
+
+void ScriptedCtiServer::handleEnvelope(const QByteArray &raw)
+{
+    m_envelopes.append(raw);
+    QString command;
+    if (raw.startsWith(EnvelopeHead) && raw.endsWith(EnvelopeTail)
+        && raw.size() >= EnvelopeHead.size() + EnvelopeTail.size()) {
+        command = QString::fromLatin1(raw.mid(EnvelopeHead.size(), raw.size() - EnvelopeHead.size()
+                                                                       - EnvelopeTail.size()));
+    } else {
+        command = QString::fromLatin1(raw);
+        m_mismatches.append(QStringLiteral("malformed envelope: ") + command);
+    }
+    m_commands.append(command);
+
+    if (!m_script.isEmpty()) {
+        const Step &next = m_script.first();
+        if (next.command.isEmpty() || next.command == command) {
+            m_pending += m_script.takeFirst().actions;
+        } else {
+            m_mismatches.append(QStringLiteral("expected: ") + next.command + QStringLiteral("\nreceived: ")
+                                + command);
+        }
+    }
+    emit commandReceived(command);
+    runActions();
+}
+
+void ScriptedCtiServer::runActions()
+{
+    while (!m_waiting && !m_pending.isEmpty()) {
+        const Action action = m_pending.takeFirst();
+        switch (action.kind) {
+        case Action::Send:
+            if (m_client) {
+                m_client->write(action.bytes);
+                m_client->flush();
+            }
+            break;
+        case Action::Delay:
+            m_waiting = true;
+            QTimer::singleShot(action.delayMs, this, [this] {
+                m_waiting = false;
+                runActions();
+            });
+            break;
+        case Action::Close:
+            if (m_client)
+                m_client->disconnectFromHost();
+            break;
+        }
+    }
+}

@@ -1,0 +1,271 @@
+#include "scriptedctiserver.h"
+#include "zctilib.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QByteArray Head = QByteArrayLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t");
+const QByteArray Tail = QByteArrayLiteral("\n\t</CMD>\n</ZCTI>");
+
+QString loginCommand(const QString &user, const QString &pwd, const QString &version)
+{
+    return QStringLiteral("<Login><User>%1</User><PWD>%2</PWD><ClientVers>%3</ClientVers></Login>")
+        .arg(user, pwd, version);
+}
+
+} // namespace
+
+class TestCtiSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void loginBytes_data();
+    void loginBytes();
+    void secondConnectLogsInAgainOnTheSameConnection();
+    void commandBeforeConnectIsDroppedWithoutLogLine();
+    void loggedCopyMasksPasswords();
+    void certificateErrorEndsTheSessionByDefault();
+    void refusedConnectionIsReported();
+    void serverCloseStopsKeepAlive();
+    void keepAliveGoesOnAfterLogOff();
+    void reconnectUsesNewSocketAndEmptyBuffer();
+    void destructionLogsOff();
+
+private:
+    QString logText() const;
+    QTimer *keepAliveTimer() const { return m_lib->findChild<QTimer *>(); }
+    // Connects with TLS errors ignored and waits for the login.
+    bool login(const QString &user = QStringLiteral("bob"), const QString &pwd = QStringLiteral("secret"));
+
+    QScopedPointer<QTemporaryDir> m_home;
+    QScopedPointer<ScriptedCtiServer> m_server;
+    QScopedPointer<ZCtiLib> m_lib;
+};
+
+void TestCtiSession::init()
+{
+    m_home.reset(new QTemporaryDir);
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    m_server.reset(new ScriptedCtiServer);
+    QVERIFY(m_server->start());
+    m_lib.reset(new ZCtiLib(2, QStringLiteral("2.1.643.0")));
+    m_lib->init();
+    m_lib->setZelvanoAddress(m_server->address());
+}
+
+void TestCtiSession::cleanup()
+{
+    m_lib.reset();
+    m_server.reset();
+    // Lets deferred deletions (sockets) run before the next test.
+    QTest::qWait(0);
+}
+
+QString TestCtiSession::logText() const
+{
+    QFile file(m_home->filePath(QStringLiteral("ZCti/zctiLibLog.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool TestCtiSession::login(const QString &user, const QString &pwd)
+{
+    m_lib->ignoreSslErrors(true);
+    m_lib->connectToZelvano(user, pwd);
+    return m_server->waitForCommands(m_server->commands().size() + 1);
+}
+
+void TestCtiSession::loginBytes_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pwd");
+    QTest::addColumn<QByteArray>("command");
+
+    QTest::newRow("plain") << "bob" << "5ebe2294ecd0e0f08eab7690d2a6ee69"
+                           << QByteArray("<Login><User>bob</User><PWD>5ebe2294ecd0e0f08eab7690d2a6ee69</PWD>"
+                                         "<ClientVers>2.1.643.0</ClientVers></Login>");
+    QTest::newRow("escaped") << "a&b<c>d" << "p<&>"
+                             << QByteArray("<Login><User>a&amp;b&lt;c&gt;d</User><PWD>p&lt;&amp;&gt;</PWD>"
+                                           "<ClientVers>2.1.643.0</ClientVers></Login>");
+    QTest::newRow("latin-1") << QString::fromUtf8("andr\xc3\xa8") << "x"
+                             << QByteArray("<Login><User>andr\xe8</User><PWD>x</PWD>"
+                                           "<ClientVers>2.1.643.0</ClientVers></Login>");
+    QTest::newRow("outside latin-1") << QString::fromUtf8("\xe2\x82\xac") << "x"
+                                     << QByteArray("<Login><User>?</User><PWD>x</PWD>"
+                                                   "<ClientVers>2.1.643.0</ClientVers></Login>");
+}
+
+void TestCtiSession::loginBytes()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, pwd);
+    QFETCH(QByteArray, command);
+
+    QVERIFY(login(user, pwd));
+    QCOMPARE(m_server->envelopes().first(), Head + command + Tail);
+    QVERIFY(m_server->mismatches().isEmpty());
+    QCOMPARE(m_lib->getUsername(), user);
+    QVERIFY(m_lib->isConnected());
+    QVERIFY(logText().contains(QStringLiteral("Sending auth to ZCTIserver - username: ")));
+}
+
+void TestCtiSession::secondConnectLogsInAgainOnTheSameConnection()
+{
+    QVERIFY(login(QStringLiteral("bob"), QStringLiteral("one")));
+    QTimer *timer = keepAliveTimer();
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 30000);
+    // A shorter interval shows that the second login starts the timer anew.
+    timer->start(100000);
+
+    m_lib->connectToZelvano(QStringLiteral("alice"), QStringLiteral("two"));
+    QVERIFY(m_server->waitForCommands(2));
+    QCOMPARE(m_server->commands(),
+             QStringList({loginCommand("bob", "one", "2.1.643.0"), loginCommand("alice", "two", "2.1.643.0")}));
+    QCOMPARE(m_server->connectionCount(), 1);
+    QCOMPARE(timer->interval(), 30000);
+    QVERIFY(timer->isActive());
+}
+
+void TestCtiSession::commandBeforeConnectIsDroppedWithoutLogLine()
+{
+    m_lib->disconnectFromZelvano();
+    QVERIFY(!m_lib->isConnected());
+    QVERIFY(login());
+    QTest::qWait(100);
+    QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0")}));
+    QVERIFY(!logText().contains(QStringLiteral("<Logoff/>")));
+
+    // The same command once connected goes out and is logged.
+    m_lib->disconnectFromZelvano();
+    QVERIFY(m_server->waitForCommands(2));
+    QCOMPARE(m_server->commands().last(), QStringLiteral("<Logoff/>"));
+    QVERIFY(logText().contains(QStringLiteral("<Logoff/>")));
+}
+
+void TestCtiSession::loggedCopyMasksPasswords()
+{
+    QVERIFY(login(QStringLiteral("bob"), QStringLiteral("TopSecret1")));
+    QVERIFY(QMetaObject::invokeMethod(
+        m_lib.data(), "sendCmd",
+        Q_ARG(QString, QStringLiteral("<ChangePwd><PWD>TopSecret1</PWD><NewPWD>Newer2</NewPWD></ChangePwd>"))));
+    QVERIFY(m_server->waitForCommands(2));
+
+    QVERIFY(m_server->envelopes().at(0).contains("<PWD>TopSecret1</PWD>"));
+    QVERIFY(m_server->envelopes().at(1).contains("<PWD>TopSecret1</PWD><NewPWD>Newer2</NewPWD>"));
+    const QString log = logText();
+    QVERIFY(log.contains(QStringLiteral("<Login><User>bob</User><PWD>********</PWD>")));
+    QVERIFY(log.contains(QStringLiteral("<ChangePwd><PWD>********</PWD><NewPWD>********</NewPWD></ChangePwd>")));
+    QVERIFY(!log.contains(QStringLiteral("TopSecret1")));
+    QVERIFY(!log.contains(QStringLiteral("Newer2")));
+}
+
+void TestCtiSession::certificateErrorEndsTheSessionByDefault()
+{
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(unlogged.wait(5000));
+
+    const QString reason = unlogged.first().first().toString();
+    QVERIFY(!reason.isEmpty());
+    QTest::qWait(100);
+    QVERIFY(!m_lib->isConnected());
+    QVERIFY(m_server->commands().isEmpty());
+    const QString log = logText();
+    QVERIFY(log.contains(QStringLiteral("Secure connection error: ")));
+    QVERIFY(log.contains(QStringLiteral("TCP socket reported an error : ") + reason + QLatin1Char('\n')));
+
+    // Allowing such certificates lets the same server log the user in.
+    QVERIFY(login());
+    QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0")}));
+}
+
+void TestCtiSession::refusedConnectionIsReported()
+{
+    // Nobody listens on the address any more.
+    m_server->close();
+
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    m_lib->ignoreSslErrors(true);
+    m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(unlogged.wait(5000));
+    QCOMPARE(unlogged.first().first().toString(), QStringLiteral("Connection refused"));
+    QVERIFY(!m_lib->isConnected());
+    QCOMPARE(disconnected.count(), 0);
+}
+
+void TestCtiSession::serverCloseStopsKeepAlive()
+{
+    QVERIFY(login());
+    QVERIFY(keepAliveTimer()->isActive());
+    QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+
+    m_server->closeConnection();
+    QVERIFY(disconnected.wait(5000));
+    QVERIFY(!keepAliveTimer()->isActive());
+    QVERIFY(!m_lib->isConnected());
+    QVERIFY(logText().contains(QStringLiteral("ZCTISERVER disconnected us.")));
+
+    // Commands are dropped again until the next connect.
+    m_lib->disconnectFromZelvano();
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), 1);
+}
+
+void TestCtiSession::keepAliveGoesOnAfterLogOff()
+{
+    QVERIFY(login());
+    m_lib->disconnectFromZelvano();
+    QVERIFY(m_server->waitForCommands(2));
+    QCOMPARE(m_server->commands().at(1), QStringLiteral("<Logoff/>"));
+    QVERIFY(keepAliveTimer()->isActive());
+
+    keepAliveTimer()->setInterval(50);
+    QVERIFY(m_server->waitForCommands(4));
+    QCOMPARE(m_server->commands().mid(2, 2), QStringList({"<KeepAlive/>", "<KeepAlive/>"}));
+    QVERIFY(m_lib->isConnected());
+    QVERIFY(logText().contains(QStringLiteral("<KeepAlive> - SENDING KeepAlive Message.")));
+}
+
+void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()
+{
+    QVERIFY(login());
+    QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    // An unfinished message, then the connection is lost.
+    m_server->perform({ScriptedCtiServer::Action::send("<ZCTI><Unfinished>lost"), ScriptedCtiServer::Action::delay(50),
+                       ScriptedCtiServer::Action::close()});
+    QVERIFY(disconnected.wait(5000));
+
+    QVERIFY(login());
+    QCOMPARE(m_server->connectionCount(), 2);
+    const QByteArray next = ScriptedCtiServer::message(QStringLiteral("<FrameProbe>after</FrameProbe>"));
+    m_server->send(next);
+    const QString expected = QString::fromUtf8("received: " + next + "\n");
+    QVERIFY(QTest::qWaitFor([&] { return logText().contains(expected); }, 5000));
+    QVERIFY(!logText().contains(QStringLiteral("lost")));
+}
+
+void TestCtiSession::destructionLogsOff()
+{
+    QVERIFY(login());
+    QSignalSpy gone(m_server.data(), SIGNAL(clientDisconnected()));
+    m_lib.reset();
+    QVERIFY(m_server->waitForCommands(2));
+    QCOMPARE(m_server->commands().last(), QStringLiteral("<Logoff/>"));
+    QVERIFY(gone.wait(5000));
+}
+
+QTEST_GUILESS_MAIN(TestCtiSession)
+#include "tst_ctisession.moc"
