@@ -1,0 +1,471 @@
+// The settings dialog on the offscreen platform: Save with and without a
+// restart, the declined restart, the first run, the address check, Cancel
+// and the operating modes.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "caseinsensitiveini.h"
+#include "settings/passwordscramble.h"
+#include "settings/zsettingsdialog.h"
+#include "settingstesthome.h"
+
+namespace {
+const QByteArray kZcti = "[CTI]\n"
+                         "Zaddress=10.0.0.5\n"
+                         "user=mario\n"
+                         "password=mbK5ubgy\n"
+                         "applicationMode=1\n"
+                         "Language=0\n"
+                         "phoneUsername=admin\n"
+                         "PopupCall=1\n";
+
+const QString kSoftphoneText = QStringLiteral(
+    "Cambiare i parametri del softphone richiede la chiusura di eventuali chiamate telefoniche "
+    "in corso. Si è sicuri di voler applicare immediatamente le modifiche?");
+const QString kRestartText = QStringLiteral(
+    "I cambiamenti relativi alla tipologia di applicazione o alla lingua dell'interfaccia "
+    "saranno operativi al prossimo riavvio dell'applicazione stessa. Si è sicuri di volere "
+    "applicare immediatamente le modifiche e riavviare l'applicazione?");
+
+template <typename T>
+T *child(QWidget &parent, const char *name)
+{
+    T *w = parent.findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+void clickSave(ZSettingsDialog &d)
+{
+    d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+}
+
+void clickCancel(ZSettingsDialog &d)
+{
+    d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+}
+
+// Sets a form field by object name: line edits take the text, combo boxes
+// the index written as a number.
+void setField(ZSettingsDialog &d, const QString &name, const QString &value)
+{
+    if (auto *edit = d.findChild<QLineEdit *>(name))
+        edit->setText(value);
+    else if (auto *combo = d.findChild<QComboBox *>(name))
+        combo->setCurrentIndex(value.toInt());
+    else
+        qFatal("no field %s", qPrintable(name));
+}
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formTexts();
+    void saveOptionOnly();
+    void restartAccepted_data();
+    void restartAccepted();
+    void restartDeclined();
+    void firstRun();
+    void invalidAddress_data();
+    void invalidAddress();
+    void cancelRestoresForm();
+    void escapeCancelsToo();
+    void execTakesFormAsStored();
+    void showPassword();
+    void applicationMode_data();
+    void applicationMode();
+    void codecList_data();
+    void codecList();
+};
+
+void TestSettingsDialog::formTexts()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QCOMPARE(d.windowTitle(), QStringLiteral("Impostazioni"));
+    QCOMPARE(child<QLabel>(d, "lblVers")->text(), QStringLiteral("Vers. 2.1.643.0"));
+    auto *box = d.findChild<QDialogButtonBox *>();
+    QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Salva"));
+    QCOMPARE(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
+    QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(d.windowFlags() & Qt::WindowSystemMenuHint));
+    QVERIFY(d.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(child<QCheckBox>(d, "chkDropArea")->toolTip().startsWith(
+        QStringLiteral("Se abilitato l'applicazione innesca una chiamata\n")));
+    QCOMPARE(child<QLineEdit>(d, "txtPwd")->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLineEdit>(d, "txtPwd")->text(), QStringLiteral("Pippo\u00e9"));
+    d.retranslate();
+    QCOMPARE(box->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Salva"));
+    QCOMPARE(child<QLabel>(d, "lblVers")->text(), QStringLiteral("Vers. 2.1.643.0"));
+}
+
+void TestSettingsDialog::saveOptionOnly()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QVERIFY(!d.isStartMinimized());
+    QSignalSpy services(&d, &ZSettingsDialog::sigZctiServicesChanged);
+    QSignalSpy audio(&d, &ZSettingsDialog::sigAudioDeviceChanged);
+    QSignalSpy restart(&d, &ZSettingsDialog::sigRestartRequested);
+
+    d.show();
+    child<QCheckBox>(d, "cbStartMinimized")->setChecked(true);
+    clickSave(d);
+
+    QVERIFY(boxes.asked().isEmpty());
+    QCOMPARE(services.count(), 1);
+    QCOMPARE(audio.count(), 0);
+    QCOMPARE(restart.count(), 0);
+    QVERIFY(d.isHidden());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(d.isStartMinimized());
+    QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("startMinimized=1\n"));
+}
+
+void TestSettingsDialog::restartAccepted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("user") << "txtUsername" << "luigi" << kSoftphoneText << QByteArray("user=luigi\n");
+    QTest::newRow("address") << "txtZAddress" << "10.0.0.6" << kSoftphoneText
+                             << QByteArray("Zaddress=10.0.0.6\n");
+    QTest::newRow("password") << "txtPwd" << "nuova" << kSoftphoneText
+                              << ("password=\"" + scramblePassword("nuova").toLatin1() + "\"\n");
+    QTest::newRow("desk-phone user") << "txtPhoneUsername" << "root" << kSoftphoneText
+                                     << QByteArray("phoneUsername=root\n");
+    QTest::newRow("desk-phone password") << "txtPhonePwd" << "0000" << kSoftphoneText
+                                         << ("phonePwd=\"" + scramblePassword("0000").toLatin1() + "\"\n");
+    QTest::newRow("operating mode") << "cbAppMode" << "2" << kRestartText
+                                    << QByteArray("applicationMode=2\n");
+    QTest::newRow("language") << "cbLanguage" << "2" << kRestartText << QByteArray("Language=2\n");
+}
+
+void TestSettingsDialog::restartAccepted()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, written);
+
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ScriptedMessageBoxes boxes;
+    boxes.answer(QMessageBox::Yes);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QSignalSpy restart(&d, &ZSettingsDialog::sigRestartRequested);
+    QSignalSpy services(&d, &ZSettingsDialog::sigZctiServicesChanged);
+    QSignalSpy finished(&d, &QDialog::finished);
+
+    d.show();
+    setField(d, field, value);
+    clickSave(d);
+
+    QCOMPARE(boxes.asked().size(), 1);
+    const ZMessageBoxes::Request &asked = boxes.asked().first();
+    QCOMPARE(asked.icon, QMessageBox::Question);
+    QVERIFY(asked.parent == nullptr);
+    QCOMPARE(asked.title, QStringLiteral("Modificati i parametri principali del ZCTI."));
+    QCOMPARE(asked.text, question);
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.buttonTexts.size(), 2);
+    QCOMPARE(asked.buttonTexts.at(0).second, QStringLiteral("Salva e riavvia"));
+    QCOMPARE(asked.buttonTexts.at(1).second, QStringLiteral("Annulla"));
+
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(restart.first().first().toBool(), true);
+    QCOMPARE(services.count(), 0);
+    QVERIFY(d.isHidden());
+    QCOMPARE(finished.count(), 0);  // hidden, neither accepted nor rejected
+    const QByteArray file = SettingsTestHome::read(home.zctiIni());
+    QVERIFY2(file.contains(written), file.constData());
+}
+
+void TestSettingsDialog::restartDeclined()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    const QByteArray before = SettingsTestHome::read(home.zctiIni());
+    ScriptedMessageBoxes boxes;
+    boxes.answer(QMessageBox::No);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QSignalSpy restart(&d, &ZSettingsDialog::sigRestartRequested);
+    QSignalSpy services(&d, &ZSettingsDialog::sigZctiServicesChanged);
+
+    d.show();
+    setField(d, "txtZAddress", "10.0.0.99");
+    setField(d, "txtUsername", "luigi");
+    setField(d, "txtPhonePwd", "guess");
+    setField(d, "cbLanguage", "1");
+    child<QCheckBox>(d, "rbCopy2CallEnabled")->setChecked(true);
+    clickSave(d);
+
+    QCOMPARE(boxes.asked().size(), 1);
+    QCOMPARE(boxes.asked().first().text, kRestartText);
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(d.isHidden());
+    // Nothing saved; the option change is in effect and announced.
+    QCOMPARE(SettingsTestHome::read(home.zctiIni()), before);
+    QCOMPARE(services.count(), 1);
+    QVERIFY(d.isCopyToCallEnabled());
+    // The declined values are gone from the form and from every accessor.
+    QCOMPARE(d.getUsername(), QStringLiteral("mario"));
+    QCOMPARE(d.getAddress(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(d.getLanguage(), 0);
+    QCOMPARE(child<QLineEdit>(d, "txtZAddress")->text(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(child<QLineEdit>(d, "txtUsername")->text(), QStringLiteral("mario"));
+    QCOMPARE(child<QLineEdit>(d, "txtPhonePwd")->text(), QString());
+    QCOMPARE(child<QComboBox>(d, "cbLanguage")->currentIndex(), 0);
+
+    // ... so a later write of the engine file or save does not pick them up.
+    d.writeEngineSettings(QStringLiteral("mario"), QStringLiteral("201"), QStringLiteral("pw"),
+                          QStringLiteral("192.0.2.7"));
+    QCOMPARE(CaseInsensitiveIni(home.orxIni()).text(QStringLiteral("sip_defaults/proxyip")),
+             QStringLiteral("10.0.0.5"));
+    boxes.clear();
+    d.show();
+    clickSave(d);
+    QVERIFY(boxes.asked().isEmpty());
+    const QByteArray saved = SettingsTestHome::read(home.zctiIni());
+    QVERIFY(saved.contains("user=mario\n"));
+    QVERIFY(saved.contains("Zaddress=10.0.0.5\n"));
+    QVERIFY(saved.contains("CopyToCall=1\n"));
+}
+
+void TestSettingsDialog::firstRun()
+{
+    SettingsTestHome home;
+    ScriptedMessageBoxes boxes;
+    bool filled = false;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        setField(*d, "txtZAddress", "10.0.0.7");
+        setField(*d, "txtUsername", "anna");
+        setField(*d, "txtPwd", "password");
+        setField(*d, "cbAppMode", "2");
+        filled = true;
+        clickSave(*d);
+    });
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QSignalSpy restart(&d, &ZSettingsDialog::sigRestartRequested);
+
+    QVERIFY(filled);
+    // Only the greeting; no restart question on a first run.
+    QCOMPARE(boxes.asked().size(), 1);
+    QCOMPARE(boxes.asked().first().icon, QMessageBox::Information);
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(d.getUsername(), QStringLiteral("anna"));
+    QCOMPARE(d.getAddress(), QStringLiteral("10.0.0.7"));
+    QCOMPARE(d.getApplicationMode(), 2);
+    QCOMPARE(d.passwordMd5(), QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"));
+    // The form went on to the main window with the data just entered.
+    QCOMPARE(child<QLineEdit>(d, "txtUsername")->text(), QStringLiteral("anna"));
+    QVERIFY(d.isPopupEnabled());
+
+    const QByteArray file = SettingsTestHome::read(home.zctiIni());
+    QVERIFY(file.contains("user=anna\n"));
+    QVERIFY(file.contains("Zaddress=10.0.0.7\n"));
+    QVERIFY(file.contains("applicationMode=2\n"));
+    QCOMPARE(unscramblePassword(QSettings(home.zctiIni(), QSettings::IniFormat)
+                                    .value(QStringLiteral("CTI/password"))
+                                    .toString()),
+             QStringLiteral("password"));
+    QCOMPARE(QFileInfo(home.zctiIni()).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                 | QFileDevice::WriteUser);
+    QCOMPARE(QFileInfo(home.folder()).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                 | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+
+    // A second run reads the file and asks nothing.
+    boxes.clear();
+    ZSettingsDialog second{QString(), QString(), QString()};
+    QVERIFY(boxes.asked().isEmpty());
+    QCOMPARE(second.getUsername(), QStringLiteral("anna"));
+
+    // Saving a change now asks about the restart again.
+    boxes.answer(QMessageBox::No);
+    second.show();
+    setField(second, "txtUsername", "bruno");
+    clickSave(second);
+    QCOMPARE(boxes.asked().size(), 1);
+}
+
+void TestSettingsDialog::invalidAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("letters as separators") << "10a0b0c5";
+    QTest::newRow("octet too large") << "300.1.1.1";
+    QTest::newRow("empty") << "";
+}
+
+void TestSettingsDialog::invalidAddress()
+{
+    QFETCH(QString, address);
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    const QByteArray before = SettingsTestHome::read(home.zctiIni());
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QSignalSpy finished(&d, &QDialog::finished);
+
+    d.show();
+    setField(d, "txtZAddress", address);
+    setField(d, "txtUsername", "luigi");
+    clickSave(d);
+
+    QCOMPARE(boxes.asked().size(), 1);
+    QCOMPARE(boxes.asked().first().icon, QMessageBox::Warning);
+    QVERIFY(boxes.asked().first().parent == &d);
+    QCOMPARE(boxes.asked().first().title, QStringLiteral("Errore di indirizzamento"));
+    QCOMPARE(boxes.asked().first().text,
+             QStringLiteral("L'indirizzo IP fornito per il ZelvanoPBX non è in un formato valido"));
+    QVERIFY(d.isVisible());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(child<QLineEdit>(d, "txtZAddress")->text(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(SettingsTestHome::read(home.zctiIni()), before);
+}
+
+void TestSettingsDialog::cancelRestoresForm()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    const QByteArray before = SettingsTestHome::read(home.zctiIni());
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QSignalSpy services(&d, &ZSettingsDialog::sigZctiServicesChanged);
+    d.show();
+    setField(d, "txtUsername", "luigi");
+    child<QCheckBox>(d, "chkPopup")->setChecked(false);
+    child<QGroupBox>(d, "gbSetAction")->setEnabled(true);
+    clickCancel(d);
+
+    QVERIFY(boxes.asked().isEmpty());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(d.isHidden());
+    QCOMPARE(child<QLineEdit>(d, "txtUsername")->text(), QStringLiteral("mario"));
+    QVERIFY(child<QCheckBox>(d, "chkPopup")->isChecked());
+    QVERIFY(!child<QGroupBox>(d, "gbSetAction")->isEnabled());
+    QVERIFY(d.isPopupEnabled());
+    QCOMPARE(services.count(), 0);
+    QCOMPARE(SettingsTestHome::read(home.zctiIni()), before);
+}
+
+void TestSettingsDialog::escapeCancelsToo()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    setField(d, "txtUsername", "luigi");
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(d.isHidden());
+    QCOMPARE(child<QLineEdit>(d, "txtUsername")->text(), QStringLiteral("mario"));
+}
+
+void TestSettingsDialog::execTakesFormAsStored()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QTimer::singleShot(0, [&] { clickSave(d); });
+    QCOMPARE(d.exec(), int(QDialog::Accepted));
+    QVERIFY(boxes.asked().isEmpty());
+    QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("user=mario\n"));
+}
+
+void TestSettingsDialog::showPassword()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    auto *show = child<QCheckBox>(d, "chkShowPass");
+    show->click();
+    QCOMPARE(child<QLineEdit>(d, "txtPwd")->echoMode(), QLineEdit::Normal);
+    show->click();
+    QCOMPARE(child<QLineEdit>(d, "txtPwd")->echoMode(), QLineEdit::Password);
+}
+
+void TestSettingsDialog::applicationMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("softphone");
+    QTest::addColumn<bool>("deskPhone");
+    QTest::addColumn<bool>("dropArea");
+    QTest::newRow("CTI only") << 0 << false << false << false;
+    QTest::newRow("desk phone") << 1 << false << true << true;
+    QTest::newRow("softphone") << 2 << true << false << true;
+}
+
+void TestSettingsDialog::applicationMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, softphone);
+    QFETCH(bool, deskPhone);
+    QFETCH(bool, dropArea);
+    SettingsTestHome home;
+    home.writeZcti(kZcti + "DropArea=1\n");
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QVERIFY(d.isDropAreaEnabled());
+
+    d.setApplicationMode(mode);
+    QCOMPARE(child<QComboBox>(d, "cbAppMode")->currentIndex(), mode);
+    QCOMPARE(d.getApplicationMode(), mode);
+    QCOMPARE(child<QGroupBox>(d, "zPhoneGb")->isEnabled(), softphone);
+    QCOMPARE(child<QGroupBox>(d, "gbPhoneAccount")->isEnabled(), deskPhone);
+    QCOMPARE(child<QCheckBox>(d, "chkDropArea")->isEnabled(), dropArea);
+    QCOMPARE(child<QCheckBox>(d, "cbOutlookImport")->isEnabled(), dropArea);
+    QCOMPARE(child<QCheckBox>(d, "chkDropArea")->isChecked(), dropArea);
+    QCOMPARE(d.isDropAreaEnabled(), dropArea);
+    QVERIFY(child<QCheckBox>(d, "rbCopy2CallEnabled")->isEnabled());
+    QVERIFY(!d.isOutlookImportEnabled());
+}
+
+void TestSettingsDialog::codecList_data()
+{
+    QTest::addColumn<QString>("codecs");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << "" << "1.    |";
+    QTest::newRow("one") << "alaw" << "1. alaw   |";
+    QTest::newRow("three") << "alaw,gsm,ulaw" << "1. alaw   |2. gsm   |3. ulaw   |";
+}
+
+void TestSettingsDialog::codecList()
+{
+    QFETCH(QString, codecs);
+    QFETCH(QString, shown);
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    d.setCodecList(QStringLiteral("old,stuff"));
+    d.setCodecList(codecs);
+    QCOMPARE(child<QLineEdit>(d, "txtCodec")->text(), shown);
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
