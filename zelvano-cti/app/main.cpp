@@ -1,11 +1,36 @@
+#include "ravinlogger.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+
+namespace {
+
+// The program's file logger, set up the same way as the CTI library's.
+void initLogger()
+{
+    RavinLogger *ravin = RavinLogger::instance(QStringLiteral("Default RavinLogger"));
+    ravin->setEncasingChars(QLatin1Char('['), QLatin1Char(']'));
+    ravin->setSpacingChar(QLatin1Char(' '));
+    WriterConfig config;
+    config.maxFileSizeMiB = 10;
+    Logger *logger = ravin->createFileLogger(QStringLiteral("ZelvanoPhone"),
+                                             QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"), config);
+    if (!logger)
+        return;
+    logger->setModuleName(QStringLiteral("ZPHONE"));
+    *logger << RVNL::TracePriority << Q_FUNC_INFO << "Starting application - Logger initialization."
+            << RVNL::EndLine;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvano CTI"));
+    initLogger();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zelvano CTI"));
