@@ -134,6 +134,20 @@ public slots:
     // True once the phone has reported its do-not-disturb state.
     bool isPhoneAutorized();
 
+    // Tag readers for CTI XML: values are the text between the tags, never
+    // unescaped or trimmed. Tags are full start tags ("<EName>").
+    static QString getTagValue(QString msg, QString tag, int beginidx = 0);
+    static QStringList getTagsValues(QString msg, QString tag);
+    static QString verbosityToString(int severity);
+    static int verbosityStringToInt(QString verbosity);
+    QStringList getQueueList();
+    QString getQueueName(QString queueId);
+
+    // Outlook contact source.
+    void enableOutlookContacts(bool requested);
+    bool isOutlookRequested();
+    void triggerOutlookContacts();
+
 protected slots:
     // Wraps one command in the envelope and sends it; dropped silently while
     // no connection is open.
@@ -149,6 +163,9 @@ protected slots:
     // One complete message of the server, in arrival order.
     void parseServerData(QString msg);
     void getQueues();
+    void onContactsListReady();
+    void onExtensListReady();
+    void onOutlookPhoneBookUpdated(PhoneBookEntryList list);
 
 signals:
     // Session.
@@ -212,6 +229,40 @@ signals:
     void phoneEventUnholdCall(QString callId);
 
 private:
+    // What the extensions list builder hands back: the entries, and the own
+    // extension's mobile number when its user element was found.
+    struct ExtensListResult
+    {
+        PhoneBookEntryList entries;
+        bool ownFound = false;
+        QString ownMobile;
+    };
+
+    // Branches of the dispatcher.
+    void handleIncomingCall(const QString &msg);
+    void handleAnsweredCall(const QString &msg);
+    void handleFinishedCall(const QString &msg);
+    void handleLoginAnswer(const QString &msg);
+    void writeCallCenterCdrFiles(const QString &msg);
+
+    // Status parsers.
+    void parseZServBlfStatus(const QString &message);
+    void parseZServBlfListStatus(const QString &message);
+    void parseExtenStatus(const QString &message);
+    void parseExtenListStatus(const QString &message);
+    void parseQueueList(const QString &message);
+    void parseQueuedCalls(const QString &message);
+    void parseLoggerMessage(const QString &message);
+    void parsePhoneCDR(const QString &message);
+
+    // Directory lists, built on the global thread pool.
+    void parseZPhoneBook(const QString &msg);
+    void parseExtenList(const QString &msg);
+    static PhoneBookEntryList buildZContactsEntryList(const QString &xml);
+    static ExtensListResult buildExtensEntryList(const QString &xml, const QString &ownExten);
+    void connectListWatchers();
+    void updateContactsBook();
+
     // Starts a log line: `logLine(RVNL::TracePriority, Q_FUNC_INFO) << "text"
     // << value << RVNL::EndLine;`
     Logger &logLine(RVNL::LogMessagePriorityType priority, const char *function);
@@ -259,7 +310,7 @@ private:
     int m_rxScanFrom = 0;
     int m_ccRoleFlags = 0;
     QFutureWatcher<PhoneBookEntryList> m_contactsWatcher;
-    QFutureWatcher<PhoneBookEntryList> m_extensWatcher;
+    QFutureWatcher<ExtensListResult> m_extensWatcher;
     bool m_ignoreSslErrors = false;
     bool m_outlookRequested = false;
     OutlookApp *m_outlookApp = nullptr;

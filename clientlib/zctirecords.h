@@ -9,6 +9,22 @@
 #include <QMetaType>
 #include <QString>
 
+// What a number or address of a PhoneBookEntry is.
+enum NumberType {
+    NumberTypeFixed = 0,
+    NumberTypeMobile = 1,
+    NumberTypeEmail = 2
+};
+
+// Where an entry comes from, held in decimal in PhoneBookEntry::contactType.
+enum ContactType {
+    ContactTypePersonal = 1,
+    ContactTypeShared = -1,
+    ContactTypeExten = 0,
+    ContactTypeRemoteExten = -3,
+    ContactTypeOutlook = -2
+};
+
 // One person, extension or contact with its numbers.
 struct PhoneBookEntry
 {

@@ -1,0 +1,236 @@
+// Tag readers, the status parsers and the two item models of ZCtiLib.
+#include "zctilib.h"
+
+#include "ravinlogger.h"
+
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QTime>
+
+namespace {
+
+// Custom data role under which the verbosity text is kept as sent.
+constexpr int kVerbosityTextRole = 1009;
+
+const char *const kVerbosityNames[] = {
+    "EMERGENCY", "ALERT", "CRITICAL", "ERROR", "WARNING", "NOTICE", "INFORMATIONAL", "DEBUG",
+};
+
+ExtenStatus extenStatusFrom(const QString &xml)
+{
+    ExtenStatus status;
+    status.exten = ZCtiLib::getTagValue(xml, QStringLiteral("<EName>"));
+    status.ctiLogged = ZCtiLib::getTagValue(xml, QStringLiteral("<CTILogged>"));
+    status.state = ZCtiLib::getTagValue(xml, QStringLiteral("<State>"));
+    status.blfContext = ZCtiLib::getTagValue(xml, QStringLiteral("<blfContext>"));
+    return status;
+}
+
+QString callKind(int direction, int status, bool callerIsOwn)
+{
+    if (status > 8)
+        return QString();
+    const bool answered = status == 8;
+    const bool voicemail = status >= 5 && status <= 7;
+    switch (direction) {
+    case 1:
+        return QLatin1String(answered ? "ANSWER_IN" : voicemail ? "VOICEMAIL_IN" : "NOANSWER_IN");
+    case 2:
+        return QLatin1String(answered ? "ANSWER_OUT" : "NOANSWER_OUT");
+    case 4:
+        if (callerIsOwn)
+            return QLatin1String(answered ? "ANSWER_LOCAL_OUT" : "NOANSWER_LOCAL_OUT");
+        return QLatin1String(answered ? "ANSWER_LOCAL_IN" : voicemail ? "VOICEMAIL_LOCAL_IN" : "NOANSWER_LOCAL_IN");
+    default:
+        return QString();
+    }
+}
+
+QString partyText(const QString &name, const QString &number)
+{
+    return name.isEmpty() ? number : name + QLatin1Char('\n') + number;
+}
+
+} // namespace
+
+QString ZCtiLib::getTagValue(QString msg, QString tag, int beginidx)
+{
+    const int start = msg.indexOf(tag, beginidx);
+    if (start < 0)
+        return QString();
+    const QString endTag = QString(tag).replace(QLatin1Char('<'), QLatin1String("</"));
+    const int valueStart = start + tag.size();
+    const int end = msg.indexOf(endTag, start);
+    if (end < valueStart)
+        return QString();
+    return msg.mid(valueStart, end - valueStart);
+}
+
+QStringList ZCtiLib::getTagsValues(QString msg, QString tag)
+{
+    QStringList values;
+    const int n = msg.count(tag);
+    values.reserve(n);
+    int pos = 0;
+    for (int i = 0; i < n; ++i) {
+        const int at = msg.indexOf(tag, pos);
+        if (at < 0)
+            break;
+        values.append(getTagValue(msg, tag, at));
+        pos = at + 1;
+    }
+    return values;
+}
+
+QString ZCtiLib::verbosityToString(int severity)
+{
+    if (severity < 0 || severity > 7)
+        return QStringLiteral("DEBUG");
+    return QLatin1String(kVerbosityNames[severity]);
+}
+
+int ZCtiLib::verbosityStringToInt(QString verbosity)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (verbosity == QLatin1String(kVerbosityNames[i]))
+            return i;
+    }
+    // Unknown names count as the least severe level, as unknown numbers do.
+    return 7;
+}
+
+QStringList ZCtiLib::getQueueList()
+{
+    return m_queuesMap.keys();
+}
+
+QString ZCtiLib::getQueueName(QString queueId)
+{
+    for (auto it = m_queuesMap.cbegin(); it != m_queuesMap.cend(); ++it) {
+        if (QLatin1String("queue_") + QString::number(it.value()) == queueId)
+            return it.key();
+    }
+    return QString();
+}
+
+void ZCtiLib::parseZServBlfStatus(const QString &message)
+{
+    emit sigUpdatedZServBlfStatusRcvd(getTagValue(message, QStringLiteral("<EName>")),
+                                      getTagValue(message, QStringLiteral("<State>")),
+                                      getTagValue(message, QStringLiteral("<blfContext>")));
+}
+
+void ZCtiLib::parseZServBlfListStatus(const QString &message)
+{
+    const QStringList entries = getTagsValues(message, QStringLiteral("<ZServiceStatus>"));
+    for (const QString &entry : entries)
+        parseZServBlfStatus(entry);
+}
+
+void ZCtiLib::parseExtenStatus(const QString &message)
+{
+    emit extenStatusUpdated(extenStatusFrom(message));
+}
+
+void ZCtiLib::parseExtenListStatus(const QString &message)
+{
+    ExtenStatusList list;
+    const QStringList entries = getTagsValues(message, QStringLiteral("<Exten>"));
+    list.reserve(entries.size());
+    for (const QString &entry : entries)
+        list.append(extenStatusFrom(entry));
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Recevied updated Extensions Status :" << message << RVNL::EndLine;
+    emit extenListStatusUpdated(list);
+}
+
+void ZCtiLib::parseQueueList(const QString &message)
+{
+    const QStringList ids = getTagsValues(message, QStringLiteral("<ID>"));
+    const QStringList names = getTagsValues(message, QStringLiteral("<QName>"));
+    if (ids.size() != names.size())
+        return;
+    for (int i = 0; i < ids.size(); ++i)
+        m_queuesMap[names.at(i)] = ids.at(i).toInt();
+    emit sigUpdatedQueueListReceived();
+}
+
+void ZCtiLib::parseQueuedCalls(const QString &message)
+{
+    const QString qname = getTagValue(message, QStringLiteral("<QName>"));
+    QString queueName;
+    if (qname.contains(QLatin1Char('_'))) {
+        const int id = qname.section(QLatin1Char('_'), 1, 1).toInt();
+        for (auto it = m_queuesMap.cbegin(); it != m_queuesMap.cend(); ++it) {
+            if (it.value() == id) {
+                queueName = it.key();
+                break;
+            }
+        }
+    }
+
+    const QStringList times = getTagsValues(message, QStringLiteral("<Time>"));
+    const QTime now = QTime::currentTime();
+    int sum = 0;
+    int maximum = 0;
+    for (const QString &time : times) {
+        const int waited = QTime::fromString(time, QStringLiteral("hh:mm:ss")).secsTo(now);
+        sum += waited;
+        maximum = qMax(maximum, waited);
+    }
+    const int count = times.size();
+    const int mean = count > 0 ? sum / count : 0;
+    emit queuedCallsBriefStatsUpdated(queueName, count, mean, maximum);
+}
+
+void ZCtiLib::parseLoggerMessage(const QString &message)
+{
+    if (m_loggerModel->columnCount() == 0)
+        initZLoggerModel();
+
+    const QString verbosity = getTagValue(message, QStringLiteral("<Verbosity>"));
+    auto *verbosityItem = new QStandardItem(verbosityToString(verbosity.toInt()));
+    verbosityItem->setData(verbosity, kVerbosityTextRole);
+    m_loggerModel->appendRow({
+        new QStandardItem(getTagValue(message, QStringLiteral("<UniqueId>"))),
+        verbosityItem,
+        new QStandardItem(getTagValue(message, QStringLiteral("<Date>"))),
+        new QStandardItem(getTagValue(message, QStringLiteral("<Message>"))),
+        new QStandardItem(getTagValue(message, QStringLiteral("<field1>"))),
+        new QStandardItem(getTagValue(message, QStringLiteral("<field2>"))),
+    });
+    emit zLoggerMessagesUpdated(m_loggerModel);
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Logger message received: " << message << RVNL::EndLine;
+}
+
+void ZCtiLib::parsePhoneCDR(const QString &message)
+{
+    const QStringList calls = getTagsValues(message, QStringLiteral("<Call>"));
+    initPhoneCdrModel();
+    m_cdrModel->setRowCount(calls.size());
+
+    for (int row = 0; row < calls.size(); ++row) {
+        const QString &call = calls.at(row);
+        QString caller = getTagValue(call, QStringLiteral("<Caller>"));
+        QString called = getTagValue(call, QStringLiteral("<Called>"));
+        if (caller.isEmpty())
+            caller = tr("num. non valido");
+        if (called.isEmpty())
+            called = tr("num. non valido");
+        const QString callerName = getTagValue(call, QStringLiteral("<CallerName>"));
+        const QString calledName = getTagValue(call, QStringLiteral("<CalledName>"));
+        const int status = getTagValue(call, QStringLiteral("<Status>")).toInt();
+        const int direction = getTagValue(call, QStringLiteral("<Direction>")).toInt();
+        const bool callerIsOwn = caller == m_exten;
+
+        const QString party = callerIsOwn ? partyText(calledName, called) : partyText(callerName, caller);
+        const QString when = getTagValue(call, QStringLiteral("<Date>")) + QLatin1String("\ndurata: ")
+            + getTagValue(call, QStringLiteral("<Duration>")) + QLatin1String(" secs");
+
+        m_cdrModel->setData(m_cdrModel->index(row, 0), callKind(direction, status, callerIsOwn), Qt::EditRole);
+        m_cdrModel->setData(m_cdrModel->index(row, 1), party, Qt::EditRole);
+        m_cdrModel->setData(m_cdrModel->index(row, 2), when, Qt::EditRole);
+    }
+
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Cdr model has now " << double(m_cdrModel->rowCount()) << "rows." << RVNL::EndLine;
+    emit cdrParsed(m_cdrModel);
+}

@@ -1,0 +1,8 @@
+#include "addressbookbackend.h"
+
+AddressBookBackend::AddressBookBackend(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AddressBookBackend::~AddressBookBackend() = default;

@@ -1,0 +1,100 @@
+// The tag readers and the verbosity names of ZCtiLib.
+#include "zctilib.h"
+
+#include <QtTest>
+
+class TestTagReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tagValue_data();
+    void tagValue();
+    void tagsValues_data();
+    void tagsValues();
+    void verbosityNames_data();
+    void verbosityNames();
+};
+
+void TestTagReaders::tagValue_data()
+{
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("plain") << "<a><Name>Ugo</Name></a>" << "<Name>" << 0 << "Ugo";
+    QTest::newRow("empty element") << "<Name></Name>" << "<Name>" << 0 << "";
+    QTest::newRow("no end tag") << "<x><Name>Ugo</x>" << "<Name>" << 0 << "";
+    QTest::newRow("end tag only before start") << "</Name><Name>Ugo" << "<Name>" << 0 << "";
+    QTest::newRow("missing") << "<x/>" << "<Name>" << 0 << "";
+    QTest::newRow("first of two") << "<Name>A</Name><Name>B</Name>" << "<Name>" << 0 << "A";
+    QTest::newRow("from index") << "<Name>A</Name><Name>B</Name>" << "<Name>" << 1 << "B";
+    QTest::newRow("never unescaped") << "<M>a &amp; b &lt;c&gt;</M>" << "<M>" << 0 << "a &amp; b &lt;c&gt;";
+    QTest::newRow("never trimmed") << "<M>  x \n</M>" << "<M>" << 0 << "  x \n";
+    QTest::newRow("nested same name ends at first end tag")
+        << "<U><U>in</U>out</U>" << "<U>" << 0 << "<U>in";
+    QTest::newRow("case-sensitive") << "<name>x</name>" << "<Name>" << 0 << "";
+    QTest::newRow("longer tag name is another tag") << "<NameX>x</NameX>" << "<Name>" << 0 << "";
+    QTest::newRow("accented") << QString::fromUtf8("<M>perché è così</M>") << "<M>" << 0
+                              << QString::fromUtf8("perché è così");
+}
+
+void TestTagReaders::tagValue()
+{
+    QFETCH(QString, msg);
+    QFETCH(QString, tag);
+    QFETCH(int, from);
+    QFETCH(QString, value);
+    QCOMPARE(ZCtiLib::getTagValue(msg, tag, from), value);
+}
+
+void TestTagReaders::tagsValues_data()
+{
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("values");
+
+    QTest::newRow("three peers, one empty")
+        << "<PeerList><Peer>a</Peer><Peer></Peer><Peer>c</Peer></PeerList>" << "<Peer>"
+        << QStringList {"a", "", "c"};
+    QTest::newRow("none") << "<PeerList/>" << "<Peer>" << QStringList();
+    QTest::newRow("last without end tag")
+        << "<L><U>a</U><U>b" << "<U>" << QStringList {"a", ""};
+    QTest::newRow("list tag is not an item tag")
+        << "<PeerList><Peer>x</Peer></PeerList>" << "<Peer>" << QStringList {"x"};
+}
+
+void TestTagReaders::tagsValues()
+{
+    QFETCH(QString, msg);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, values);
+    QCOMPARE(ZCtiLib::getTagsValues(msg, tag), values);
+}
+
+void TestTagReaders::verbosityNames_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("0") << 0 << "EMERGENCY";
+    QTest::newRow("3") << 3 << "ERROR";
+    QTest::newRow("6") << 6 << "INFORMATIONAL";
+    QTest::newRow("7") << 7 << "DEBUG";
+    QTest::newRow("9") << 9 << "DEBUG";
+    QTest::newRow("-1") << -1 << "DEBUG";
+}
+
+void TestTagReaders::verbosityNames()
+{
+    QFETCH(int, value);
+    QFETCH(QString, name);
+    QCOMPARE(ZCtiLib::verbosityToString(value), name);
+    if (value >= 0 && value <= 7)
+        QCOMPARE(ZCtiLib::verbosityStringToInt(name), value);
+    QCOMPARE(ZCtiLib::verbosityStringToInt(name.toLower()), 7);
+}
+
+QTEST_GUILESS_MAIN(TestTagReaders)
+#include "tst_tagreaders.moc"
