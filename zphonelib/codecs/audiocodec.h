@@ -40,7 +40,9 @@ public:
     bool isSigned() const { return m_signed; }
     void setSigned(bool isSigned) { m_signed = isSigned; }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    // A codec whose coder is missing from the build stays disabled.
+    virtual bool canBeEnabled() const { return true; }
+    void setEnabled(bool enabled) { m_enabled = enabled && canBeEnabled(); }
     bool acceptsAnyPacketTime() const { return m_acceptsAnyPacketTime; }
 
     bool isCompatiblePacketTime(int usecsPerPkt) const;

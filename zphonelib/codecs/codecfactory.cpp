@@ -1,6 +1,10 @@
 #include "codecfactory.h"
 
 #include "g711_codec.h"
+#include "g726_codec.h"
+#include "gsm_codec.h"
+#include "ilbc_codec.h"
+#include "speex_codec.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -19,6 +23,17 @@ AudioCodec* CodecFactory::newCodecForPayloadType(int payloadType)
     case 0:
     case 8:
         return new G711_Codec(payloadType);
+    case 3:
+        return new Gsm_Codec;
+    case 94:
+    case 96:
+        return new G726_Codec(payloadType);
+    case 97:
+        return new iLBC_Codec;
+    case 98:
+    case 99:
+    case 100:
+        return new Speex_Codec(payloadType);
     default:
         return nullptr;
     }
@@ -54,6 +69,8 @@ int CodecFactory::setEnabled(const QString& name, bool enabled)
     bool matched = false;
     for (AudioCodec* codec : qAsConst(m_priorityList)) {
         if (codec->getName() == wanted) {
+            if (enabled && !codec->canBeEnabled())
+                continue;
             codec->setEnabled(enabled);
             matched = true;
         }
@@ -207,6 +224,10 @@ QSharedPointer<AudioCodec> CodecFactory::createCodec(CodecParams& params)
     AudioCodec* codec = newCodecForPayloadType(payloadType);
     if (!codec)
         return QSharedPointer<AudioCodec>();
+    if (!codec->canBeEnabled()) {
+        delete codec;
+        return QSharedPointer<AudioCodec>();
+    }
     if (payloadType == 97 && params.ptime == 0)
         params.ptime = params.codecMode == 20 ? 20 : 30;
     return QSharedPointer<AudioCodec>(codec);

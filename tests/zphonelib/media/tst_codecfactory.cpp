@@ -237,8 +237,9 @@ void TestCodecFactory::ilbcPacketTimeDefault()
     QFETCH(int, mode);
     QFETCH(int, ptime);
     QFETCH(int, expected);
-    if (!std::unique_ptr<AudioCodec>(CodecFactory::newCodecForPayloadType(97))) {
-        // Without an iLBC codec in the engine nothing is made and nothing changes.
+    const std::unique_ptr<AudioCodec> ilbc(CodecFactory::newCodecForPayloadType(97));
+    if (!ilbc || !ilbc->canBeEnabled()) {
+        // Without an iLBC coder in the engine nothing is made and nothing changes.
         CodecParams params;
         params.codecName = "iLBC";
         params.codecMode = int16_t(mode);
