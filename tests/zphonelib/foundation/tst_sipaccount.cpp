@@ -21,6 +21,9 @@ public:
     {
         su_init();
         m_root = su_root_create(nullptr);
+        // The stack runs in this thread, so stepping the root completes a
+        // destruction before the test looks at the handle.
+        su_root_threading(m_root, 0);
         m_nua = nua_create(m_root, ignoreEvents, nullptr, NUTAG_URL("sip:127.0.0.1:*"), TAG_END());
     }
 
@@ -49,8 +52,8 @@ public:
     // handle had been destroyed before.
     bool wasDestroyed(nua_handle_t *h)
     {
-        for (int i = 0; i < 5; ++i)
-            su_root_step(m_root, 1);
+        for (int i = 0; i < 20; ++i)
+            su_root_step(m_root, 0);
         return nua_handle_unref(h) == 1;
     }
 
