@@ -33,6 +33,8 @@ void ZSettingsDialog::resetActionsTable()
     if (table->model() != m_actionsModel)
         table->setModel(m_actionsModel);
     QHeaderView *header = table->horizontalHeader();
+    // The two code columns are narrower than the style's usual minimum.
+    header->setMinimumSectionSize(30);
     header->setSectionResizeMode(ColEvent, QHeaderView::Fixed);
     header->resizeSection(ColEvent, 30);
     header->setSectionResizeMode(ColType, QHeaderView::Fixed);

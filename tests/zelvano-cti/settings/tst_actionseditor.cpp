@@ -1,0 +1,384 @@
+// The automatic actions page: table, editor states and placeholders,
+// driven through the widgets on the offscreen platform.
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QSettings>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "settings/zsettingsdialog.h"
+#include "settingstesthome.h"
+
+namespace {
+const QByteArray kThreeActions = "[ACTIONS]\n"
+                                 "1\\event=0\n1\\actionType=0\n1\\actionText=http://crm/<callernum>\n"
+                                 "2\\event=1\n2\\actionType=1\n2\\actionText=/bin/answered <uid>\n"
+                                 "3\\event=2\n3\\actionType=0\n3\\actionText=http://crm/end\n"
+                                 "\n[CTI]\nZaddress=10.0.0.5\nuser=mario\n";
+
+template <typename T>
+T *child(QWidget &parent, const char *name)
+{
+    T *w = parent.findChild<T *>(QLatin1String(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+// The dialog open on the actions page, as the user sees it.
+struct ActionsPage
+{
+    explicit ActionsPage(const QByteArray &file)
+    {
+        home.writeZcti(file);
+        dialog.reset(new ZSettingsDialog(QString(), QString(), QString()));
+        child<QTabWidget>(*dialog, "tabZctiSettings")->setCurrentIndex(1);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    QTableView *table() { return child<QTableView>(*dialog, "tbEventsAction"); }
+    QAbstractItemModel *model() { return table()->model(); }
+    QGroupBox *editor() { return child<QGroupBox>(*dialog, "gbSetAction"); }
+    QPushButton *button(const char *name) { return child<QPushButton>(*dialog, name); }
+    QComboBox *combo(const char *name) { return child<QComboBox>(*dialog, name); }
+    QLineEdit *text() { return child<QLineEdit>(*dialog, "txtAction"); }
+
+    void clickRow(int row)
+    {
+        const QRect r = table()->visualRect(model()->index(row, 2));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QString cell(int row, int column) { return model()->index(row, column).data().toString(); }
+    QStringList texts()
+    {
+        QStringList out;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            out << cell(r, 2);
+        return out;
+    }
+    bool idle() { return !editor()->isEnabled() && button("pbSaveAction")->isHidden(); }
+    bool editing()
+    {
+        return editor()->isEnabled() && !button("pbSaveAction")->isHidden()
+               && !button("pbEditAction")->isEnabled() && !button("pbDeleteAction")->isEnabled();
+    }
+
+    SettingsTestHome home;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<ZSettingsDialog> dialog;
+};
+} // namespace
+
+class TestActionsEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startState();
+    void tableCells_data();
+    void tableCells();
+    void selectingShowsRow();
+    void unknownValuesShowFirstItems();
+    void editChangesRowInPlace();
+    void addAppendsFromAnyState();
+    void emptyTextIsRefused();
+    void editWithoutCurrentRowStoresNothing();
+    void deleteSecondOfThree();
+    void deleteDeclined();
+    void deleteOnlyAction();
+    void placeholder_data();
+    void placeholder();
+    void cancelKeepsActions();
+};
+
+void TestActionsEditor::startState()
+{
+    ActionsPage page(kThreeActions);
+    QVERIFY(page.idle());
+    QVERIFY(!page.button("pbEditAction")->isEnabled());
+    QVERIFY(!page.button("pbDeleteAction")->isEnabled());
+    QCOMPARE(page.model()->rowCount(), 3);
+    QCOMPARE(page.model()->columnCount(), 3);
+    const QStringList headers = {"E", "T.A.", "Azione"};
+    const QStringList tips = {"Evento a cui collegare l'azione", "Tipologia di azione da avviare",
+                              "Dettaglio azione"};
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(page.model()->headerData(c, Qt::Horizontal).toString(), headers.at(c));
+        QCOMPARE(page.model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 tips.at(c));
+    }
+    QHeaderView *header = page.table()->horizontalHeader();
+    QCOMPARE(header->sectionSize(0), 30);
+    QCOMPARE(header->sectionSize(1), 30);
+    QCOMPARE(header->sectionResizeMode(2), QHeaderView::Stretch);
+    QCOMPARE(page.table()->selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+void TestActionsEditor::tableCells_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("eventCell");
+    QTest::addColumn<QString>("eventTip");
+    QTest::addColumn<QString>("typeCell");
+    QTest::addColumn<QString>("typeTip");
+    QTest::newRow("ringing, url") << 0 << 0 << "IN" << "Chiamata in arrivo (squillo)" << "URL"
+                                  << "Apri un Url personalizzato";
+    QTest::newRow("answered, program") << 1 << 1 << "RIS" << "Risposta ad una chiamata" << "EXE"
+                                       << "Esegui un processo o uno script";
+    QTest::newRow("finished") << 2 << 0 << "FIN" << "Chiusura di una chiamata (riaggancio)"
+                              << "URL" << "Apri un Url personalizzato";
+    QTest::newRow("unknown values") << 9 << 5 << "" << "" << "" << "";
+}
+
+void TestActionsEditor::tableCells()
+{
+    QFETCH(int, event);
+    QFETCH(int, type);
+    QFETCH(QString, eventCell);
+    QFETCH(QString, eventTip);
+    QFETCH(QString, typeCell);
+    QFETCH(QString, typeTip);
+    ActionsPage page("[ACTIONS]\n1\\event=" + QByteArray::number(event) + "\n1\\actionType="
+                     + QByteArray::number(type) + "\n1\\actionText=do it\n");
+    const QModelIndex e = page.model()->index(0, 0);
+    const QModelIndex t = page.model()->index(0, 1);
+    QCOMPARE(e.data().toString(), eventCell);
+    QCOMPARE(e.data(Qt::ToolTipRole).toString(), eventTip);
+    QCOMPARE(t.data().toString(), typeCell);
+    QCOMPARE(t.data(Qt::ToolTipRole).toString(), typeTip);
+    const bool known = !eventCell.isEmpty();
+    QCOMPARE(e.data(ZSettingsDialog::ActionValueRole).isValid(), known);
+    QCOMPARE(t.data(ZSettingsDialog::ActionValueRole).isValid(), known);
+    if (known) {
+        QCOMPARE(e.data(ZSettingsDialog::ActionValueRole).toInt(), event);
+        QCOMPARE(t.data(ZSettingsDialog::ActionValueRole).toInt(), type);
+    }
+    QCOMPARE(page.cell(0, 2), QStringLiteral("do it"));
+}
+
+void TestActionsEditor::selectingShowsRow()
+{
+    ActionsPage page(kThreeActions);
+    page.clickRow(1);
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 1);
+    QCOMPARE(page.combo("cbActionType")->currentIndex(), 1);
+    QCOMPARE(page.text()->text(), QStringLiteral("/bin/answered <uid>"));
+    QVERIFY(page.button("pbEditAction")->isEnabled());
+    QVERIFY(page.button("pbDeleteAction")->isEnabled());
+    QVERIFY(!page.editor()->isEnabled());
+
+    page.dialog->onNewActionSelected(QModelIndex());
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 0);
+    QCOMPARE(page.combo("cbActionType")->currentIndex(), 0);
+    QVERIFY(page.text()->text().isEmpty());
+    QVERIFY(!page.button("pbEditAction")->isEnabled());
+    QVERIFY(!page.button("pbDeleteAction")->isEnabled());
+}
+
+void TestActionsEditor::unknownValuesShowFirstItems()
+{
+    ActionsPage page("[ACTIONS]\n1\\event=2\n1\\actionType=1\n1\\actionText=a\n"
+                     "2\\event=7\n2\\actionType=4\n2\\actionText=b\n");
+    page.clickRow(0);
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 2);
+    page.clickRow(1);
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 0);
+    QCOMPARE(page.combo("cbActionType")->currentIndex(), 0);
+    QCOMPARE(page.text()->text(), QStringLiteral("b"));
+}
+
+void TestActionsEditor::editChangesRowInPlace()
+{
+    ActionsPage page(kThreeActions);
+    page.clickRow(0);
+    QTest::mouseClick(page.button("pbEditAction"), Qt::LeftButton);
+    QVERIFY(page.editing());
+    QCOMPARE(page.text()->text(), QStringLiteral("http://crm/<callernum>"));
+
+    page.combo("cbActionEvent")->setCurrentIndex(2);
+    page.combo("cbActionType")->setCurrentIndex(1);
+    page.text()->setText(QStringLiteral("/bin/after <uid>"));
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+
+    QVERIFY(page.boxes.asked().isEmpty());
+    QCOMPARE(page.model()->rowCount(), 3);
+    QCOMPARE(page.cell(0, 0), QStringLiteral("FIN"));
+    QCOMPARE(page.cell(0, 1), QStringLiteral("EXE"));
+    QCOMPARE(page.cell(0, 2), QStringLiteral("/bin/after <uid>"));
+    QVERIFY(!page.editor()->isEnabled());
+    QVERIFY(!page.dialog->hasActionForEvent(0));
+    QCOMPARE(page.dialog->getActionsForEvent(2),
+             (QList<AutomaticAction>{AutomaticAction("/bin/after <uid>", 1, 2),
+                                     AutomaticAction("http://crm/end", 0, 2)}));
+}
+
+void TestActionsEditor::addAppendsFromAnyState()
+{
+    ActionsPage page(kThreeActions);
+    page.clickRow(2);
+    QTest::mouseClick(page.button("pbEditAction"), Qt::LeftButton);
+    // Add from the editing state starts a new action all the same.
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    QVERIFY(page.editing());
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 0);
+    QCOMPARE(page.combo("cbActionType")->currentIndex(), 0);
+    QVERIFY(page.text()->text().isEmpty());
+
+    page.combo("cbActionEvent")->setCurrentIndex(1);
+    QTest::keyClicks(page.text(), QStringLiteral("http://new/"));
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "/bin/answered <uid>",
+                                        "http://crm/end", "http://new/"}));
+    QCOMPARE(page.cell(3, 0), QStringLiteral("RIS"));
+    QCOMPARE(page.cell(3, 1), QStringLiteral("URL"));
+    QVERIFY(!page.editor()->isEnabled());
+}
+
+void TestActionsEditor::emptyTextIsRefused()
+{
+    ActionsPage page(kThreeActions);
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+
+    QCOMPARE(page.boxes.asked().size(), 1);
+    const ZMessageBoxes::Request &asked = page.boxes.asked().first();
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    QVERIFY(asked.parent == page.dialog.get());
+    QCOMPARE(asked.title, QStringLiteral("Errore"));
+    QCOMPARE(asked.text, QStringLiteral("Il campo \"Azione\" non può essere vuoto"));
+    QCOMPARE(page.model()->rowCount(), 3);
+    QVERIFY(page.editing());
+}
+
+void TestActionsEditor::editWithoutCurrentRowStoresNothing()
+{
+    ActionsPage page(kThreeActions);
+    page.dialog->onActionEditRequest();
+    page.text()->setText(QStringLiteral("orphan"));
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "/bin/answered <uid>",
+                                        "http://crm/end"}));
+    QVERIFY(!page.editor()->isEnabled());
+}
+
+void TestActionsEditor::deleteSecondOfThree()
+{
+    ActionsPage page(kThreeActions);
+    page.boxes.answer(QMessageBox::Ok);
+    page.clickRow(1);
+    QTest::mouseClick(page.button("pbDeleteAction"), Qt::LeftButton);
+
+    QCOMPARE(page.boxes.asked().size(), 1);
+    const ZMessageBoxes::Request &asked = page.boxes.asked().first();
+    QCOMPARE(asked.icon, QMessageBox::Question);
+    QCOMPARE(asked.title, QStringLiteral("Conferma cancellazione azione"));
+    QCOMPARE(asked.text, QStringLiteral("Si è sicuri di voler cancellare questa azione?"));
+    QCOMPARE(asked.buttons, QMessageBox::Ok | QMessageBox::No);
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "http://crm/end"}));
+    QVERIFY(page.idle());
+    QVERIFY(!page.dialog->hasActionForEvent(1));
+
+    // The next new action takes key 2, and the save writes groups 1 to 3.
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    page.text()->setText(QStringLiteral("third"));
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+    QCOMPARE(page.cell(2, 2), QStringLiteral("third"));
+    page.dialog->saveSettings();
+
+    QSettings file(page.home.zctiIni(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("ACTIONS"));
+    QCOMPARE(file.childGroups(), (QStringList{"1", "2", "3"}));
+    QCOMPARE(file.value("2/actionText").toString(), QStringLiteral("http://crm/end"));
+    QCOMPARE(file.value("3/actionText").toString(), QStringLiteral("third"));
+    QCOMPARE(file.value("3/event").toInt(), 0);
+}
+
+void TestActionsEditor::deleteDeclined()
+{
+    ActionsPage page(kThreeActions);
+    page.boxes.answer(QMessageBox::No);
+    page.clickRow(0);
+    QTest::mouseClick(page.button("pbDeleteAction"), Qt::LeftButton);
+    QCOMPARE(page.boxes.asked().size(), 1);
+    QCOMPARE(page.model()->rowCount(), 3);
+    QVERIFY(page.button("pbSaveAction")->isHidden());
+
+    // Without a current row nothing is removed either.
+    page.boxes.answer(QMessageBox::Ok);
+    page.table()->setCurrentIndex(QModelIndex());
+    page.dialog->onActionDeleteRequest();
+    QCOMPARE(page.model()->rowCount(), 3);
+}
+
+void TestActionsEditor::deleteOnlyAction()
+{
+    ActionsPage page("[ACTIONS]\n1\\event=0\n1\\actionType=0\n1\\actionText=only\n"
+                     "\n[CTI]\nuser=u\n");
+    page.boxes.answer(QMessageBox::Ok);
+    page.clickRow(0);
+    QTest::mouseClick(page.button("pbDeleteAction"), Qt::LeftButton);
+    QCOMPARE(page.model()->rowCount(), 0);
+    page.dialog->saveSettings();
+    QSettings file(page.home.zctiIni(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("ACTIONS"));
+    QVERIFY(file.allKeys().isEmpty());
+}
+
+void TestActionsEditor::placeholder_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("caller number") << 0 << "http://x/?a=<callernum>&b=";
+    QTest::newRow("caller name") << 1 << "http://x/?a=<callername>&b=";
+    QTest::newRow("caller company") << 2 << "http://x/?a=<callercompany>&b=";
+    QTest::newRow("caller unit") << 3 << "http://x/?a=<callerunit>&b=";
+    QTest::newRow("extension") << 4 << "http://x/?a=<extenNum>&b=";
+    QTest::newRow("call id") << 5 << "http://x/?a=<uid>&b=";
+}
+
+void TestActionsEditor::placeholder()
+{
+    QFETCH(int, item);
+    QFETCH(QString, result);
+    ActionsPage page(kThreeActions);
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    page.combo("cbPlaceHolder")->setCurrentIndex(item);
+
+    // At the cursor...
+    page.text()->setText(QStringLiteral("http://x/?a=&b="));
+    page.text()->setCursorPosition(12);
+    QTest::mouseClick(child<QPushButton>(*page.dialog, "pbPlaceHolder"), Qt::LeftButton);
+    QCOMPARE(page.text()->text(), result);
+
+    // ... and in place of a selection.
+    page.text()->setText(QStringLiteral("http://x/?a=XYZ&b="));
+    page.text()->setSelection(12, 3);
+    QTest::mouseClick(child<QPushButton>(*page.dialog, "pbPlaceHolder"), Qt::LeftButton);
+    QCOMPARE(page.text()->text(), result);
+}
+
+void TestActionsEditor::cancelKeepsActions()
+{
+    ActionsPage page(kThreeActions);
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    page.combo("cbActionEvent")->setCurrentIndex(1);
+    page.text()->setText(QStringLiteral("kept"));
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+
+    page.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(!page.editor()->isEnabled());
+    QCOMPARE(page.model()->rowCount(), 4);
+    QCOMPARE(page.dialog->getActionsForEvent(1).last(), AutomaticAction("kept", 0, 1));
+}
+
+QTEST_MAIN(TestActionsEditor)
+#include "tst_actionseditor.moc"
