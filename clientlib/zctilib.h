@@ -6,8 +6,10 @@
 // Where each family of members lives:
 //   zctilib.cpp           session: construction, init, logger, connect and
 //                         login, keep-alive, log-off, socket state, TLS and
-//                         socket errors, disconnection, envelope, framing,
-//                         destruction
+//                         socket errors, disconnection, envelope (sendCmd,
+//                         xmlEscaped, maskedForLog), framing, destruction,
+//                         and the set-up of the two item models that init
+//                         makes (initZLoggerModel, initPhoneCdrModel)
 //   zctilib_messages.cpp  server messages: the dispatcher parseServerData and
 //                         the signals it emits, REST-style answers
 //   zctilib_parsers.cpp   status parsers, item models, tag readers
