@@ -311,7 +311,6 @@ void ZSettingsDialog::setApplicationMode(int mode)
 {
     m_ui->cbAppMode->setCurrentIndex(mode);
     m_stored.appMode = mode;
-    m_appliedMode = mode;
     m_ui->rbCopy2CallEnabled->setEnabled(true);
 
     switch (mode) {

@@ -178,7 +178,6 @@ private:
     Values m_effective;
     bool m_startMinimized = false;
     bool m_outlookImport = false;
-    int m_appliedMode = 0;
 
     int m_micVol = 45;
     int m_spkVol = 45;
