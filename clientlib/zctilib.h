@@ -165,6 +165,9 @@ protected slots:
     // One complete message of the server, in arrival order.
     void parseServerData(QString msg);
     void getQueues();
+    // One "<phoneEvent>" message of the server: the phone's call, hold and
+    // do-not-disturb events become the phoneEvent signals.
+    void handlePhoneEvent(QString xmlMsg);
     void onContactsListReady();
     void onExtensListReady();
     void onOutlookPhoneBookUpdated(PhoneBookEntryList list);

@@ -204,3 +204,34 @@ bool ZCtiLib::isPhoneAutorized()
 {
     return m_phoneAuthorized;
 }
+
+void ZCtiLib::handlePhoneEvent(QString xmlMsg)
+{
+    const auto has = [&xmlMsg](const char *tag) { return xmlMsg.contains(QLatin1String(tag)); };
+    const auto value = [&xmlMsg](const char *tag) { return getTagValue(xmlMsg, QLatin1String(tag)); };
+
+    if (has("<incomingCall>")) {
+        emit phoneEventIncomingCall(value("<remoteSipUri>"), value("<remoteDisplayName>"), value("<callId>"));
+    } else if (has("<outgoingCall>")) {
+        emit phoneEventOutgoingCall(value("<remoteSipUri>"), value("<remoteDisplayName>"), value("<callId>"));
+    } else if (has("<establishedCall>")) {
+        emit phoneEventEstablishedCall(value("<remoteSipUri>"), value("<remoteDisplayName>"), value("<callId>"));
+    } else if (has("<endedCall>")) {
+        emit phoneEventEndedCall(value("<remoteSipUri>"), value("<remoteDisplayName>"), value("<callId>"));
+    } else if (has("<missedCall>")) {
+        emit phoneEventMissedCall(value("<remoteSipUri>"), value("<remoteDisplayName>"), value("<callId>"));
+    } else if (has("<dnd>")) {
+        // Only an authorised phone reports its do-not-disturb state.
+        m_phoneAuthorized = true;
+        if (value("<dnd>") == QLatin1String("on"))
+            emit phoneEventDndOn();
+        else
+            emit phoneEventDndOff();
+    } else if (has("<holdCall>")) {
+        emit phoneEventHoldCall(value("<callId>"));
+    } else if (has("<unholdCall>")) {
+        emit phoneEventUnholdCall(value("<callId>"));
+    } else {
+        logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Unknown phone event!" << RVNL::EndLine;
+    }
+}

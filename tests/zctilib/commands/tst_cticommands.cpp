@@ -1,0 +1,575 @@
+#include "scriptedctiserver.h"
+#include "zctilib.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Every command the client sends, checked on the bytes a CTI server receives
+// over real TLS: (call with arguments) -> command body.
+using LibCall = std::function<void(ZCtiLib &)>;
+Q_DECLARE_METATYPE(LibCall)
+
+namespace {
+
+const QString User = QStringLiteral("bob");
+const QString Pwd = QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69");
+// The own extension before the login answer, as it goes out escaped.
+const QString NoExten = QStringLiteral("&amp;NONE&amp;");
+
+// Sent after every call under test: whatever arrives before it is what the
+// call sent.
+const QString Fence = QStringLiteral("<UFWDDel></UFWDDel>");
+
+} // namespace
+
+class TestCtiCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void callChannelQueueCommands_data();
+    void callChannelQueueCommands();
+    void directoryMessagingPhonebookCommands_data();
+    void directoryMessagingPhonebookCommands();
+    void phoneCommands_data();
+    void phoneCommands();
+    void phoneEvents_data();
+    void phoneEvents();
+
+    void commandsAreDroppedWhileNotConnected();
+    void cliCommandOnlyForTheConfiguredUser_data();
+    void cliCommandOnlyForTheConfiguredUser();
+    void everyScheduledPhonebookUpdateIsSent();
+    void phoneAuthorisationFollowsDndEventsAndLogOff();
+
+private:
+    // Connects, logs in and waits until the server has the login command.
+    bool connectAndLogin(const QString &user = User);
+    // Runs call, then the fence; returns the commands the call sent.
+    QStringList sentBy(const LibCall &call);
+    QString logText() const;
+
+    QScopedPointer<QTemporaryDir> m_home;
+    QScopedPointer<ScriptedCtiServer> m_server;
+    QScopedPointer<ZCtiLib> m_lib;
+};
+
+void TestCtiCommands::init()
+{
+    m_home.reset(new QTemporaryDir);
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    m_server.reset(new ScriptedCtiServer);
+    QVERIFY(m_server->start());
+    m_lib.reset(new ZCtiLib(2, QStringLiteral("2.1.643.0")));
+    m_lib->init();
+    m_lib->setZelvanoAddress(m_server->address());
+}
+
+void TestCtiCommands::cleanup()
+{
+    m_lib.reset();
+    m_server.reset();
+    QTest::qWait(0);
+}
+
+bool TestCtiCommands::connectAndLogin(const QString &user)
+{
+    m_lib->ignoreSslErrors(true);
+    m_lib->connectToZelvano(user, Pwd);
+    return m_server->waitForCommands(m_server->commands().size() + 1)
+        && m_server->commands().last().startsWith(QStringLiteral("<Login>"));
+}
+
+QStringList TestCtiCommands::sentBy(const LibCall &call)
+{
+    const int before = m_server->commands().size();
+    call(*m_lib);
+    m_lib->delUnconditionalForward();
+    if (!QTest::qWaitFor([&] { return m_server->commands().mid(before).contains(Fence); }, 5000))
+        return {QStringLiteral("(fence never arrived)")};
+    QStringList sent = m_server->commands().mid(before);
+    sent.removeLast();
+    return sent;
+}
+
+QString TestCtiCommands::logText() const
+{
+    QFile file(m_home->filePath(QStringLiteral("ZCti/zctiLibLog.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestCtiCommands::callChannelQueueCommands_data()
+{
+    QTest::addColumn<LibCall>("call");
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("click2call, default type")
+        << LibCall([](ZCtiLib &l) { l.click2call(QStringLiteral("0*0612345678")); })
+        << QStringList{"<C2C><Exten>" + NoExten
+                       + "</Exten><Number2Call>0*0612345678</Number2Call><Type>0</Type></C2C>"};
+    QTest::newRow("click2call, type and escaping")
+        << LibCall([](ZCtiLib &l) { l.click2call(QStringLiteral("1<2&3>"), 7); })
+        << QStringList{"<C2C><Exten>" + NoExten
+                       + "</Exten><Number2Call>1&lt;2&amp;3&gt;</Number2Call><Type>7</Type></C2C>"};
+    QTest::newRow("hangup carries the user name")
+        << LibCall([](ZCtiLib &l) { l.hangupChannel(QStringLiteral("SIP/201-0000001a")); })
+        << QStringList{"<Hangup><Exten>bob</Exten><Channel>SIP/201-0000001a</Channel></Hangup>"};
+    QTest::newRow("hangup, empty channel")
+        << LibCall([](ZCtiLib &l) { l.hangupChannel(QString()); })
+        << QStringList{"<Hangup><Exten>bob</Exten><Channel></Channel></Hangup>"};
+    QTest::newRow("blind transfer")
+        << LibCall([](ZCtiLib &l) { l.transferCall(QStringLiteral("SIP/a<b"), QStringLiteral("202")); })
+        << QStringList{"<TransferCall><Exten>" + NoExten
+                       + "</Exten><Channel>SIP/a&lt;b</Channel><ToExten>202</ToExten></TransferCall>"};
+    QTest::newRow("attended transfer")
+        << LibCall([](ZCtiLib &l) { l.attendedTransferCall(QStringLiteral("SIP/x&y"), QStringLiteral("203")); })
+        << QStringList{"<AtXferCall><Exten>" + NoExten
+                       + "</Exten><Channel>SIP/x&amp;y</Channel><ToExten>203</ToExten></AtXferCall>"};
+    QTest::newRow("park")
+        << LibCall([](ZCtiLib &l) { l.parkCall(QStringLiteral("SIP/1"), QStringLiteral("SIP/2")); })
+        << QStringList{"<ParkCall><parkedChannel>SIP/1</parkedChannel><parkingChannel>SIP/2</parkingChannel>"
+                       "</ParkCall>"};
+    QTest::newRow("bridge")
+        << LibCall([](ZCtiLib &l) { l.bridgeChannels(QStringLiteral("SIP/1"), QStringLiteral("SIP/>2")); })
+        << QStringList{"<BridgeChannels><channel1>SIP/1</channel1><channel2>SIP/&gt;2</channel2></BridgeChannels>"};
+    QTest::newRow("channel status")
+        << LibCall([](ZCtiLib &l) { l.getChannelStatus(QStringLiteral("SIP/9")); })
+        << QStringList{"<GetChannelStatus><Channel>SIP/9</Channel></GetChannelStatus>"};
+    QTest::newRow("forward set") << LibCall([](ZCtiLib &l) { l.setUnconditionalForward(QStringLiteral("3&4")); })
+                                 << QStringList{"<UFWDSet><Exten>3&amp;4</Exten></UFWDSet>"};
+    QTest::newRow("forward set, empty target sends nothing")
+        << LibCall([](ZCtiLib &l) { l.setUnconditionalForward(QString()); }) << QStringList();
+    QTest::newRow("queues") << LibCall([](ZCtiLib &l) { QMetaObject::invokeMethod(&l, "getQueues"); })
+                            << QStringList{"<GetQueues/>"};
+    QTest::newRow("queue statistics") << LibCall([](ZCtiLib &l) { l.getQueuesStats(); })
+                                      << QStringList{"<GetQueuesStats></GetQueuesStats>"};
+    QTest::newRow("add dynamic member")
+        << LibCall([](ZCtiLib &l) { l.addQueueDynamicMember(300, 201); })
+        << QStringList{"<QueueDynamicMemberAdd><QueueId>queue_300</QueueId><Operator>201</Operator>"
+                       "</QueueDynamicMemberAdd>"};
+    QTest::newRow("remove dynamic member")
+        << LibCall([](ZCtiLib &l) { l.removeQueueDynamicMember(7, 1001); })
+        << QStringList{"<QueueDynamicMemberRemove><QueueId>queue_7</QueueId><Operator>1001</Operator>"
+                       "</QueueDynamicMemberRemove>"};
+    QTest::newRow("pause, defaults") << LibCall([](ZCtiLib &l) { l.pauseQueues(true); })
+                                     << QStringList{"<PauseQueues><Exten>" + NoExten
+                                                    + "</Exten><Status>true</Status></PauseQueues>"};
+    QTest::newRow("unpause, reason only")
+        << LibCall([](ZCtiLib &l) { l.pauseQueues(false, QString(), QStringLiteral("Pranzo & caffè")); })
+        << QStringList{"<PauseQueues><Exten>" + NoExten
+                       + "</Exten><Status>false</Status><Reason>Pranzo &amp; caffè</Reason></PauseQueues>"};
+    QTest::newRow("pause, all arguments")
+        << LibCall([](ZCtiLib &l) {
+               l.pauseQueues(true, QStringLiteral("205"), QStringLiteral("r"), QStringLiteral("queue_3"));
+           })
+        << QStringList{"<PauseQueues><Exten>205</Exten><Status>true</Status><Reason>r</Reason>"
+                       "<Queue>queue_3</Queue></PauseQueues>"};
+    QTest::newRow("pause, queue only")
+        << LibCall([](ZCtiLib &l) { l.pauseQueues(true, QString(), QString(), QStringLiteral("queue_3")); })
+        << QStringList{"<PauseQueues><Exten>" + NoExten
+                       + "</Exten><Status>true</Status><Queue>queue_3</Queue></PauseQueues>"};
+    QTest::newRow("call-centre records")
+        << LibCall([](ZCtiLib &l) { l.getCallCenterCDR(QStringLiteral("2026_11")); })
+        << QStringList{"<DownloadCdrCallCenter><From>2026_11</From></DownloadCdrCallCenter>"};
+    QTest::newRow("call-centre records, default")
+        << LibCall([](ZCtiLib &l) { l.getCallCenterCDR(); })
+        << QStringList{"<DownloadCdrCallCenter><From></From></DownloadCdrCallCenter>"};
+    QTest::newRow("change password")
+        << LibCall([](ZCtiLib &l) { l.changePassword(Pwd, QStringLiteral("n<&>")); })
+        << QStringList{"<ChangePWD><Username>bob</Username><NewPWD>n&lt;&amp;&gt;</NewPWD></ChangePWD>"};
+    QTest::newRow("change password, old differs in case only")
+        << LibCall([](ZCtiLib &l) { l.changePassword(Pwd.toUpper(), QStringLiteral("n")); }) << QStringList();
+    QTest::newRow("queued calls, unknown queue")
+        << LibCall([](ZCtiLib &l) { QCOMPARE(l.getQueuedCalls(QStringLiteral("Vendite")), -1); })
+        << QStringList();
+}
+
+void TestCtiCommands::callChannelQueueCommands()
+{
+    QFETCH(LibCall, call);
+    QFETCH(QStringList, sent);
+
+    QVERIFY(connectAndLogin());
+    QCOMPARE(sentBy(call), sent);
+    QVERIFY(m_server->mismatches().isEmpty());
+}
+
+void TestCtiCommands::directoryMessagingPhonebookCommands_data()
+{
+    QTest::addColumn<LibCall>("call");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("phonebook") << LibCall([](ZCtiLib &l) { l.getZPhoneBook(); })
+                               << QStringList{"<GetZPhonebook><UserId></UserId><Exten>" + NoExten
+                                              + "</Exten></GetZPhonebook>"}
+                               << "Getting ZPhoneBook";
+    QTest::newRow("extension list") << LibCall([](ZCtiLib &l) { l.getExtenList(); })
+                                    << QStringList{"<GetExtenList><UserId></UserId><Exten>" + NoExten
+                                                   + "</Exten></GetExtenList>"}
+                                    << "Getting ExtenList.";
+    QTest::newRow("extension status ignores its list")
+        << LibCall([](ZCtiLib &l) { l.getExtenStatus({"201", "202", "203"}); })
+        << QStringList{"<GetExtenStatus></GetExtenStatus>"} << "Getting Extensions Status.";
+    QTest::newRow("peer data") << LibCall([](ZCtiLib &l) { l.getPeerData(QStringLiteral("2&1")); })
+                               << QStringList{"<GetPeerStatus><Exten><Peer>2&amp;1</Peer></Exten></GetPeerStatus>"}
+                               << "<GetPeerStatus> - SENDING Peer Data Request for peer  2&1";
+    QTest::newRow("peer status, empty list") << LibCall([](ZCtiLib &l) { l.getPeerStatus(); })
+                                             << QStringList{"<GetPeerStatus><Exten></Exten></GetPeerStatus>"}
+                                             << QString();
+    QTest::newRow("peer status, two peers and an empty one")
+        << LibCall([](ZCtiLib &l) { l.getPeerStatus({"201", "", "2<3"}); })
+        << QStringList{"<GetPeerStatus><Exten><Peer>201</Peer><Peer></Peer><Peer>2&lt;3</Peer></Exten>"
+                       "</GetPeerStatus>"}
+        << QString();
+    QTest::newRow("peers list")
+        << LibCall([](ZCtiLib &l) { l.getPeersList(); })
+        << QStringList{"<GetPeerStatus><Exten>" + NoExten + "</Exten></GetPeerStatus>"} << "Getting ExtPeers List.";
+    QTest::newRow("service lamps") << LibCall([](ZCtiLib &l) { l.getGetZServBlfStatus(); })
+                                   << QStringList{"<GetZServBlfStatusList></GetZServBlfStatusList>"}
+                                   << "Getting ZServices Blf Status.";
+    QTest::newRow("services") << LibCall([](ZCtiLib &l) { l.getZelvanoServices(); })
+                              << QStringList{"<GetZServices></GetZServices>"} << "Getting Zelvano Services.";
+    QTest::newRow("mailbox") << LibCall([](ZCtiLib &l) { l.getMailBoxStatus(); })
+                             << QStringList{"<GetMailboxStatus><Mailbox>" + NoExten
+                                            + "</Mailbox></GetMailboxStatus>"}
+                             << "Getting Mailbox Status.";
+    QTest::newRow("call history") << LibCall([](ZCtiLib &l) { l.getCDR(); })
+                                  << QStringList{"<GetCDR><Exten>" + NoExten + "</Exten></GetCDR>"}
+                                  << "Getting CDR.";
+    QTest::newRow("chat message")
+        << LibCall([](ZCtiLib &l) { l.sendMessage(QStringLiteral("202"), QStringLiteral("a<b & c>d")); })
+        << QStringList{"<SendMessage><Exten>202</Exten><Message>a&lt;b &amp; c&gt;d</Message></SendMessage>"}
+        << "<SendMessage> - SENDING a new chat message to remote exten  202";
+    QTest::newRow("chat message, empty") << LibCall([](ZCtiLib &l) { l.sendMessage(QString(), QString()); })
+                                         << QStringList{"<SendMessage><Exten></Exten><Message></Message>"
+                                                        "</SendMessage>"}
+                                         << QString();
+    QTest::newRow("command line, not the configured user")
+        << LibCall([](ZCtiLib &l) { l.sendCliCommand(QStringLiteral("core show channels")); }) << QStringList()
+        << QString();
+}
+
+void TestCtiCommands::directoryMessagingPhonebookCommands()
+{
+    QFETCH(LibCall, call);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, logged);
+
+    QVERIFY(connectAndLogin());
+    QCOMPARE(sentBy(call), sent);
+    QVERIFY(m_server->mismatches().isEmpty());
+    if (!logged.isEmpty())
+        QVERIFY2(logText().contains(QStringLiteral("[1000] [ZCTILIB] ")) && logText().contains(logged),
+                 qPrintable(logged));
+}
+
+void TestCtiCommands::phoneCommands_data()
+{
+    QTest::addColumn<LibCall>("call");
+    // Empty: refused.
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("refusal");
+
+    const auto ok = [](const QString &inner) { return "<phoneCommand>" + inner + "</phoneCommand>"; };
+
+    QTest::newRow("call") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall(QStringLiteral("0612345678")); })
+                          << ok("<makeCall><numberToCall>0612345678</numberToCall></makeCall>") << QString();
+    QTest::newRow("call, blanks around are trimmed")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall(QStringLiteral(" \t+39*06#\n ")); })
+        << ok("<makeCall><numberToCall>+39*06#</numberToCall></makeCall>") << QString();
+    QTest::newRow("call, star and hash only") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("*#"); })
+                                              << ok("<makeCall><numberToCall>*#</numberToCall></makeCall>")
+                                              << QString();
+    QTest::newRow("call, blank inside") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("06 123"); })
+                                        << QString() << "Invalid number to call: 06 123";
+    QTest::newRow("call, two plus signs") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("++39"); })
+                                          << QString() << "Invalid number to call: ++39";
+    QTest::newRow("call, plus alone") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("+"); }) << QString()
+                                      << "Invalid number to call: +";
+    QTest::newRow("call, plus not first") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("39+1"); })
+                                          << QString() << "Invalid number to call: 39+1";
+    QTest::newRow("call, empty") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall(""); }) << QString()
+                                 << "Invalid number to call:";
+    QTest::newRow("call, markup") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("1</numberToCall>"); })
+                                  << QString() << "Invalid number to call: 1</numberToCall>";
+    QTest::newRow("call, letters") << LibCall([](ZCtiLib &l) { l.phoneCommandMakeCall("12a"); }) << QString()
+                                   << "Invalid number to call: 12a";
+
+    QTest::newRow("hold") << LibCall([](ZCtiLib &l) { l.phoneCommandPutOnHold(" 3 "); })
+                          << ok("<putOnHold><lineId> 3 </lineId></putOnHold>") << QString();
+    QTest::newRow("hold, empty line") << LibCall([](ZCtiLib &l) { l.phoneCommandPutOnHold(""); }) << QString()
+                                      << "Invalid line id:";
+    QTest::newRow("resume") << LibCall([](ZCtiLib &l) { l.phoneCommandResumeFromHold("a&b"); })
+                            << ok("<resumeFromHold><lineId>a&amp;b</lineId></resumeFromHold>") << QString();
+    QTest::newRow("resume, empty line") << LibCall([](ZCtiLib &l) { l.phoneCommandResumeFromHold(""); })
+                                        << QString() << "Invalid line id:";
+    QTest::newRow("answer") << LibCall([](ZCtiLib &l) { l.phoneCommandAnswerIncomingCall("1"); })
+                            << ok("<answerIncomingCall><lineId>1</lineId></answerIncomingCall>") << QString();
+    QTest::newRow("answer, empty line") << LibCall([](ZCtiLib &l) { l.phoneCommandAnswerIncomingCall(""); })
+                                        << QString() << "Invalid line id:";
+    QTest::newRow("hang up") << LibCall([](ZCtiLib &l) { l.phoneCommandHangupCall("<2>"); })
+                             << ok("<hangupCall><lineId>&lt;2&gt;</lineId></hangupCall>") << QString();
+    QTest::newRow("hang up, empty line") << LibCall([](ZCtiLib &l) { l.phoneCommandHangupCall(""); })
+                                         << QString() << "Invalid line id:";
+
+    QTest::newRow("blind transfer")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandUnattendedTransfer("1", " 202 "); })
+        << ok("<unattendedTransfer><lineId>1</lineId><to>202</to></unattendedTransfer>") << QString();
+    QTest::newRow("blind transfer, empty line checked first")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandUnattendedTransfer("", "x"); }) << QString()
+        << "Invalid line id:";
+    QTest::newRow("blind transfer, bad target")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandUnattendedTransfer("1", "2 02"); }) << QString()
+        << "Invalid number to transfer: 2 02";
+    QTest::newRow("attended transfer")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandAttendedTransfer("4", "+4930#"); })
+        << ok("<attendedTransfer><lineId>4</lineId><to>+4930#</to></attendedTransfer>") << QString();
+    QTest::newRow("attended transfer, empty line")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandAttendedTransfer("", "202"); }) << QString()
+        << "Invalid line id:";
+    QTest::newRow("attended transfer, empty target")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandAttendedTransfer("4", "   "); }) << QString()
+        << "Invalid number to transfer:    ";
+
+    QTest::newRow("forward") << LibCall([](ZCtiLib &l) { l.phoneCommandUfwdSet(" 333 "); })
+                             << ok("<ufwdSet>333</ufwdSet>") << QString();
+    QTest::newRow("forward, bad number") << LibCall([](ZCtiLib &l) { l.phoneCommandUfwdSet("3-3"); })
+                                         << QString() << "Invalid number to forward: 3-3";
+    QTest::newRow("forward off") << LibCall([](ZCtiLib &l) { l.phoneCommandUfwdUnset(); })
+                                 << ok("<ufwdSet></ufwdSet>") << QString();
+    QTest::newRow("do-not-disturb query") << LibCall([](ZCtiLib &l) { l.phoneCommandGetDndStatus(); })
+                                          << ok("<getDndStatus></getDndStatus>") << QString();
+
+    QTest::newRow("dtmf, letter dropped after a digit")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandSendDtmf("7", {'1', 'A', '#'}); })
+        << ok("<sendDtmf><lineId>7</lineId><digit>1</digit><digit>POUND</digit></sendDtmf>") << QString();
+    QTest::newRow("dtmf, letter dropped before a digit")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandSendDtmf("7", {'A', '1', '#'}); })
+        << ok("<sendDtmf><lineId>7</lineId><digit>1</digit><digit>POUND</digit></sendDtmf>") << QString();
+    QTest::newRow("dtmf, star and digits")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandSendDtmf("x", {'*', '0', '9', '+', ' '}); })
+        << ok("<sendDtmf><lineId>x</lineId><digit>STAR</digit><digit>0</digit><digit>9</digit></sendDtmf>")
+        << QString();
+    QTest::newRow("dtmf, letters only") << LibCall([](ZCtiLib &l) { l.phoneCommandSendDtmf("7", {'A', 'b'}); })
+                                        << QString() << "No valid digits in list";
+    QTest::newRow("dtmf, no digits") << LibCall([](ZCtiLib &l) { l.phoneCommandSendDtmf("7", {}); })
+                                     << QString() << "No valid digits in list";
+    QTest::newRow("dtmf, empty line") << LibCall([](ZCtiLib &l) { l.phoneCommandSendDtmf("", {'1'}); })
+                                      << QString() << "Invalid line id:";
+
+    QTest::newRow("keys, case and symbols")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandPressKey({"ok", "OK", "#"}); })
+        << ok("<pressKey><key>OK</key></pressKey>") << QString();
+    QTest::newRow("keys, in order")
+        << LibCall([](ZCtiLib &l) { l.phoneCommandPressKey({"DNDOn", "", "STAR", "9", "POUND", "dndon"}); })
+        << ok("<pressKey><key>DNDOn</key><key>STAR</key><key>9</key><key>POUND</key></pressKey>") << QString();
+    QTest::newRow("keys, none valid") << LibCall([](ZCtiLib &l) { l.phoneCommandPressKey({"*", "10", ""}); })
+                                      << QString() << "No valid keys in list";
+    QTest::newRow("keys, empty list") << LibCall([](ZCtiLib &l) { l.phoneCommandPressKey({}); }) << QString()
+                                      << "No valid keys in list";
+}
+
+void TestCtiCommands::phoneCommands()
+{
+    QFETCH(LibCall, call);
+    QFETCH(QString, sent);
+    QFETCH(QString, refusal);
+
+    QVERIFY(connectAndLogin());
+    QCOMPARE(sentBy(call), sent.isEmpty() ? QStringList() : QStringList{sent});
+    if (!refusal.isEmpty()) {
+        // One warning line: the error text, then the refused value.
+        const QRegularExpression line(QStringLiteral("\\[100\\] \\[ZCTILIB\\] \\[[^\\]\\n]*\\] ")
+                                      + QRegularExpression::escape(refusal) + QStringLiteral(" ?\\n"));
+        QVERIFY2(line.match(logText()).hasMatch(), qPrintable(logText()));
+    }
+}
+
+void TestCtiCommands::phoneEvents_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<bool>("authorised");
+
+    const QString call = QStringLiteral("<remoteSipUri>sip:201@pbx</remoteSipUri>"
+                                        "<remoteDisplayName>Anna &amp; Bo</remoteDisplayName><callId>c-9</callId>");
+    const QVariantList callArgs{QStringLiteral("sip:201@pbx"), QStringLiteral("Anna &amp; Bo"),
+                                QStringLiteral("c-9")};
+
+    QTest::newRow("incoming") << "<phoneEvent><incomingCall>" + call + "</incomingCall></phoneEvent>"
+                              << QByteArray(SIGNAL(phoneEventIncomingCall(QString, QString, QString))) << callArgs
+                              << false;
+    QTest::newRow("outgoing") << "<phoneEvent><outgoingCall>" + call + "</outgoingCall></phoneEvent>"
+                              << QByteArray(SIGNAL(phoneEventOutgoingCall(QString, QString, QString))) << callArgs
+                              << false;
+    QTest::newRow("established") << "<phoneEvent><establishedCall>" + call + "</establishedCall></phoneEvent>"
+                                 << QByteArray(SIGNAL(phoneEventEstablishedCall(QString, QString, QString)))
+                                 << callArgs << false;
+    QTest::newRow("ended") << "<phoneEvent><endedCall>" + call + "</endedCall></phoneEvent>"
+                           << QByteArray(SIGNAL(phoneEventEndedCall(QString, QString, QString))) << callArgs
+                           << false;
+    QTest::newRow("missed, values absent") << "<phoneEvent><missedCall></missedCall></phoneEvent>"
+                                           << QByteArray(SIGNAL(phoneEventMissedCall(QString, QString, QString)))
+                                           << QVariantList{QString(), QString(), QString()} << false;
+    QTest::newRow("dnd on") << "<phoneEvent><dnd>on</dnd></phoneEvent>" << QByteArray(SIGNAL(phoneEventDndOn()))
+                            << QVariantList() << true;
+    QTest::newRow("dnd, anything else is off") << "<phoneEvent><dnd>ON</dnd></phoneEvent>"
+                                               << QByteArray(SIGNAL(phoneEventDndOff())) << QVariantList() << true;
+    QTest::newRow("dnd wins over hold")
+        << "<phoneEvent><holdCall><callId>h</callId></holdCall><dnd>off</dnd></phoneEvent>"
+        << QByteArray(SIGNAL(phoneEventDndOff())) << QVariantList() << true;
+    QTest::newRow("incoming wins over later tags")
+        << "<phoneEvent><dnd>on</dnd><incomingCall>" + call + "</incomingCall></phoneEvent>"
+        << QByteArray(SIGNAL(phoneEventIncomingCall(QString, QString, QString))) << callArgs << false;
+    QTest::newRow("hold") << "<phoneEvent><holdCall><callId>c-1</callId></holdCall></phoneEvent>"
+                          << QByteArray(SIGNAL(phoneEventHoldCall(QString))) << QVariantList{QStringLiteral("c-1")}
+                          << false;
+    QTest::newRow("unhold") << "<phoneEvent><unholdCall><callId>c-2</callId></unholdCall></phoneEvent>"
+                            << QByteArray(SIGNAL(phoneEventUnholdCall(QString)))
+                            << QVariantList{QStringLiteral("c-2")} << false;
+    QTest::newRow("unknown") << "<phoneEvent><ringing/></phoneEvent>" << QByteArray() << QVariantList() << false;
+}
+
+void TestCtiCommands::phoneEvents()
+{
+    QFETCH(QString, message);
+    QFETCH(QByteArray, signal);
+    QFETCH(QVariantList, arguments);
+    QFETCH(bool, authorised);
+
+    const QList<QByteArray> all{
+        SIGNAL(phoneEventIncomingCall(QString, QString, QString)),
+        SIGNAL(phoneEventOutgoingCall(QString, QString, QString)),
+        SIGNAL(phoneEventEstablishedCall(QString, QString, QString)),
+        SIGNAL(phoneEventEndedCall(QString, QString, QString)),
+        SIGNAL(phoneEventMissedCall(QString, QString, QString)),
+        SIGNAL(phoneEventDndOn()),
+        SIGNAL(phoneEventDndOff()),
+        SIGNAL(phoneEventHoldCall(QString)),
+        SIGNAL(phoneEventUnholdCall(QString)),
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const QByteArray &sig : all)
+        spies.emplace_back(new QSignalSpy(m_lib.data(), sig.constData()));
+
+    QVERIFY(QMetaObject::invokeMethod(m_lib.data(), "handlePhoneEvent", Q_ARG(QString, message)));
+
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i] == signal) {
+            QCOMPARE(spies[i]->count(), 1);
+            QCOMPARE(spies[i]->first(), arguments);
+        } else {
+            QVERIFY2(spies[i]->isEmpty(), all[i].constData());
+        }
+    }
+    QCOMPARE(m_lib->isPhoneAutorized(), authorised);
+    if (signal.isEmpty())
+        QVERIFY(logText().contains(QStringLiteral("Unknown phone event!")));
+}
+
+void TestCtiCommands::commandsAreDroppedWhileNotConnected()
+{
+    const QList<LibCall> calls{
+        [](ZCtiLib &l) { l.click2call(QStringLiteral("123")); },
+        [](ZCtiLib &l) { l.pauseQueues(true); },
+        [](ZCtiLib &l) { l.getZPhoneBook(); },
+        [](ZCtiLib &l) { l.sendMessage(QStringLiteral("202"), QStringLiteral("hi")); },
+        [](ZCtiLib &l) { QVERIFY(!l.addPhoneBookContact("a", "b", "c", "d", "1", "e").isEmpty()); },
+        [](ZCtiLib &l) { l.phoneCommandMakeCall(QStringLiteral("123")); },
+        [](ZCtiLib &l) { l.phoneCommandPressKey({"OK"}); },
+    };
+
+    // Before any connection: nothing to write to, nothing kept for later.
+    for (const LibCall &call : calls)
+        call(*m_lib);
+    QVERIFY(connectAndLogin());
+    QCOMPARE(m_server->commands().size(), 1);
+
+    // After the server has closed the connection.
+    QSignalSpy lost(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    m_server->closeConnection();
+    QVERIFY(lost.wait(5000));
+    QVERIFY(!m_lib->isConnected());
+    for (const LibCall &call : calls)
+        call(*m_lib);
+    QVERIFY(connectAndLogin());
+    QCOMPARE(m_server->connectionCount(), 2);
+    QCOMPARE(m_server->commands().size(), 2);
+    QVERIFY(m_server->commands().at(1).startsWith(QStringLiteral("<Login>")));
+    QCOMPARE(sentBy([](ZCtiLib &l) { l.getCDR(); }), QStringList{"<GetCDR><Exten>" + NoExten + "</Exten></GetCDR>"});
+}
+
+void TestCtiCommands::cliCommandOnlyForTheConfiguredUser_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("configured user") << "qarnitBridgeHolder" << "qarnitBridgeHolder" << true;
+    QTest::newRow("other user") << "qarnitBridgeHolder" << "bob" << false;
+    QTest::newRow("case differs") << "qarnitBridgeHolder" << "QarnitBridgeHolder" << false;
+    QTest::newRow("nobody configured, empty user name") << "" << "" << false;
+    QTest::newRow("nobody configured, any user") << "" << "qarnitBridgeHolder" << false;
+}
+
+void TestCtiCommands::cliCommandOnlyForTheConfiguredUser()
+{
+    QFETCH(QString, configured);
+    QFETCH(QString, user);
+    QFETCH(bool, sent);
+
+    m_lib->setCliCommandUser(configured);
+    QVERIFY(connectAndLogin(user));
+    const QStringList got = sentBy([](ZCtiLib &l) { l.sendCliCommand(QStringLiteral("sip show peers & <x>")); });
+    QCOMPARE(got, sent ? QStringList{"<SendCliCommand><command>sip show peers &amp; &lt;x&gt;</command>"
+                                     "</SendCliCommand>"}
+                       : QStringList());
+    QCOMPARE(logText().contains(QStringLiteral("<SendCliCommand> - SENDING CLI Command .")), sent);
+}
+
+void TestCtiCommands::everyScheduledPhonebookUpdateIsSent()
+{
+    QVERIFY(connectAndLogin());
+    QElapsedTimer clock;
+    clock.start();
+    m_lib->scheduleZPhoneBookUpdate();
+    QTest::qWait(100);
+    m_lib->scheduleZPhoneBookUpdate();
+    // Nothing goes out at once.
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), 1);
+
+    QVERIFY(m_server->waitForCommands(3, 5000));
+    QVERIFY(clock.elapsed() >= 600);
+    const QString book = "<GetZPhonebook><UserId></UserId><Exten>" + NoExten + "</Exten></GetZPhonebook>";
+    QCOMPARE(m_server->commands().mid(1), QStringList({book, book}));
+}
+
+void TestCtiCommands::phoneAuthorisationFollowsDndEventsAndLogOff()
+{
+    QVERIFY(!m_lib->isPhoneAutorized());
+    QVERIFY(connectAndLogin());
+    QVERIFY(QMetaObject::invokeMethod(m_lib.data(), "handlePhoneEvent",
+                                      Q_ARG(QString, QStringLiteral("<phoneEvent><dnd>off</dnd></phoneEvent>"))));
+    QVERIFY(m_lib->isPhoneAutorized());
+    m_lib->disconnectFromZelvano();
+    QVERIFY(!m_lib->isPhoneAutorized());
+}
+
+QTEST_GUILESS_MAIN(TestCtiCommands)
+#include "tst_cticommands.moc"
