@@ -1,0 +1,381 @@
+#include "enginesettings.h"
+#include "moipline.h"
+#include "moiplinemanager.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char kLocalIp[] = "127.0.9.1";
+
+QString offer(const QString &media, const QString &extra = QString(), const QString &conn = "c=IN IP4 127.0.9.2\r\n")
+{
+    return "v=0\r\no=- 1 1 IN IP4 127.0.9.2\r\ns=-\r\n" + conn + "t=0 0\r\n" + media + extra;
+}
+
+} // namespace
+
+class TestMoIpLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void usableLineLimits();
+    void freeLinesInIndexOrder();
+    void lateCancelAck();
+    void cancelAckPrevented();
+    void callDuration();
+    void dtmfEvents_data();
+    void dtmfEvents();
+    void terminateWithoutSession();
+    void negotiation_data();
+    void negotiation();
+    void g729aQuirk();
+    void ptimeKeptAcrossNegotiations();
+    void answerGetsTheRealPort();
+    void busyPortFallsBackToTheRange();
+    void releaseClearsTheCall();
+    void linesCarryRtp();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMoIpLine::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile ini(m_dir.filePath("orx.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QByteArray("[network]\nlocalip=") + kLocalIp + "\n");
+    ini.close();
+    EngineSettings::instance()->setAddressLister([] { return QList<QHostAddress>{QHostAddress(kLocalIp)}; });
+    QCOMPARE(EngineSettings::instance()->load(m_dir.path()), 0);
+    QCOMPARE(EngineSettings::instance()->getLocalIpAddress(), QString(kLocalIp));
+}
+
+void TestMoIpLine::usableLineLimits()
+{
+    MoIpLineManager pool;
+    QCOMPARE(pool.setMaxUsableLines(25), -3);
+    QCOMPARE(pool.getMaxUsableLines(), 10);
+    QCOMPARE(pool.setMaxUsableLines(4), 0);
+    QCOMPARE(pool.getMaxUsableLines(), 4);
+    QCOMPARE(pool.setMaxUsableLines(-1), 0);
+    QCOMPARE(pool.getMaxUsableLines(), 10);
+    QCOMPARE(pool.initLines(), 0);
+    QCOMPARE(pool.getNumberOfFreeLines(), 10);
+    QCOMPARE(pool.getLine(9)->getLineId(), uint16_t(9));
+}
+
+void TestMoIpLine::freeLinesInIndexOrder()
+{
+    MoIpLineManager pool;
+    pool.setMaxUsableLines(3);
+    pool.initLines();
+    for (int i = 0; i < 3; ++i) {
+        MoIpLine *line = pool.getFreeLine();
+        QVERIFY(line);
+        QCOMPARE(int(line->getLineId()), i);
+        QCOMPARE(line->getLineStatus(), int(MoIpLine::LineReserved));
+    }
+    QVERIFY(!pool.getFreeLine());
+    QCOMPARE(pool.getNumberOfBusyLines(), 3);
+    QVERIFY(!pool.takeLine(1));
+    QVERIFY(!pool.takeLine(7));
+
+    pool.releaseLine(1);
+    QCOMPARE(pool.getNumberOfFreeLines(), 1);
+    // A line whose media has not stopped is not handed out again.
+    pool.getLine(1)->setMediaIdle(false);
+    QVERIFY(!pool.getFreeLine());
+    pool.getLine(1)->setMediaIdle(true);
+    QCOMPARE(pool.takeLine(1), pool.getLine(1));
+    QVERIFY(!pool.findLineBySipHandle(nullptr));
+}
+
+void TestMoIpLine::lateCancelAck()
+{
+    MoIpLineManager pool;
+    pool.setMaxUsableLines(2);
+    pool.initLines();
+    QSignalSpy spy(&pool, &MoIpLineManager::sigLineReportsLateCancelAck);
+    pool.getLine(1)->setLineStatus(MoIpLine::CancelSent);
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 1);
+    QTest::qWait(700);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestMoIpLine::cancelAckPrevented()
+{
+    MoIpLineManager pool;
+    pool.setMaxUsableLines(1);
+    pool.initLines();
+    QSignalSpy spy(&pool, &MoIpLineManager::sigLineReportsLateCancelAck);
+    pool.getLine(0)->setLineStatus(MoIpLine::CancelSentSessionProgress);
+    QTest::qWait(100);
+    pool.getLine(0)->setLineStatus(MoIpLine::AudioCallInProgress);
+    QTest::qWait(800);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestMoIpLine::callDuration()
+{
+    MoIpLine line;
+    QCOMPARE(line.getCallDuration(), 0);
+    line.setLineStatus(MoIpLine::AudioCallInProgress);
+    QTest::qWait(1100);
+    QCOMPARE(line.getCallDuration(), 1);
+    line.setLineStatus(MoIpLine::LineAvailable);
+    QTest::qWait(1000);
+    QCOMPARE(line.getCallDuration(), 1);
+    line.setLineStatus(MoIpLine::AudioCallInProgress);
+    QCOMPARE(line.getCallDuration(), 0);
+}
+
+void TestMoIpLine::dtmfEvents_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<int>("digit"); // 0: dropped
+    QTest::newRow("0") << 0 << int('0');
+    QTest::newRow("9") << 9 << int('9');
+    QTest::newRow("star") << 10 << int('*');
+    QTest::newRow("hash") << 11 << int('#');
+    QTest::newRow("A") << 12 << int('A');
+    QTest::newRow("D") << 15 << int('D');
+    QTest::newRow("flash") << 16 << int('R');
+    QTest::newRow("17 dropped") << 17 << 0;
+    QTest::newRow("negative dropped") << -1 << 0;
+}
+
+void TestMoIpLine::dtmfEvents()
+{
+    QFETCH(int, event);
+    QFETCH(int, digit);
+    MoIpLineManager pool;
+    pool.setMaxUsableLines(3);
+    pool.initLines();
+    QSignalSpy started(&pool, &MoIpLineManager::sigLineReportsDtmfStarted);
+    QSignalSpy stopped(&pool, &MoIpLineManager::sigLineReportsDtmfStopped);
+    pool.getLine(2)->rtpDtmfStarted(event);
+    pool.getLine(2)->rtpDtmfStopped(event, 36864);
+    QCOMPARE(started.count(), digit ? 1 : 0);
+    QCOMPARE(stopped.count(), digit ? 1 : 0);
+    if (digit) {
+        QCOMPARE(started.at(0).at(0).toInt(), 2);
+        QCOMPARE(int(qvariant_cast<char>(started.at(0).at(1))), digit);
+        QCOMPARE(int(qvariant_cast<char>(stopped.at(0).at(1))), digit);
+        QCOMPARE(stopped.at(0).at(2).toInt(), 36864);
+    }
+}
+
+void TestMoIpLine::terminateWithoutSession()
+{
+    MoIpLine line;
+    QCOMPARE(line.terminateRTP(), -610);
+    QCOMPARE(line.createRtpSession(0), 0);
+    QCOMPARE(line.terminateRTP(), 0);
+    QCOMPARE(line.terminateRTP(), -610);
+}
+
+void TestMoIpLine::negotiation_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("payloadType");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("dtmfPt");
+
+    QTest::newRow("peer's first codec wins") << offer("m=audio 40000 RTP/AVP 0 8 101\r\na=rtpmap:101 telephone-event/8000\r\n")
+                                             << 0 << "PCMU" << 0 << 8000 << 0 << 101;
+    QTest::newRow("pcma first") << offer("m=audio 40000 RTP/AVP 8 0 101\r\n") << 0 << "PCMA" << 8 << 8000 << 0 << 101;
+    QTest::newRow("gsm only") << offer("m=audio 40000 RTP/AVP 3\r\n") << 0 << "GSM" << 3 << 8000 << 0 << 101;
+    QTest::newRow("g722 only") << offer("m=audio 40000 RTP/AVP 9\r\n") << -24 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("shared codec behind an unknown one")
+        << offer("m=audio 40000 RTP/AVP 9 120 0\r\na=rtpmap:120 opus/48000/2\r\n") << 0 << "PCMU" << 0 << 8000 << 0 << 101;
+    QTest::newRow("speex 32k dynamic pt") << offer("m=audio 40000 RTP/AVP 110\r\na=rtpmap:110 speex/32000\r\n")
+                                          << 0 << "speex" << 110 << 32000 << 2 << 101;
+    QTest::newRow("speex 16k") << offer("m=audio 40000 RTP/AVP 99\r\na=rtpmap:99 SPEEX/16000\r\n") << 0 << "speex" << 99
+                               << 16000 << 1 << 101;
+    QTest::newRow("g726 with mode fmtp")
+        << offer("m=audio 40000 RTP/AVP 94\r\na=rtpmap:94 G726-32/8000\r\na=fmtp:94 mode=7\r\n") << 0 << "G726-32" << 94
+        << 8000 << 7 << 101;
+    QTest::newRow("telephone-event at 96")
+        << offer("m=audio 40000 RTP/AVP 0 96\r\na=rtpmap:96 telephone-event/8000\r\na=fmtp:96 0-15\r\n") << 0 << "PCMU"
+        << 0 << 8000 << 0 << 96;
+    QTest::newRow("telephone-event outside the dynamic range")
+        << offer("m=audio 40000 RTP/AVP 0 90\r\na=rtpmap:90 telephone-event/8000\r\n") << 0 << "PCMU" << 0 << 8000 << 0
+        << 101;
+    QTest::newRow("hold address") << offer("m=audio 40000 RTP/AVP 8\r\n", QString(), "c=IN IP4 0.0.0.0\r\n") << 0
+                                  << "PCMA" << 8 << 8000 << 0 << 101;
+    QTest::newRow("media-level address") << offer("m=audio 40000 RTP/AVP 8\r\nc=IN IP4 127.0.9.3\r\n", QString(), "")
+                                         << 0 << "PCMA" << 8 << 8000 << 0 << 101;
+    QTest::newRow("no address") << offer("m=audio 40000 RTP/AVP 8\r\n", QString(), "") << -22 << "" << -1 << -1 << -1
+                                << 101;
+    QTest::newRow("host name") << offer("m=audio 40000 RTP/AVP 8\r\n", QString(), "c=IN IP4 pbx.example\r\n") << -22
+                               << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("bad ipv4") << offer("m=audio 40000 RTP/AVP 8\r\n", QString(), "c=IN IP4 999.1.2.3\r\n") << -22 << ""
+                              << -1 << -1 << -1 << 101;
+    QTest::newRow("ipv6") << offer("m=audio 40000 RTP/AVP 8\r\n", QString(), "c=IN IP6 ::1\r\n") << -22 << "" << -1
+                          << -1 << -1 << 101;
+    QTest::newRow("no media") << offer("") << -22 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("garbage") << "this is not sdp" << -22 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("empty") << "" << -22 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("ilbc offered") << offer("m=audio 40000 RTP/AVP 97\r\na=rtpmap:97 iLBC/8000\r\na=fmtp:97 mode=30\r\n")
+                                  << -24 << "" << -1 << -1 << -1 << 101;
+}
+
+void TestMoIpLine::negotiation()
+{
+    QFETCH(QString, remote);
+    QFETCH(int, result);
+    QFETCH(QString, codec);
+    QFETCH(int, payloadType);
+    QFETCH(int, rate);
+    QFETCH(int, mode);
+    QFETCH(int, dtmfPt);
+
+    MoIpLine line;
+    QCOMPARE(line.createRtpSession(0), 0);
+    const QString local = line.buildLocalSdp(0);
+    QVERIFY(local.contains(QString("m=audio %1 RTP/AVP 8 0 3 ").arg(line.getLocalPort())));
+    QVERIFY(local.contains(QString("c=IN IP4 ") + kLocalIp));
+    QCOMPARE(line.setIncomingSdp(remote.toUtf8().constData()), result);
+    const CodecParams params = line.getCodecParams();
+    QCOMPARE(line.getDtmfPayloadType(), dtmfPt);
+    if (result != 0) {
+        QVERIFY(line.getNegotiatedSdp().isEmpty());
+        return;
+    }
+    QCOMPARE(params.codecName, codec);
+    QCOMPARE(params.payloadType, payloadType);
+    QCOMPARE(params.clockRate, rate);
+    QCOMPARE(int(params.codecMode), mode);
+    const QString negotiated = line.getNegotiatedSdp();
+    QVERIFY(negotiated.contains(QString("RTP/AVP %1 %2\r\n").arg(payloadType).arg(dtmfPt)));
+    QVERIFY(negotiated.contains(QString("a=rtpmap:%1 %2/%3\r\n").arg(payloadType).arg(codec).arg(rate)));
+    QVERIFY(negotiated.contains(QString("a=rtpmap:%1 telephone-event/8000\r\na=fmtp:%1 0-16\r\n").arg(dtmfPt)));
+    QVERIFY(line.getRemotePort() == 40000);
+}
+
+void TestMoIpLine::g729aQuirk()
+{
+    MoIpLine line;
+    line.buildLocalSdp(0);
+    QCOMPARE(line.setIncomingSdp(offer("m=audio 40000 RTP/AVP 18 0\r\na=rtpmap:18 G729a/8000\r\n").toUtf8().constData()), 0);
+    QVERIFY(line.getRemoteSdp().endsWith("a=rtpmap:18 G729/8000\r\na=fmtp:18 annexb=no\r\n"));
+    QCOMPARE(line.getCodecParams().codecName, QString("PCMU"));
+}
+
+void TestMoIpLine::ptimeKeptAcrossNegotiations()
+{
+    MoIpLine line;
+    line.buildLocalSdp(0);
+    QCOMPARE(line.setIncomingSdp(offer("m=audio 40000 RTP/AVP 8\r\na=ptime:30\r\na=maxptime:60\r\n").toUtf8().constData()), 0);
+    QCOMPARE(line.getCodecParams().ptime, 30);
+    QCOMPARE(line.getCodecParams().maxptime, 60);
+    // A new description without ptime keeps it; an absurd one is ignored.
+    QCOMPARE(line.setIncomingSdp(offer("m=audio 40002 RTP/AVP 8\r\n").toUtf8().constData()), 0);
+    QCOMPARE(line.getCodecParams().ptime, 30);
+    QCOMPARE(line.setIncomingSdp(offer("m=audio 40002 RTP/AVP 8\r\na=ptime:5000\r\na=ptime:x\r\n").toUtf8().constData()), 0);
+    QCOMPARE(line.getCodecParams().ptime, 30);
+    QCOMPARE(line.getRemotePort(), 40002u);
+}
+
+void TestMoIpLine::answerGetsTheRealPort()
+{
+    MoIpLine line;
+    QCOMPARE(line.setIncomingSdp(offer("m=audio 40000 RTP/AVP 8 101\r\n").toUtf8().constData()), 0);
+    // An incoming call: the answer is built before the session exists.
+    QCOMPARE(line.getNegotiatedRate(), 8000);
+    QCOMPARE(line.getNegotiatedCodecName(), QString("PCMA"));
+    QVERIFY(line.getLocalSdp().contains("m=audio 65000 RTP/AVP"));
+    QCOMPARE(line.createRtpSession(0), 0);
+    const QString port = QString::number(line.getLocalPort());
+    QVERIFY(line.getLocalPort() != 0);
+    const QString answer = line.getNegotiatedSdp();
+    QVERIFY(answer.contains("m=audio " + port + " RTP/AVP 8 101\r\n"));
+    QVERIFY(!answer.contains("65000"));
+    QVERIFY(line.getLocalSdp().contains("m=audio " + port + " "));
+}
+
+void TestMoIpLine::busyPortFallsBackToTheRange()
+{
+    MoIpLine a, b;
+    QCOMPARE(a.createRtpSession(0), 0);
+    const uint16_t taken = a.getLocalPort();
+    QCOMPARE(b.createRtpSession(taken), 0);
+    QVERIFY(b.getLocalPort() != 0);
+    QVERIFY(b.getLocalPort() != taken);
+    QVERIFY(b.buildLocalSdp(0).contains(QString("m=audio %1 ").arg(b.getLocalPort())));
+}
+
+void TestMoIpLine::releaseClearsTheCall()
+{
+    MoIpLineManager pool;
+    pool.setMaxUsableLines(1);
+    pool.initLines();
+    MoIpLine *line = pool.getFreeLine();
+    QCOMPARE(line->createRtpSession(0), 0);
+    line->setMediaIdle(false);
+    line->buildLocalSdp(0);
+    QCOMPARE(line->setIncomingSdp(offer("m=audio 40000 RTP/AVP 8\r\n").toUtf8().constData()), 0);
+    line->setHoldStatus(0);
+    QCOMPARE(line->getHoldStatus(), 0);
+    line->setLineStatus(MoIpLine::AudioCallInProgress);
+    pool.releaseLine(0);
+    QCOMPARE(line->getLineStatus(), 0);
+    QCOMPARE(line->getHoldStatus(), 4);
+    QVERIFY(line->getNegotiatedSdp().isEmpty());
+    QVERIFY(line->getLocalSdp().isEmpty());
+    QCOMPARE(line->getCodecParams().codecName, QString("NOCODEC"));
+    QVERIFY(!line->getRtpSession()->IsActive());
+    QVERIFY(line->isFree());
+}
+
+void TestMoIpLine::linesCarryRtp()
+{
+    MoIpLine a, b;
+    QCOMPARE(a.createRtpSession(0), 0);
+    const QString offerText = a.buildLocalSdp(0);
+    QCOMPARE(b.setIncomingSdp(offerText.toUtf8().constData()), 0);
+    QCOMPARE(b.getNegotiatedCodecName(), QString("PCMA"));
+    QCOMPARE(b.createRtpSession(0), 0);
+    const QString answer = b.getNegotiatedSdp();
+    QCOMPARE(a.setIncomingSdp(answer.toUtf8().constData()), 0);
+    QCOMPARE(a.getCodecParams().codecName, QString("PCMA"));
+    QCOMPARE(a.getRemotePort(), uint32_t(b.getLocalPort()));
+    QCOMPARE(b.getRemotePort(), uint32_t(a.getLocalPort()));
+    QCOMPARE(a.startRtpFlow(), 0);
+    QCOMPARE(b.startRtpFlow(), 0);
+
+    const char payload[160] = {0x55};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(a.getRtpSession()->SendPacket(payload, sizeof(payload)), 0);
+    int received = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        RTPSession *s = b.getRtpSession();
+        s->BeginDataAccess();
+        if (s->GotoFirstSourceWithData()) {
+            while (RTPPacket *p = s->GetNextPacket()) {
+                if (p->GetPayloadType() == 8 && p->GetPayloadLength() == 160)
+                    ++received;
+                s->DeletePacket(p);
+            }
+        }
+        s->EndDataAccess();
+        return received == 5;
+    }()), 3000);
+}
+
+QTEST_GUILESS_MAIN(TestMoIpLine)
+#include "tst_moipline.moc"

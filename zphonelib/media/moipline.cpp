@@ -1,0 +1,311 @@
+#include "moipline.h"
+
+#include "codecs/codecfactory.h"
+#include "enginesettings.h"
+#include "externallogger.h"
+#include "internallogger.h"
+#include "rtperrors.h"
+#include "rtpipv4address.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QThread>
+
+extern "C" {
+#include <sofia-sip/nua.h>
+}
+
+namespace {
+constexpr int kCancelAckTimeoutMs = 500;
+constexpr int kResultSessionNotActive = -610;
+constexpr int kResultSessionStillActive = -611;
+constexpr int kResultCannotCreateSession = -612;
+constexpr int kResultCannotAddDestination = -613;
+constexpr size_t kMaxRtpPacketSize = 3000;
+} // namespace
+
+MoIpLine::MoIpLine()
+    : QObject(nullptr)
+    , m_settings(EngineSettings::instance())
+    , m_codecFactory(CodecFactory::instance())
+    , m_logger(new InternalLogger)
+{
+    m_logger->setDebugLevel(10000);
+    if (ExternalLogger *writer = ExternalLogger::processWriter(ExternalLogger::General))
+        m_logger->addExternalLogger(writer);
+    m_cancelAckTimer.setSingleShot(true);
+    connect(&m_cancelAckTimer, &QTimer::timeout, this, &MoIpLine::sipRaceCancelAckLate);
+}
+
+MoIpLine::~MoIpLine()
+{
+    qDebug("Deleting Line %p", static_cast<void *>(this));
+    m_cancelAckTimer.stop();
+    m_rtpSession.Destroy();
+    delete m_logger;
+}
+
+void MoIpLine::setLineId(uint16_t id)
+{
+    m_lineId = id;
+    m_logger->setModuleName(QStringLiteral("Line %1").arg(id));
+}
+
+void MoIpLine::setDebugLevel(int level)
+{
+    m_logger->setDebugLevel(level);
+}
+
+void MoIpLine::freezeDuration()
+{
+    if (m_callClock.isValid())
+        m_frozenDuration = static_cast<int32_t>(m_callClock.elapsed() / 1000);
+}
+
+void MoIpLine::setLineStatus(int status)
+{
+    switch (status) {
+    case LineAvailable:
+        freezeDuration();
+        m_cancelAckTimer.stop();
+        break;
+    case AudioCallInProgress:
+        m_callClock.start();
+        m_frozenDuration = 0;
+        m_cancelAckTimer.stop();
+        break;
+    case CancelSent:
+    case CancelSentSessionProgress:
+        m_cancelAckTimer.start(kCancelAckTimeoutMs);
+        break;
+    default:
+        m_cancelAckTimer.stop();
+        break;
+    }
+    m_status = status;
+}
+
+int MoIpLine::getCallDuration() const
+{
+    if (m_status == AudioCallInProgress && m_callClock.isValid())
+        return static_cast<int>(m_callClock.elapsed() / 1000);
+    return m_frozenDuration;
+}
+
+void MoIpLine::setHoldStatus(int hold)
+{
+    m_prevHoldStatus = m_holdStatus;
+    m_currentSdp = getNegotiatedSdp();
+    m_holdStatus = hold;
+}
+
+void MoIpLine::reserve()
+{
+    m_cancelAckTimer.stop();
+    m_status = LineReserved;
+    m_prevHoldStatus = m_holdStatus;
+    m_currentSdp = getNegotiatedSdp();
+    m_holdStatus = 4;
+}
+
+void MoIpLine::prepareOutgoingCall()
+{
+    freezeDuration();
+    m_cancelAckTimer.stop();
+    m_prevHoldStatus = m_holdStatus;
+    m_status = LineAvailable;
+    m_currentSdp = getNegotiatedSdp();
+    m_holdStatus = 4;
+}
+
+bool MoIpLine::setSipHandle(nua_handle_s *handle)
+{
+    if (m_sipHandle != nullptr && m_sipHandle != handle) {
+        if (nua_handle_has_active_call(m_sipHandle))
+            return false;
+        m_logger->log(100, "Deleting an already existing sip handle before adding a new one");
+        nua_handle_destroy(m_sipHandle);
+    }
+    m_sipHandle = handle;
+    return true;
+}
+
+void MoIpLine::releaseLine()
+{
+    m_prevHoldStatus = m_holdStatus;
+    m_currentSdp = getNegotiatedSdp();
+    m_holdStatus = 4;
+
+    freezeDuration();
+    m_cancelAckTimer.stop();
+    m_status = LineAvailable;
+
+    if (m_sipHandle != nullptr && nua_handle_has_active_call(m_sipHandle)) {
+        m_logger->log(0, "Requested a releaseLine() while the call was still going on - handle NOT destroyed");
+        return;
+    }
+    m_logger->log(1000, "Requested a releaseLine() - deleting handle");
+    if (m_sipHandle != nullptr) {
+        nua_handle_destroy(m_sipHandle);
+        m_sipHandle = nullptr;
+    }
+    m_localSdp.clear();
+    m_negotiatedSdp.clear();
+    m_currentSdp.clear();
+    m_remoteSdp.clear();
+    m_remoteAddress.clear();
+    m_codecName.clear();
+    m_remotePort = 0;
+    m_clockRate = -1;
+    m_payloadType = -1;
+    m_ptime = 0;
+    m_maxptime = 0;
+    m_codecMode = -1;
+    m_remoteDtmfPayloadType = m_telephoneEventPayloadType;
+
+    if (m_rtpSession.IsActive()) {
+        qDebug("*** STOPPING rtp media flow ****");
+        m_logger->log(10000, "Stopping RTP session since the call ended after threads");
+        m_rtpSession.Destroy();
+    }
+    m_mediaIdle = true;
+}
+
+void MoIpLine::sipRaceCancelAckLate()
+{
+    emit sigCancelAckIsLate(m_lineId);
+}
+
+bool MoIpLine::eventToDigit(int event, char &digit)
+{
+    if (event >= 0 && event <= 9)
+        digit = static_cast<char>('0' + event);
+    else if (event == 10)
+        digit = '*';
+    else if (event == 11)
+        digit = '#';
+    else if (event >= 12 && event <= 15)
+        digit = static_cast<char>('A' + event - 12);
+    else if (event == 16)
+        digit = 'R';
+    else {
+        m_logger->log(100, "Received an unknown telephone event %d: dropped", event);
+        return false;
+    }
+    return true;
+}
+
+void MoIpLine::rtpDtmfStarted(int event)
+{
+    char digit;
+    if (eventToDigit(event, digit))
+        emit sigDtmfStarted(m_lineId, digit);
+}
+
+void MoIpLine::rtpDtmfStopped(int event, int duration)
+{
+    char digit;
+    if (eventToDigit(event, digit))
+        emit sigDtmfStopped(m_lineId, digit, duration);
+}
+
+uint16_t MoIpLine::getLocalPort() const
+{
+    // The port actually bound, also when the transport picked it from its range.
+    if (m_rtpSession.IsActive())
+        return m_rtpSession.GetLocalPortbase();
+    return m_transParams.GetPortbase();
+}
+
+int MoIpLine::createRtpSession(uint16_t port)
+{
+    m_logger->log(10000, "Creating RTP Session");
+    m_sessionParams.SetOwnTimestampUnit(1.0 / 16000.0);
+    m_sessionParams.SetMinimumRTCPTransmissionInterval(RTPTime(1.0));
+
+    const QString localIp = m_settings->getLocalIpAddress();
+    qDebug() << "--------------> RTP: trying to use source ip " << localIp << " and port " << port;
+    QHostAddress bindAddress(localIp);
+    bool ok = false;
+    const quint32 ip = bindAddress.toIPv4Address(&ok);
+    m_transParams.SetBindIP(ok ? ip : 0);
+    m_transParams.SetPortbase(port);
+    m_transParams.SetPortRange(15000, 65534);
+
+    if (m_rtpSession.IsActive())
+        m_rtpSession.Destroy();
+    if (m_rtpSession.IsActive())
+        return 0;
+
+    int status = m_rtpSession.Create(m_sessionParams, &m_transParams);
+    if (status < 0 && port != 0 && status != ERR_RTP_INVALIDPARAMETER) {
+        // The wanted pair is taken (another program, or a session still
+        // closing): any free pair of the range does as well, since the SDP
+        // carries the port actually bound.
+        m_logger->log(100, "Port %u is not available (%s): choosing one from the range", port,
+                      RTPGetErrorString(status).c_str());
+        m_transParams.SetPortbase(0);
+        status = m_rtpSession.Create(m_sessionParams, &m_transParams);
+    }
+    qDebug("Creating RTP Session. Status is %d", status);
+    if (status < 0) {
+        const std::string error = RTPGetErrorString(status);
+        qDebug("%s", error.c_str());
+        m_logger->log(0, "Could not create RTP Session! Error was: %s", error.c_str());
+        return kResultCannotCreateSession;
+    }
+    m_transParams.SetPortbase(m_rtpSession.GetLocalPortbase());
+    m_logger->log(10000, "Created RTP session with local port: %d", m_rtpSession.GetLocalPortbase());
+    return 0;
+}
+
+int MoIpLine::startRtpFlow()
+{
+    m_logger->log(10000, "Adding RTP Destination");
+    m_logger->log(10000, "Destination is %s:%d", m_remoteAddress.toUtf8().constData(), static_cast<int>(m_remotePort));
+    return addRtpDestination(m_remoteAddress, m_remotePort);
+}
+
+int MoIpLine::addRtpDestination(const QString &address, uint32_t port)
+{
+    // The negotiation accepted only dotted IPv4 texts.
+    QHostAddress host;
+    bool ok = host.setAddress(address) && host.protocol() == QAbstractSocket::IPv4Protocol;
+    const quint32 ip = ok ? host.toIPv4Address() : 0;
+    int status = ok ? m_rtpSession.AddDestination(RTPIPv4Address(ip, static_cast<uint16_t>(port)))
+                    : ERR_RTP_INVALIDADDRESS;
+    if (status == ERR_RTP_DESTINATIONEXISTS)
+        status = 0;
+    if (status < 0) {
+        const std::string error = RTPGetErrorString(status);
+        qCritical("%s", error.c_str());
+        m_logger->log(0, "Could not add the desired destination (%s:%d) error was: %s", address.toUtf8().constData(),
+                      static_cast<int>(port), error.c_str());
+        return kResultCannotAddDestination;
+    }
+    const int ptime = m_ptime > 0 ? m_ptime : 20;
+    const uint32_t samplesPerPacket = m_clockRate > 0 ? static_cast<uint32_t>(m_clockRate / 1000 * ptime) : 0;
+    if (m_payloadType >= 0 && m_payloadType <= 127)
+        m_rtpSession.SetDefaultPayloadType(static_cast<uint8_t>(m_payloadType));
+    m_rtpSession.SetDefaultMark(false);
+    m_rtpSession.SetDefaultTimestampIncrement(samplesPerPacket);
+    m_rtpSession.SetMaximumPacketSize(kMaxRtpPacketSize);
+    return 0;
+}
+
+int MoIpLine::terminateRTP()
+{
+    if (m_rtpSession.IsActive()) {
+        m_logger->log(10000, "Terminating RTP session");
+        m_rtpSession.Destroy();
+        if (m_rtpSession.IsActive()) {
+            m_logger->log(0, "RTP flow was NOT terminated");
+            qDebug("*** WARNING rtp media flow is still active!!! ****");
+            return kResultSessionStillActive;
+        }
+        return 0;
+    }
+    m_logger->log(0, "Trying to terminate an RTP flow that was NOT active");
+    qDebug("*** WARNING rtp media flow was not active!!! ****");
+    return kResultSessionNotActive;
+}

@@ -1,0 +1,299 @@
+// SDP offer, answer and codec negotiation of a call line.
+#include "moipline.h"
+
+#include "codecs/codecfactory.h"
+#include "enginesettings.h"
+#include "internallogger.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <arpa/inet.h>
+
+extern "C" {
+#include <sofia-sip/sdp.h>
+}
+
+namespace {
+constexpr int kResultBadSdp = -22;
+constexpr int kResultNoMatchingCodec = -24;
+const QString kLocalIpPlaceholder = QStringLiteral("-oOo-LOCALIP-oOo-");
+const QString kLocalPortPlaceholder = QStringLiteral("-oOo-LOCALRTPPORT-oOo-");
+const QString kMediaTypePlaceholder = QStringLiteral("-oOo-MEDIAFLOWTYPE-oOo-");
+const QString kUnknownPort = QStringLiteral("65000");
+// Packet times outside this range are not believable and are ignored.
+constexpr int kMinPtime = 10;
+constexpr int kMaxPtime = 200;
+
+// Frees the parsers when the negotiation returns.
+struct SdpParsers {
+    sdp_parser_t *remote = nullptr;
+    sdp_parser_t *local = nullptr;
+    ~SdpParsers()
+    {
+        if (remote)
+            sdp_parser_free(remote);
+        if (local)
+            sdp_parser_free(local);
+    }
+};
+
+QString printed(sdp_session_t *session)
+{
+    char buffer[512];
+    sdp_printer_t *printer = sdp_print(nullptr, session, buffer, sizeof(buffer), 0);
+    QString text;
+    if (printer == nullptr)
+        return text;
+    if (sdp_message(printer))
+        text = QString::fromUtf8(sdp_message(printer));
+    else
+        text = QStringLiteral("sdp_printing_error: %1").arg(QString::fromUtf8(sdp_printing_error(printer)));
+    sdp_printer_free(printer);
+    return text;
+}
+
+int leadingNumber(const char *text)
+{
+    bool ok = false;
+    const int value = QString::fromUtf8(text ? text : "").trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool sameName(const char *a, const char *b)
+{
+    return a && b && qstrnicmp(a, b, 30) == 0;
+}
+
+bool isDottedIpv4(const char *text)
+{
+    in_addr a{};
+    return text && inet_pton(AF_INET, text, &a) == 1;
+}
+} // namespace
+
+QString MoIpLine::sdpTemplateWithPort(const QString &port) const
+{
+    QString sdp = m_codecFactory->getSdpTemplate();
+    sdp.replace(kLocalIpPlaceholder, m_settings->getLocalIpAddress());
+    sdp.replace(kLocalPortPlaceholder, port);
+    return sdp;
+}
+
+QString MoIpLine::buildLocalSdp(int flowType)
+{
+    QString sdp = m_codecFactory->getSdpTemplate();
+    qDebug("SDP: \n\n%s\n\n", sdp.toUtf8().constData());
+    sdp.replace(kLocalIpPlaceholder, m_settings->getLocalIpAddress());
+    sdp.replace(kLocalPortPlaceholder, QString::number(getLocalPort()));
+    if (flowType == 0)
+        sdp.replace(kMediaTypePlaceholder, QStringLiteral("audio"));
+    else if (flowType == 1)
+        sdp.replace(kMediaTypePlaceholder, QStringLiteral("video"));
+    else if (flowType == 2)
+        sdp.replace(kMediaTypePlaceholder, QStringLiteral("data"));
+    m_localSdp = sdp;
+    qDebug("%s", m_localSdp.toUtf8().constData());
+    return m_localSdp;
+}
+
+int MoIpLine::setIncomingSdp(const char *sdp)
+{
+    m_remoteSdp = QString::fromUtf8(sdp ? sdp : "");
+    m_logger->log(1000, "Assigned incoming SDP: \n%s", m_remoteSdp.toUtf8().constData());
+    if (!m_localSdp.isEmpty())
+        return negotiateSdp();
+    return 0;
+}
+
+int MoIpLine::getNegotiatedRate()
+{
+    if (m_localSdp.isEmpty()) {
+        m_localSdp = sdpTemplateWithPort(kUnknownPort);
+        if (negotiateSdp() == kResultNoMatchingCodec)
+            return kResultNoMatchingCodec;
+    }
+    return m_clockRate;
+}
+
+QString MoIpLine::getNegotiatedCodecName()
+{
+    if (m_localSdp.isEmpty()) {
+        m_localSdp = sdpTemplateWithPort(kUnknownPort);
+        if (negotiateSdp() == kResultNoMatchingCodec)
+            return QStringLiteral("NOCODEC");
+    }
+    return m_codecName;
+}
+
+CodecParams MoIpLine::getCodecParams()
+{
+    CodecParams params;
+    params.clockRate = getNegotiatedRate();
+    params.ptime = m_ptime;
+    params.maxptime = m_maxptime;
+    params.payloadType = m_payloadType;
+    params.codecName = getNegotiatedCodecName();
+    if (params.clockRate == kResultNoMatchingCodec || params.codecName.isEmpty())
+        params.codecName = QStringLiteral("NOCODEC");
+    params.codecMode = m_codecMode;
+    params.framesPerPacket = 1;
+    return params;
+}
+
+QString MoIpLine::getNegotiatedSdp()
+{
+    const QString port = QString::number(getLocalPort());
+    m_negotiatedSdp.replace(kUnknownPort, port);
+    m_localSdp.replace(kUnknownPort, port);
+    return m_negotiatedSdp;
+}
+
+int MoIpLine::negotiateSdp()
+{
+    // Some peers name G.729 annex A "G729a"; the standard name plus
+    // "annexb=no" means the same.
+    static const QRegularExpression g729a(QStringLiteral("G729[aA]"));
+    if (m_remoteSdp.contains(g729a)) {
+        m_logger->log(100, "Remote UA announced NON-Standard G729A codec: trying to cope with it");
+        m_remoteSdp.replace(g729a, QStringLiteral("G729"));
+        const int fmtp = m_remoteSdp.indexOf(QStringLiteral("a=fmtp"));
+        if (fmtp >= 0)
+            m_remoteSdp.insert(fmtp, QStringLiteral("a=fmtp:18 annexb=no\r\n"));
+        else
+            m_remoteSdp.append(QStringLiteral("a=fmtp:18 annexb=no\r\n"));
+    }
+
+    SdpParsers parsers;
+    const QByteArray remoteText = m_remoteSdp.toUtf8();
+    parsers.remote = sdp_parse(nullptr, remoteText.constData(), remoteText.size(), 0);
+    sdp_session_t *remote = sdp_session(parsers.remote);
+    if (remote == nullptr) {
+        const char *error = sdp_parsing_error(parsers.remote);
+        m_logger->log(0, "Error while parsing remote SDP: %s", error ? error : "");
+        qDebug("Error while parsing SDP: %s", error ? error : "");
+        return kResultBadSdp;
+    }
+    sdp_media_t *remoteMedia = remote->sdp_media;
+    if (remoteMedia == nullptr) {
+        m_logger->log(0, "Could not parse remote media data, rejecting call");
+        return kResultBadSdp;
+    }
+
+    if (m_localSdp.contains(kMediaTypePlaceholder))
+        m_localSdp.replace(kMediaTypePlaceholder, QString::fromUtf8(remoteMedia->m_type_name));
+    const QByteArray localText = m_localSdp.toUtf8();
+    parsers.local = sdp_parse(nullptr, localText.constData(), localText.size(), 0);
+    sdp_session_t *local = sdp_session(parsers.local);
+    qDebug("Parsed _Remote_ SDP message: %s\n", printed(remote).toUtf8().constData());
+    if (local)
+        qDebug("Parsed *Local* SDP message: %s", printed(local).toUtf8().constData());
+
+    qDebug("Media Type: %s", remoteMedia->m_type_name ? remoteMedia->m_type_name : "");
+    if (remoteMedia->m_connections)
+        qDebug("Address (Media): %s", remoteMedia->m_connections->c_address);
+    else if (remote->sdp_connection)
+        qDebug("Address (Session): %s", remote->sdp_connection->c_address);
+    qDebug("Media Port: %lu", remoteMedia->m_port);
+
+    for (sdp_attribute_t *a = remoteMedia->m_attributes; a; a = a->a_next) {
+        qDebug("Examining attribute %s with value %s", a->a_name, a->a_value ? a->a_value : "");
+        if (qstricmp(a->a_name, "ptime") == 0 || qstricmp(a->a_name, "maxptime") == 0) {
+            const int value = leadingNumber(a->a_value);
+            if (value < kMinPtime || value > kMaxPtime)
+                continue;
+            if (qstricmp(a->a_name, "ptime") == 0)
+                m_ptime = value;
+            else
+                m_maxptime = value;
+        }
+    }
+
+    const sdp_connection_t *connection = remoteMedia->m_connections ? remoteMedia->m_connections : remote->sdp_connection;
+    if (connection == nullptr || !isDottedIpv4(connection->c_address) || remoteMedia->m_port > 65535) {
+        m_logger->log(0, "Could not determine destination media address, rejecting call");
+        return kResultBadSdp;
+    }
+    m_remoteAddress = QString::fromLatin1(connection->c_address);
+    m_remotePort = static_cast<uint32_t>(remoteMedia->m_port);
+
+    if (remoteMedia->m_type == sdp_media_audio)
+        qDebug("This is an audio session (type %d)", remoteMedia->m_type);
+    else if (remoteMedia->m_type == sdp_media_video)
+        qDebug("This is a video session (type %d)", remoteMedia->m_type);
+    else
+        qDebug("This is an unhandled session (type %d)", remoteMedia->m_type);
+
+    // Codec choice: the peer's first codec when we offer it, else our first
+    // codec when the peer offers it, else the first codec of the peer's list
+    // that we support at all.
+    const sdp_rtpmap_t *localMaps = (local && local->sdp_media) ? local->sdp_media->m_rtpmaps : nullptr;
+    const sdp_rtpmap_t *remoteMaps = remoteMedia->m_rtpmaps;
+    if (localMaps == nullptr)
+        return kResultNoMatchingCodec;
+    const sdp_rtpmap_t *chosen = nullptr;
+    if (remoteMaps)
+        chosen = sdp_rtpmap_find_matching(localMaps, remoteMaps);
+    if (chosen == nullptr)
+        chosen = sdp_rtpmap_find_matching(remoteMaps, localMaps);
+    for (const sdp_rtpmap_t *r = remoteMaps; chosen == nullptr && r; r = r->rm_next) {
+        if (!sameName(r->rm_encoding, "telephone-event"))
+            chosen = sdp_rtpmap_find_matching(localMaps, r);
+    }
+    if (chosen == nullptr || chosen->rm_encoding == nullptr || sameName(chosen->rm_encoding, "telephone-event"))
+        return kResultNoMatchingCodec;
+    const QString codecName = QString::fromUtf8(chosen->rm_encoding);
+    const int clockRate = static_cast<int>(chosen->rm_rate);
+
+    int payloadType = chosen->rm_pt;
+    int codecMode = m_codecMode;
+    for (const sdp_rtpmap_t *r = remoteMaps; r; r = r->rm_next) {
+        if (sameName(r->rm_encoding, "telephone-event")) {
+            qDebug() << " -=-=-=-==- Tel Ev PT is: " << r->rm_pt;
+            if (r->rm_pt >= 96 && r->rm_pt <= 127)
+                m_remoteDtmfPayloadType = r->rm_pt;
+            continue;
+        }
+        if (sameName(r->rm_encoding, chosen->rm_encoding) && static_cast<int>(r->rm_rate) == clockRate) {
+            payloadType = r->rm_pt;
+            codecMode = 0;
+            if (r->rm_fmtp) {
+                const QStringList pieces = QString::fromUtf8(r->rm_fmtp).split(QLatin1Char('='));
+                for (int i = 0; i + 1 < pieces.size(); ++i) {
+                    if (pieces[i].trimmed() == QLatin1String("mode"))
+                        codecMode = static_cast<int16_t>(leadingNumber(pieces[i + 1].toUtf8().constData()));
+                    if (r->rm_pt == 18 && pieces[i].trimmed() == QLatin1String("annexb")
+                        && pieces[i + 1].trimmed().toUpper() == QLatin1String("NO")) {
+                        qDebug("we should use ANNEX A");
+                        codecMode = 1;
+                    }
+                }
+            }
+        }
+    }
+    if (codecName.toUpper() == QLatin1String("SPEEX"))
+        codecMode = clockRate == 16000 ? 1 : (clockRate == 32000 ? 2 : 0);
+
+    m_codecName = codecName;
+    m_clockRate = clockRate;
+    m_payloadType = payloadType;
+    m_codecMode = static_cast<int16_t>(codecMode);
+
+    m_logger->log(1000, "Negotiated codec %s : %d", m_codecName.toUtf8().constData(), m_clockRate);
+    qDebug("Negotiated codec %s : %d\n", m_codecName.toUtf8().constData(), m_clockRate);
+
+    const int protocol = m_localSdp.indexOf(QStringLiteral("RTP/AVP"));
+    QString negotiated = protocol >= 0 ? m_localSdp.left(protocol + 8) : m_localSdp;
+    const int te = m_remoteDtmfPayloadType;
+    negotiated += QStringLiteral("%1 %2\r\n").arg(m_payloadType).arg(te);
+    negotiated += QStringLiteral("a=rtpmap:%1 %2/%3\r\n").arg(m_payloadType).arg(m_codecName).arg(m_clockRate);
+    negotiated += QStringLiteral("a=rtpmap:%1 telephone-event/8000\r\n").arg(te);
+    if (m_codecMode > 0 && m_codecName.toUpper() == QLatin1String("ILBC"))
+        negotiated += QStringLiteral("a=fmtp:%1 mode=%2\r\n").arg(m_payloadType).arg(m_codecMode);
+    negotiated += QStringLiteral("a=fmtp:%1 0-16\r\n").arg(te);
+    m_negotiatedSdp = negotiated;
+
+    m_logger->log(1000, "Negotiated SDP: \n%s", m_negotiatedSdp.toUtf8().constData());
+    qDebug("Negotiated SDP: \n%s\n", m_negotiatedSdp.toUtf8().constData());
+    return 0;
+}
