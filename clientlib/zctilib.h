@@ -136,6 +136,9 @@ public slots:
     // True once the phone has reported its do-not-disturb state.
     bool isPhoneAutorized();
 
+    // Answered calls still in progress.
+    int getNumberOfActiveCalls();
+
     // Tag readers for CTI XML: values are the text between the tags, never
     // unescaped or trimmed. Tags are full start tags ("<EName>").
     static QString getTagValue(QString msg, QString tag, int beginidx = 0);
@@ -168,6 +171,7 @@ protected slots:
     // One "<phoneEvent>" message of the server: the phone's call, hold and
     // do-not-disturb events become the phoneEvent signals.
     void handlePhoneEvent(QString xmlMsg);
+    void handleRestApiResponse(QString msg);
     void onContactsListReady();
     void onExtensListReady();
     void onOutlookPhoneBookUpdated(PhoneBookEntryList list);

@@ -1,0 +1,225 @@
+// Monthly call-centre CDR databases sent by the server, written into the
+// user's folder for the supervisor panel.
+#include "ctitestsession.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+// A real SQLite database with the given number of call rows, as bytes.
+QByteArray cdrDatabase(const QString &folder, const QString &name, int calls)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return {};
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("CREATE TABLE call_details (uniqueid TEXT, queue TEXT, duration INTEGER)"));
+        for (int i = 0; i < calls; ++i) {
+            query.exec(QStringLiteral("INSERT INTO call_details VALUES ('%1.1', 'queue_3', %2)")
+                           .arg(QString::number(i), QString::number(i * 10)));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int callRows(const QString &path)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM call_details"), db);
+            if (query.next())
+                rows = query.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+QString cdrEntry(const QString &period, const QString &md5, const QByteArray &content)
+{
+    return QStringLiteral("<CdrCallCenter><Period>%1</Period><Md5>%2</Md5><Content>%3</Content></CdrCallCenter>")
+        .arg(period, md5, QString::fromLatin1(content.toBase64()));
+}
+
+QString cdrArray(const QStringList &entries)
+{
+    return QStringLiteral("<CdrCallCenterArray>") + entries.join(QString()) + QStringLiteral("</CdrCallCenterArray>");
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestCdrFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void databasesLandInTheFolder();
+    void badPeriodsWriteNothing_data();
+    void badPeriodsWriteNothing();
+    void unwritableFolderWritesNothing_data();
+    void unwritableFolderWritesNothing();
+
+private:
+    QString dbFolder() const { return m_session->homePath() + QStringLiteral("/ZCti/db"); }
+
+    std::unique_ptr<CtiTestSession> m_session;
+    QTemporaryDir m_sources;
+};
+
+void TestCdrFiles::init()
+{
+    QVERIFY(m_sources.isValid());
+    m_session = std::make_unique<CtiTestSession>();
+    QVERIFY(m_session->isValid());
+    QVERIFY(m_session->logIn());
+}
+
+void TestCdrFiles::cleanup()
+{
+    m_session.reset();
+}
+
+void TestCdrFiles::databasesLandInTheFolder()
+{
+    QVERIFY(QDir().mkpath(dbFolder()));
+    const QByteArray november = cdrDatabase(m_sources.path(), QStringLiteral("nov.db"), 3);
+    const QByteArray december = cdrDatabase(m_sources.path(), QStringLiteral("dec.db"), 5);
+    QVERIFY(!november.isEmpty() && !december.isEmpty());
+
+    QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-11"), QStringLiteral("md5-nov"), november),
+                                         cdrEntry(QStringLiteral("2026-12"), QStringLiteral("md5-dec"), december)})));
+    const QString novFile = dbFolder() + QStringLiteral("/call_center_cdr_2026-11.db");
+    const QString decFile = dbFolder() + QStringLiteral("/call_center_cdr_2026-12.db");
+    const QSignalSpy &spy = m_session->spy("sigNewCdrArrived(QString,QString)");
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0), (QVariantList {novFile, "md5-nov"}));
+    QCOMPARE(spy.at(1), (QVariantList {decFile, "md5-dec"}));
+    QCOMPARE(m_session->emittedSignals(), QStringList {QStringLiteral("sigNewCdrArrived(QString,QString)")});
+
+    QCOMPARE(filesUnder(dbFolder()), (QStringList {"call_center_cdr_2026-11.db", "call_center_cdr_2026-12.db"}));
+    QCOMPARE(callRows(novFile), 3);
+    QCOMPARE(callRows(decFile), 5);
+    QVERIFY(m_session->logText().contains(
+        QStringLiteral("<CdrCallCenterArray> - Cdr Call Center received. Filename = ") + decFile));
+
+    // The same month again replaces the file.
+    const QByteArray newer = cdrDatabase(m_sources.path(), QStringLiteral("dec2.db"), 8);
+    QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("md5-2"), newer)})));
+    QCOMPARE(callRows(decFile), 8);
+    QCOMPARE(filesUnder(dbFolder()), (QStringList {"call_center_cdr_2026-11.db", "call_center_cdr_2026-12.db"}));
+}
+
+void TestCdrFiles::badPeriodsWriteNothing_data()
+{
+    QTest::addColumn<QString>("period");
+
+    QTest::newRow("parent folders") << "../../../tmp/x";
+    QTest::newRow("dot-dot") << "..";
+    QTest::newRow("slash") << "2026/12";
+    QTest::newRow("backslash") << "2026\\12";
+    QTest::newRow("one-digit month") << "2026-1";
+    QTest::newRow("letters") << "abcd-ef";
+    QTest::newRow("trailing text") << "2026-12.db";
+    QTest::newRow("empty") << "";
+    QTest::newRow("whole date") << "2026-12-01";
+}
+
+void TestCdrFiles::badPeriodsWriteNothing()
+{
+    QFETCH(QString, period);
+
+    QVERIFY(QDir().mkpath(dbFolder()));
+    const QByteArray content = cdrDatabase(m_sources.path(), QStringLiteral("a.db"), 1);
+    const QStringList before = filesUnder(m_session->homePath());
+    QVERIFY(m_session->deliver(cdrArray({cdrEntry(period, QStringLiteral("m"), content)})));
+
+    QVERIFY(m_session->emittedSignals().isEmpty());
+    QCOMPARE(filesUnder(m_session->homePath()), before);
+    QVERIFY(!m_session->logText().contains(QStringLiteral("Cdr Call Center received.")));
+    QVERIFY(m_session->logText().contains(QStringLiteral("invalid period")));
+
+    // A good entry after a bad one is still written.
+    QVERIFY(m_session->deliver(cdrArray({cdrEntry(period, QStringLiteral("m"), content),
+                                         cdrEntry(QStringLiteral("2027-01"), QStringLiteral("m2"), content)})));
+    QCOMPARE(m_session->spy("sigNewCdrArrived(QString,QString)").size(), 1);
+    QVERIFY(QFile::exists(dbFolder() + QStringLiteral("/call_center_cdr_2027-01.db")));
+}
+
+void TestCdrFiles::unwritableFolderWritesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("a file in place of the folder") << "file";
+    QTest::newRow("read-only folder") << "read-only";
+}
+
+void TestCdrFiles::unwritableFolderWritesNothing()
+{
+    QFETCH(QString, kind);
+
+    QVERIFY(QDir().mkpath(m_session->homePath() + QStringLiteral("/ZCti")));
+    if (kind == QLatin1String("file")) {
+        QFile blocker(dbFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("read-only")) {
+        if (geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QVERIFY(QDir().mkpath(dbFolder()));
+        QVERIFY(QFile::setPermissions(dbFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QStringList before = filesUnder(m_session->homePath());
+
+    const QByteArray content = cdrDatabase(m_sources.path(), QStringLiteral("b.db"), 1);
+    QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("m"), content)})));
+
+    // The panel still hears of it, to stop waiting.
+    const QString fileName = dbFolder() + QStringLiteral("/call_center_cdr_2026-12.db");
+    QCOMPARE(m_session->spy("sigNewCdrArrived(QString,QString)").size(), 1);
+    QCOMPARE(m_session->spy("sigNewCdrArrived(QString,QString)").first().first().toString(), fileName);
+    QStringList after = filesUnder(m_session->homePath());
+    after.removeAll(QStringLiteral("ZCti/zctiLibLog.txt"));
+    QStringList expected = before;
+    expected.removeAll(QStringLiteral("ZCti/zctiLibLog.txt"));
+    QCOMPARE(after, expected);
+
+    const QStringList errorLines = m_session->logText().split(QLatin1Char('\n')).filter(QStringLiteral("Unable to write"));
+    QCOMPARE(errorLines.size(), 1);
+    QVERIFY2(errorLines.first().contains(QStringLiteral("[10]")), qPrintable(errorLines.first()));
+    QVERIFY(errorLines.first().contains(fileName));
+
+    if (kind == QLatin1String("read-only"))
+        QFile::setPermissions(dbFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QTEST_GUILESS_MAIN(TestCdrFiles)
+#include "tst_cdrfiles.moc"

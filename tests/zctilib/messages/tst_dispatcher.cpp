@@ -1,0 +1,521 @@
+// Server messages through the scripted CTI server over TLS: which branch of
+// the dispatcher runs, which signal it emits and with what.
+#include "ctitestsession.h"
+
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+
+using Emissions = QList<QVariantList>;
+
+QString wholeMessage(const QString &body)
+{
+    return QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Emissions)
+
+class TestDispatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void branches_data();
+    void branches();
+    void loginAnswer_data();
+    void loginAnswer();
+    void emptyApiKeepsPreviousVersion();
+    void logOffNoticeIsNotALoss();
+    void answeredCallsAreCountedUntilFinished();
+    void restContactAnswerFetchesPhonebookAgain();
+    void extensionStatusRecords();
+    void queueListAndQueuedCalls();
+    void callListModel();
+    void loggerMessagesModel();
+    void twoMessagesInOneRead();
+
+private:
+    std::unique_ptr<CtiTestSession> m_session;
+};
+
+void TestDispatcher::init()
+{
+    m_session = std::make_unique<CtiTestSession>();
+    QVERIFY(m_session->isValid());
+    QVERIFY(m_session->logIn());
+}
+
+void TestDispatcher::cleanup()
+{
+    m_session.reset();
+}
+
+void TestDispatcher::branches_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<Emissions>("emissions");
+    QTest::addColumn<QString>("logLine");
+
+    const QVariant any;
+
+    QTest::newRow("incoming from another extension: uid of the previous leg")
+        << "<IncomingCall><From>305</From><FromQ>queue_3</FromQ><Uid>100.7</Uid>"
+           "<toChannel>SIP/201-0000002a</toChannel></IncomingCall>"
+        << QByteArray("incomingCall(QString,QString,QString,QString)")
+        << Emissions {{"100.6", "305", "SIP/201-0000002a", "queue_3"}}
+        << "<IncomingCall> - ZCTISERVER reports incoming call from  305";
+    QTest::newRow("incoming from the own extension: uid unchanged")
+        << "<IncomingCall><From>201</From><Uid>100.7</Uid></IncomingCall>"
+        << QByteArray("incomingCall(QString,QString,QString,QString)")
+        << Emissions {{"100.7", "201", "", ""}} << QString();
+    QTest::newRow("incoming with a uid without dot")
+        << "<IncomingCall><From>305</From><Uid>1007</Uid></IncomingCall>"
+        << QByteArray("incomingCall(QString,QString,QString,QString)")
+        << Emissions {{"1007", "305", "", ""}} << QString();
+    QTest::newRow("incoming with a three-part uid")
+        << "<IncomingCall><From>305</From><Uid>500.1.37</Uid></IncomingCall>"
+        << QByteArray("incomingCall(QString,QString,QString,QString)")
+        << Emissions {{"500.36", "305", "", ""}} << QString();
+    QTest::newRow("answered")
+        << "<AnsweredCall><From>SIP/305-00000001</From><To>SIP/201-00000002</To><Uid>77.1</Uid>"
+           "<RemoteCallerID>Ugo</RemoteCallerID></AnsweredCall>"
+        << QByteArray("answeredCall(QString,QString,QString,QString)")
+        << Emissions {{"77.1", "SIP/201-00000002", "SIP/305-00000001", "Ugo"}}
+        << "<AnsweredCall> - ZCTISERVER reports answered call from  305  to  201";
+    QTest::newRow("finished, never answered")
+        << "<FinishedCall><Uid>77.1</Uid><CallLeg>SIP/305-00000001</CallLeg><RemoteNum>305</RemoteNum>"
+           "<RemoteName>Ugo</RemoteName></FinishedCall>"
+        << QByteArray("finishedCall(QString,QString,QString,QString)")
+        << Emissions {{"77.1", "SIP/305-00000001", "305", "Ugo"}}
+        << "The call to be finished is not handeld here.";
+    QTest::newRow("channel status")
+        << "<ChannelStatus><Channel>SIP/201-0a</Channel><CallerID>305</CallerID></ChannelStatus>"
+        << QByteArray("sigChannelStatusRcvd(QString,QString)") << Emissions {{"SIP/201-0a", "305"}}
+        << "<Channel> - channel:  SIP/201-0a  - callerID:  305";
+    QTest::newRow("message waiting, own mailbox")
+        << "<MessageWaiting><Mailbox>201</Mailbox><Waiting>1</Waiting><NewMsg>2</NewMsg>"
+           "<OldMsg>3</OldMsg></MessageWaiting>"
+        << QByteArray("sigNewMessageWaiting(QString,QString,QString)") << Emissions {{"1", "2", "3"}}
+        << "<MessageWaiting> - Mailbox:  201  Waiting Messages: 1";
+    QTest::newRow("message waiting, other mailbox")
+        << "<MessageWaiting><Mailbox>305</Mailbox><Waiting>1</Waiting></MessageWaiting>" << QByteArray()
+        << Emissions() << QString();
+    QTest::newRow("service codes")
+        << "<API>2.0</API><ZServices><Code id=\"1\">*21</Code><API>2.0</API></ZServices>"
+        << QByteArray("zServicesCodesReceived(QString)") << Emissions {{"<Code id=\"1\">*21</Code>"}}
+        << "ZelvanoPBX services codes received:";
+    QTest::newRow("phonebook") << "<Phonebook></Phonebook>" << QByteArray("phonebookParsed(PhoneBookList)")
+                               << Emissions {{any}} << "<Phonebook> - PhoneBook received.";
+    QTest::newRow("extensions list") << "<ExtenList></ExtenList>"
+                                     << QByteArray("extenListParsed(PhoneBookEntryList)") << Emissions {{any}}
+                                     << "<ExtenList> - Extensions List received.";
+    QTest::newRow("phonebook before extensions list")
+        << "<ExtenList></ExtenList><Phonebook></Phonebook>" << QByteArray("phonebookParsed(PhoneBookList)")
+        << Emissions {{any}} << QString();
+    QTest::newRow("extension status list")
+        << "<ExtenStatusList></ExtenStatusList>" << QByteArray("extenListStatusUpdated(ExtenStatusList)")
+        << Emissions {{any}} << "Recevied updated Extensions Status :";
+    QTest::newRow("status list before single status")
+        << "<ExtensionStatus><ExtenStatusList><Exten><EName>305</EName></Exten></ExtenStatusList>"
+           "</ExtensionStatus>"
+        << QByteArray("extenListStatusUpdated(ExtenStatusList)") << Emissions {{any}} << QString();
+    QTest::newRow("service lamp")
+        << "<ZServBlfStatus><EName>*21</EName><State>1</State><blfContext>ctx</blfContext></ZServBlfStatus>"
+        << QByteArray("sigUpdatedZServBlfStatusRcvd(QString,QString,QString)") << Emissions {{"*21", "1", "ctx"}}
+        << "Received an update Zservice BLF status.";
+    QTest::newRow("service lamp list")
+        << "<ZServBlfStatusList><ZServiceStatus><EName>*21</EName><State>1</State></ZServiceStatus>"
+           "<ZServiceStatus><EName>*22</EName><State>0</State><blfContext>c</blfContext></ZServiceStatus>"
+           "</ZServBlfStatusList>"
+        << QByteArray("sigUpdatedZServBlfStatusRcvd(QString,QString,QString)")
+        << Emissions {{"*21", "1", ""}, {"*22", "0", "c"}} << "Zservice BLF Status List received.";
+    QTest::newRow("extension status")
+        << "<ExtensionStatus><EName>305</EName></ExtensionStatus>"
+        << QByteArray("extenStatusUpdated(ExtenStatus)") << Emissions {{any}}
+        << "Received an update extension status.";
+    QTest::newRow("chat")
+        << "<NewMessage><From>305</From><Message>ciao &amp; &lt;b&gt;</Message></NewMessage>"
+        << QByteArray("msgArrived(QString,QString)") << Emissions {{"305", "ciao &amp; &lt;b&gt;"}}
+        << "New Chat message received from  305";
+    QTest::newRow("parked call for the own extension")
+        << "<ParkedCall><From>201</From><CallerID>305</CallerID><Room>701</Room><Timeout>45</Timeout>"
+           "</ParkedCall>"
+        << QByteArray("newParkCall(QString,QString,QString)") << Emissions {{"305", "701", "45"}}
+        << "New parked call report. From:  305  - Room:  701";
+    QTest::newRow("parked call for another extension")
+        << "<ParkedCall><From>202</From><CallerID>305</CallerID><Room>701</Room></ParkedCall>" << QByteArray()
+        << Emissions() << "New parked call report. From:  305  - Room:  701";
+    QTest::newRow("queue event enter")
+        << "<QueueEvent><EventType>enter</EventType><Queue>queue_3</Queue><Count>4</Count>"
+           "<CallerId>305</CallerId><Channel>SIP/305-01</Channel><MaxHoldTime>18446744073709551615</MaxHoldTime>"
+           "</QueueEvent>"
+        << QByteArray("sigEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)")
+        << Emissions {{"queue_3", 4, "305", "SIP/305-01", Q_UINT64_C(18446744073709551615)}}
+        << "<QueueEvent> A new queue event received - Type = enter";
+    QTest::newRow("queue event leave")
+        << "<QueueEvent><EventType>leave</EventType><Queue>queue_3</Queue><Count>x</Count></QueueEvent>"
+        << QByteArray("sigEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)")
+        << Emissions {{"queue_3", 0, "", "", Q_UINT64_C(0)}} << QString();
+    QTest::newRow("queue event join is only logged")
+        << "<QueueEvent><EventType>join</EventType></QueueEvent>" << QByteArray() << Emissions()
+        << "<QueueEvent> A new queue event received - Type = join";
+    QTest::newRow("queue list") << "<QueueList><Queue><ID>3</ID><QName>B</QName></Queue></QueueList>"
+                                << QByteArray("sigUpdatedQueueListReceived()") << Emissions {{}}
+                                << "New Queues List received.";
+    QTest::newRow("queued calls") << "<QueuedCalls><QName>nothing</QName></QueuedCalls>"
+                                  << QByteArray("queuedCallsBriefStatsUpdated(QString,int,int,int)")
+                                  << Emissions {{"", 0, 0, 0}} << "Queued Calls updated.";
+    const QString stats = "<QueuesStatsList><Q><ID>3</ID></Q></QueuesStatsList>";
+    QTest::newRow("queue statistics") << stats << QByteArray("sigQueueStatsRcvd(QString)")
+                                      << Emissions {{wholeMessage(stats)}}
+                                      << "Queues Stats List updated -  " + wholeMessage(stats);
+    QTest::newRow("queue member paused")
+        << "<QueueMemberPause><Operator>201</Operator><Queue>queue_3</Queue><Pause>1</Pause></QueueMemberPause>"
+        << QByteArray("sigQueueMemberPauseChanged(QString,QString,bool)") << Emissions {{"201", "queue_3", true}}
+        << "Queue Member pause changes";
+    QTest::newRow("queue member not paused")
+        << "<QueueMemberPause><Operator>201</Operator><Queue>queue_3</Queue><Pause>0</Pause></QueueMemberPause>"
+        << QByteArray("sigQueueMemberPauseChanged(QString,QString,bool)") << Emissions {{"201", "queue_3", false}}
+        << QString();
+    QTest::newRow("call list") << "<CallList></CallList>" << QByteArray("cdrParsed(QStandardItemModel*)")
+                               << Emissions {{any}} << "CDR updated received.";
+    QTest::newRow("mailbox") << "<MailboxStatus><Waiting>5</Waiting></MailboxStatus>"
+                             << QByteArray("mailBoxStatusReceived(int)") << Emissions {{5}}
+                             << "MailboxStatus received.";
+    QTest::newRow("peer list with the own extension among three")
+        << "<PeerList><Peer><Name>200</Name></Peer><Peer><Name>201</Name><CallerID>Bob</CallerID>"
+           "<CodecOrder>alaw,ulaw</CodecOrder><UA>snom</UA><Status>OK</Status><IP>10.0.0.9</IP></Peer>"
+           "<Peer><Name>202</Name></Peer></PeerList>"
+        << QByteArray("peerDataReceived(QString,QString,QString,QString,QString,QString)")
+        << Emissions {{"201", "Bob", "alaw,ulaw", "snom", "OK", "10.0.0.9"}}
+        << "PeerData received for peer  202";
+    QTest::newRow("queue member added")
+        << "<QueueMemberAdded><Operator>201</Operator><Queue>queue_12</Queue><Membership>dynamic</Membership>"
+           "</QueueMemberAdded>"
+        << QByteArray("sigQueueMemberAdded(int,int,QString)") << Emissions {{201, 12, "dynamic"}}
+        << "<QueueMemberAdded> : op 201 added to 12";
+    QTest::newRow("queue member removed")
+        << "<QueueMemberRemoved><Operator>201</Operator><Queue>queue_12</Queue></QueueMemberRemoved>"
+        << QByteArray("sigQueueMemberRemoved(int,int)") << Emissions {{201, 12}}
+        << "<QueueMemberRemoved> : op 201 removed from 12";
+    QTest::newRow("logger message") << "<LoggerMessage><Verbosity>3</Verbosity></LoggerMessage>"
+                                    << QByteArray("zLoggerMessagesUpdated(QStandardItemModel*)") << Emissions {{any}}
+                                    << "New ZLogger message received.";
+    QTest::newRow("sms sent")
+        << "<zpbx_response><sms><id>1</id></sms><error><code>0</code></error></zpbx_response>"
+        << QByteArray("sigSmsSuccessfullySent()") << Emissions {{}} << "Response to an API Rest Request received.";
+    QTest::newRow("sms refused")
+        << "<zpbx_response><sms></sms><error><code>3</code><message>credito esaurito</message></error></zpbx_response>"
+        << QByteArray("sigApiRestErrorReceived(QString)")
+        << Emissions {{QString::fromUtf8("Si è verificato un errore nella richiesta di chiamata: credito esaurito")}}
+        << QString();
+    QTest::newRow("click-to-call refused")
+        << "<zpbx_response><click2call></click2call><error><code>7</code><message>occupato</message></error></zpbx_response>"
+        << QByteArray("sigApiRestErrorReceived(QString)")
+        << Emissions {{QString::fromUtf8("Si è verificato un errore nella richiesta di chiamata: occupato")}}
+        << QString();
+    QTest::newRow("click-to-call accepted")
+        << "<zpbx_response><click2call></click2call><error><code>0</code></error></zpbx_response>" << QByteArray()
+        << Emissions() << QString();
+    QTest::newRow("contact refused")
+        << "<zpbx_response><contact></contact><error><code>2</code><message>duplicato</message></error></zpbx_response>"
+        << QByteArray("sigApiRestErrorReceived(QString)")
+        << Emissions {{QString::fromUtf8("Si è verificato un errore nella modifica della rubrica: duplicato")}}
+        << QString();
+    QTest::newRow("answer of another kind")
+        << "<zpbx_response><other></other><error><code>2</code></error></zpbx_response>" << QByteArray() << Emissions()
+        << QString();
+    QTest::newRow("server error") << "<Error>bad request</Error>" << QByteArray() << Emissions()
+                                  << "<Error> - ERROR.";
+    QTest::newRow("keep-alive acknowledgement")
+        << "<Response><KAACK/></Response>" << QByteArray() << Emissions()
+        << "<KAACK> Keep alive acknowledgment received";
+    QTest::newRow("unknown") << "<Something>x</Something>" << QByteArray() << Emissions()
+                             << "Unkown message received: <ZCTI><Something>x</Something></ZCTI>";
+}
+
+void TestDispatcher::branches()
+{
+    QFETCH(QString, body);
+    QFETCH(QByteArray, signal);
+    QFETCH(Emissions, emissions);
+    QFETCH(QString, logLine);
+
+    QVERIFY(m_session->deliver(body));
+    // Builds of the two lists come back through the event loop.
+    if (!signal.isEmpty() && m_session->spy(signal).isEmpty())
+        QVERIFY(m_session->spy(signal).wait(5000));
+
+    QStringList expected;
+    if (!signal.isEmpty())
+        expected.append(QString::fromLatin1(signal));
+    if (signal == "phonebookParsed(PhoneBookList)")
+        expected = QStringList {QString::fromLatin1(signal)};
+    if (signal == "extenListParsed(PhoneBookEntryList)")
+        expected = QStringList {QStringLiteral("extenListParsed(PhoneBookEntryList)"),
+                                QStringLiteral("sigExtenMobileNumberRcvd(QString)")};
+    QStringList emitted = m_session->emittedSignals();
+    emitted.sort();
+    expected.sort();
+    QCOMPARE(emitted, expected);
+
+    if (!signal.isEmpty()) {
+        const QSignalSpy &spy = m_session->spy(signal);
+        QCOMPARE(spy.size(), emissions.size());
+        for (int i = 0; i < emissions.size(); ++i) {
+            const QVariantList &want = emissions.at(i);
+            if (want.size() == 1 && !want.first().isValid())
+                continue;
+            QCOMPARE(spy.at(i).size(), want.size());
+            for (int a = 0; a < want.size(); ++a)
+                QCOMPARE(spy.at(i).at(a), want.at(a));
+        }
+    }
+    // Call-history models belong to whoever receives them.
+    for (const QVariantList &args : m_session->spy("cdrParsed(QStandardItemModel*)"))
+        delete args.first().value<QStandardItemModel *>();
+    if (!logLine.isEmpty())
+        QVERIFY2(m_session->logText().contains(logLine), qPrintable(logLine));
+    if (QByteArray(QTest::currentDataTag()) == "message waiting, other mailbox")
+        QVERIFY(!m_session->logText().contains(QStringLiteral("<MessageWaiting>")));
+}
+
+void TestDispatcher::loginAnswer_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("flags");
+
+    QTest::newRow("none") << "" << 0;
+    QTest::newRow("operator") << "OPERATOR" << 1;
+    QTest::newRow("supervisor") << "SUPERVISOR" << 2;
+    QTest::newRow("sms") << "SMS" << 4;
+    QTest::newRow("operator and sms") << "OPERATOR,SMS" << 5;
+    QTest::newRow("all") << "SUPERVISOR|OPERATOR|SMS" << 7;
+    QTest::newRow("case-sensitive") << "operator,supervisor" << 0;
+}
+
+void TestDispatcher::loginAnswer()
+{
+    QFETCH(QString, role);
+    QFETCH(int, flags);
+
+    // A second answer on the same connection: the flags come from it alone.
+    QVERIFY(m_session->logIn(CtiTestSession::loginAnswer(role)));
+    QSignalSpy &logged = m_session->spy("loggedToZelvanoServer(QString,int,QString,QString,QString)");
+    QCOMPARE(logged.last(), (QVariantList {"Sip-S3cret-9731", flags, "10.1.2.3", "5.2.1", "aggiornare"}));
+
+    ZCtiLib &lib = m_session->lib();
+    QCOMPARE(lib.getExten(), QStringLiteral("201"));
+    QCOMPARE(lib.getApiVers(), QStringLiteral("3.1"));
+    const QString log = m_session->logText();
+    QVERIFY(log.contains(QStringLiteral("<Authenticated> - User  u17 successfully authenticated with associated exten  201")));
+    QVERIFY(!log.contains(QStringLiteral("Sip-S3cret-9731")));
+
+    // The login answer asked for the queue list.
+    QCOMPARE(m_session->server().commands().last(), QStringLiteral("<GetQueues/>"));
+    QVERIFY(m_session->server().mismatches().isEmpty());
+}
+
+void TestDispatcher::emptyApiKeepsPreviousVersion()
+{
+    QVERIFY(m_session->logIn(CtiTestSession::loginAnswer(QStringLiteral("OPERATOR"), QString())));
+    QCOMPARE(m_session->lib().getApiVers(), QStringLiteral("3.1"));
+}
+
+void TestDispatcher::logOffNoticeIsNotALoss()
+{
+    QVERIFY(m_session->deliver(QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>")));
+    QCOMPARE(m_session->emittedSignals(), QStringList {QStringLiteral("unloggedFromZelvano(QString)")});
+    QCOMPARE(m_session->spy("unloggedFromZelvano(QString)").first().first().toString(),
+             QStringLiteral("UserRequest"));
+    QVERIFY(m_session->logText().contains(QStringLiteral("<LoggedOff> - User  u17  loged off. Reason:  UserRequest")));
+    QVERIFY(m_session->lib().isConnected());
+
+    // The list builders are no longer reported until the next login answer.
+    QVERIFY(m_session->deliver(QStringLiteral("<Phonebook></Phonebook>")));
+    QTest::qWait(200);
+    QVERIFY(m_session->spy("phonebookParsed(PhoneBookList)").isEmpty());
+    QVERIFY(m_session->logIn());
+    QVERIFY(m_session->deliver(QStringLiteral("<Phonebook></Phonebook>")));
+    QVERIFY(m_session->spy("phonebookParsed(PhoneBookList)").wait(5000));
+}
+
+void TestDispatcher::answeredCallsAreCountedUntilFinished()
+{
+    ZCtiLib &lib = m_session->lib();
+    const QString answered = QStringLiteral("<AnsweredCall><From>%1</From><To>%2</To><Uid>1.1</Uid></AnsweredCall>");
+    const QString finished = QStringLiteral("<FinishedCall><Uid>1.1</Uid><CallLeg>%1</CallLeg></FinishedCall>");
+
+    // Towards the own extension, and between two others.
+    QVERIFY(m_session->deliver(answered.arg(QStringLiteral("SIP/305-01"), QStringLiteral("SIP/201-02"))));
+    QVERIFY(m_session->deliver(answered.arg(QStringLiteral("SIP/400-03"), QStringLiteral("SIP/401-04"))));
+    QCOMPARE(lib.getNumberOfActiveCalls(), 2);
+    // The same call answered again replaces its record.
+    QVERIFY(m_session->deliver(answered.arg(QStringLiteral("SIP/305-01"), QStringLiteral("SIP/201-02"))));
+    QCOMPARE(lib.getNumberOfActiveCalls(), 2);
+
+    QVERIFY(m_session->deliver(finished.arg(QStringLiteral("SIP/401-04"))));
+    QCOMPARE(lib.getNumberOfActiveCalls(), 1);
+    QVERIFY(m_session->deliver(finished.arg(QStringLiteral("SIP/305-07"))));
+    QCOMPARE(lib.getNumberOfActiveCalls(), 0);
+    QVERIFY(!m_session->logText().contains(QStringLiteral("not handeld here")));
+
+    QVERIFY(m_session->deliver(finished.arg(QStringLiteral("SIP/305-07"))));
+    QCOMPARE(lib.getNumberOfActiveCalls(), 0);
+    QVERIFY(m_session->logText().contains(QStringLiteral("not handeld here")));
+    QCOMPARE(m_session->spy("finishedCall(QString,QString,QString,QString)").size(), 1);
+}
+
+void TestDispatcher::restContactAnswerFetchesPhonebookAgain()
+{
+    ScriptedCtiServer &server = m_session->server();
+    const int before = server.commands().size();
+    QVERIFY(m_session->deliver(
+        QStringLiteral("<zpbx_response><contact><id>9</id></contact><error><code>0</code></error></zpbx_response>")));
+    QVERIFY(m_session->emittedSignals().isEmpty());
+    QVERIFY(server.waitForCommands(before + 1));
+    QCOMPARE(server.commands().last(),
+             QStringLiteral("<GetZPhonebook><UserId>u17</UserId><Exten>201</Exten></GetZPhonebook>"));
+    QTest::qWait(700);
+    QCOMPARE(server.commands().size(), before + 1);
+}
+
+void TestDispatcher::extensionStatusRecords()
+{
+    QVERIFY(m_session->deliver(QStringLiteral(
+        "<ExtenStatusList><Exten><EName>200</EName><CTILogged>1</CTILogged><State>0</State>"
+        "<blfContext>ctx-a</blfContext></Exten><Exten><EName>201</EName><State>8</State></Exten>"
+        "<Exten></Exten></ExtenStatusList>")));
+    const ExtenStatusList list = m_session->spy("extenListStatusUpdated(ExtenStatusList)")
+                                     .first().first().value<ExtenStatusList>();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(list.at(0).exten, QStringLiteral("200"));
+    QCOMPARE(list.at(0).ctiLogged, QStringLiteral("1"));
+    QCOMPARE(list.at(0).state, QStringLiteral("0"));
+    QCOMPARE(list.at(0).blfContext, QStringLiteral("ctx-a"));
+    QVERIFY(list.at(0).reservedMap.isEmpty());
+    QCOMPARE(list.at(1).exten, QStringLiteral("201"));
+    QCOMPARE(list.at(1).state, QStringLiteral("8"));
+    QVERIFY(list.at(1).ctiLogged.isEmpty());
+    QVERIFY(list.at(2).exten.isEmpty());
+
+    QVERIFY(m_session->deliver(QStringLiteral(
+        "<ExtensionStatus><EName>305</EName><CTILogged>0</CTILogged><State>16</State></ExtensionStatus>")));
+    const ExtenStatus one = m_session->spy("extenStatusUpdated(ExtenStatus)").first().first().value<ExtenStatus>();
+    QCOMPARE(one.exten, QStringLiteral("305"));
+    QCOMPARE(one.ctiLogged, QStringLiteral("0"));
+    QCOMPARE(one.state, QStringLiteral("16"));
+    QVERIFY(one.blfContext.isEmpty());
+}
+
+void TestDispatcher::queueListAndQueuedCalls()
+{
+    ZCtiLib &lib = m_session->lib();
+    QVERIFY(m_session->deliver(QStringLiteral(
+        "<QueueList><Queue><ID>3</ID><QName>B</QName></Queue><Queue><ID>5</ID><QName>A</QName></Queue></QueueList>")));
+    QCOMPARE(lib.getQueueList(), (QStringList {"A", "B"}));
+    QCOMPARE(lib.getQueueName(QStringLiteral("queue_5")), QStringLiteral("A"));
+    QCOMPARE(lib.getQueueName(QStringLiteral("queue_9")), QString());
+
+    // Counts that differ change nothing.
+    QVERIFY(m_session->deliver(QStringLiteral("<QueueList><ID>7</ID><QName>C</QName><QName>D</QName></QueueList>")));
+    QVERIFY(m_session->emittedSignals().isEmpty());
+    QCOMPARE(lib.getQueueList(), (QStringList {"A", "B"}));
+
+    const QTime now = QTime::currentTime();
+    const QString calls = QStringLiteral("<QueuedCalls><QName>queue_3</QName><Call><Time>%1</Time></Call>"
+                                         "<Call><Time>%2</Time></Call></QueuedCalls>")
+                              .arg(now.addSecs(-60).toString(QStringLiteral("hh:mm:ss")),
+                                   now.addSecs(-90).toString(QStringLiteral("hh:mm:ss")));
+    QVERIFY(m_session->deliver(calls));
+    const QVariantList args = m_session->spy("queuedCallsBriefStatsUpdated(QString,int,int,int)").first();
+    QCOMPARE(args.at(0).toString(), QStringLiteral("B"));
+    QCOMPARE(args.at(1).toInt(), 2);
+    // A second may pass between building the message and reading it.
+    QVERIFY2(qAbs(args.at(2).toInt() - 75) <= 1, qPrintable(args.at(2).toString()));
+    QVERIFY2(qAbs(args.at(3).toInt() - 90) <= 1, qPrintable(args.at(3).toString()));
+}
+
+void TestDispatcher::callListModel()
+{
+    QVERIFY(m_session->deliver(QStringLiteral(
+        "<CallList>"
+        "<Call><Caller>305</Caller><CallerName>Ugo</CallerName><Called>201</Called><Status>6</Status>"
+        "<Direction>1</Direction><Date>2026-12-01 10:00</Date><Duration>0</Duration></Call>"
+        "<Call><Caller>201</Caller><Called>305</Called><CalledName>Ugo</CalledName><Status>6</Status>"
+        "<Direction>2</Direction><Date>d</Date><Duration>12</Duration></Call>"
+        "<Call><Caller>201</Caller><Called>305</Called><Status>8</Status><Direction>4</Direction></Call>"
+        "<Call><Caller>202</Caller><Called>201</Called><Status>5</Status><Direction>4</Direction></Call>"
+        "<Call><Caller></Caller><Called>201</Called><Status>9</Status><Direction>1</Direction></Call>"
+        "<Call><Caller>305</Caller><Status>3</Status><Direction>3</Direction></Call>"
+        "</CallList>")));
+    std::unique_ptr<QStandardItemModel> model(
+        m_session->spy("cdrParsed(QStandardItemModel*)").first().first().value<QStandardItemModel *>());
+    QVERIFY(model);
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Utente"));
+    const auto cell = [&model](int row, int column) { return model->index(row, column).data().toString(); };
+    QCOMPARE(cell(0, 0), QStringLiteral("VOICEMAIL_IN"));
+    QCOMPARE(cell(0, 1), QStringLiteral("Ugo\n305"));
+    QCOMPARE(cell(0, 2), QStringLiteral("2026-12-01 10:00\ndurata: 0 secs"));
+    QCOMPARE(cell(1, 0), QStringLiteral("NOANSWER_OUT"));
+    QCOMPARE(cell(1, 1), QStringLiteral("Ugo\n305"));
+    QCOMPARE(cell(2, 0), QStringLiteral("ANSWER_LOCAL_OUT"));
+    QCOMPARE(cell(2, 1), QStringLiteral("305"));
+    QCOMPARE(cell(3, 0), QStringLiteral("VOICEMAIL_LOCAL_IN"));
+    QCOMPARE(cell(4, 0), QString());
+    QCOMPARE(cell(4, 1), QStringLiteral("num. non valido"));
+    QCOMPARE(cell(5, 0), QString());
+    QVERIFY(m_session->logText().contains(QStringLiteral("Cdr model has now  6 rows.")));
+
+    // Every list makes a new model, also an empty one.
+    QVERIFY(m_session->deliver(QStringLiteral("<CallList></CallList>")));
+    std::unique_ptr<QStandardItemModel> empty(
+        m_session->spy("cdrParsed(QStandardItemModel*)").first().first().value<QStandardItemModel *>());
+    QVERIFY(empty.get() != model.get());
+    QCOMPARE(empty->rowCount(), 0);
+    QCOMPARE(empty->columnCount(), 3);
+}
+
+void TestDispatcher::loggerMessagesModel()
+{
+    const QString message = QStringLiteral(
+        "<LoggerMessage><UniqueId>u1</UniqueId><Verbosity>%1</Verbosity><Date>oggi</Date><Message>m</Message>"
+        "<field1>f1</field1><field2>f2</field2></LoggerMessage>");
+    QVERIFY(m_session->deliver(message.arg(QStringLiteral("6"))));
+    QVERIFY(m_session->deliver(message.arg(QStringLiteral("x"))));
+    auto *model = m_session->spy("zLoggerMessagesUpdated(QStandardItemModel*)").first().first()
+                      .value<QStandardItemModel *>();
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Uniqueid"));
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("u1"));
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("INFORMATIONAL"));
+    QCOMPARE(model->index(0, 1).data(1009).toString(), QStringLiteral("6"));
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("EMERGENCY"));
+    QCOMPARE(model->index(1, 1).data(1009).toString(), QStringLiteral("x"));
+    QCOMPARE(model->index(0, 5).data().toString(), QStringLiteral("f2"));
+}
+
+void TestDispatcher::twoMessagesInOneRead()
+{
+    const QByteArray both = ScriptedCtiServer::message(QStringLiteral("<MailboxStatus><Waiting>1</Waiting></MailboxStatus>"))
+        + ScriptedCtiServer::message(QStringLiteral("<MailboxStatus><Waiting>2</Waiting></MailboxStatus>"));
+    QVERIFY(m_session->deliverRaw(both));
+    const QSignalSpy &spy = m_session->spy("mailBoxStatusReceived(int)");
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0).at(0).toInt(), 1);
+    QCOMPARE(spy.at(1).at(0).toInt(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDispatcher)
+#include "tst_dispatcher.moc"
