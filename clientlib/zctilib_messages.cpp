@@ -184,6 +184,9 @@ void ZCtiLib::parseServerData(QString msg)
     } else if (has("<zpbx_response>")) {
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<zpbx_response> - Response to an API Rest Request received." << RVNL::EndLine;
         handleRestApiResponse(msg);
+    } else if (has("<phoneEvent>")) {
+        logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<phoneEvent> - Event from physic phone." << RVNL::EndLine;
+        handlePhoneEvent(msg);
     } else if (has("<Error>")) {
         logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Error> - ERROR." << msg << RVNL::EndLine;
     } else if (has("<Response><KAACK/></Response>")) {

@@ -232,6 +232,12 @@ void TestDispatcher::branches_data()
     QTest::newRow("answer of another kind")
         << "<zpbx_response><other></other><error><code>2</code></error></zpbx_response>" << QByteArray() << Emissions()
         << QString();
+    QTest::newRow("desk-phone event") << "<phoneEvent><dnd>on</dnd><holdCall/></phoneEvent>"
+                                      << QByteArray("phoneEventDndOn()") << Emissions {{}}
+                                      << "<phoneEvent> - Event from physic phone.";
+    QTest::newRow("desk-phone event before server error")
+        << "<Error/><phoneEvent><holdCall><callId>c1</callId></holdCall></phoneEvent>"
+        << QByteArray("phoneEventHoldCall(QString)") << Emissions {{"c1"}} << QString();
     QTest::newRow("server error") << "<Error>bad request</Error>" << QByteArray() << Emissions()
                                   << "<Error> - ERROR.";
     QTest::newRow("keep-alive acknowledgement")
