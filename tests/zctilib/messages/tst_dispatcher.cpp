@@ -322,7 +322,16 @@ void TestDispatcher::loginAnswer()
     QCOMPARE(lib.getApiVers(), QStringLiteral("3.1"));
     const QString log = m_session->logText();
     QVERIFY(log.contains(QStringLiteral("<Authenticated> - User  u17 successfully authenticated with associated exten  201")));
-    QVERIFY(!log.contains(QStringLiteral("Sip-S3cret-9731")));
+    // The SIP secret is in no file the library wrote.
+    QDirIterator files(m_session->homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int filesRead = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(!file.readAll().contains("Sip-S3cret-9731"), qPrintable(file.fileName()));
+        ++filesRead;
+    }
+    QVERIFY(filesRead > 0);
 
     // The login answer asked for the queue list.
     QCOMPARE(m_session->server().commands().last(), QStringLiteral("<GetQueues/>"));

@@ -1,0 +1,104 @@
+// The two large server messages: the phonebook built into entries on the
+// thread pool and published (2,000 and 20,000 users), and the dispatcher on
+// an extension-status list of 2,000 extensions.
+#include "zctilib.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Reaches the dispatcher the way the framing does, without a connection.
+class BenchCtiLib : public ZCtiLib
+{
+public:
+    BenchCtiLib()
+        : ZCtiLib(2, QStringLiteral("bench"))
+    {
+        init();
+        // The login answer connects the list builders.
+        parseServerData(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><UserId>u1</UserId>"
+                                       "<CcRole>OPERATOR</CcRole></Authenticated></ZCTI>"));
+    }
+    using ZCtiLib::parseServerData;
+};
+
+QString phonebookMessage(int users)
+{
+    QString msg = QStringLiteral("<ZCTI><Phonebook>");
+    for (int i = 0; i < users; ++i) {
+        msg += QStringLiteral("<User><ContactId>%1</ContactId><First>Nome%1</First><Last>Cognome%1</Last>"
+                              "<Company>Azienda %2</Company><Unit>undefined</Unit><Owner>%3</Owner><Contacts>"
+                              "<Contact><Type>phone</Type><Value>02%1</Value></Contact>"
+                              "<Contact><Type>mobile</Type><Value>333%1</Value></Contact>"
+                              "<Contact><Type>email</Type><Value>n%1@example.it</Value></Contact>"
+                              "</Contacts></User>")
+                   .arg(QString::number(i), QString::number(i % 50), i % 3 ? QStringLiteral("201")
+                                                                           : QStringLiteral("-1"));
+    }
+    return msg + QStringLiteral("</Phonebook></ZCTI>");
+}
+
+QString extenStatusMessage(int extens)
+{
+    QString msg = QStringLiteral("<ZCTI><ExtenStatusList>");
+    for (int i = 0; i < extens; ++i) {
+        msg += QStringLiteral("<Exten><EName>%1</EName><CTILogged>%2</CTILogged><State>%3</State>"
+                              "<blfContext>from-internal</blfContext></Exten>")
+                   .arg(QString::number(1000 + i), QString::number(i % 2), QString::number(1 << (i % 5)));
+    }
+    return msg + QStringLiteral("</ExtenStatusList></ZCTI>");
+}
+
+void BM_PhonebookBuild(benchmark::State &state)
+{
+    BenchCtiLib lib;
+    const QString msg = phonebookMessage(int(state.range(0)));
+    int entries = 0;
+    QEventLoop loop;
+    QObject::connect(&lib, &ZCtiLib::phonebookParsed, &loop, [&](const PhoneBookList &books) {
+        entries = books.first().entries.size();
+        loop.quit();
+    });
+    for (auto _ : state) {
+        lib.parseServerData(msg);
+        loop.exec();
+    }
+    if (entries != state.range(0))
+        state.SkipWithError("wrong number of entries");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PhonebookBuild)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DispatchExtenStatusList(benchmark::State &state)
+{
+    BenchCtiLib lib;
+    const QString msg = extenStatusMessage(int(state.range(0)));
+    int statuses = 0;
+    QObject::connect(&lib, &ZCtiLib::extenListStatusUpdated, [&](const ExtenStatusList &list) {
+        statuses = list.size();
+    });
+    for (auto _ : state)
+        lib.parseServerData(msg);
+    if (statuses != state.range(0))
+        state.SkipWithError("wrong number of statuses");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DispatchExtenStatusList)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The library's log file goes into a folder of this run.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
