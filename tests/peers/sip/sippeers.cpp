@@ -1,0 +1,286 @@
+#include "sippeers.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace SipPeers {
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(data);
+}
+
+// True once something answers an OPTIONS on that UDP address.
+bool answersOptions(const QString& address, int port, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(address), 0);
+        const QByteArray request = "OPTIONS sip:" + address.toLatin1() + ":" + QByteArray::number(port)
+            + " SIP/2.0\r\nVia: SIP/2.0/UDP " + address.toLatin1() + ":"
+            + QByteArray::number(socket.localPort()) + ";branch=z9hG4bKprobe" + QByteArray::number(QRandomGenerator::global()->generate())
+            + "\r\nMax-Forwards: 70\r\nFrom: <sip:probe@" + address.toLatin1() + ">;tag=p\r\nTo: <sip:"
+            + address.toLatin1() + ">\r\nCall-ID: probe" + QByteArray::number(QRandomGenerator::global()->generate())
+            + "\r\nCSeq: 1 OPTIONS\r\nContent-Length: 0\r\n\r\n";
+        socket.writeDatagram(request, QHostAddress(address), static_cast<quint16>(port));
+        if (socket.waitForReadyRead(200))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool enterPrivateNetwork(const QStringList& extraAddresses)
+{
+    if (unshare(CLONE_NEWNET) != 0) {
+        std::fprintf(stderr, "unshare(CLONE_NEWNET) failed: %s\n", std::strerror(errno));
+        return false;
+    }
+    QStringList commands{ QStringLiteral("ip link set lo up") };
+    for (const QString& address : extraAddresses)
+        commands << QStringLiteral("ip addr add %1/32 dev lo").arg(address);
+    for (const QString& command : commands) {
+        const QByteArray line = command.toLatin1();
+        if (std::system(line.constData()) != 0) {
+            std::fprintf(stderr, "%s failed\n", line.constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+QString dataDir()
+{
+    return QStringLiteral(SIP_PEERS_DATA_DIR);
+}
+
+Kamailio::Kamailio(const QString& dir, const QString& address, int port, const QString& password)
+    : m_dir(dir)
+    , m_address(address)
+    , m_port(port)
+    , m_password(password)
+{
+}
+
+Kamailio::~Kamailio()
+{
+    stop();
+}
+
+bool Kamailio::start()
+{
+    QFile templ(dataDir() + QStringLiteral("/kamailio.cfg.in"));
+    if (!templ.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray config = templ.readAll();
+    config.replace("@ADDR@", m_address.toLatin1());
+    config.replace("@PORT@", QByteArray::number(m_port));
+    config.replace("@PASSWORD@", m_password.toLatin1());
+    config.replace("@RUNDIR@", m_dir.toLatin1());
+    const QString cfg = m_dir + QStringLiteral("/kamailio.cfg");
+    const QString pidFile = m_dir + QStringLiteral("/kamailio.pid");
+    writeFile(cfg, config);
+    QFile::remove(pidFile);
+
+    QProcess process;
+    process.setStandardOutputFile(m_dir + QStringLiteral("/kamailio.log"));
+    process.setStandardErrorFile(m_dir + QStringLiteral("/kamailio.log"));
+    process.start(QStringLiteral("kamailio"), { QStringLiteral("-f"), cfg, QStringLiteral("-P"), pidFile,
+                                                QStringLiteral("-Y"), m_dir, QStringLiteral("-E"),
+                                                QStringLiteral("-w"), m_dir });
+    // Kamailio forks into the background; the parent returns at once.
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return false;
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        QFile pid(pidFile);
+        if (pid.open(QIODevice::ReadOnly)) {
+            m_pid = pid.readAll().trimmed().toLongLong();
+            if (m_pid > 0)
+                break;
+        }
+        QThread::msleep(20);
+    }
+    return m_pid > 0 && answersOptions(m_address, m_port, 5000);
+}
+
+void Kamailio::stop()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(static_cast<pid_t>(m_pid), SIGTERM);
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && ::kill(static_cast<pid_t>(m_pid), 0) == 0)
+        QThread::msleep(20);
+    if (::kill(static_cast<pid_t>(m_pid), 0) == 0)
+        ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+    m_pid = 0;
+}
+
+QString Kamailio::log() const
+{
+    QFile file(m_dir + QStringLiteral("/kamailio.log"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+Sipp::Sipp(const QString& dir, const QString& scenario, const QString& localAddress, int localPort)
+    : m_dir(dir)
+    , m_scenario(scenario)
+    , m_localAddress(localAddress)
+    , m_localPort(localPort)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+Sipp::~Sipp()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void Sipp::setArguments(const QStringList& arguments)
+{
+    m_arguments = arguments;
+}
+
+bool Sipp::start()
+{
+    QStringList args{ QStringLiteral("-sf"), dataDir() + QStringLiteral("/scenarios/") + m_scenario,
+                      QStringLiteral("-i"), m_localAddress, QStringLiteral("-p"), QString::number(m_localPort),
+                      QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-nostdin"),
+                      QStringLiteral("-trace_err"), QStringLiteral("-trace_msg"),
+                      QStringLiteral("-timeout"), QStringLiteral("30"), QStringLiteral("-timeout_error"),
+                      QStringLiteral("-min_rtp_port"), QStringLiteral("40000"),
+                      QStringLiteral("-max_rtp_port"), QStringLiteral("40100") };
+    args << m_arguments;
+    m_process.setWorkingDirectory(m_dir);
+    m_process.start(QStringLiteral("sipp"), args);
+    return m_process.waitForStarted(5000);
+}
+
+bool Sipp::waitPassed(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_process.waitForFinished(20);
+    }
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return false;
+    }
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QString Sipp::output() const
+{
+    QString text = QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll());
+    const QStringList traces = QDir(m_dir).entryList({ QStringLiteral("*_messages.log"), QStringLiteral("*_errors.log") });
+    for (const QString& name : traces) {
+        QFile file(m_dir + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            text += QStringLiteral("\n--- %1\n").arg(name) + QString::fromLocal8Bit(file.readAll());
+    }
+    return text;
+}
+
+Baresip::Baresip(const QString& dir, const QString& address, int sipPort)
+    : m_dir(dir)
+    , m_address(address)
+    , m_sipPort(sipPort)
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+Baresip::~Baresip()
+{
+    stop();
+}
+
+void Baresip::addAccount(const QString& line)
+{
+    m_accounts << line;
+}
+
+bool Baresip::start(const QStringList& commands, int lifetimeSeconds)
+{
+    QDir().mkpath(m_dir);
+    const QByteArray config = "poll_method epoll\n"
+                              "sip_listen " + m_address.toLatin1() + ":" + QByteArray::number(m_sipPort) + "\n"
+                              "net_interface " + m_address.toLatin1() + "\n"
+                              "rtp_ports 42000-42100\n"
+                              "audio_player alsa,null\n"
+                              "audio_source ausine,440\n"
+                              "audio_alert alsa,null\n"
+                              "ausrc_srate 48000\n"
+                              "ausrc_channels 2\n"
+                              "module_path /usr/lib/baresip/modules\n"
+                              "module g711.so\n"
+                              "module ausine.so\n"
+                              "module alsa.so\n"
+                              "module_app account.so\n"
+                              "module_app menu.so\n";
+    writeFile(m_dir + QStringLiteral("/config"), config);
+    writeFile(m_dir + QStringLiteral("/accounts"), m_accounts.join(QLatin1Char('\n')).toLatin1() + "\n");
+    QStringList args{ QStringLiteral("-f"), m_dir, QStringLiteral("-t"), QString::number(lifetimeSeconds) };
+    for (const QString& command : commands)
+        args << QStringLiteral("-e") << command;
+    m_process.setWorkingDirectory(m_dir);
+    m_process.start(QStringLiteral("timeout"), QStringList{ QString::number(lifetimeSeconds + 10),
+                                                            QStringLiteral("baresip") } + args);
+    m_process.closeWriteChannel();
+    return m_process.waitForStarted(5000);
+}
+
+bool Baresip::waitFinished(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_process.waitForFinished(20);
+    }
+    return m_process.state() == QProcess::NotRunning;
+}
+
+void Baresip::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+QString Baresip::output() const
+{
+    return QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll());
+}
+
+} // namespace SipPeers

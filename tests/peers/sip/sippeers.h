@@ -1,0 +1,84 @@
+#ifndef SIPPEERS_H
+#define SIPPEERS_H
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Real SIP peers for tests: a private network namespace, kamailio as
+// registrar and proxy, SIPp scenarios and baresip. Every peer keeps its files
+// in a folder the test owns and is stopped by its own process id.
+namespace SipPeers {
+
+// Moves the calling process into a network namespace of its own with the
+// loopback interface up and the extra addresses given; call it first in
+// main(), before any thread exists. False (with a message on stderr) when
+// that is not possible.
+bool enterPrivateNetwork(const QStringList& extraAddresses);
+
+// Folder with the kamailio template and the SIPp scenarios.
+QString dataDir();
+
+class Kamailio
+{
+public:
+    Kamailio(const QString& dir, const QString& address, int port, const QString& password);
+    ~Kamailio();
+    bool start();
+    void stop();
+    QString log() const;
+
+private:
+    QString m_dir;
+    QString m_address;
+    int m_port;
+    QString m_password;
+    qint64 m_pid = 0;
+};
+
+// One SIPp run of a scenario of the data folder, started in the background.
+class Sipp
+{
+public:
+    Sipp(const QString& dir, const QString& scenario, const QString& localAddress, int localPort);
+    ~Sipp();
+    // Extra arguments before the start (remote host, -key name value, ...).
+    void setArguments(const QStringList& arguments);
+    bool start();
+    // Waits for the end of the scenario; true when SIPp passed it.
+    bool waitPassed(int timeoutMs);
+    QString output() const;
+
+private:
+    QString m_dir;
+    QString m_scenario;
+    QString m_localAddress;
+    int m_localPort;
+    QStringList m_arguments;
+    QProcess m_process;
+};
+
+// baresip with a configuration of its own; commands are given with -e.
+class Baresip
+{
+public:
+    Baresip(const QString& dir, const QString& address, int sipPort);
+    ~Baresip();
+    // One account line of baresip's "accounts" file.
+    void addAccount(const QString& line);
+    bool start(const QStringList& commands, int lifetimeSeconds);
+    bool waitFinished(int timeoutMs);
+    void stop();
+    QString output() const;
+
+private:
+    QString m_dir;
+    QString m_address;
+    int m_sipPort;
+    QStringList m_accounts;
+    QProcess m_process;
+};
+
+} // namespace SipPeers
+
+#endif // SIPPEERS_H

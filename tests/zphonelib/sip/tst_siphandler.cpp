@@ -1,0 +1,823 @@
+// The SIP user agent against real peers (kamailio, SIPp, baresip) inside a
+// network namespace of the test's own; the engine is at 127.0.0.2:5080.
+#include "enginesettings.h"
+#include "fakelinepool.h"
+#include "notifierrecorder.h"
+#include "sipaccount.h"
+#include "siphandler.h"
+#include "sippeers.h"
+#include "sipqtnotifier.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <sofia-sip/nua.h>
+
+#include <memory>
+
+namespace {
+
+const QString kEngineIp = QStringLiteral("127.0.0.2");
+const QString kRegistrarIp = QStringLiteral("127.0.0.1");
+const QString kSippIp = QStringLiteral("127.0.0.3");
+const QString kBaresipIp = QStringLiteral("127.0.0.4");
+const QString kPassword = QStringLiteral("test-secret");
+
+struct AccountSetup {
+    QString user = QStringLiteral("100");
+    QString password = kPassword;
+    QString server = kRegistrarIp;
+    int port = 5060;
+    int expiration = 60;
+};
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestSipHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void digestCredentials_data();
+    void digestCredentials();
+    void sdpAttribute_data();
+    void sdpAttribute();
+    void removeMethod();
+
+    void registerRefreshAndUnregisterAtShutdown();
+    void registerWrongPassword();
+    void registerErrorAnswers_data();
+    void registerErrorAnswers();
+    void registrarWithBaresip_data();
+    void registrarWithBaresip();
+
+    void incomingCallByeFromPeer();
+    void incomingCallByeFromEngine();
+    void incomingCallCancelled();
+    void incomingCallFromBaresip();
+    void busyWhenNoLineIsFree();
+    void busyWhenDoNotDisturb();
+
+    void outgoingCallByeFromEngine();
+    void outgoingCallByeFromPeer();
+    void outgoingCallToBaresip();
+    void outgoingCallCancelled();
+    void raceOkAfterCancel();
+    void raceSessionProgressAfterCancel();
+    void raceNoFinalAnswerAfterCancel();
+
+    void holdAndResumeByPeer();
+    void reInviteWithoutSdp();
+    void reInviteWithUnacceptableSdp();
+    void holdAndResumeByEngine();
+    void holdRefusedWith491();
+
+    void referFromPeer();
+    void referFromEngine();
+    void infoAndMessage_data();
+    void infoAndMessage();
+    void messageOutsideCall();
+    void infoErrorAnswer_data();
+    void infoErrorAnswer();
+    void methodLists();
+
+private:
+    void configure(const QList<AccountSetup>& accounts);
+    void startHandler(int lines = 4);
+    void shutdownHandler();
+    std::unique_ptr<SipPeers::Sipp> sipp(const QString& scenario, bool client, const QStringList& extra = {});
+    // Answers the first incoming call of SIPp and waits until it is active.
+    bool answerIncoming(int line);
+    // Calls SIPp's UAS and returns the handle of the call on line 0.
+    nua_handle_t* callSipp();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<FakeLinePool> m_pool;
+    SipHandler* m_sip = nullptr;
+    std::unique_ptr<NotifierRecorder> m_events;
+};
+
+void TestSipHandler::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    // The registrar's password file is read from the current folder.
+    QDir::setCurrent(m_dir->path());
+}
+
+void TestSipHandler::cleanup()
+{
+    if (m_sip)
+        shutdownHandler();
+    m_events.reset();
+    m_pool.reset();
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+void TestSipHandler::configure(const QList<AccountSetup>& accounts)
+{
+    QByteArray ini = "[network]\nlocalip=" + kEngineIp.toLatin1() + "\nlocaludpport=5080\n"
+                     "[sip]\nstackdebug=0\n[log]\nloglevel=DEBUG\n[sip_accounts]\nsize="
+        + QByteArray::number(accounts.size()) + "\n";
+    for (int i = 0; i < accounts.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1) + "\\";
+        const AccountSetup& a = accounts.at(i);
+        ini += n + "displayname=Test " + a.user.toLatin1() + "\n" + n + "username=" + a.user.toLatin1() + "\n" + n
+            + "password=" + a.password.toLatin1() + "\n" + n + "proxyip=" + a.server.toLatin1() + "\n" + n
+            + "proxyport=" + QByteArray::number(a.port) + "\n" + n + "registrarip=" + a.server.toLatin1() + "\n" + n
+            + "registrarport=" + QByteArray::number(a.port) + "\n" + n
+            + "registerexpiration=" + QByteArray::number(a.expiration) + "\n";
+    }
+    QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    EngineSettings::instance()->reset();
+    QCOMPARE(EngineSettings::instance()->load(m_dir->path()), 0);
+    QCOMPARE(EngineSettings::instance()->getLocalIpAddress(), kEngineIp);
+}
+
+void TestSipHandler::startHandler(int lines)
+{
+    if (EngineSettings::instance()->getLocalIpAddress() != kEngineIp)
+        configure({});
+    m_pool = std::make_unique<FakeLinePool>(lines, kEngineIp);
+    m_sip = new SipHandler(m_pool.get());
+    QCOMPARE(m_sip->getStatus(), int(SipHandler::Running));
+    m_events = std::make_unique<NotifierRecorder>(m_sip->notifier());
+}
+
+void TestSipHandler::shutdownHandler()
+{
+    m_sip->sendByeToAllCalls();
+    m_sip->requestShutdown();
+    const bool done = m_events->waitFor(QStringLiteral("shutdownDone"), 15000);
+    delete m_sip;
+    m_sip = nullptr;
+    QVERIFY(done);
+}
+
+std::unique_ptr<SipPeers::Sipp> TestSipHandler::sipp(const QString& scenario, bool client, const QStringList& extra)
+{
+    auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, 5090);
+    QStringList args = extra;
+    if (client)
+        args << QStringLiteral("-s") << QStringLiteral("100") << kEngineIp + QStringLiteral(":5080");
+    peer->setArguments(args);
+    return peer;
+}
+
+bool TestSipHandler::answerIncoming(int line)
+{
+    if (!m_events->waitFor(QStringLiteral("invite %1").arg(line)))
+        return false;
+    m_sip->sendOK(line, m_pool->negotiatedSdp(line));
+    return m_events->waitFor(QStringLiteral("active %1").arg(line));
+}
+
+nua_handle_t* TestSipHandler::callSipp()
+{
+    nua_handle_t* handle = m_sip->createHandle(QStringLiteral("<sip:100@127.0.0.2:5080>"),
+                                               QStringLiteral("<sip:300@127.0.0.3:5090>"));
+    if (!handle)
+        return nullptr;
+    const int line = m_pool->reserveForCall(handle);
+    if (line != 0)
+        return nullptr;
+    m_sip->sendInvite(handle, m_pool->offer(line), QString());
+    return handle;
+}
+
+// ---------------------------------------------------------------- texts
+
+void TestSipHandler::digestCredentials_data()
+{
+    QTest::addColumn<QByteArray>("realm");
+    QTest::addColumn<bool>("qualified");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("bare user") << QByteArray("\"pbx.example\"") << false
+                               << QByteArray("Digest:\"pbx.example\":100:pw");
+    QTest::newRow("realm-qualified user keeps quoted realm")
+        << QByteArray("\"pbx.example\"") << true << QByteArray("Digest:\"pbx.example\":100@pbx.example:pw");
+}
+
+void TestSipHandler::digestCredentials()
+{
+    QFETCH(QByteArray, realm);
+    QFETCH(bool, qualified);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(SipHandler::digestCredentials(realm, QStringLiteral("100"), QStringLiteral("pw"), qualified), expected);
+}
+
+void TestSipHandler::sdpAttribute_data()
+{
+    QTest::addColumn<QByteArray>("sdp");
+    QTest::addColumn<bool>("inactive");
+    QTest::newRow("own line") << QByteArray("v=0\r\na=inactive\r\n") << true;
+    QTest::newRow("at the end without CRLF") << QByteArray("v=0\r\na=inactive") << true;
+    QTest::newRow("longer attribute") << QByteArray("v=0\r\na=inactivex\r\n") << false;
+    QTest::newRow("not at line start") << QByteArray("v=0 a=inactive\r\n") << false;
+    QTest::newRow("other case") << QByteArray("v=0\r\na=INACTIVE\r\n") << false;
+}
+
+void TestSipHandler::sdpAttribute()
+{
+    QFETCH(QByteArray, sdp);
+    QFETCH(bool, inactive);
+    QCOMPARE(SipHandler::sdpHasAttribute(sdp, "a=inactive"), inactive);
+}
+
+void TestSipHandler::removeMethod()
+{
+    QCOMPARE(SipHandler::removeMethod("INVITE, MESSAGE, INFO", "MESSAGE"), QByteArray("INVITE, , INFO"));
+    QCOMPARE(SipHandler::removeMethod("INVITE", "MESSAGE"), QByteArray("INVITE"));
+}
+
+// ---------------------------------------------------------------- registration
+
+void TestSipHandler::registerRefreshAndUnregisterAtShutdown()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    AccountSetup account;
+    account.expiration = 2;
+    configure({ account });
+    startHandler();
+
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    QVERIFY2(m_events->waitFor(QStringLiteral("registerOK 0")), qPrintable(m_events->events.join('\n')));
+    QVERIFY(m_events->first(QStringLiteral("registerOK2")).contains(QLatin1String("100@127.0.0.1")));
+    QCOMPARE(m_events->count(QStringLiteral("registerFail")), 0);
+
+    auto locations = [&]() {
+        QProcess kamcmd;
+        kamcmd.start(QStringLiteral("kamcmd"), { QStringLiteral("-s"), QStringLiteral("unix:") + m_dir->filePath(
+                                                     QStringLiteral("kamailio_ctl")),
+                                                 QStringLiteral("ul.dump") });
+        kamcmd.waitForFinished(5000);
+        return QString::fromLatin1(kamcmd.readAllStandardOutput());
+    };
+    QVERIFY(locations().contains(QLatin1String("sip:100@127.0.0.2:5080")));
+
+    // The stack refreshes the short registration by itself.
+    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("registerOK 0")) >= 2; }, 8000));
+
+    shutdownHandler();
+    QVERIFY2(!locations().contains(QLatin1String("sip:100@127.0.0.2:5080")), qPrintable(locations()));
+}
+
+void TestSipHandler::registerWrongPassword()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    AccountSetup account;
+    account.password = QStringLiteral("wrong");
+    configure({ account });
+    startHandler();
+
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    QVERIFY2(m_events->waitFor(QStringLiteral("registerFail 0")), qPrintable(m_events->events.join('\n')));
+    QVERIFY(m_events->has(QStringLiteral("registerFail2")));
+    QCOMPARE(m_events->count(QStringLiteral("registerOK")), 0);
+}
+
+void TestSipHandler::registerErrorAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("404 user not found") << 404 << true;
+    QTest::newRow("408 timeout") << 408 << true;
+    QTest::newRow("500 only logged") << 500 << false;
+    QTest::newRow("503 unavailable") << 503 << true;
+}
+
+void TestSipHandler::registerErrorAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(bool, reported);
+    AccountSetup account;
+    account.server = kSippIp;
+    account.port = 5090;
+    configure({ account });
+    startHandler();
+    auto registrar = sipp(QStringLiteral("uas_register.xml"), false,
+                          { QStringLiteral("-key"), QStringLiteral("status"), QString::number(status) });
+    QVERIFY(registrar->start());
+    QTest::qWait(300);
+
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    QVERIFY2(registrar->waitPassed(10000), qPrintable(registrar->output()));
+    QTest::qWait(500);
+    if (reported) {
+        QVERIFY(m_events->waitFor(QStringLiteral("registerFail 0"), 3000));
+        QCOMPARE(m_events->count(QStringLiteral("registerFail 0")), 1);
+        QVERIFY(m_events->has(QStringLiteral("registerFail2")));
+    } else {
+        QCOMPARE(m_events->count(QStringLiteral("registerFail")), 0);
+    }
+    QCOMPARE(m_events->count(QStringLiteral("registerOK")), 0);
+}
+
+void TestSipHandler::registrarWithBaresip_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right password") << QStringLiteral("alice-pw") << true;
+    QTest::newRow("wrong password") << QStringLiteral("not-it") << false;
+}
+
+void TestSipHandler::registrarWithBaresip()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFile db(m_dir->filePath(QStringLiteral("db.txt")));
+    QVERIFY(db.open(QIODevice::WriteOnly));
+    db.write("alice:alice-pw:ORX\n");
+    db.close();
+    startHandler();
+
+    SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
+    baresip.addAccount(QStringLiteral("<sip:alice@127.0.0.2:5080>;auth_pass=%1;regint=60").arg(password));
+    QVERIFY(baresip.start({}, 4));
+    QVERIFY(m_events->waitFor(QStringLiteral("registerRequest "), 8000));
+    if (accepted) {
+        QVERIFY2(m_events->waitFor(QStringLiteral("registerRequestOk"), 8000), qPrintable(baresip.output()));
+        QVERIFY(m_events->first(QStringLiteral("registerRequestOk")).startsWith(
+            QStringLiteral("registerRequestOk alice@127.0.0.4:5070")));
+    } else {
+        QVERIFY(baresip.waitFinished(15000));
+        QCOMPARE(m_events->count(QStringLiteral("registerRequestOk")), 0);
+    }
+    baresip.stop();
+    // The lines used for the REGISTERs are free again.
+    for (int i = 0; i < m_pool->usableLines(); ++i)
+        QCOMPARE(m_pool->lineStatus(i), int(SipLinePool::LineAvailable));
+}
+
+// ---------------------------------------------------------------- incoming calls
+
+void TestSipHandler::incomingCallByeFromPeer()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_invite_bye.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("Sipp <200@127.0.0.3:5090>")));
+    QCOMPARE(m_pool->line(0).caller, QByteArray("Sipp <200@127.0.0.3:5090>"));
+    QVERIFY(!m_pool->line(0).callId.isEmpty());
+    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+    QCOMPARE(m_events->count(QStringLiteral("error")), 0);
+}
+
+void TestSipHandler::incomingCallByeFromEngine()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_invite_wait_bye.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    m_sip->sendBye(m_pool->sipHandle(0));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+void TestSipHandler::incomingCallCancelled()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_invite_cancel.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(m_events->waitFor(QStringLiteral("invite 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("cancel 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+void TestSipHandler::incomingCallFromBaresip()
+{
+    startHandler();
+    SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
+    baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0"));
+    QVERIFY(baresip.start({ QStringLiteral("/dial sip:100@127.0.0.2:5080") }, 4));
+    QVERIFY2(answerIncoming(0), qPrintable(m_events->events.join('\n') + baresip.output()));
+    QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("bob@127.0.0.4")));
+    // baresip hangs up when its lifetime ends.
+    QVERIFY(m_events->waitFor(QStringLiteral("bye 0"), 15000));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+void TestSipHandler::busyWhenNoLineIsFree()
+{
+    startHandler(1);
+    QCOMPARE(m_pool->takeFreeLine(), 0);
+    auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
+                       { QStringLiteral("-key"), QStringLiteral("status"), QStringLiteral("486") });
+    QVERIFY(caller->start());
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineReserved));
+}
+
+void TestSipHandler::busyWhenDoNotDisturb()
+{
+    startHandler();
+    m_sip->enableDoNotDisturb(true);
+    auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
+                       { QStringLiteral("-key"), QStringLiteral("status"), QStringLiteral("486") });
+    QVERIFY(caller->start());
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+// ---------------------------------------------------------------- outgoing calls
+
+void TestSipHandler::outgoingCallByeFromEngine()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(handle);
+    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("ok 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
+    QVERIFY(m_pool->line(0).callee.contains("300@127.0.0.3"));
+    m_sip->sendBye(handle);
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+}
+
+void TestSipHandler::outgoingCallByeFromPeer()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_answer_bye.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    QVERIFY(callSipp());
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+}
+
+void TestSipHandler::outgoingCallToBaresip()
+{
+    startHandler();
+    SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
+    baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0;answermode=auto"));
+    QVERIFY(baresip.start({}, 8));
+    QTest::qWait(500);
+    nua_handle_t* handle = m_sip->createHandle(QStringLiteral("<sip:100@127.0.0.2:5080>"),
+                                               QStringLiteral("<sip:bob@127.0.0.4:5070>"));
+    QCOMPARE(m_pool->reserveForCall(handle), 0);
+    m_sip->sendInvite(handle, m_pool->offer(0), QString());
+    QVERIFY2(m_events->waitFor(QStringLiteral("ok 0")), qPrintable(m_events->events.join('\n') + baresip.output()));
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    m_sip->sendBye(handle);
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+void TestSipHandler::outgoingCallCancelled()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_ring_cancel.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    m_sip->sendCancel(handle);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::CancelSent));
+    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0")));
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
+}
+
+void TestSipHandler::raceOkAfterCancel()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_200_after_cancel.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    m_sip->sendCancel(handle);
+    // The late 200 is closed with a BYE and never reported as an answer.
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0")));
+    QCOMPARE(m_events->count(QStringLiteral("ok 0")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("active 0")), 0);
+}
+
+void TestSipHandler::raceSessionProgressAfterCancel()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_183_after_cancel.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("183 0")));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineSessionProgress));
+    m_sip->sendCancel(handle);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::CancelSentSessionProgress));
+    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0")));
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QCOMPARE(m_events->count(QStringLiteral("183 0")), 1);
+}
+
+void TestSipHandler::raceNoFinalAnswerAfterCancel()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_no_final.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    m_sip->sendCancel(handle);
+    // The line's cancel timer gives the line back.
+    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0"), 3000));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+    callee->waitPassed(10000);
+}
+
+// ---------------------------------------------------------------- re-INVITEs
+
+void TestSipHandler::holdAndResumeByPeer()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_reinvite_hold.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    const FakeLinePool::Line& line = m_pool->line(0);
+
+    QVERIFY(waitUntil([&]() { return line.hold == SipLinePool::HeldByPeer; }));
+    QVERIFY(!line.incomingPaused && !line.outgoingPaused);
+    m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
+
+    QVERIFY(waitUntil([&]() { return line.hold == SipLinePool::Inactive; }));
+    QVERIFY(line.incomingPaused && line.outgoingPaused);
+    m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
+
+    QVERIFY(waitUntil([&]() { return !line.incomingPaused && !line.outgoingPaused; }));
+    m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
+
+    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("inforesponse 0")), 3);
+}
+
+void TestSipHandler::reInviteWithoutSdp()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_reinvite_nosdp.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    // Our offer went out in the 200; the peer's answer in the ACK is applied.
+    QVERIFY(waitUntil([&]() { return m_pool->line(0).remoteSdp.contains(QLatin1String("a=sendonly")); }));
+    m_sip->sendInfo(m_pool->sipHandle(0), QStringLiteral("next"), QStringLiteral("text/plain"));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
+}
+
+void TestSipHandler::reInviteWithUnacceptableSdp()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_reinvite_bad.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    QVERIFY(m_events->waitFor(QStringLiteral("negotiationError 0")));
+    // The previous offer stays in force.
+    QVERIFY(m_pool->line(0).remoteSdp.contains(QLatin1String("PCMU")));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
+    m_sip->sendInfo(m_pool->sipHandle(0), QStringLiteral("next"), QStringLiteral("text/plain"));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+}
+
+void TestSipHandler::holdAndResumeByEngine()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_hold.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+
+    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
+    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    QVERIFY(m_events->waitFor(QStringLiteral("holdOk 0")));
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    QVERIFY(m_pool->isOutgoingAudioPaused(0));
+
+    m_pool->setHoldStatus(0, SipLinePool::ResumeRequested);
+    m_sip->sendInvite(handle, m_pool->offer(0), QString());
+    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("holdOk 0")) == 2; }));
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::FullDuplex));
+    QVERIFY(!m_pool->isOutgoingAudioPaused(0));
+
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+}
+
+void TestSipHandler::holdRefusedWith491()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_hold_491.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+
+    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
+    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    QVERIFY(m_events->waitFor(QStringLiteral("holdFail 0")));
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::FullDuplex));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
+
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+}
+
+// ---------------------------------------------------------------- REFER, INFO, MESSAGE
+
+void TestSipHandler::referFromPeer()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_refer.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    QVERIFY(m_events->waitFor(QStringLiteral("refer 0")));
+    QCOMPARE(m_events->first(QStringLiteral("refer 0")), QStringLiteral("refer 0 sip:300@127.0.0.9:5060"));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineClosing));
+    m_sip->sendBye(m_pool->sipHandle(0));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+}
+
+void TestSipHandler::referFromEngine()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_refer.xml"), false);
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
+    QTest::qWait(500);
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+}
+
+void TestSipHandler::infoAndMessage_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::newRow("automatic answers") << false;
+    QTest::newRow("answers by the application") << true;
+}
+
+void TestSipHandler::infoAndMessage()
+{
+    QFETCH(bool, manual);
+    startHandler();
+    m_sip->enableManualInfoResponse(manual);
+    m_sip->enableManualMessageResponse(manual);
+    const QString code = manual ? QStringLiteral("202") : QStringLiteral("200");
+    auto caller = sipp(QStringLiteral("uac_info_message.xml"), true,
+                       { QStringLiteral("-key"), QStringLiteral("info"), code, QStringLiteral("-key"),
+                         QStringLiteral("message"), code });
+    QVERIFY(caller->start());
+    QVERIFY(answerIncoming(0));
+    QVERIFY(m_events->waitFor(QStringLiteral("dtmf 0 Signal=5")));
+    if (manual) {
+        QVERIFY(m_events->waitFor(QStringLiteral("manualInfo 1")));
+        m_sip->respondToInfo(1, 202, QString(), QString());
+        // An id never handed out sends nothing.
+        m_sip->respondToInfo(77, 200, QString(), QString());
+    }
+    QVERIFY(m_events->waitFor(QStringLiteral("info 0 hello")));
+    if (manual) {
+        QVERIFY(m_events->waitFor(QStringLiteral("manualInfo 2")));
+        m_sip->respondToInfo(2, 202, QStringLiteral("ok"), QStringLiteral("text/plain"));
+    }
+    QVERIFY(m_events->waitFor(QStringLiteral("msg 0")));
+    QVERIFY(m_events->first(QStringLiteral("msg 0")).endsWith(QLatin1String("| ciao")));
+    if (manual) {
+        QVERIFY(m_events->waitFor(QStringLiteral("manualMessage 3")));
+        m_sip->respondToMessage(3, 202, QString(), QString());
+    }
+    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+}
+
+void TestSipHandler::messageOutsideCall()
+{
+    startHandler();
+    auto sender = sipp(QStringLiteral("uac_message.xml"), true,
+                       { QStringLiteral("-key"), QStringLiteral("message"), QStringLiteral("200") });
+    QVERIFY(sender->start());
+    QVERIFY(m_events->waitFor(QStringLiteral("msg -1")));
+    QVERIFY(m_events->first(QStringLiteral("msg -1")).contains(QLatin1String("200@127.0.0.3")));
+    QVERIFY2(sender->waitPassed(10000), qPrintable(sender->output()));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+void TestSipHandler::infoErrorAnswer_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("415 keeps the call") << 415 << false;
+    QTest::newRow("501 keeps the call") << 501 << false;
+    QTest::newRow("481 ends the call") << 481 << true;
+}
+
+void TestSipHandler::infoErrorAnswer()
+{
+    QFETCH(int, status);
+    QFETCH(bool, ends);
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_info.xml"), false,
+                       { QStringLiteral("-key"), QStringLiteral("status"), QString::number(status) });
+    QVERIFY(callee->start());
+    QTest::qWait(300);
+    nua_handle_t* handle = callSipp();
+    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    m_sip->sendInfo(handle, QStringLiteral("Signal=1\r\nDuration=100\r\n"), QStringLiteral("application/dtmf-relay"));
+    if (ends) {
+        QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+        QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+    } else {
+        QTest::qWait(600);
+        QCOMPARE(m_events->count(QStringLiteral("terminated")), 0);
+        QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
+        m_sip->sendBye(handle);
+    }
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+}
+
+void TestSipHandler::methodLists()
+{
+    startHandler();
+    m_sip->requestAllowedMethods();
+    QVERIFY(m_events->waitFor(QStringLiteral("allowed")));
+    QVERIFY(m_events->first(QStringLiteral("allowed")).contains(QLatin1String("MESSAGE")));
+
+    m_sip->disableMethod(QStringLiteral("MESSAGE"));
+    m_sip->requestAllowedMethods();
+    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("allowed")) == 2; }));
+    QVERIFY(!m_events->events.last().contains(QLatin1String("MESSAGE")));
+    QVERIFY(m_events->events.last().contains(QLatin1String("INVITE")));
+
+    m_sip->enableManualInfoResponse(true);
+    m_sip->requestManualMethods();
+    QVERIFY(m_events->waitFor(QStringLiteral("manual ")));
+    QVERIFY(m_events->first(QStringLiteral("manual ")).contains(QLatin1String("INFO")));
+    m_sip->enableManualInfoResponse(false);
+    m_sip->requestManualMethods();
+    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("manual ")) == 2; }));
+    QVERIFY(!m_events->events.last().contains(QLatin1String("INFO")));
+}
+
+int main(int argc, char** argv)
+{
+    if (!SipPeers::enterPrivateNetwork({ QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+                                         QStringLiteral("127.0.0.4") }))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestSipHandler test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_siphandler.moc"

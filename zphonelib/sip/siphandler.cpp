@@ -1,0 +1,424 @@
+#include "siphandler.h"
+
+#include "enginesettings.h"
+#include "externallogger.h"
+#include "internallogger.h"
+#include "sipaccount.h"
+#include "siplinepool.h"
+#include "sipqtnotifier.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <sofia-sip/auth_module.h>
+#include <sofia-sip/nua_tag.h>
+#include <sofia-sip/sip_header.h>
+#include <sofia-sip/sip_status.h>
+#include <sofia-sip/soa_tag.h>
+#include <sofia-sip/su_tag_io.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QByteArray latin1(const QString& text)
+{
+    return text.toLatin1();
+}
+
+} // namespace
+
+SipHandler::SipHandler(SipLinePool* lines)
+    : QObject(nullptr)
+    , m_lines(lines)
+{
+    m_settings = EngineSettings::instance();
+    const int udpPort = m_settings->getLocalUdpPort();
+    const QString localIp = m_settings->getLocalIpAddress();
+    const int stackDebug = m_settings->getSipStackDebugLevel();
+
+    m_notifier = new SipQtNotifier();
+    m_pumpTimer = new QTimer(this);
+    m_logger = new InternalLogger();
+    m_logger->setModuleName(QStringLiteral("SIP"));
+    m_logger->setDebugLevel(10000);
+    if (ExternalLogger* writer = ExternalLogger::processWriter(ExternalLogger::General))
+        m_logger->addExternalLogger(writer);
+
+    // The stack reads its debug levels from the environment when it starts.
+    const QByteArray level = QByteArray::number(stackDebug);
+    for (const char* name : { "NTA_DEBUG", "TPORT_DEBUG", "NUA_DEBUG", "SOA_DEBUG" })
+        qputenv(name, level);
+
+    const QByteArray bindAddress = "sip:" + latin1(localIp) + ":" + QByteArray::number(udpPort);
+
+    su_init();
+    m_root = su_root_create(nullptr);
+    log(1000, "Binding UA to %s", bindAddress.constData());
+
+    if (m_root) {
+        m_nua = nua_create(m_root, &SipHandler::eventCallback, reinterpret_cast<nua_magic_t*>(this),
+                           NTATAG_USE_SRV(1), NTATAG_USE_NAPTR(0), NUTAG_URL(bindAddress.constData()),
+                           AUTHTAG_QOP("auth"), TAG_END());
+    }
+    if (!m_nua) {
+        m_status = StackNotCreated;
+        return;
+    }
+
+    m_status = Running;
+    // The built-in registrar answers REGISTER itself, so the stack must pass
+    // them up instead of refusing them.
+    nua_set_params(m_nua, NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
+                   TAG_END());
+    m_pumpTimer->start(100);
+    m_authModule = auth_mod_create(m_root, AUTHTAG_METHOD("Digest"), AUTHTAG_ALGORITHM("MD5"),
+                                   AUTHTAG_DB("db.txt"), TAG_END());
+    connect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
+    connect(m_lines, &SipLinePool::sigLineReportsLateCancelAck, this, &SipHandler::sipRaceCancelAckTimeout);
+}
+
+SipHandler::~SipHandler()
+{
+    m_nua = nullptr;
+    log(1000, "SipHandler deleted");
+    m_pumpTimer->stop();
+    {
+        QMutexLocker locker(&m_manualResponseMutex);
+        for (ManualResponse* held : qAsConst(m_manualResponses)) {
+            nua_destroy_event(held->savedEvent);
+            delete held;
+        }
+        m_manualResponses.clear();
+    }
+    {
+        QMutexLocker locker(&m_requestMutex);
+        qDeleteAll(m_paramRequests);
+        m_paramRequests.clear();
+    }
+    if (m_root)
+        destroyStack();
+    delete m_pumpTimer;
+    m_pumpTimer = nullptr;
+    delete m_logger;
+    delete m_notifier;
+}
+
+void SipHandler::log(int level, const char* format, ...) const
+{
+    if (!m_logger)
+        return;
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    m_logger->log(level, "%s", buffer);
+}
+
+QList<SipAccount*> SipHandler::accounts() const
+{
+    return m_settings->getSipAccounts();
+}
+
+int SipHandler::getStatus() const
+{
+    return m_status;
+}
+
+SipQtNotifier* SipHandler::notifier() const
+{
+    return m_notifier;
+}
+
+void SipHandler::setDebugLevel(int level)
+{
+    m_logger->setDebugLevel(level);
+}
+
+void SipHandler::setActiveAccount(int index)
+{
+    log(1000, "Active SIP account is now: %d", index);
+    m_activeAccount = index;
+}
+
+void SipHandler::enableDoNotDisturb(bool on)
+{
+    log(10000, "Global SIP DND status is now: %d", on);
+    m_doNotDisturb = on;
+}
+
+void SipHandler::enableOptionsKeepalive(bool on)
+{
+    log(10000, "Use of SIP OPTIONS KA is now: %d", on);
+    m_optionsKeepalive = on;
+}
+
+void SipHandler::setUserAgentString(const QString& text)
+{
+    if (m_nua)
+        nua_set_params(m_nua, SIPTAG_USER_AGENT_STR(latin1(text).constData()), TAG_END());
+}
+
+void SipHandler::handleIncomingMessages()
+{
+    if (m_root && m_status != Stopped)
+        su_root_step(m_root, 0);
+    if (m_root && (m_status == Stopped || m_status == ShutdownFailed)) {
+        qDebug() << " Destroying SOFIA stuff " << QThread::currentThread();
+        m_pumpTimer->stop();
+        disconnect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
+        destroyStack();
+        emit m_notifier->sipShutdownDone();
+    }
+}
+
+void SipHandler::destroyStack()
+{
+    if (m_authModule) {
+        auth_mod_destroy(m_authModule);
+        m_authModule = nullptr;
+    }
+    for (SipAccount* account : accounts())
+        account->setRegistrationHandle(nullptr);
+    if (m_nua)
+        nua_destroy(m_nua);
+    m_nua = nullptr;
+    su_root_destroy(m_root);
+    m_root = nullptr;
+    su_deinit();
+}
+
+void SipHandler::registerTimeout()
+{
+    log(1000, "A REGISTER timed out... resending");
+    if (SipAccount* account = qobject_cast<SipAccount*>(sender()))
+        sendRegister(account, false);
+}
+
+void SipHandler::requestShutdown()
+{
+    log(10000, "SipHandler::requestShutdown()");
+    for (SipAccount* account : accounts())
+        sendUnregister(account);
+    m_status = ShutdownRequested;
+    nua_shutdown(m_nua);
+}
+
+void SipHandler::sendByeToAllCalls()
+{
+    for (int line = 0; line < m_lines->usableLines(); ++line) {
+        if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
+            nua_bye(m_lines->sipHandle(line), TAG_END());
+    }
+}
+
+nua_handle_t* SipHandler::createHandle(const QString& from, const QString& to)
+{
+    if (!m_nua)
+        return nullptr;
+    return nua_handle(m_nua, nullptr, SIPTAG_TO_STR(latin1(to).constData()),
+                      SIPTAG_FROM_STR(latin1(from).constData()), TAG_END());
+}
+
+nua_handle_t* SipHandler::createAccountHandle(SipAccount* account, const QString& to)
+{
+    if (!m_nua || !account)
+        return nullptr;
+    return nua_handle(m_nua, nullptr, NUTAG_M_USERNAME(latin1(account->getUserName()).constData()),
+                      SIPTAG_TO_STR(latin1(to).constData()),
+                      SIPTAG_FROM_STR(latin1(account->getFromAddress()).constData()), TAG_END());
+}
+
+void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QString& proxy)
+{
+    const QByteArray body = latin1(sdp);
+    if (proxy.isEmpty()) {
+        nua_invite(handle, NUTAG_AUTOANSWER(0), SOATAG_USER_SDP_STR(body.constData()), TAG_END());
+    } else {
+        const QByteArray proxyText = latin1(proxy);
+        nua_invite(handle, NTATAG_DEFAULT_PROXY(proxyText.constData()), NUTAG_AUTOANSWER(0),
+                   SOATAG_USER_SDP_STR(body.constData()), TAG_END());
+    }
+}
+
+void SipHandler::sendOK(int line, const QString& sdp)
+{
+    nua_respond(m_lines->sipHandle(line), 200, "Ok", SOATAG_USER_SDP_STR(latin1(sdp).constData()),
+                SOATAG_AUDIO_AUX("telephone-event"), TAG_END());
+}
+
+void SipHandler::sendSessionProgress(nua_handle_t* handle, const QString& sdp)
+{
+    log(1000, "Sending a SIP 183 message");
+    nua_respond(handle, 183, sip_183_Session_progress, SOATAG_USER_SDP_STR(latin1(sdp).constData()), TAG_END());
+}
+
+void SipHandler::sendBusy(nua_handle_t* handle, int status)
+{
+    log(1000, "Sending a SIP 4xx message: %d", status);
+    nua_respond(handle, status, sip_status_phrase(status), TAG_END());
+}
+
+QByteArray SipHandler::diversionHeader(const sip_to_t* local)
+{
+    QByteArray text = "Diversion: <sip:";
+    if (local && local->a_url->url_user)
+        text += local->a_url->url_user;
+    text += "@";
+    if (local && local->a_url->url_host)
+        text += local->a_url->url_host;
+    if (local && local->a_url->url_port && *local->a_url->url_port)
+        text += QByteArray(":") + local->a_url->url_port;
+    text += ">;reason=unconditional";
+    return text;
+}
+
+void SipHandler::sendRedirect(nua_handle_t* handle, const QString& contact)
+{
+    const QByteArray diversion = diversionHeader(nua_handle_local(handle));
+    nua_respond(handle, 302, "Moved Temporarily", SIPTAG_CONTACT_STR(latin1(contact).constData()),
+                SIPTAG_HEADER_STR(diversion.constData()), TAG_END());
+}
+
+void SipHandler::sendRefer(nua_handle_t* handle, const QString& target)
+{
+    nua_refer(handle, SIPTAG_REFER_TO_STR(latin1(target).constData()), TAG_END());
+}
+
+void SipHandler::sendInfo(nua_handle_t* handle, const QString& payload, const QString& contentType)
+{
+    nua_info(handle, SIPTAG_CONTENT_TYPE_STR(latin1(contentType).constData()),
+             SIPTAG_PAYLOAD_STR(latin1(payload).constData()), TAG_END());
+}
+
+void SipHandler::sendBye(nua_handle_t* handle)
+{
+    nua_bye(handle, TAG_END());
+}
+
+void SipHandler::sendCancel(nua_handle_t* handle)
+{
+    log(1000, "Sending a SIP Cancel");
+    const int line = m_lines->findLineBySipHandle(handle);
+    if (line < 0) {
+        log(0, "Could not find line associated to sip handle for CANCEL");
+    } else {
+        const int status = m_lines->lineStatus(line);
+        if (status == SipLinePool::LineAvailable)
+            log(0, "Trying to switch to CancelSent status when in LineAvailable");
+        else if (status == SipLinePool::LineReserved)
+            m_lines->setLineStatus(line, SipLinePool::CancelSent);
+        else if (status == SipLinePool::LineSessionProgress)
+            m_lines->setLineStatus(line, SipLinePool::CancelSentSessionProgress);
+    }
+    nua_cancel(handle, TAG_END());
+}
+
+void SipHandler::sendMessage(SipAccount* account, const QString& to, const QString& text)
+{
+    nua_handle_t* handle = createAccountHandle(account, to);
+    if (!handle)
+        return;
+    log(1000, "Sending a SIP MESSAGE");
+    nua_message(handle, SIPTAG_CONTENT_TYPE_STR("text/plain"), SIPTAG_PAYLOAD_STR(latin1(text).constData()),
+                TAG_END());
+}
+
+void SipHandler::sendRegister(SipAccount* account, bool realmQualifiedUser)
+{
+    if (!m_nua || !account)
+        return;
+    account->setUseLocalContact(1);
+    QByteArray proxy = latin1(account->getProxyAddress());
+    const QByteArray registrar = "sip:" + latin1(account->getRegistrarAddress());
+    const QByteArray user = latin1(account->getUserName());
+    const QByteArray addressOfRecord = "sip:" + user + "@" + latin1(account->getRegistrarAddress());
+    const int keepalive = m_optionsKeepalive ? 120000 : 0;
+
+    nua_handle_t* handle = nua_handle(m_nua, nullptr, NUTAG_REGISTRAR(registrar.constData()),
+                                      NUTAG_M_USERNAME(user.constData()),
+                                      SIPTAG_TO_STR(addressOfRecord.constData()),
+                                      SIPTAG_FROM_STR(addressOfRecord.constData()), TAG_END());
+    if (!handle) {
+        log(0, "Handle for sending the REGISTER was not created!");
+        return;
+    }
+    m_registerHandle = handle;
+    proxy.prepend("sip:");
+    log(1000, "Sending REGISTER...");
+    log(1000, "REGISTER string %s", addressOfRecord.constData());
+    const QByteArray expires = QByteArray::number(account->getExpiration());
+    if (m_optionsKeepalive) {
+        nua_register(handle, SIPTAG_EXPIRES_STR(expires.constData()), NTATAG_DEFAULT_PROXY(proxy.constData()),
+                     NUTAG_KEEPALIVE(keepalive), TAG_END());
+    } else {
+        nua_register(handle, SIPTAG_EXPIRES_STR(expires.constData()), NTATAG_DEFAULT_PROXY(proxy.constData()),
+                     NUTAG_KEEPALIVE(keepalive), NUTAG_OUTBOUND("no-validate"), TAG_END());
+    }
+    account->setRegistrationHandle(handle);
+    account->setRealmQualifiedUser(realmQualifiedUser);
+}
+
+void SipHandler::sendUnregister(SipAccount* account)
+{
+    const QByteArray proxy = "sip:" + latin1(account->getProxyAddress());
+    if (!account->getRegistrationHandle()) {
+        log(100, "Trying to unregistering an unvalid handle");
+        return;
+    }
+    nua_unregister(account->getRegistrationHandle(), NTATAG_DEFAULT_PROXY(proxy.constData()), TAG_END());
+}
+
+void SipHandler::queueParamRequest(int kind, const QString& method)
+{
+    {
+        QMutexLocker locker(&m_requestMutex);
+        m_paramRequests.append(new ParamRequest{ kind, method });
+    }
+    nua_get_params(m_nua, TAG_ANY(), TAG_END());
+}
+
+void SipHandler::enableMethod(const QString& method)
+{
+    nua_set_params(m_nua, NUTAG_ALLOW(latin1(method).constData()), TAG_END());
+}
+
+void SipHandler::disableMethod(const QString& method)
+{
+    queueParamRequest(DISALLOW, method);
+}
+
+void SipHandler::requestAllowedMethods()
+{
+    queueParamRequest(LIST_ALLOWED, QString());
+}
+
+void SipHandler::requestManualMethods()
+{
+    queueParamRequest(LIST_MANUAL, QString());
+}
+
+void SipHandler::enableManualInfoResponse(bool on)
+{
+    log(10000, "SIP INFO manual response is now: %d", on);
+    m_manualInfoResponse = on;
+    if (on)
+        nua_set_params(m_nua, NUTAG_APPL_METHOD("INFO"), TAG_END());
+    else
+        queueParamRequest(UNSET_MANUAL, QStringLiteral("INFO"));
+}
+
+void SipHandler::enableManualMessageResponse(bool on)
+{
+    log(10000, "SIP MESSAGE manual response is now: %d", on);
+    m_manualMessageResponse = on;
+    if (on)
+        nua_set_params(m_nua, NUTAG_APPL_METHOD("MESSAGE"), TAG_END());
+    else
+        queueParamRequest(UNSET_MANUAL, QStringLiteral("MESSAGE"));
+}

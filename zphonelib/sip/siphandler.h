@@ -1,0 +1,180 @@
+#ifndef SIPHANDLER_H
+#define SIPHANDLER_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <sofia-sip/nua.h>
+#include <sofia-sip/su_wait.h>
+
+class EngineSettings;
+class InternalLogger;
+class QTimer;
+class SipAccount;
+class SipLinePool;
+class SipQtNotifier;
+
+struct auth_mod_t;
+struct auth_status_t;
+
+// The engine's SIP user agent over Sofia-SIP's nua. It lives in the engine
+// thread, steps the stack every 100 ms, sends the engine's requests and
+// answers, turns the stack's events into SipQtNotifier signals and runs a
+// small Digest registrar.
+class SipHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Status {
+        UnderConstruction = 0,
+        StackNotCreated = 1,
+        Running = 2,
+        ShutdownRequested = 3,
+        Stopped = 4,
+        ShutdownFailed = 5
+    };
+
+    enum ParamRequestKind { LIST_ALLOWED = 1, LIST_MANUAL = 2, DISALLOW = 3, UNSET_MANUAL = 4 };
+
+    explicit SipHandler(SipLinePool* lines);
+    ~SipHandler() override;
+
+    int getStatus() const;
+    SipQtNotifier* notifier() const;
+    void setDebugLevel(int level);
+    void setActiveAccount(int index);
+    void enableDoNotDisturb(bool on);
+    void enableOptionsKeepalive(bool on);
+    void setUserAgentString(const QString& text);
+    void requestShutdown();
+    void sendByeToAllCalls();
+
+    nua_handle_t* createHandle(const QString& from, const QString& to);
+    nua_handle_t* createAccountHandle(SipAccount* account, const QString& to);
+    void sendInvite(nua_handle_t* handle, const QString& sdp, const QString& proxy);
+    void sendOK(int line, const QString& sdp);
+    void sendSessionProgress(nua_handle_t* handle, const QString& sdp);
+    void sendBusy(nua_handle_t* handle, int status);
+    void sendRedirect(nua_handle_t* handle, const QString& contact);
+    void sendRefer(nua_handle_t* handle, const QString& target);
+    void sendInfo(nua_handle_t* handle, const QString& payload, const QString& contentType);
+    void sendBye(nua_handle_t* handle);
+    void sendCancel(nua_handle_t* handle);
+    void sendMessage(SipAccount* account, const QString& to, const QString& text);
+
+    void sendRegister(SipAccount* account, bool realmQualifiedUser);
+    void sendUnregister(SipAccount* account);
+
+    void enableMethod(const QString& method);
+    void disableMethod(const QString& method);
+    void requestAllowedMethods();
+    void requestManualMethods();
+    void enableManualInfoResponse(bool on);
+    void enableManualMessageResponse(bool on);
+    void respondToInfo(int messageId, int status, const QString& payload, const QString& contentType);
+    void respondToMessage(int messageId, int status, const QString& payload, const QString& contentType);
+
+    // The Diversion header that goes with a 302 for this local address.
+    static QByteArray diversionHeader(const sip_to_t* local);
+    // The credentials text for a Digest challenge of this realm (as written in
+    // the challenge, quotes included).
+    static QByteArray digestCredentials(const QByteArray& realm, const QString& user,
+                                        const QString& password, bool realmQualifiedUser);
+    // Removes every occurrence of a method from a method list text.
+    static QByteArray removeMethod(const QByteArray& list, const QByteArray& method);
+    // Whether an SDP body carries this attribute line ("a=inactive").
+    static bool sdpHasAttribute(const QByteArray& sdp, const char* attribute);
+
+    static void eventCallback(nua_event_t event, int status, char const* phrase, nua_t* nua,
+                              nua_magic_t* magic, nua_handle_t* nh, nua_hmagic_t* hmagic,
+                              sip_t const* sip, tagi_t tags[]);
+
+public slots:
+    void handleIncomingMessages();
+    void registerTimeout();
+    void sipRaceCancelAckTimeout(int line);
+
+private:
+    struct ParamRequest {
+        int kind;
+        QString method;
+    };
+
+    struct ManualResponse {
+        nua_handle_t* handle;
+        nua_saved_event_t savedEvent[1];
+        int line;
+    };
+
+    void log(int level, const char* format, ...) const
+#ifdef __GNUC__
+        __attribute__((format(printf, 3, 4)))
+#endif
+        ;
+    QList<SipAccount*> accounts() const;
+    void queueParamRequest(int kind, const QString& method);
+    void destroyStack();
+
+    void dispatchEvent(nua_event_t event, int status, char const* phrase, nua_handle_t* nh,
+                       sip_t const* sip, tagi_t tags[]);
+    void handleIncomingInvite(int line, int status, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingRegister(int line, int status, char const* phrase, nua_handle_t* nh,
+                                sip_t const* sip);
+    void handleCallActive(int line);
+    void handleIncomingInfo(int line, int status, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingMessage(int line, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingRefer(int line, sip_t const* sip);
+    void handleIncomingAck(int line, sip_t const* sip);
+    void handleParamRequests(tagi_t tags[]);
+    void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
+    void handleReInviteResponse(int line, int status, sip_t const* sip);
+    void handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
+                                nua_handle_t* nh, sip_t const* sip);
+    void handleInfoResponse(int line, int status, sip_t const* sip);
+    void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status);
+    QByteArray buildDigestChallenge(sip_t const* sip);
+    void holdManualResponse(nua_handle_t* nh, int line, bool isInfo);
+    void respondToHeld(int messageId, int status, const QString& payload, const QString& contentType,
+                       bool isMessage);
+    bool negotiateOrRestore(int line, const QByteArray& body);
+    void pauseAudio(int line, bool pause);
+
+    void formatFrom(sip_t const* sip);
+    void formatTo(sip_t const* sip);
+    void setLineCallTexts(int line, sip_t const* sip);
+
+    QTimer* m_pumpTimer = nullptr;
+    QList<ParamRequest*> m_paramRequests;
+    QMutex m_requestMutex;
+    QMutex m_manualResponseMutex;
+    QMap<int, ManualResponse*> m_manualResponses;
+    nua_handle_t* m_registerHandle = nullptr;
+    su_root_t* m_root = nullptr;
+    nua_t* m_nua = nullptr;
+    auth_mod_t* m_authModule = nullptr;
+    int m_activeAccount = 0;
+    int m_messageCounter = 0;
+    bool m_doNotDisturb = false;
+    bool m_manualInfoResponse = false;
+    bool m_manualMessageResponse = false;
+    bool m_optionsKeepalive = true;
+    int m_status = UnderConstruction;
+    QByteArray m_fromText;
+    QByteArray m_toText;
+    QByteArray m_registeredContact;
+    EngineSettings* m_settings = nullptr;
+    InternalLogger* m_logger = nullptr;
+    SipLinePool* m_lines = nullptr;
+    SipQtNotifier* m_notifier = nullptr;
+    // Lines whose re-INVITE without SDP was answered with our offer: the
+    // peer's answer arrives in the ACK.
+    QList<int> m_offerInAck;
+};
+
+#endif // SIPHANDLER_H

@@ -1,0 +1,634 @@
+// Dispatching of the stack's events and the handling of incoming requests,
+// including the built-in registrar.
+#include "siphandler.h"
+
+#include "enginesettings.h"
+#include "internallogger.h"
+#include "sipaccount.h"
+#include "siplinepool.h"
+#include "sipqtnotifier.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <sofia-sip/auth_module.h>
+#include <sofia-sip/nua_tag.h>
+#include <sofia-sip/sip_header.h>
+#include <sofia-sip/sip_status.h>
+#include <sofia-sip/soa_tag.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray payloadOf(sip_t const* sip)
+{
+    if (!sip || !sip->sip_payload || !sip->sip_payload->pl_data)
+        return QByteArray();
+    return QByteArray(sip->sip_payload->pl_data, static_cast<int>(sip->sip_payload->pl_len));
+}
+
+bool hasPayload(sip_t const* sip)
+{
+    return sip && sip->sip_payload && sip->sip_payload->pl_data && sip->sip_payload->pl_len > 0;
+}
+
+} // namespace
+
+void SipHandler::eventCallback(nua_event_t event, int status, char const* phrase, nua_t* nua,
+                               nua_magic_t* magic, nua_handle_t* nh, nua_hmagic_t* hmagic,
+                               sip_t const* sip, tagi_t tags[])
+{
+    Q_UNUSED(nua);
+    Q_UNUSED(hmagic);
+    if (SipHandler* handler = reinterpret_cast<SipHandler*>(magic))
+        handler->dispatchEvent(event, status, phrase, nh, sip, tags);
+}
+
+void SipHandler::formatFrom(sip_t const* sip)
+{
+    m_fromText.clear();
+    if (!sip) {
+        qDebug("CRITICAL: no sip!");
+        return;
+    }
+    if (!sip->sip_from) {
+        qDebug("CRITICAL: no sip FROM!");
+        return;
+    }
+    const sip_from_t* from = sip->sip_from;
+    QByteArray text;
+    if (from->a_display)
+        text += from->a_display;
+    if (from->a_url->url_user) {
+        text += " <";
+        text += from->a_url->url_user;
+        if (from->a_url->url_host) {
+            text += "@";
+            text += from->a_url->url_host;
+            if (from->a_url->url_port) {
+                text += ":";
+                text += from->a_url->url_port;
+            }
+        }
+        text += ">";
+    }
+    m_fromText = text.trimmed();
+}
+
+void SipHandler::formatTo(sip_t const* sip)
+{
+    m_toText.clear();
+    if (!sip) {
+        qDebug("CRITICAL: no sip!");
+        return;
+    }
+    if (!sip->sip_to) {
+        qDebug("CRITICAL: no sip TO!");
+        return;
+    }
+    const sip_to_t* to = sip->sip_to;
+    QByteArray text;
+    if (to->a_display)
+        text += to->a_display;
+    if (to->a_url->url_user) {
+        text += " <";
+        text += to->a_url->url_user;
+        if (to->a_url->url_host) {
+            text += "@";
+            text += to->a_url->url_host;
+        }
+        text += ">";
+    }
+    m_toText = text.trimmed();
+}
+
+void SipHandler::setLineCallTexts(int line, sip_t const* sip)
+{
+    formatTo(sip);
+    formatFrom(sip);
+    const QByteArray callId = (sip && sip->sip_call_id && sip->sip_call_id->i_id) ? sip->sip_call_id->i_id : "";
+    m_lines->setCallTexts(line, callId, m_fromText, m_toText);
+}
+
+bool SipHandler::sdpHasAttribute(const QByteArray& sdp, const char* attribute)
+{
+    // The attribute must be a line of its own, not a prefix of a longer one.
+    const QByteArray needle = QByteArray("\r\n") + attribute;
+    int from = 0;
+    while ((from = sdp.indexOf(needle, from)) >= 0) {
+        const int end = from + needle.size();
+        if (end == sdp.size() || !(QChar::fromLatin1(sdp.at(end)).isLetterOrNumber() || sdp.at(end) == '_'))
+            return true;
+        from = end;
+    }
+    return false;
+}
+
+void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase, nua_handle_t* nh,
+                               sip_t const* sip, tagi_t tags[])
+{
+    log(1000, "Received an event (%s) - Status: %d %s", nua_event_name(event), status, phrase ? phrase : "");
+
+    SipAccount* account = nullptr;
+    int accountIndex = -1;
+    int line = -1;
+    const QList<SipAccount*> list = accounts();
+    for (int i = 0; i < list.size(); ++i) {
+        if (nh && list.at(i)->getRegistrationHandle() == nh) {
+            account = list.at(i);
+            accountIndex = i;
+            log(10000, "\tEvent is for registration %d", i);
+            break;
+        }
+    }
+    if (!account) {
+        line = nh ? m_lines->findLineBySipHandle(nh) : -1;
+        if (line >= 0) {
+            log(10000, "\tFound an existing Line for this call: %d", line);
+        } else {
+            log(1000, "No existing dialog was found for this message");
+            const bool internal = event == nua_r_set_params || event == nua_r_get_params || event == nua_i_options
+                || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse) || !sip
+                || !sip->sip_request;
+            if (internal) {
+                log(10000, "This was an internal message, no line reserved");
+            } else {
+                log(1000, "Reserving a line for this message");
+                line = m_lines->takeFreeLine();
+                if (line < 0) {
+                    log(1000, "No Available line to handle this request sorry!");
+                    sendBusy(nh, 486);
+                    if (event == nua_i_register || event == nua_i_message)
+                        nua_handle_destroy(nh);
+                    return;
+                }
+                m_lines->setSipHandle(line, nh);
+            }
+        }
+    }
+
+    switch (event) {
+    case nua_i_invite:
+        handleIncomingInvite(line, status, nh, sip);
+        break;
+    case nua_i_cancel:
+        log(1000, "Arrived a CANCEL for this line");
+        emit m_notifier->receivedCancel(line);
+        break;
+    case nua_i_ack:
+        handleIncomingAck(line, sip);
+        break;
+    case nua_i_active:
+        handleCallActive(line);
+        break;
+    case nua_i_terminated:
+        log(1000, "Call was terminated!");
+        if (line < 0) {
+            log(100, "Terminated Call didn't belong to any line!");
+        } else {
+            const int lineStatus = m_lines->lineStatus(line);
+            if (lineStatus == SipLinePool::CancelSent || lineStatus == SipLinePool::CancelSentSessionProgress)
+                emit m_notifier->receivedCancelAck(line);
+            else
+                emit m_notifier->receivedCallTerminated(line);
+            m_offerInAck.removeAll(line);
+            m_lines->releaseLine(line);
+        }
+        break;
+    case nua_i_bye:
+        log(1000, "Arrived a BYE for this line");
+        if (line >= 0
+            && (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress
+                || m_lines->lineStatus(line) == SipLinePool::LineSessionProgress))
+            emit m_notifier->receivedBye(line);
+        else
+            log(100, "Ignoring BYE since it arrived on a line with status: %d",
+                line >= 0 ? m_lines->lineStatus(line) : -1);
+        break;
+    case nua_i_options:
+        if (status == 407)
+            answerDigestChallenge(nh, sip, 407);
+        break;
+    case nua_i_refer:
+        handleIncomingRefer(line, sip);
+        break;
+    case nua_i_info:
+        handleIncomingInfo(line, status, nh, sip);
+        break;
+    case nua_i_message:
+        handleIncomingMessage(line, nh, sip);
+        break;
+    case nua_r_get_params:
+        handleParamRequests(tags);
+        break;
+    case nua_r_shutdown:
+        qDebug() << "response to shutdown event: " << status;
+        if (status == 200) {
+            qDebug() << "shutting down...";
+            m_status = Stopped;
+            return;
+        }
+        log(10000, "Shutdown status is %d", status);
+        if (status == 500)
+            m_status = ShutdownFailed;
+        break;
+    case nua_r_register:
+        handleRegisterResponse(account, accountIndex, status, phrase, nh, sip);
+        break;
+    case nua_r_invite:
+        handleInviteResponse(line, status, nh, sip);
+        break;
+    case nua_r_cancel:
+        log(1000, "Arrived a CANCEL RESPONSE for this line with status %d", status);
+        if (status == 481)
+            log(100, "SIP CANCEL race condition happening, received RESPONSE for late CANCEL, ignoring it");
+        break;
+    case nua_r_info:
+        handleInfoResponse(line, status, sip);
+        break;
+    case nua_r_message:
+        log(1000, "Response to MESSAGE arrived with code %d", status);
+        if (status >= 300)
+            log(100, "ERROR code %d", status);
+        if (status == 407)
+            answerDigestChallenge(nh, sip, 407);
+        if (status == 200) {
+            log(10000, "Destroying handle after MESSAGE was successfully responded 200");
+            nua_handle_destroy(nh);
+            return;
+        }
+        break;
+    case nua_i_register:
+        handleIncomingRegister(line, status, phrase, nh, sip);
+        break;
+    default:
+        log(100, "Unhandled event!");
+        break;
+    }
+
+    if (status >= 300) {
+        m_fromText = phrase ? QByteArray(phrase) : QByteArray();
+        if (event == nua_i_terminated) {
+            emit m_notifier->receivedError(line, status, m_fromText.constData());
+        } else {
+            log(10000, "Not notifying the error %d since we're not in the terminated state", status);
+            qDebug("Not notifying the error %d since we're not in the terminated state", status);
+        }
+    }
+}
+
+void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, sip_t const* sip)
+{
+    Q_UNUSED(status);
+    log(1000, "Arrived an INVITE");
+    if (line < 0)
+        return;
+    if (m_lines->lineStatus(line) != SipLinePool::LineReserved) {
+        handleIncomingReInvite(line, nh, sip);
+        return;
+    }
+    if (m_doNotDisturb) {
+        log(1000, "Responding BUSY because DND is set");
+        nua_respond(nh, 486, "Busy", TAG_END());
+        return;
+    }
+    nua_respond(nh, 180, "Ringing", TAG_END());
+    const QByteArray body = payloadOf(sip);
+    log(1000, "SIP Payload:\n%s\n", body.constData());
+    m_lines->setIncomingSdp(line, body.constData());
+    setLineCallTexts(line, sip);
+    emit m_notifier->receivedInvite(line, m_fromText.constData(), m_toText.constData());
+}
+
+void SipHandler::pauseAudio(int line, bool pause)
+{
+    if (pause) {
+        if (!m_lines->isOutgoingAudioPaused(line))
+            m_lines->pauseOutgoingAudio(line, true);
+        if (!m_lines->isIncomingAudioPaused(line))
+            m_lines->pauseIncomingAudio(line, true);
+    } else {
+        if (m_lines->isIncomingAudioPaused(line))
+            m_lines->pauseIncomingAudio(line, false);
+        if (m_lines->isOutgoingAudioPaused(line))
+            m_lines->pauseOutgoingAudio(line, false);
+    }
+}
+
+bool SipHandler::negotiateOrRestore(int line, const QByteArray& body)
+{
+    const QByteArray previous = m_lines->remoteSdp(line).toLatin1();
+    if (m_lines->setIncomingSdp(line, body.constData()) == 0)
+        return true;
+    // Keep the media of the call as it was: put the last accepted offer back.
+    m_lines->setIncomingSdp(line, previous.constData());
+    return false;
+}
+
+void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "This was a RE-INVITE... ignoring it");
+    if (!sip)
+        return;
+    if (!hasPayload(sip)) {
+        // The peer asks for our offer (RFC 3261, 14.2); its answer comes in the ACK.
+        const QByteArray offer = m_lines->currentSdp(line).toLatin1();
+        if (!m_offerInAck.contains(line))
+            m_offerInAck.append(line);
+        nua_respond(nh, 200, "Ok", SOATAG_USER_SDP_STR(offer.constData()), TAG_END());
+        return;
+    }
+    const QByteArray body = payloadOf(sip);
+    if (!negotiateOrRestore(line, body)) {
+        log(0, "Negotiation failed, releasing the line");
+        nua_respond(nh, 488, sip_488_Not_acceptable, TAG_END());
+        emit m_notifier->receivedNegotiationError(line);
+        return;
+    }
+    if (sdpHasAttribute(body, "a=sendonly")) {
+        m_lines->setHoldStatus(line, SipLinePool::HeldByPeer);
+        log(1000, "Call on line %d is put on hold", line);
+    } else if (sdpHasAttribute(body, "a=inactive")) {
+        m_lines->setHoldStatus(line, SipLinePool::Inactive);
+        log(1000, "Call on line %d is put inactive", line);
+        pauseAudio(line, true);
+    } else {
+        pauseAudio(line, false);
+    }
+    const QByteArray answer = m_lines->negotiatedSdp(line).toLatin1();
+    nua_respond(nh, 200, "Ok", SOATAG_USER_SDP_STR(answer.constData()), TAG_END());
+}
+
+void SipHandler::handleIncomingAck(int line, sip_t const* sip)
+{
+    if (line < 0 || !m_offerInAck.removeAll(line))
+        return;
+    if (!hasPayload(sip))
+        return;
+    if (!negotiateOrRestore(line, payloadOf(sip))) {
+        log(0, "Negotiation failed, releasing the line");
+        emit m_notifier->receivedNegotiationError(line);
+    }
+}
+
+void SipHandler::handleCallActive(int line)
+{
+    if (line < 0)
+        return;
+    const int status = m_lines->lineStatus(line);
+    if (status == SipLinePool::CancelSent || status == SipLinePool::CancelSentSessionProgress) {
+        log(100, "Call establishment ignored due to state CancelSent/CancelSentSessionProgress");
+        return;
+    }
+    log(1000, "Call Started (nua_i_active)");
+    if (status == SipLinePool::AudioCallInProgress) {
+        log(100, " Line %d status was already AudioCallInProgress!", line);
+        return;
+    }
+    log(1000, "Setting line %d status to AudioCallInProgress", line);
+    m_lines->setLineStatus(line, SipLinePool::AudioCallInProgress);
+    emit m_notifier->receivedCallActive(line);
+}
+
+void SipHandler::handleIncomingRefer(int line, sip_t const* sip)
+{
+    log(1000, "Arrived a REFER on this line");
+    if (!sip || !sip->sip_refer_to || !sip->sip_refer_to->r_url->url_host) {
+        // Without a target there is nothing to transfer to; the stack has
+        // already answered the request.
+        log(100, "REFER without a usable Refer-To, ignoring it");
+        return;
+    }
+    const url_t* url = sip->sip_refer_to->r_url;
+    QByteArray target = "sip:";
+    if (url->url_user)
+        target += QByteArray(url->url_user) + "@";
+    target += url->url_host;
+    target += ":";
+    target += (url->url_port && *url->url_port) ? QByteArray(url->url_port) : QByteArray("5060");
+    m_fromText = target;
+    if (line < 0)
+        return;
+    m_lines->setLineStatus(line, SipLinePool::LineClosing);
+    emit m_notifier->receivedRefer(line, m_fromText.constData());
+}
+
+void SipHandler::holdManualResponse(nua_handle_t* nh, int line, bool isInfo)
+{
+    QMutexLocker locker(&m_manualResponseMutex);
+    const int id = ++m_messageCounter;
+    auto* held = new ManualResponse;
+    held->handle = nh;
+    held->line = line;
+    nua_save_event(m_nua, held->savedEvent);
+    m_manualResponses.insert(id, held);
+    if (isInfo)
+        emit m_notifier->manualInfoResponseRequested(id);
+    else
+        emit m_notifier->manualMessageResponseRequested(id);
+}
+
+void SipHandler::handleIncomingInfo(int line, int status, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "INFO Request Arrived with code %d", status);
+    const char* contentType = (sip && sip->sip_content_type) ? sip->sip_content_type->c_type : nullptr;
+    if (contentType)
+        log(1000, "\t content-type:%s", contentType);
+    if (status >= 200 && status <= 299) {
+        if (!hasPayload(sip)) {
+            log(10000, "\tNo Payload for this INFO message");
+        } else {
+            const QByteArray body = payloadOf(sip);
+            log(10000, "INFO Payload:\n%s\n", body.constData());
+            if (contentType && std::strstr(contentType, "dtmf-relay"))
+                emit m_notifier->receivedDtmf(line, body.constData());
+            else
+                emit m_notifier->receivedInfo(line, body.constData());
+        }
+    }
+    if (m_manualInfoResponse)
+        holdManualResponse(nh, line, true);
+}
+
+void SipHandler::handleIncomingMessage(int line, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "SIP MESSAGE arrived");
+    if (!hasPayload(sip)) {
+        log(10000, "\tNo Payload for this message");
+    } else {
+        const QByteArray body = payloadOf(sip);
+        log(10000, "MESSAGE Payload:\n%s\n", body.constData());
+        formatTo(sip);
+        formatFrom(sip);
+        log(1000, "MESSAGE Sender: %s", m_fromText.constData());
+        if (line < 0)
+            log(1000, "We had not reserved a line for this MESSAGE, setting a fake lineid to -1");
+        emit m_notifier->receivedMsg(line, m_fromText.constData(), m_toText.constData(), body.constData());
+    }
+    if (m_manualMessageResponse)
+        holdManualResponse(nh, line, false);
+    else if (line < 0)
+        nua_handle_destroy(nh);
+}
+
+void SipHandler::respondToInfo(int messageId, int status, const QString& payload, const QString& contentType)
+{
+    respondToHeld(messageId, status, payload, contentType, false);
+}
+
+void SipHandler::respondToMessage(int messageId, int status, const QString& payload, const QString& contentType)
+{
+    respondToHeld(messageId, status, payload, contentType, true);
+}
+
+void SipHandler::respondToHeld(int messageId, int status, const QString& payload, const QString& contentType,
+                               bool isMessage)
+{
+    ManualResponse* held = nullptr;
+    {
+        QMutexLocker locker(&m_manualResponseMutex);
+        held = m_manualResponses.take(messageId);
+    }
+    if (!held)
+        return;
+    const QByteArray body = payload.toLatin1();
+    const QByteArray type = contentType.toLatin1();
+    nua_respond(held->handle, status, sip_status_phrase(status),
+                NUTAG_WITH(nua_saved_event_request(held->savedEvent)),
+                TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())),
+                TAG_IF(!type.isEmpty(), SIPTAG_CONTENT_TYPE_STR(type.constData())), TAG_END());
+    nua_destroy_event(held->savedEvent);
+    if (isMessage && held->line >= 0)
+        m_lines->releaseLine(held->line);
+    delete held;
+}
+
+QByteArray SipHandler::buildDigestChallenge(sip_t const* sip)
+{
+    // A status belongs to one verification: a fresh one for every request.
+    auth_status_t* as = auth_status_new(nullptr);
+    as->as_method = sip->sip_request->rq_method_name;
+    as->as_realm = "ORX";
+    as->as_user_uri = sip->sip_from ? sip->sip_from->a_url : nullptr;
+    as->as_display = sip->sip_from ? sip->sip_from->a_display : nullptr;
+    if (hasPayload(sip)) {
+        as->as_body = sip->sip_payload->pl_data;
+        as->as_bodylen = sip->sip_payload->pl_len;
+    }
+    const auth_challenger_t challenger = { 401, sip_401_Unauthorized, sip_www_authenticate_class,
+                                           sip_authentication_info_class };
+    auth_mod_verify(m_authModule, as, nullptr, &challenger);
+
+    QByteArray nonce;
+    if (as->as_response) {
+        char* text = sip_header_as_string(as->as_home, reinterpret_cast<sip_header_t*>(as->as_response));
+        const QByteArray header(text ? text : "");
+        const int at = header.indexOf("nonce=");
+        if (at >= 0) {
+            int end = header.indexOf(',', at);
+            if (end < 0)
+                end = header.size();
+            nonce = header.mid(at + 6, end - at - 6).trimmed();
+        }
+    }
+    su_home_unref(as->as_home);
+    std::printf("our nonce: %s\n", nonce.constData());
+    std::fflush(stdout);
+    return "Digest algorithm=MD5,realm=\"ORX\",nonce=" + nonce;
+}
+
+void SipHandler::handleIncomingRegister(int line, int status, char const* phrase, nua_handle_t* nh,
+                                        sip_t const* sip)
+{
+    log(1000, "Incoming REGISTER\n\t\tStatus code:%d\n\t\tPhrase:%s", status, phrase ? phrase : "");
+    if (!sip) {
+        log(100, "No Payload in the REGISTER MESSAGE");
+    } else {
+        formatTo(sip);
+        formatFrom(sip);
+        log(1000, "REGISTER Sender: %s", m_fromText.constData());
+        emit m_notifier->registerRequest(m_fromText.constData());
+        if (!sip->sip_authorization) {
+            log(10000, "No authentication info found");
+            const QByteArray challenge = buildDigestChallenge(sip);
+            nua_respond(nh, 401, sip_401_Unauthorized, NUTAG_WITH(nua_current_request(m_nua)),
+                        SIPTAG_WWW_AUTHENTICATE_STR(challenge.constData()), TAG_END());
+        } else {
+            auth_status_t* as = auth_status_new(nullptr);
+            as->as_realm = "ORX";
+            as->as_method = sip->sip_request->rq_method_name;
+            if (hasPayload(sip)) {
+                as->as_body = sip->sip_payload->pl_data;
+                as->as_bodylen = sip->sip_payload->pl_len;
+            }
+            const auth_challenger_t challenger = { 403, sip_403_Forbidden, sip_www_authenticate_class,
+                                                   sip_authentication_info_class };
+            auth_mod_verify(m_authModule, as, reinterpret_cast<msg_auth_t*>(sip->sip_authorization), &challenger);
+            if (as->as_status == 0) {
+                const url_t* contact = sip->sip_contact ? sip->sip_contact->m_url : nullptr;
+                m_registeredContact = QByteArray(contact && contact->url_user ? contact->url_user : "") + "@"
+                    + QByteArray(contact && contact->url_host ? contact->url_host : "") + ":"
+                    + QByteArray(contact && contact->url_port ? contact->url_port : "");
+                nua_respond(nh, 200, "OK", NUTAG_WITH(nua_current_request(m_nua)),
+                            SIPTAG_CONTACT(sip->sip_contact), SIPTAG_EXPIRES(sip->sip_expires), TAG_END());
+                emit m_notifier->registerRequestOk(m_registeredContact.constData());
+            } else {
+                nua_respond(nh, 403, "Forbidden", NUTAG_WITH(nua_current_request(m_nua)), TAG_END());
+            }
+            su_home_unref(as->as_home);
+        }
+    }
+    if (line >= 0)
+        m_lines->releaseLine(line);
+    else
+        nua_handle_destroy(nh);
+}
+
+QByteArray SipHandler::removeMethod(const QByteArray& list, const QByteArray& method)
+{
+    QByteArray result = list;
+    if (!method.isEmpty())
+        result.replace(method, QByteArray());
+    return result;
+}
+
+void SipHandler::handleParamRequests(tagi_t tags[])
+{
+    QMutexLocker locker(&m_requestMutex);
+    const int count = m_paramRequests.size();
+    for (int i = 0; i < count; ++i) {
+        ParamRequest* request = m_paramRequests.takeFirst();
+        char const* allow = nullptr;
+        char const* manual = nullptr;
+        tl_gets(tags, SIPTAG_ALLOW_STR_REF(allow), NUTAG_APPL_METHOD_REF(manual), TAG_END());
+        switch (request->kind) {
+        case LIST_ALLOWED:
+            emit m_notifier->sigListAllowedMethods(allow);
+            break;
+        case LIST_MANUAL:
+            emit m_notifier->sigListManualMethods(manual);
+            break;
+        case DISALLOW:
+        case UNSET_MANUAL: {
+            const QByteArray current(request->kind == DISALLOW ? allow : manual);
+            const QByteArray method = request->method.toLatin1();
+            if (current.contains(method)) {
+                const QByteArray reduced = removeMethod(current, method);
+                if (request->kind == DISALLOW) {
+                    nua_set_params(m_nua, SIPTAG_ALLOW_STR(""), TAG_END());
+                    nua_set_params(m_nua, SIPTAG_ALLOW_STR(reduced.constData()), TAG_END());
+                } else {
+                    nua_set_params(m_nua, NUTAG_APPL_METHOD(""), TAG_END());
+                    nua_set_params(m_nua, NUTAG_APPL_METHOD(reduced.constData()), TAG_END());
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        delete request;
+    }
+}

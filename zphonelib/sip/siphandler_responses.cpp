@@ -1,0 +1,324 @@
+// Answers to the engine's own requests and Digest answers towards servers.
+#include "siphandler.h"
+
+#include "enginesettings.h"
+#include "internallogger.h"
+#include "sipaccount.h"
+#include "siplinepool.h"
+#include "sipqtnotifier.h"
+
+#include <QDebug>
+
+#include <sofia-sip/nua_tag.h>
+#include <sofia-sip/sip_header.h>
+#include <sofia-sip/sip_status.h>
+
+namespace {
+
+QByteArray payloadOf(sip_t const* sip)
+{
+    if (!sip || !sip->sip_payload || !sip->sip_payload->pl_data || sip->sip_payload->pl_len == 0)
+        return QByteArray();
+    return QByteArray(sip->sip_payload->pl_data, static_cast<int>(sip->sip_payload->pl_len));
+}
+
+// The realm parameter of a challenge, as written (quotes included).
+QByteArray realmOf(msg_auth_t const* challenge)
+{
+    if (!challenge || !challenge->au_params)
+        return QByteArray();
+    for (int i = 0; challenge->au_params[i]; ++i) {
+        const QByteArray param(challenge->au_params[i]);
+        if (param.startsWith("realm="))
+            return param.mid(6);
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "Arrived a RESPONSE to INVITE");
+    if (line < 0)
+        return;
+    setLineCallTexts(line, sip);
+
+    if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
+        handleReInviteResponse(line, status, sip);
+        return;
+    }
+
+    const int lineStatus = m_lines->lineStatus(line);
+    const bool cancelling = lineStatus == SipLinePool::CancelSent
+        || lineStatus == SipLinePool::CancelSentSessionProgress;
+    const QByteArray body = payloadOf(sip);
+
+    auto negotiationError = [this, line]() {
+        qDebug("Negotiation error, aborting call and releasing line");
+        emit m_notifier->receivedNegotiationError(line);
+    };
+
+    switch (status) {
+    case 180:
+        log(1000, "Remote UA is ringing");
+        emit m_notifier->received180(line);
+        return;
+    case 183:
+        if (cancelling) {
+            log(100, "SIP CANCEL race condition happening, received a 183 after having sent a CANCEL, ignoring it");
+            return;
+        }
+        log(1000, "Remote party responded Session Progress");
+        if (body.isEmpty()) {
+            log(0, "Remote party did NOT provide SDP: aborting call");
+            log(0, "Negotiation error, aborting call and releasing line");
+            negotiationError();
+            return;
+        }
+        log(1000, "Provided SDP was:\n%s", body.constData());
+        log(1000, "Setting line %d status to LineSessionProgress", line);
+        m_lines->setLineStatus(line, SipLinePool::LineSessionProgress);
+        if (m_lines->setIncomingSdp(line, body.constData()) == 0) {
+            emit m_notifier->received183(line, body.constData());
+        } else {
+            log(0, "Negotiation error, aborting call and releasing line");
+            negotiationError();
+        }
+        return;
+    case 200:
+        if (cancelling) {
+            log(100, "SIP CANCEL race condition happening, received a 200 after having sent a CANCEL, sending a BYE");
+            sendBye(nh);
+            return;
+        }
+        log(1000, "Remote party accepted our call");
+        if (body.isEmpty()) {
+            log(0, "Remote party did NOT provide SDP: aborting call");
+        } else {
+            log(1000, "Provided SDP was:\n%s", body.constData());
+            if (m_lines->setIncomingSdp(line, body.constData()) == 0) {
+                emit m_notifier->receivedOK(line, body.constData());
+                return;
+            }
+        }
+        log(0, "Negotiation error, aborting call and releasing the line");
+        negotiationError();
+        return;
+    case 401:
+    case 407: {
+        const bool proxy = status == 407;
+        const bool found = sip && (proxy ? sip->sip_proxy_authenticate != nullptr : sip->sip_www_authenticate != nullptr);
+        if (!found) {
+            log(0, "SIP authentication fields not found, check the credentials provided");
+            qDebug("WARNING SIP authentication fields not found!");
+        } else {
+            answerDigestChallenge(nh, sip, status);
+        }
+        return;
+    }
+    case 487:
+        if (cancelling) {
+            m_lines->setLineStatus(line, SipLinePool::LineClosing);
+            log(1000, "Call cancel was accepted (487)");
+            emit m_notifier->receivedCancelAck(line);
+        }
+        return;
+    default:
+        break;
+    }
+    if (status >= 400) {
+        log(1000, "Call was refused (%d)", status);
+        emit m_notifier->receivedBusy(line);
+    } else {
+        log(100, "Unhandled response (%d) to INVITE", status);
+    }
+}
+
+void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
+{
+    log(1000, "RESPONSE was for an already ongoing call");
+    qDebug("[SIP] RESPONSE was for an already ongoing call\n");
+    if (status == 488 || status == 491) {
+        log(1000, "Request was not accepted, setting line's status to the previous saved");
+        m_lines->restoreHoldStatus(line);
+        m_lines->setIncomingSdp(line, m_lines->currentSdp(line).toLatin1().constData());
+        emit m_notifier->onHoldRequestFail(line);
+        return;
+    }
+    if (status != 200)
+        return;
+    log(10000, "Request was accepted");
+    const QByteArray body = payloadOf(sip);
+    if (body.isEmpty())
+        return;
+    if (m_lines->setIncomingSdp(line, body.constData()) != 0) {
+        log(0, "Negotiation failed, releasing the line");
+        emit m_notifier->receivedNegotiationError(line);
+        return;
+    }
+    log(10000, "Provided SDP was:\n%s", body.constData());
+    log(10000, "SIP payload was %s", body.constData());
+
+    const int hold = m_lines->holdStatus(line);
+    if (hold == SipLinePool::HoldRequested && sdpHasAttribute(body, "a=recvonly")) {
+        log(1000, "Request to hold on the call has been accepted by peer, setting line's status to RemoteOnHold");
+        m_lines->setHoldStatus(line, SipLinePool::RemoteOnHold);
+        if (!m_lines->isOutgoingAudioPaused(line))
+            m_lines->pauseOutgoingAudio(line, true);
+        emit m_notifier->onHoldRequestOk(line, body.constData());
+    } else if (hold == SipLinePool::InactiveRequested && sdpHasAttribute(body, "a=inactive")) {
+        log(1000, "Request to make inactive the call has been accepted by peer, setting line's status to Inactive");
+        m_lines->setHoldStatus(line, SipLinePool::Inactive);
+        pauseAudio(line, true);
+        emit m_notifier->onHoldRequestOk(line, body.constData());
+    } else {
+        m_lines->setHoldStatus(line, SipLinePool::FullDuplex);
+        log(1000, "Line's status is again FullDuplex, unpausing incoming and outgoing audio");
+        pauseAudio(line, false);
+        if (hold == SipLinePool::ResumeRequested)
+            emit m_notifier->onHoldRequestOk(line, body.constData());
+        else
+            emit m_notifier->onHoldRequestFail(line);
+    }
+}
+
+void SipHandler::handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
+                                        nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "Response to REGISTER\n\t\tStatus code:%d\n\t\tPhrase:%s", status, phrase ? phrase : "");
+    const char* callId = (sip && sip->sip_call_id && sip->sip_call_id->i_id) ? sip->sip_call_id->i_id : "";
+    if (status >= 100 && status <= 599 && sip)
+        log(10000, "\tCall ID: %s", callId);
+    if (!account) {
+        qDebug("ERROR: This was NOT an ANSWER to our register!");
+        log(100, "This was not a response to our register");
+        return;
+    }
+    if (sip)
+        formatFrom(sip);
+
+    auto fail = [&]() {
+        emit m_notifier->registerFail(index);
+        if (sip)
+            emit m_notifier->registerFail2(m_fromText.constData(), callId);
+    };
+
+    switch (status) {
+    case 100:
+        break;
+    case 200:
+        emit m_notifier->registerOK(index);
+        if (sip)
+            emit m_notifier->registerOK2(m_fromText.constData(), callId);
+        account->setUseLocalContact(0);
+        break;
+    case 401:
+    case 407: {
+        const bool proxy = status == 407;
+        const bool found = sip && (proxy ? sip->sip_proxy_authenticate != nullptr : sip->sip_www_authenticate != nullptr);
+        if (found) {
+            answerDigestChallenge(nh, sip, status);
+        } else {
+            log(0, "SIP authentication fields not found, check the credentials provided");
+            qDebug("WARNING SIP authentication fields not found!");
+        }
+        break;
+    }
+    case 403:
+        log(100, "SIP Registration for account %d failed: forbidden", index);
+        fail();
+        break;
+    case 404:
+        log(100, "SIP Registration for account %d failed: user not found", index);
+        fail();
+        account->setUseLocalContact(1);
+        break;
+    case 408:
+        log(100, "SIP Registration for account %d timed out", index);
+        fail();
+        account->setUseLocalContact(1);
+        break;
+    default:
+        qDebug("[WARNING] ---> Unhandled response to REGISTER! ( %d )", status);
+        log(100, "Unhandled response to REGISTER ( %d )", status);
+        break;
+    }
+
+    if (status > 500) {
+        log(100, "SIP Registration for account %d failed (error %d)", index, status);
+        emit m_notifier->registerFail(index);
+        if (sip) {
+            emit m_notifier->registerFail2(m_fromText.constData(), callId);
+        } else {
+            log(0, "REGISTER failed with error( %d )", status);
+            qDebug("CRITICAL: register failed with error %d", status);
+        }
+        account->setUseLocalContact(1);
+    }
+}
+
+QByteArray SipHandler::digestCredentials(const QByteArray& realm, const QString& user, const QString& password,
+                                         bool realmQualifiedUser)
+{
+    QByteArray credentials = "Digest:" + realm + ":" + user.toLatin1();
+    if (realmQualifiedUser) {
+        QByteArray bare = realm;
+        bare.replace('"', QByteArray());
+        credentials += "@" + bare;
+    }
+    credentials += ":" + password.toLatin1();
+    return credentials;
+}
+
+void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status)
+{
+    msg_auth_t const* challenge = nullptr;
+    if (sip && status == 401)
+        challenge = sip->sip_www_authenticate;
+    else if (sip && status == 407)
+        challenge = sip->sip_proxy_authenticate;
+    if (!challenge)
+        return;
+    const QList<SipAccount*> list = accounts();
+    if (m_activeAccount < 0 || m_activeAccount >= list.size())
+        return;
+    SipAccount* account = list.at(m_activeAccount);
+    const QByteArray credentials = digestCredentials(realmOf(challenge), account->getUserName(),
+                                                     account->getPassword(), account->getRealmQualifiedUser());
+    nua_authenticate(handle, NUTAG_AUTH(credentials.constData()), TAG_END());
+}
+
+void SipHandler::handleInfoResponse(int line, int status, sip_t const* sip)
+{
+    log(1000, "INFO Response Arrived with code %d", status);
+    if (status >= 200 && status <= 299) {
+        const QByteArray body = payloadOf(sip);
+        if (!body.isEmpty()) {
+            log(10000, "INFO Response Payload:\n%s", body.constData());
+            emit m_notifier->receivedInfoResponse(line, body.constData());
+        } else {
+            log(10000, "\tNo Payload for this INFO message Response");
+            emit m_notifier->receivedInfoResponse(line, nullptr);
+        }
+        return;
+    }
+    // Only an answer saying the dialog is gone ends the call; a peer that
+    // merely does not take INFO (415, 501, ...) leaves it up.
+    if ((status == 481 || status == 408) && line >= 0) {
+        log(0, "The transaction the SIP INFO relates to does not exist anymore... releasing handle and notifying");
+        emit m_notifier->receivedCallTerminated(line);
+        m_offerInAck.removeAll(line);
+        m_lines->releaseLine(line);
+    } else if (status >= 300) {
+        log(100, "SIP INFO refused with %d, the call stays up", status);
+    }
+}
+
+void SipHandler::sipRaceCancelAckTimeout(int line)
+{
+    log(100, "Line %d reported a timeout on CANCEL ACK, forcing the release of the line and signaling call finished",
+        line);
+    m_lines->releaseLine(line);
+    emit m_notifier->receivedCancelAck(line);
+}

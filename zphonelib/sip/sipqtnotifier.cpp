@@ -1,0 +1,9 @@
+#include "sipqtnotifier.h"
+
+#include <QDebug>
+
+SipQtNotifier::SipQtNotifier()
+    : QObject(nullptr)
+{
+    qDebug("Notifier was created at location: %p", static_cast<void*>(this));
+}
