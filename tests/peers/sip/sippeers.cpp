@@ -167,15 +167,26 @@ void Sipp::setArguments(const QStringList& arguments)
     m_arguments = arguments;
 }
 
+void Sipp::setValue(const QString& name, const QString& value)
+{
+    m_values.append({ name, value });
+}
+
 bool Sipp::start()
 {
-    QStringList args{ QStringLiteral("-sf"), dataDir() + QStringLiteral("/scenarios/") + m_scenario,
+    QFile source(dataDir() + QStringLiteral("/scenarios/") + m_scenario);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray scenario = source.readAll();
+    for (const auto& value : qAsConst(m_values))
+        scenario.replace('@' + value.first.toLatin1() + '@', value.second.toLatin1());
+    const QString path = m_dir + QStringLiteral("/") + m_scenario;
+    writeFile(path, scenario);
+    QStringList args{ QStringLiteral("-sf"), path,
                       QStringLiteral("-i"), m_localAddress, QStringLiteral("-p"), QString::number(m_localPort),
                       QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-nostdin"),
                       QStringLiteral("-trace_err"), QStringLiteral("-trace_msg"),
-                      QStringLiteral("-timeout"), QStringLiteral("30"), QStringLiteral("-timeout_error"),
-                      QStringLiteral("-min_rtp_port"), QStringLiteral("40000"),
-                      QStringLiteral("-max_rtp_port"), QStringLiteral("40100") };
+                      QStringLiteral("-timeout"), QStringLiteral("30"), QStringLiteral("-timeout_error") };
     args << m_arguments;
     m_process.setWorkingDirectory(m_dir);
     m_process.start(QStringLiteral("sipp"), args);

@@ -1,6 +1,8 @@
 #ifndef SIPPEERS_H
 #define SIPPEERS_H
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -42,8 +44,11 @@ class Sipp
 public:
     Sipp(const QString& dir, const QString& scenario, const QString& localAddress, int localPort);
     ~Sipp();
-    // Extra arguments before the start (remote host, -key name value, ...).
+    // Extra arguments before the start (service, remote host, ...).
     void setArguments(const QStringList& arguments);
+    // Fills "@name@" in the scenario (answer codes, which SIPp wants as
+    // plain numbers when it reads the scenario).
+    void setValue(const QString& name, const QString& value);
     bool start();
     // Waits for the end of the scenario; true when SIPp passed it.
     bool waitPassed(int timeoutMs);
@@ -55,6 +60,7 @@ private:
     QString m_localAddress;
     int m_localPort;
     QStringList m_arguments;
+    QList<QPair<QString, QString>> m_values;
     QProcess m_process;
 };
 

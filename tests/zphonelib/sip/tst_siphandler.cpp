@@ -107,7 +107,8 @@ private:
     void configure(const QList<AccountSetup>& accounts);
     void startHandler(int lines = 4);
     void shutdownHandler();
-    std::unique_ptr<SipPeers::Sipp> sipp(const QString& scenario, bool client, const QStringList& extra = {});
+    std::unique_ptr<SipPeers::Sipp> sipp(const QString& scenario, bool client,
+                                         const QList<QPair<QString, QString>>& values = {});
     // Answers the first incoming call of SIPp and waits until it is active.
     bool answerIncoming(int line);
     // Calls SIPp's UAS and returns the handle of the call on line 0.
@@ -182,10 +183,13 @@ void TestSipHandler::shutdownHandler()
     QVERIFY(done);
 }
 
-std::unique_ptr<SipPeers::Sipp> TestSipHandler::sipp(const QString& scenario, bool client, const QStringList& extra)
+std::unique_ptr<SipPeers::Sipp> TestSipHandler::sipp(const QString& scenario, bool client,
+                                                     const QList<QPair<QString, QString>>& values)
 {
     auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, 5090);
-    QStringList args = extra;
+    for (const auto& value : values)
+        peer->setValue(value.first, value.second);
+    QStringList args;
     if (client)
         args << QStringLiteral("-s") << QStringLiteral("100") << kEngineIp + QStringLiteral(":5080");
     peer->setArguments(args);
@@ -326,7 +330,7 @@ void TestSipHandler::registerErrorAnswers()
     configure({ account });
     startHandler();
     auto registrar = sipp(QStringLiteral("uas_register.xml"), false,
-                          { QStringLiteral("-key"), QStringLiteral("status"), QString::number(status) });
+                          { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(registrar->start());
     QTest::qWait(300);
 
@@ -387,8 +391,8 @@ void TestSipHandler::incomingCallByeFromPeer()
     auto caller = sipp(QStringLiteral("uac_invite_bye.xml"), true);
     QVERIFY(caller->start());
     QVERIFY(answerIncoming(0));
-    QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("Sipp <200@127.0.0.3:5090>")));
-    QCOMPARE(m_pool->line(0).caller, QByteArray("Sipp <200@127.0.0.3:5090>"));
+    QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("\"Sipp\" <200@127.0.0.3:5090>")));
+    QCOMPARE(m_pool->line(0).caller, QByteArray("\"Sipp\" <200@127.0.0.3:5090>"));
     QVERIFY(!m_pool->line(0).callId.isEmpty());
     QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
     QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
@@ -440,7 +444,7 @@ void TestSipHandler::busyWhenNoLineIsFree()
     startHandler(1);
     QCOMPARE(m_pool->takeFreeLine(), 0);
     auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
-                       { QStringLiteral("-key"), QStringLiteral("status"), QStringLiteral("486") });
+                       { { QStringLiteral("status"), QStringLiteral("486") } });
     QVERIFY(caller->start());
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
@@ -452,7 +456,7 @@ void TestSipHandler::busyWhenDoNotDisturb()
     startHandler();
     m_sip->enableDoNotDisturb(true);
     auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
-                       { QStringLiteral("-key"), QStringLiteral("status"), QStringLiteral("486") });
+                       { { QStringLiteral("status"), QStringLiteral("486") } });
     QVERIFY(caller->start());
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
     QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
@@ -715,8 +719,7 @@ void TestSipHandler::infoAndMessage()
     m_sip->enableManualMessageResponse(manual);
     const QString code = manual ? QStringLiteral("202") : QStringLiteral("200");
     auto caller = sipp(QStringLiteral("uac_info_message.xml"), true,
-                       { QStringLiteral("-key"), QStringLiteral("info"), code, QStringLiteral("-key"),
-                         QStringLiteral("message"), code });
+                       { { QStringLiteral("info"), code }, { QStringLiteral("message"), code } });
     QVERIFY(caller->start());
     QVERIFY(answerIncoming(0));
     QVERIFY(m_events->waitFor(QStringLiteral("dtmf 0 Signal=5")));
@@ -746,7 +749,7 @@ void TestSipHandler::messageOutsideCall()
 {
     startHandler();
     auto sender = sipp(QStringLiteral("uac_message.xml"), true,
-                       { QStringLiteral("-key"), QStringLiteral("message"), QStringLiteral("200") });
+                       { { QStringLiteral("message"), QStringLiteral("200") } });
     QVERIFY(sender->start());
     QVERIFY(m_events->waitFor(QStringLiteral("msg -1")));
     QVERIFY(m_events->first(QStringLiteral("msg -1")).contains(QLatin1String("200@127.0.0.3")));
@@ -769,7 +772,7 @@ void TestSipHandler::infoErrorAnswer()
     QFETCH(bool, ends);
     startHandler();
     auto callee = sipp(QStringLiteral("uas_info.xml"), false,
-                       { QStringLiteral("-key"), QStringLiteral("status"), QString::number(status) });
+                       { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
