@@ -248,7 +248,7 @@ void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QStr
 
 void SipHandler::sendOK(int line, const QString& sdp)
 {
-    nua_respond(m_lines->sipHandle(line), 200, "Ok", SOATAG_USER_SDP_STR(latin1(sdp).constData()),
+    nua_respond(m_lines->sipHandle(line), 200, "Ok", NUTAG_AUTOANSWER(0), SOATAG_USER_SDP_STR(latin1(sdp).constData()),
                 SOATAG_AUDIO_AUX("telephone-event"), TAG_END());
 }
 

@@ -109,6 +109,8 @@ private:
         nua_handle_t* handle;
         nua_saved_event_t savedEvent[1];
         int line;
+        // The line was taken for this request alone (not a call's line).
+        bool ownLine;
     };
 
     void log(int level, const char* format, ...) const
@@ -128,7 +130,7 @@ private:
                                 sip_t const* sip);
     void handleCallActive(int line);
     void handleIncomingInfo(int line, int status, nua_handle_t* nh, sip_t const* sip);
-    void handleIncomingMessage(int line, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingMessage(int line, bool ownLine, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingRefer(int line, sip_t const* sip);
     void handleIncomingAck(int line, sip_t const* sip);
     void handleParamRequests(tagi_t tags[]);
@@ -139,7 +141,7 @@ private:
     void handleInfoResponse(int line, int status, sip_t const* sip);
     void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status);
     QByteArray buildDigestChallenge(sip_t const* sip);
-    void holdManualResponse(nua_handle_t* nh, int line, bool isInfo);
+    void holdManualResponse(nua_handle_t* nh, int line, bool ownLine, bool isInfo);
     void respondToHeld(int messageId, int status, const QString& payload, const QString& contentType,
                        bool isMessage);
     bool negotiateOrRestore(int line, const QByteArray& body);

@@ -134,6 +134,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     SipAccount* account = nullptr;
     int accountIndex = -1;
     int line = -1;
+    bool ownLine = false;
     const QList<SipAccount*> list = accounts();
     for (int i = 0; i < list.size(); ++i) {
         if (nh && list.at(i)->getRegistrationHandle() == nh) {
@@ -165,6 +166,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                     return;
                 }
                 m_lines->setSipHandle(line, nh);
+                ownLine = true;
             }
         }
     }
@@ -218,7 +220,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         handleIncomingInfo(line, status, nh, sip);
         break;
     case nua_i_message:
-        handleIncomingMessage(line, nh, sip);
+        handleIncomingMessage(line, ownLine, nh, sip);
         break;
     case nua_r_get_params:
         handleParamRequests(tags);
@@ -294,7 +296,9 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
         nua_respond(nh, 486, "Busy", TAG_END());
         return;
     }
-    nua_respond(nh, 180, "Ringing", TAG_END());
+    // Re-INVITEs of this call are answered by us, not by the stack, so that
+    // each one is checked against the line's media.
+    nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());
     const QByteArray body = payloadOf(sip);
     log(1000, "SIP Payload:\n%s\n", body.constData());
     m_lines->setIncomingSdp(line, body.constData());
@@ -415,13 +419,14 @@ void SipHandler::handleIncomingRefer(int line, sip_t const* sip)
     emit m_notifier->receivedRefer(line, m_fromText.constData());
 }
 
-void SipHandler::holdManualResponse(nua_handle_t* nh, int line, bool isInfo)
+void SipHandler::holdManualResponse(nua_handle_t* nh, int line, bool ownLine, bool isInfo)
 {
     QMutexLocker locker(&m_manualResponseMutex);
     const int id = ++m_messageCounter;
     auto* held = new ManualResponse;
     held->handle = nh;
     held->line = line;
+    held->ownLine = ownLine;
     nua_save_event(m_nua, held->savedEvent);
     m_manualResponses.insert(id, held);
     if (isInfo)
@@ -436,7 +441,9 @@ void SipHandler::handleIncomingInfo(int line, int status, nua_handle_t* nh, sip_
     const char* contentType = (sip && sip->sip_content_type) ? sip->sip_content_type->c_type : nullptr;
     if (contentType)
         log(1000, "\t content-type:%s", contentType);
-    if (status >= 200 && status <= 299) {
+    // An INFO held for the application's answer (status below 200) is
+    // reported too: without it the application could not know what to answer.
+    if (status < 300) {
         if (!hasPayload(sip)) {
             log(10000, "\tNo Payload for this INFO message");
         } else {
@@ -449,10 +456,10 @@ void SipHandler::handleIncomingInfo(int line, int status, nua_handle_t* nh, sip_
         }
     }
     if (m_manualInfoResponse)
-        holdManualResponse(nh, line, true);
+        holdManualResponse(nh, line, false, true);
 }
 
-void SipHandler::handleIncomingMessage(int line, nua_handle_t* nh, sip_t const* sip)
+void SipHandler::handleIncomingMessage(int line, bool ownLine, nua_handle_t* nh, sip_t const* sip)
 {
     log(1000, "SIP MESSAGE arrived");
     if (!hasPayload(sip)) {
@@ -468,7 +475,7 @@ void SipHandler::handleIncomingMessage(int line, nua_handle_t* nh, sip_t const* 
         emit m_notifier->receivedMsg(line, m_fromText.constData(), m_toText.constData(), body.constData());
     }
     if (m_manualMessageResponse)
-        holdManualResponse(nh, line, false);
+        holdManualResponse(nh, line, ownLine, false);
     else if (line < 0)
         nua_handle_destroy(nh);
 }
@@ -500,7 +507,8 @@ void SipHandler::respondToHeld(int messageId, int status, const QString& payload
                 TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())),
                 TAG_IF(!type.isEmpty(), SIPTAG_CONTENT_TYPE_STR(type.constData())), TAG_END());
     nua_destroy_event(held->savedEvent);
-    if (isMessage && held->line >= 0)
+    // A MESSAGE inside a call leaves the call's line alone.
+    if (isMessage && held->ownLine && held->line >= 0)
         m_lines->releaseLine(held->line);
     delete held;
 }
@@ -588,10 +596,15 @@ void SipHandler::handleIncomingRegister(int line, int status, char const* phrase
 
 QByteArray SipHandler::removeMethod(const QByteArray& list, const QByteArray& method)
 {
-    QByteArray result = list;
-    if (!method.isEmpty())
-        result.replace(method, QByteArray());
-    return result;
+    // Whole items only, and no empty items left behind: the stack refuses a
+    // list like "INVITE, , INFO" as a whole.
+    QList<QByteArray> kept;
+    for (const QByteArray& item : list.split(',')) {
+        const QByteArray name = item.trimmed();
+        if (!name.isEmpty() && name != method)
+            kept.append(name);
+    }
+    return kept.join(", ");
 }
 
 void SipHandler::handleParamRequests(tagi_t tags[])
@@ -620,8 +633,9 @@ void SipHandler::handleParamRequests(tagi_t tags[])
                     nua_set_params(m_nua, SIPTAG_ALLOW_STR(""), TAG_END());
                     nua_set_params(m_nua, SIPTAG_ALLOW_STR(reduced.constData()), TAG_END());
                 } else {
-                    nua_set_params(m_nua, NUTAG_APPL_METHOD(""), TAG_END());
-                    nua_set_params(m_nua, NUTAG_APPL_METHOD(reduced.constData()), TAG_END());
+                    // A null value empties the list, the next one fills it.
+                    nua_set_params(m_nua, NUTAG_APPL_METHOD(static_cast<const char*>(nullptr)),
+                                   NUTAG_APPL_METHOD(reduced.constData()), TAG_END());
                 }
             }
             break;

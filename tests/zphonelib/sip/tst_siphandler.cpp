@@ -1,6 +1,7 @@
 // The SIP user agent against real peers (kamailio, SIPp, baresip) inside a
 // network namespace of the test's own; the engine is at 127.0.0.2:5080.
 #include "enginesettings.h"
+#include "externallogger.h"
 #include "fakelinepool.h"
 #include "notifierrecorder.h"
 #include "sipaccount.h"
@@ -51,6 +52,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 }
 
 } // namespace
+
+// Waits for a notifier event; on failure shows the events and the peer's trace.
+#define WAIT_EVENT(prefix, ...) \
+    QVERIFY2(m_events->waitFor(QStringLiteral(prefix), ##__VA_ARGS__), qPrintable(diagnostics()))
 
 class TestSipHandler : public QObject
 {
@@ -114,7 +119,10 @@ private:
     // Calls SIPp's UAS and returns the handle of the call on line 0.
     nua_handle_t* callSipp();
 
+    QString diagnostics() const;
+
     std::unique_ptr<QTemporaryDir> m_dir;
+    SipPeers::Sipp* m_lastSipp = nullptr;
     QString m_previousDir;
     std::unique_ptr<FakeLinePool> m_pool;
     SipHandler* m_sip = nullptr;
@@ -132,6 +140,7 @@ void TestSipHandler::init()
 
 void TestSipHandler::cleanup()
 {
+    m_lastSipp = nullptr;
     if (m_sip)
         shutdownHandler();
     m_events.reset();
@@ -143,7 +152,7 @@ void TestSipHandler::cleanup()
 void TestSipHandler::configure(const QList<AccountSetup>& accounts)
 {
     QByteArray ini = "[network]\nlocalip=" + kEngineIp.toLatin1() + "\nlocaludpport=5080\n"
-                     "[sip]\nstackdebug=0\n[log]\nloglevel=DEBUG\n[sip_accounts]\nsize="
+                     "[sip]\nstackdebug=" + qgetenv("SIP_TEST_STACKDEBUG") + "\n[log]\nloglevel=DEBUG\n[sip_accounts]\nsize="
         + QByteArray::number(accounts.size()) + "\n";
     for (int i = 0; i < accounts.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1) + "\\";
@@ -193,7 +202,16 @@ std::unique_ptr<SipPeers::Sipp> TestSipHandler::sipp(const QString& scenario, bo
     if (client)
         args << QStringLiteral("-s") << QStringLiteral("100") << kEngineIp + QStringLiteral(":5080");
     peer->setArguments(args);
+    m_lastSipp = peer.get();
     return peer;
+}
+
+QString TestSipHandler::diagnostics() const
+{
+    QString text = m_events ? m_events->events.join(QLatin1Char('\n')) : QString();
+    if (m_lastSipp)
+        text += QStringLiteral("\n--- SIPp\n") + m_lastSipp->output();
+    return text;
 }
 
 bool TestSipHandler::answerIncoming(int line)
@@ -258,8 +276,10 @@ void TestSipHandler::sdpAttribute()
 
 void TestSipHandler::removeMethod()
 {
-    QCOMPARE(SipHandler::removeMethod("INVITE, MESSAGE, INFO", "MESSAGE"), QByteArray("INVITE, , INFO"));
-    QCOMPARE(SipHandler::removeMethod("INVITE", "MESSAGE"), QByteArray("INVITE"));
+    QCOMPARE(SipHandler::removeMethod("INVITE, MESSAGE, INFO", "MESSAGE"), QByteArray("INVITE, INFO"));
+    QCOMPARE(SipHandler::removeMethod("INVITE, MESSAGE", "MESSAGE"), QByteArray("INVITE"));
+    // Only whole method names go.
+    QCOMPARE(SipHandler::removeMethod("INVITE, INFO", "INF"), QByteArray("INVITE, INFO"));
 }
 
 // ---------------------------------------------------------------- registration
@@ -338,7 +358,7 @@ void TestSipHandler::registerErrorAnswers()
     QVERIFY2(registrar->waitPassed(10000), qPrintable(registrar->output()));
     QTest::qWait(500);
     if (reported) {
-        QVERIFY(m_events->waitFor(QStringLiteral("registerFail 0"), 3000));
+        WAIT_EVENT("registerFail 0", 3000);
         QCOMPARE(m_events->count(QStringLiteral("registerFail 0")), 1);
         QVERIFY(m_events->has(QStringLiteral("registerFail2")));
     } else {
@@ -368,11 +388,13 @@ void TestSipHandler::registrarWithBaresip()
     SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
     baresip.addAccount(QStringLiteral("<sip:alice@127.0.0.2:5080>;auth_pass=%1;regint=60").arg(password));
     QVERIFY(baresip.start({}, 4));
-    QVERIFY(m_events->waitFor(QStringLiteral("registerRequest "), 8000));
+    WAIT_EVENT("registerRequest ", 8000);
     if (accepted) {
         QVERIFY2(m_events->waitFor(QStringLiteral("registerRequestOk"), 8000), qPrintable(baresip.output()));
-        QVERIFY(m_events->first(QStringLiteral("registerRequestOk")).startsWith(
-            QStringLiteral("registerRequestOk alice@127.0.0.4:5070")));
+        // baresip registers a contact of its own, "alice-<id>@address:port".
+        const QRegularExpression contact(QStringLiteral("^registerRequestOk alice\\S*@127\\.0\\.0\\.4:5070$"));
+        QVERIFY2(contact.match(m_events->first(QStringLiteral("registerRequestOk"))).hasMatch(),
+                 qPrintable(diagnostics()));
     } else {
         QVERIFY(baresip.waitFinished(15000));
         QCOMPARE(m_events->count(QStringLiteral("registerRequestOk")), 0);
@@ -390,12 +412,12 @@ void TestSipHandler::incomingCallByeFromPeer()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_invite_bye.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("\"Sipp\" <200@127.0.0.3:5090>")));
     QCOMPARE(m_pool->line(0).caller, QByteArray("\"Sipp\" <200@127.0.0.3:5090>"));
     QVERIFY(!m_pool->line(0).callId.isEmpty());
-    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("bye 0");
+    WAIT_EVENT("terminated 0");
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
     QCOMPARE(m_events->count(QStringLiteral("error")), 0);
@@ -406,9 +428,9 @@ void TestSipHandler::incomingCallByeFromEngine()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_invite_wait_bye.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     m_sip->sendBye(m_pool->sipHandle(0));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("terminated 0");
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
@@ -418,9 +440,9 @@ void TestSipHandler::incomingCallCancelled()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_invite_cancel.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(m_events->waitFor(QStringLiteral("invite 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("cancel 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("invite 0");
+    WAIT_EVENT("cancel 0");
+    WAIT_EVENT("terminated 0");
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
@@ -434,8 +456,8 @@ void TestSipHandler::incomingCallFromBaresip()
     QVERIFY2(answerIncoming(0), qPrintable(m_events->events.join('\n') + baresip.output()));
     QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("bob@127.0.0.4")));
     // baresip hangs up when its lifetime ends.
-    QVERIFY(m_events->waitFor(QStringLiteral("bye 0"), 15000));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("bye 0", 15000);
+    WAIT_EVENT("terminated 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
 
@@ -459,7 +481,7 @@ void TestSipHandler::busyWhenDoNotDisturb()
                        { { QStringLiteral("status"), QStringLiteral("486") } });
     QVERIFY(caller->start());
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("terminated 0");
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
@@ -474,13 +496,13 @@ void TestSipHandler::outgoingCallByeFromEngine()
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
     QVERIFY(handle);
-    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("ok 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    WAIT_EVENT("180 0");
+    WAIT_EVENT("ok 0");
+    WAIT_EVENT("active 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
     QVERIFY(m_pool->line(0).callee.contains("300@127.0.0.3"));
     m_sip->sendBye(handle);
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("terminated 0");
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
 }
 
@@ -491,9 +513,9 @@ void TestSipHandler::outgoingCallByeFromPeer()
     QVERIFY(callee->start());
     QTest::qWait(300);
     QVERIFY(callSipp());
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("active 0");
+    WAIT_EVENT("bye 0");
+    WAIT_EVENT("terminated 0");
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
 }
 
@@ -509,9 +531,9 @@ void TestSipHandler::outgoingCallToBaresip()
     QCOMPARE(m_pool->reserveForCall(handle), 0);
     m_sip->sendInvite(handle, m_pool->offer(0), QString());
     QVERIFY2(m_events->waitFor(QStringLiteral("ok 0")), qPrintable(m_events->events.join('\n') + baresip.output()));
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    WAIT_EVENT("active 0");
     m_sip->sendBye(handle);
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("terminated 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
 
@@ -522,10 +544,10 @@ void TestSipHandler::outgoingCallCancelled()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::CancelSent));
-    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0")));
+    WAIT_EVENT("cancelack 0");
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
     QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
 }
@@ -537,11 +559,11 @@ void TestSipHandler::raceOkAfterCancel()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
     // The late 200 is closed with a BYE and never reported as an answer.
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
-    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0")));
+    WAIT_EVENT("cancelack 0");
     QCOMPARE(m_events->count(QStringLiteral("ok 0")), 0);
     QCOMPARE(m_events->count(QStringLiteral("active 0")), 0);
 }
@@ -553,11 +575,11 @@ void TestSipHandler::raceSessionProgressAfterCancel()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("183 0")));
+    WAIT_EVENT("183 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineSessionProgress));
     m_sip->sendCancel(handle);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::CancelSentSessionProgress));
-    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0")));
+    WAIT_EVENT("cancelack 0");
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
     QCOMPARE(m_events->count(QStringLiteral("183 0")), 1);
 }
@@ -569,10 +591,10 @@ void TestSipHandler::raceNoFinalAnswerAfterCancel()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("180 0")));
+    WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
     // The line's cancel timer gives the line back.
-    QVERIFY(m_events->waitFor(QStringLiteral("cancelack 0"), 3000));
+    WAIT_EVENT("cancelack 0", 3000);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
     callee->waitPassed(10000);
 }
@@ -584,7 +606,7 @@ void TestSipHandler::holdAndResumeByPeer()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_reinvite_hold.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     const FakeLinePool::Line& line = m_pool->line(0);
 
     QVERIFY(waitUntil([&]() { return line.hold == SipLinePool::HeldByPeer; }));
@@ -598,7 +620,7 @@ void TestSipHandler::holdAndResumeByPeer()
     QVERIFY(waitUntil([&]() { return !line.incomingPaused && !line.outgoingPaused; }));
     m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
 
-    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
+    WAIT_EVENT("bye 0");
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
     QCOMPARE(m_events->count(QStringLiteral("inforesponse 0")), 3);
 }
@@ -608,7 +630,7 @@ void TestSipHandler::reInviteWithoutSdp()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_reinvite_nosdp.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     // Our offer went out in the 200; the peer's answer in the ACK is applied.
     QVERIFY(waitUntil([&]() { return m_pool->line(0).remoteSdp.contains(QLatin1String("a=sendonly")); }));
     m_sip->sendInfo(m_pool->sipHandle(0), QStringLiteral("next"), QStringLiteral("text/plain"));
@@ -621,8 +643,8 @@ void TestSipHandler::reInviteWithUnacceptableSdp()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_reinvite_bad.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
-    QVERIFY(m_events->waitFor(QStringLiteral("negotiationError 0")));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    WAIT_EVENT("negotiationError 0");
     // The previous offer stays in force.
     QVERIFY(m_pool->line(0).remoteSdp.contains(QLatin1String("PCMU")));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
@@ -637,11 +659,11 @@ void TestSipHandler::holdAndResumeByEngine()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    WAIT_EVENT("active 0");
 
     m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
     m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
-    QVERIFY(m_events->waitFor(QStringLiteral("holdOk 0")));
+    WAIT_EVENT("holdOk 0");
     QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
     QVERIFY(m_pool->isOutgoingAudioPaused(0));
 
@@ -663,11 +685,11 @@ void TestSipHandler::holdRefusedWith491()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    WAIT_EVENT("active 0");
 
     m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
     m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
-    QVERIFY(m_events->waitFor(QStringLiteral("holdFail 0")));
+    WAIT_EVENT("holdFail 0");
     QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::FullDuplex));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
 
@@ -682,8 +704,8 @@ void TestSipHandler::referFromPeer()
     startHandler();
     auto caller = sipp(QStringLiteral("uac_refer.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
-    QVERIFY(m_events->waitFor(QStringLiteral("refer 0")));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    WAIT_EVENT("refer 0");
     QCOMPARE(m_events->first(QStringLiteral("refer 0")), QStringLiteral("refer 0 sip:300@127.0.0.9:5060"));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineClosing));
     m_sip->sendBye(m_pool->sipHandle(0));
@@ -697,7 +719,7 @@ void TestSipHandler::referFromEngine()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    WAIT_EVENT("active 0");
     m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
     QTest::qWait(500);
     m_sip->sendBye(handle);
@@ -715,34 +737,35 @@ void TestSipHandler::infoAndMessage()
 {
     QFETCH(bool, manual);
     startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
     m_sip->enableManualInfoResponse(manual);
     m_sip->enableManualMessageResponse(manual);
     const QString code = manual ? QStringLiteral("202") : QStringLiteral("200");
     auto caller = sipp(QStringLiteral("uac_info_message.xml"), true,
                        { { QStringLiteral("info"), code }, { QStringLiteral("message"), code } });
     QVERIFY(caller->start());
-    QVERIFY(answerIncoming(0));
-    QVERIFY(m_events->waitFor(QStringLiteral("dtmf 0 Signal=5")));
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    WAIT_EVENT("dtmf 0 Signal=5");
     if (manual) {
-        QVERIFY(m_events->waitFor(QStringLiteral("manualInfo 1")));
+        WAIT_EVENT("manualInfo 1");
         m_sip->respondToInfo(1, 202, QString(), QString());
         // An id never handed out sends nothing.
         m_sip->respondToInfo(77, 200, QString(), QString());
     }
-    QVERIFY(m_events->waitFor(QStringLiteral("info 0 hello")));
+    WAIT_EVENT("info 0 hello");
     if (manual) {
-        QVERIFY(m_events->waitFor(QStringLiteral("manualInfo 2")));
+        WAIT_EVENT("manualInfo 2");
         m_sip->respondToInfo(2, 202, QStringLiteral("ok"), QStringLiteral("text/plain"));
     }
-    QVERIFY(m_events->waitFor(QStringLiteral("msg 0")));
+    WAIT_EVENT("msg 0");
     QVERIFY(m_events->first(QStringLiteral("msg 0")).endsWith(QLatin1String("| ciao")));
     if (manual) {
-        QVERIFY(m_events->waitFor(QStringLiteral("manualMessage 3")));
+        WAIT_EVENT("manualMessage 3");
         m_sip->respondToMessage(3, 202, QString(), QString());
     }
-    QVERIFY(m_events->waitFor(QStringLiteral("bye 0")));
+    WAIT_EVENT("bye 0");
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
-    QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+    WAIT_EVENT("terminated 0");
 }
 
 void TestSipHandler::messageOutsideCall()
@@ -751,7 +774,7 @@ void TestSipHandler::messageOutsideCall()
     auto sender = sipp(QStringLiteral("uac_message.xml"), true,
                        { { QStringLiteral("message"), QStringLiteral("200") } });
     QVERIFY(sender->start());
-    QVERIFY(m_events->waitFor(QStringLiteral("msg -1")));
+    WAIT_EVENT("msg -1");
     QVERIFY(m_events->first(QStringLiteral("msg -1")).contains(QLatin1String("200@127.0.0.3")));
     QVERIFY2(sender->waitPassed(10000), qPrintable(sender->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
@@ -776,10 +799,10 @@ void TestSipHandler::infoErrorAnswer()
     QVERIFY(callee->start());
     QTest::qWait(300);
     nua_handle_t* handle = callSipp();
-    QVERIFY(m_events->waitFor(QStringLiteral("active 0")));
+    WAIT_EVENT("active 0");
     m_sip->sendInfo(handle, QStringLiteral("Signal=1\r\nDuration=100\r\n"), QStringLiteral("application/dtmf-relay"));
     if (ends) {
-        QVERIFY(m_events->waitFor(QStringLiteral("terminated 0")));
+        WAIT_EVENT("terminated 0");
         QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
     } else {
         QTest::qWait(600);
@@ -794,20 +817,24 @@ void TestSipHandler::methodLists()
 {
     startHandler();
     m_sip->requestAllowedMethods();
-    QVERIFY(m_events->waitFor(QStringLiteral("allowed")));
+    WAIT_EVENT("allowed");
     QVERIFY(m_events->first(QStringLiteral("allowed")).contains(QLatin1String("MESSAGE")));
 
     m_sip->disableMethod(QStringLiteral("MESSAGE"));
+    // A request queued before the stack's answer is worked off with it, so
+    // give the change one pump first.
+    QTest::qWait(300);
     m_sip->requestAllowedMethods();
     QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("allowed")) == 2; }));
-    QVERIFY(!m_events->events.last().contains(QLatin1String("MESSAGE")));
+    QVERIFY2(!m_events->events.last().contains(QLatin1String("MESSAGE")), qPrintable(diagnostics()));
     QVERIFY(m_events->events.last().contains(QLatin1String("INVITE")));
 
     m_sip->enableManualInfoResponse(true);
     m_sip->requestManualMethods();
-    QVERIFY(m_events->waitFor(QStringLiteral("manual ")));
+    WAIT_EVENT("manual ");
     QVERIFY(m_events->first(QStringLiteral("manual ")).contains(QLatin1String("INFO")));
     m_sip->enableManualInfoResponse(false);
+    QTest::qWait(300);
     m_sip->requestManualMethods();
     QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("manual ")) == 2; }));
     QVERIFY(!m_events->events.last().contains(QLatin1String("INFO")));
@@ -819,8 +846,23 @@ int main(int argc, char** argv)
                                          QStringLiteral("127.0.0.4") }))
         return 1;
     QCoreApplication app(argc, argv);
+    // SIP_TEST_LOG=<file> writes the handler's log there, for debugging.
+    std::unique_ptr<ExternalLogger> writer;
+    if (qEnvironmentVariableIsSet("SIP_TEST_LOG")) {
+        writer = std::make_unique<ExternalLogger>();
+        writer->setFileName(qEnvironmentVariable("SIP_TEST_LOG"));
+        writer->setMaxFileSize(0);
+        writer->setPollInterval(50);
+        writer->start();
+        ExternalLogger::setProcessWriter(ExternalLogger::General, writer.get());
+    }
     TestSipHandler test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    if (writer) {
+        ExternalLogger::setProcessWriter(ExternalLogger::General, nullptr);
+        writer->eraseLogFiles(false);
+    }
+    return result;
 }
 
 #include "tst_siphandler.moc"
