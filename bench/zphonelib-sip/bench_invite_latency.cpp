@@ -1,0 +1,105 @@
+// Time from sending an INVITE to the engine until its 180 Ringing arrives.
+// The engine answers 180 from inside its stack pump, which runs every 100 ms,
+// so the figure is dominated by the wait for the next pump.
+#include "enginesettings.h"
+#include "fakelinepool.h"
+#include "notifierrecorder.h"
+#include "siphandler.h"
+#include "sippeers.h"
+#include "sipqtnotifier.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <memory>
+
+namespace {
+
+QByteArray invite(int number, quint16 port)
+{
+    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.3\r\ns=-\r\nc=IN IP4 127.0.0.3\r\nt=0 0\r\n"
+                           "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const QByteArray n = QByteArray::number(number);
+    return "INVITE sip:100@127.0.0.2:5080 SIP/2.0\r\n"
+           "Via: SIP/2.0/UDP 127.0.0.3:" + QByteArray::number(port) + ";branch=z9hG4bKbench" + n + "\r\n"
+           "Max-Forwards: 70\r\n"
+           "From: <sip:200@127.0.0.3>;tag=bench" + n + "\r\n"
+           "To: <sip:100@127.0.0.2:5080>\r\n"
+           "Call-ID: bench-" + n + "@127.0.0.3\r\n"
+           "CSeq: 1 INVITE\r\n"
+           "Contact: <sip:200@127.0.0.3:" + QByteArray::number(port) + ">\r\n"
+           "Content-Type: application/sdp\r\n"
+           "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
+}
+
+void BM_InviteTo180(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("orx.ini")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[network]\nlocalip=127.0.0.2\nlocaludpport=5080\n");
+    ini.close();
+    EngineSettings::instance()->reset();
+    EngineSettings::instance()->load(dir.path());
+
+    FakeLinePool pool(100, QStringLiteral("127.0.0.2"));
+    auto* sip = new SipHandler(&pool);
+    NotifierRecorder events(sip->notifier());
+    // Each call is refused once it rang, so lines go back to the pool.
+    QObject::connect(sip->notifier(), &SipQtNotifier::receivedInvite,
+                     [&](int line, const char*, const char*) { sip->sendBusy(pool.sipHandle(line), 486); });
+
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0);
+    int number = 0;
+    for (auto _ : state) {
+        ++number;
+        QElapsedTimer clock;
+        clock.start();
+        socket.writeDatagram(invite(number, socket.localPort()), QHostAddress(QStringLiteral("127.0.0.2")), 5080);
+        bool ringing = false;
+        QDeadlineTimer deadline(2000);
+        while (!ringing && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            while (socket.hasPendingDatagrams()) {
+                QByteArray datagram(int(socket.pendingDatagramSize()), '\0');
+                socket.readDatagram(datagram.data(), datagram.size());
+                if (datagram.startsWith("SIP/2.0 180") && datagram.contains("bench-" + QByteArray::number(number) + "@"))
+                    ringing = true;
+            }
+            if (!ringing)
+                QThread::usleep(200);
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (!ringing) {
+            state.SkipWithError("no 180 within 2 s");
+            break;
+        }
+    }
+    sip->requestShutdown();
+    events.waitFor(QStringLiteral("shutdownDone"), 10000);
+    delete sip;
+}
+
+} // namespace
+
+BENCHMARK(BM_InviteTo180)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (!SipPeers::enterPrivateNetwork({ QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3") }))
+        return 1;
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
