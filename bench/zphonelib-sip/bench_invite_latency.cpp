@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
@@ -62,6 +63,10 @@ void BM_InviteTo180(benchmark::State& state)
     int number = 0;
     for (auto _ : state) {
         ++number;
+        // Start at a random point of the pump period, as real calls do.
+        QDeadlineTimer phase(QRandomGenerator::global()->bounded(100));
+        while (!phase.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QElapsedTimer clock;
         clock.start();
         socket.writeDatagram(invite(number, socket.localPort()), QHostAddress(QStringLiteral("127.0.0.2")), 5080);
@@ -91,7 +96,7 @@ void BM_InviteTo180(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_InviteTo180)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InviteTo180)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
