@@ -183,8 +183,15 @@ void SipHandler::destroyStack()
         auth_mod_destroy(m_authModule);
         m_authModule = nullptr;
     }
+    // Handles die with the stack: let go of those that accounts and lines
+    // still hold, so that nobody destroys them again afterwards.
     for (SipAccount* account : accounts())
         account->setRegistrationHandle(nullptr);
+    for (int line = 0; line < m_lines->usableLines(); ++line) {
+        if (m_lines->sipHandle(line))
+            m_lines->setSipHandle(line, nullptr);
+    }
+    m_registerHandle = nullptr;
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;

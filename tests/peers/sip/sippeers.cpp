@@ -193,6 +193,24 @@ bool Sipp::start()
     return m_process.waitForStarted(5000);
 }
 
+bool waitUdpPortTaken(const QString& address, int port, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress(address), static_cast<quint16>(port)))
+            return true;
+        probe.close();
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+bool Sipp::waitListening(int timeoutMs)
+{
+    return waitUdpPortTaken(m_localAddress, m_localPort, timeoutMs);
+}
+
 bool Sipp::waitPassed(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -266,6 +284,11 @@ bool Baresip::start(const QStringList& commands, int lifetimeSeconds)
                                                             QStringLiteral("baresip") } + args);
     m_process.closeWriteChannel();
     return m_process.waitForStarted(5000);
+}
+
+bool Baresip::waitListening(int timeoutMs)
+{
+    return waitUdpPortTaken(m_address, m_sipPort, timeoutMs);
 }
 
 bool Baresip::waitFinished(int timeoutMs)

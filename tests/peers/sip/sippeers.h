@@ -21,6 +21,9 @@ bool enterPrivateNetwork(const QStringList& extraAddresses);
 // Folder with the kamailio template and the SIPp scenarios.
 QString dataDir();
 
+// True once some process holds that UDP address and port.
+bool waitUdpPortTaken(const QString& address, int port, int timeoutMs);
+
 class Kamailio
 {
 public:
@@ -50,6 +53,8 @@ public:
     // plain numbers when it reads the scenario).
     void setValue(const QString& name, const QString& value);
     bool start();
+    // Waits until SIPp holds its UDP port (a server scenario is then ready).
+    bool waitListening(int timeoutMs);
     // Waits for the end of the scenario; true when SIPp passed it.
     bool waitPassed(int timeoutMs);
     QString output() const;
@@ -73,6 +78,8 @@ public:
     // One account line of baresip's "accounts" file.
     void addAccount(const QString& line);
     bool start(const QStringList& commands, int lifetimeSeconds);
+    // Waits until baresip holds its SIP port.
+    bool waitListening(int timeoutMs);
     bool waitFinished(int timeoutMs);
     void stop();
     QString output() const;

@@ -352,7 +352,7 @@ void TestSipHandler::registerErrorAnswers()
     auto registrar = sipp(QStringLiteral("uas_register.xml"), false,
                           { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(registrar->start());
-    QTest::qWait(300);
+    QVERIFY(registrar->waitListening(5000));
 
     m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
     QVERIFY2(registrar->waitPassed(10000), qPrintable(registrar->output()));
@@ -493,7 +493,7 @@ void TestSipHandler::outgoingCallByeFromEngine()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     QVERIFY(handle);
     WAIT_EVENT("180 0");
@@ -511,7 +511,7 @@ void TestSipHandler::outgoingCallByeFromPeer()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_answer_bye.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     QVERIFY(callSipp());
     WAIT_EVENT("active 0");
     WAIT_EVENT("bye 0");
@@ -525,7 +525,7 @@ void TestSipHandler::outgoingCallToBaresip()
     SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
     baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0;answermode=auto"));
     QVERIFY(baresip.start({}, 8));
-    QTest::qWait(500);
+    QVERIFY(baresip.waitListening(5000));
     nua_handle_t* handle = m_sip->createHandle(QStringLiteral("<sip:100@127.0.0.2:5080>"),
                                                QStringLiteral("<sip:bob@127.0.0.4:5070>"));
     QCOMPARE(m_pool->reserveForCall(handle), 0);
@@ -542,7 +542,7 @@ void TestSipHandler::outgoingCallCancelled()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_ring_cancel.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
@@ -557,7 +557,7 @@ void TestSipHandler::raceOkAfterCancel()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_200_after_cancel.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
@@ -573,7 +573,7 @@ void TestSipHandler::raceSessionProgressAfterCancel()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_183_after_cancel.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("183 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineSessionProgress));
@@ -589,7 +589,7 @@ void TestSipHandler::raceNoFinalAnswerAfterCancel()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_no_final.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
@@ -657,7 +657,7 @@ void TestSipHandler::holdAndResumeByEngine()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_hold.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
 
@@ -683,7 +683,7 @@ void TestSipHandler::holdRefusedWith491()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_hold_491.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
 
@@ -717,7 +717,7 @@ void TestSipHandler::referFromEngine()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_refer.xml"), false);
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
     m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
@@ -797,7 +797,7 @@ void TestSipHandler::infoErrorAnswer()
     auto callee = sipp(QStringLiteral("uas_info.xml"), false,
                        { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(callee->start());
-    QTest::qWait(300);
+    QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
     m_sip->sendInfo(handle, QStringLiteral("Signal=1\r\nDuration=100\r\n"), QStringLiteral("application/dtmf-relay"));
