@@ -88,6 +88,7 @@ private slots:
     void outgoingCallByeFromEngine();
     void outgoingCallByeFromPeer();
     void outgoingCallToBaresip();
+    void outgoingCallThroughProxyWithDigest();
     void outgoingCallCancelled();
     void raceOkAfterCancel();
     void raceSessionProgressAfterCancel();
@@ -535,6 +536,31 @@ void TestSipHandler::outgoingCallToBaresip()
     m_sip->sendBye(handle);
     WAIT_EVENT("terminated 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+void TestSipHandler::outgoingCallThroughProxyWithDigest()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    configure({ AccountSetup() });
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+
+    // The proxy challenges the INVITE with 407; the active account answers.
+    m_sip->setActiveAccount(0);
+    SipAccount* account = EngineSettings::instance()->getSipAccounts().at(0);
+    nua_handle_t* handle = m_sip->createAccountHandle(account, QStringLiteral("<sip:300@127.0.0.1>"));
+    QVERIFY(handle);
+    QCOMPARE(m_pool->reserveForCall(handle), 0);
+    m_sip->sendInvite(handle, m_pool->offer(0), QStringLiteral("sip:127.0.0.1:5060"));
+    WAIT_EVENT("ok 0");
+    WAIT_EVENT("active 0");
+    m_sip->sendBye(handle);
+    WAIT_EVENT("terminated 0");
+    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output() + kamailio.log()));
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
 }
 
 void TestSipHandler::outgoingCallCancelled()
