@@ -29,6 +29,15 @@ const QString NoExten = QStringLiteral("&amp;NONE&amp;");
 // call sent.
 const QString Fence = QStringLiteral("<UFWDDel></UFWDDel>");
 
+QString loginAnswer(const QString &exten, const QString &userId, const QString &separator)
+{
+    return QStringLiteral("<Authenticated><API>3.0</API><Exten>%1</Exten><UserId>%2</UserId>"
+                          "<RestApiReqIdSeparator>%3</RestApiReqIdSeparator><CcRole></CcRole>"
+                          "<SipSecret>s</SipSecret><clientIpAddr>127.0.0.1</clientIpAddr>"
+                          "</Authenticated>")
+        .arg(exten, userId, separator);
+}
+
 } // namespace
 
 class TestCtiCommands : public QObject
@@ -49,6 +58,8 @@ private slots:
     void phoneEvents();
 
     void commandsAreDroppedWhileNotConnected();
+    void requestIdsUseTheLoginAnswer();
+    void queuedCallsNeedAKnownQueue();
     void cliCommandOnlyForTheConfiguredUser_data();
     void cliCommandOnlyForTheConfiguredUser();
     void everyScheduledPhonebookUpdateIsSent();
@@ -514,6 +525,104 @@ void TestCtiCommands::commandsAreDroppedWhileNotConnected()
     QCOMPARE(sentBy([](ZCtiLib &l) { l.getCDR(); }), QStringList{"<GetCDR><Exten>" + NoExten + "</Exten></GetCDR>"});
 }
 
+void TestCtiCommands::requestIdsUseTheLoginAnswer()
+{
+    QVERIFY(connectAndLogin());
+
+    // Before the login answer: the placeholder extension and no separator.
+    qint64 from = QDateTime::currentMSecsSinceEpoch();
+    QString id = m_lib->deletePhoneBookContact(QStringLiteral("9"));
+    qint64 to = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY2(id.startsWith(QStringLiteral("&NONE&")), qPrintable(id));
+    QVERIFY(id.midRef(6).toLongLong() >= from && id.midRef(6).toLongLong() <= to);
+
+    QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString, int, QString, QString, QString)));
+    m_server->send(ScriptedCtiServer::message(loginAnswer("201", "u&7", "|&|")));
+    QVERIFY(logged.wait(5000));
+    QVERIFY(m_server->waitForCommands(3));
+    QCOMPARE(m_server->commands().at(2), QStringLiteral("<GetQueues/>"));
+
+    const QRegularExpression idPattern(QStringLiteral("^201\\|&\\|(\\d+)$"));
+    const auto checkId = [&](const QString &requestId) {
+        const QRegularExpressionMatch m = idPattern.match(requestId);
+        QVERIFY2(m.hasMatch(), qPrintable(requestId));
+        QVERIFY(m.captured(1).toLongLong() >= from && m.captured(1).toLongLong() <= to);
+    };
+    const auto escaped = [](QString text) {
+        return text.replace('&', QLatin1String("&amp;"));
+    };
+
+    from = QDateTime::currentMSecsSinceEpoch();
+    QStringList sent = sentBy([&](ZCtiLib &l) {
+        id = l.addPhoneBookContact("Anna", "Rossi & C.", "ACME <srl>", "Vendite", "0612345", "a@b.it");
+    });
+    to = QDateTime::currentMSecsSinceEpoch();
+    checkId(id);
+    QCOMPARE(sent, QStringList{"<AddPhoneBookContact><contact_to_add><request_id>" + escaped(id)
+                               + "</request_id><contact><owner>201</owner><first_name>Anna</first_name>"
+                                 "<last_name>Rossi &amp; C.</last_name><organization>ACME &lt;srl&gt;"
+                                 "</organization><organizational_unit>Vendite</organizational_unit>"
+                                 "<phone>0612345</phone><mail>a@b.it</mail></contact></contact_to_add>"
+                                 "</AddPhoneBookContact>"});
+
+    from = QDateTime::currentMSecsSinceEpoch();
+    sent = sentBy([&](ZCtiLib &l) { id = l.updatePhoneBookContact("42", "A", "", "", "<u>", "", "m"); });
+    to = QDateTime::currentMSecsSinceEpoch();
+    checkId(id);
+    QCOMPARE(sent, QStringList{"<UpdatePhoneBookContact><contact_to_update><request_id>" + escaped(id)
+                               + "</request_id><contact><id>42</id><first_name>A</first_name><last_name>"
+                                 "</last_name><organization></organization><organizational_unit>&lt;u&gt;"
+                                 "</organizational_unit><phone></phone><mail>m</mail></contact>"
+                                 "</contact_to_update></UpdatePhoneBookContact>"});
+
+    from = QDateTime::currentMSecsSinceEpoch();
+    sent = sentBy([&](ZCtiLib &l) { id = l.deletePhoneBookContact(QStringLiteral("4&2")); });
+    to = QDateTime::currentMSecsSinceEpoch();
+    checkId(id);
+    QCOMPARE(sent, QStringList{"<DeletePhoneBookContact><contact_to_delete>4&amp;2</contact_to_delete>"
+                               "<requestId>"
+                               + escaped(id) + "</requestId></DeletePhoneBookContact>"});
+
+    from = QDateTime::currentMSecsSinceEpoch();
+    sent = sentBy([](ZCtiLib &l) { l.sendSMS(QStringLiteral("+393331234567"), QStringLiteral("Ci vediamo <alle> 5 & 1/2")); });
+    to = QDateTime::currentMSecsSinceEpoch();
+    QCOMPARE(sent.size(), 1);
+    const QRegularExpression sms(QStringLiteral(
+        "^<SendSMS><Exten>201</Exten><DestNum>\\+393331234567</DestNum><SmsMsg>Ci vediamo &lt;alle&gt; 5 &amp; "
+        "1/2</SmsMsg><request_id>(201\\|&amp;\\|\\d+)</request_id></SendSMS>$"));
+    const QRegularExpressionMatch m = sms.match(sent.first());
+    QVERIFY2(m.hasMatch(), qPrintable(sent.first()));
+    checkId(m.captured(1).replace(QLatin1String("&amp;"), QLatin1String("&")));
+
+    // The other identity values of the login answer reach their commands.
+    QCOMPARE(sentBy([](ZCtiLib &l) { l.getZPhoneBook(); }),
+             QStringList{"<GetZPhonebook><UserId>u&amp;7</UserId><Exten>201</Exten></GetZPhonebook>"});
+    QCOMPARE(sentBy([](ZCtiLib &l) { l.click2call(QStringLiteral("5")); }),
+             QStringList{"<C2C><Exten>201</Exten><Number2Call>5</Number2Call><Type>0</Type></C2C>"});
+}
+
+void TestCtiCommands::queuedCallsNeedAKnownQueue()
+{
+    QVERIFY(connectAndLogin());
+    QSignalSpy listed(m_lib.data(), SIGNAL(sigUpdatedQueueListReceived()));
+    m_server->send(ScriptedCtiServer::message(QStringLiteral(
+        "<QueueList><Queue><ID>12</ID><QName>Vendite</QName></Queue><Queue><ID>3</ID><QName>A&amp;B</QName>"
+        "</Queue></QueueList>")));
+    QVERIFY(listed.wait(5000));
+
+    int result = 1;
+    QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("Vendite")); }),
+             QStringList{"<GetQueuedCalls><QName>queue_12</QName></GetQueuedCalls>"});
+    QCOMPARE(result, 0);
+    // Names are compared exactly, and the map holds them as the server sent them.
+    QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("vendite")); }), QStringList());
+    QCOMPARE(result, -1);
+    QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("A&amp;B")); }),
+             QStringList{"<GetQueuedCalls><QName>queue_3</QName></GetQueuedCalls>"});
+    QCOMPARE(result, 0);
+    QVERIFY(logText().contains(QStringLiteral("Getting queued calls for queue  vendite")));
+}
+
 void TestCtiCommands::cliCommandOnlyForTheConfiguredUser_data()
 {
     QTest::addColumn<QString>("configured");
@@ -569,6 +678,12 @@ void TestCtiCommands::phoneAuthorisationFollowsDndEventsAndLogOff()
     QVERIFY(m_lib->isPhoneAutorized());
     m_lib->disconnectFromZelvano();
     QVERIFY(!m_lib->isPhoneAutorized());
+
+    // Through the dispatcher, as the server sends it.
+    QSignalSpy on(m_lib.data(), SIGNAL(phoneEventDndOn()));
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<phoneEvent><dnd>on</dnd></phoneEvent>")));
+    QVERIFY(on.wait(5000));
+    QVERIFY(m_lib->isPhoneAutorized());
 }
 
 QTEST_GUILESS_MAIN(TestCtiCommands)
