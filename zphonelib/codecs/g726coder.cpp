@@ -15,10 +15,10 @@ const int kFiTable[16] = {0, 0, 0, 0x200, 0x200, 0x200, 0x600, 0xE00, 0xE00, 0x6
 // Index of the first power of two above val (0..15).
 int log2Index(int val)
 {
-    int i = 0;
-    while (i < 15 && val >= (1 << i))
-        ++i;
-    return i;
+    if (val <= 0)
+        return 0;
+    const int i = 32 - __builtin_clz(static_cast<unsigned>(val));
+    return i < 15 ? i : 15;
 }
 
 int quan(int val, const int *table, int size)
