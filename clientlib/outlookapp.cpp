@@ -24,8 +24,8 @@ OutlookApp::~OutlookApp()
 
 void OutlookApp::startReader(AddressBookBackend *backend)
 {
-    qRegisterMetaType<PhoneBookList>("PhoneBookList");
-    qRegisterMetaType<PhoneBookEntryList>("PhoneBookEntryList");
+    // The reader's lists cross threads through queued connections.
+    registerZCtiRecordTypes();
     m_thread = new OutlookAppThread(backend, this);
     connect(m_thread, &OutlookAppThread::sigContactsChanged, this, &OutlookApp::sigContactsChanged);
     m_thread->start(QThread::InheritPriority);

@@ -89,6 +89,10 @@ void TestDispatcher::branches_data()
         << QByteArray("answeredCall(QString,QString,QString,QString)")
         << Emissions {{"77.1", "SIP/201-00000002", "SIP/305-00000001", "Ugo"}}
         << "<AnsweredCall> - ZCTISERVER reports answered call from  305  to  201";
+    QTest::newRow("answered, channels without a technology")
+        << "<AnsweredCall><From>305</From><To>201-0a</To><Uid>77.2</Uid></AnsweredCall>"
+        << QByteArray("answeredCall(QString,QString,QString,QString)") << Emissions {{"77.2", "201-0a", "305", ""}}
+        << "<AnsweredCall> - ZCTISERVER reports answered call from  305  to  201";
     QTest::newRow("finished, never answered")
         << "<FinishedCall><Uid>77.1</Uid><CallLeg>SIP/305-00000001</CallLeg><RemoteNum>305</RemoteNum>"
            "<RemoteName>Ugo</RemoteName></FinishedCall>"
