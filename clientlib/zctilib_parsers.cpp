@@ -134,6 +134,10 @@ void ZCtiLib::parseExtenStatus(const QString &message)
 
 void ZCtiLib::parseExtenListStatus(const QString &message)
 {
+    // Receivers may take the list through a queued connection.
+    static const int listType = qRegisterMetaType<ExtenStatusList>("ExtenStatusList");
+    Q_UNUSED(listType)
+
     ExtenStatusList list;
     const QStringList entries = getTagsValues(message, QStringLiteral("<Exten>"));
     list.reserve(entries.size());
