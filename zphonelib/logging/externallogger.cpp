@@ -29,7 +29,7 @@ ExternalLogger::~ExternalLogger()
         slot.compare_exchange_strong(self, nullptr);
     }
     eraseLogFiles(false);
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_fileMutex);
     m_file.close();
 }
 
@@ -49,7 +49,7 @@ void ExternalLogger::append(const QString &line)
 void ExternalLogger::setFileName(const QString &path)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_fileMutex);
         m_baseFileName = path;
     }
     openLogFile(numberedFileName(0));
@@ -57,7 +57,7 @@ void ExternalLogger::setFileName(const QString &path)
 
 QString ExternalLogger::fileName() const
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_fileMutex);
     return m_baseFileName;
 }
 
@@ -88,7 +88,7 @@ void ExternalLogger::setPollInterval(int milliseconds)
 
 int ExternalLogger::currentNumber() const
 {
-    QMutexLocker lock(&m_mutex);
+    QMutexLocker lock(&m_fileMutex);
     return m_currentNumber;
 }
 
@@ -96,7 +96,7 @@ QString ExternalLogger::numberedFileName(int number) const
 {
     QString base;
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_fileMutex);
         base = m_baseFileName;
         if (number == 0)
             number = m_currentNumber;
@@ -115,7 +115,7 @@ QString ExternalLogger::expiredFileName() const
 {
     int current;
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_fileMutex);
         current = m_currentNumber;
     }
     const int expired = current - m_rotationRange.load();
@@ -124,35 +124,45 @@ QString ExternalLogger::expiredFileName() const
 
 bool ExternalLogger::openLogFile(const QString &path)
 {
+    QMutexLocker fileLock(&m_fileMutex);
+    // Producers wait only while one file is exchanged for the next: what was
+    // queued so far, and the closing notice, end the old file, and every
+    // file starts with the writer's own lines.
     QMutexLocker lock(&m_mutex);
     if (m_fileOpen) {
-        // What was queued so far, and the closing notice, end the old file,
-        // so that every file starts with the writer's own lines.
         m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Closing previously opened logfile"));
-        writeQueuedLocked();
+        for (const QString &line : qAsConst(m_queue)) {
+            m_file.write(line.toLatin1() + '\n');
+            m_file.flush();
+        }
+        m_queue.clear();
         m_fileOpen = false;
     }
     m_file.close();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    m_fileOpen = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (m_fileOpen) {
+        m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Opened logfile ") + path
+                       + QStringLiteral(" for writing"));
+    } else {
+        m_file.close();
         m_queue.append(timeStamp() + QStringLiteral("[LOGGER] [CRITICAL] Cannot open logfile ")
                        + path + QStringLiteral(" for writing!"));
-        m_fileOpen = false;
-        m_file.close();
-        return false;
     }
-    m_fileOpen = true;
-    m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Opened logfile ") + path
-                   + QStringLiteral(" for writing"));
-    return true;
+    return m_fileOpen;
 }
 
 void ExternalLogger::writeQueuedLocked()
 {
-    if (!m_fileOpen)
-        return;
-    while (!m_queue.isEmpty()) {
-        QByteArray bytes = m_queue.takeFirst().toLatin1();
+    QStringList batch;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_fileOpen)
+            return;
+        batch.swap(m_queue);
+    }
+    for (const QString &line : qAsConst(batch)) {
+        QByteArray bytes = line.toLatin1();
         bytes.append('\n');
         m_file.write(bytes);
         m_file.flush();
@@ -168,7 +178,7 @@ void ExternalLogger::checkRotation()
     if (size / SizeUnit <= maxSize)
         return;
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&m_fileMutex);
         ++m_currentNumber;
     }
     openLogFile(numberedFileName(0));
@@ -187,18 +197,24 @@ void ExternalLogger::run()
     if (!open)
         setFileName(QStringLiteral("orxlog.txt"));
 
-    QMutexLocker lock(&m_mutex);
-    while (!m_stop) {
-        writeQueuedLocked();
-        lock.unlock();
+    for (;;) {
+        {
+            QMutexLocker fileLock(&m_fileMutex);
+            writeQueuedLocked();
+        }
         checkRotation();
-        lock.relock();
-        if (!m_stop)
-            m_wake.wait(&m_mutex, static_cast<unsigned long>(m_pollInterval.load()));
+        QMutexLocker lock(&m_mutex);
+        if (m_stop)
+            break;
+        m_wake.wait(&m_mutex, static_cast<unsigned long>(m_pollInterval.load()));
+        if (m_stop)
+            break;
     }
     // Lines that were accepted before the stop are written, not dropped.
+    QMutexLocker fileLock(&m_fileMutex);
     writeQueuedLocked();
     m_file.close();
+    QMutexLocker lock(&m_mutex);
     m_fileOpen = false;
 }
 
@@ -212,7 +228,7 @@ void ExternalLogger::eraseLogFiles(bool removeFile)
     wait();
     {
         // A writer that never ran still owes its accepted lines to its file.
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker fileLock(&m_fileMutex);
         writeQueuedLocked();
     }
     if (removeFile)

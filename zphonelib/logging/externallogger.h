@@ -63,11 +63,14 @@ protected:
 private:
     static QString timeStamp();
     bool openLogFile(const QString &path);
-    // Writes every queued line; m_mutex must be held.
+    // Writes every queued line; m_fileMutex must be held, m_mutex not.
     void writeQueuedLocked();
     void checkRotation();
 
-    mutable QMutex m_mutex;      // queue, flags, file and names
+    // Lock order: m_fileMutex before m_mutex. Producers take only m_mutex,
+    // so they never wait for the disk.
+    mutable QMutex m_fileMutex;  // the file and the numbered names
+    mutable QMutex m_mutex;      // queue and flags
     QWaitCondition m_wake;
     QStringList m_queue;
     QFile m_file;
