@@ -1,0 +1,163 @@
+#include "media/mediaclock.h"
+#include "media/medialogsink.h"
+#include "media/timeticker.h"
+#include "mediatimer/linuxmediatimer.h"
+#include "mediatimer/scriptedmediatimer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class DebugLines : public MediaLogSink
+{
+public:
+    void log(int, const char*) override {}
+    void debug(const char* text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.emplace_back(text);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// Runs a ticker on virtual time until it has ticked at least `ticks` times.
+void runTicks(TimeTicker& ticker, uint64_t ticks)
+{
+    ticker.start();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ticker.tickCount() < ticks && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ticker.stop();
+    ticker.wait();
+}
+
+} // namespace
+
+TEST(TimeTicker, TicksOnScheduleAnchoredAtTheFirstTick)
+{
+    ScriptedMediaTimer timer(1000);
+    MediaClock clock;
+    TimeTicker ticker(1, &timer, &clock);
+    runTicks(ticker, 50);
+    const std::vector<uint32_t> times = timer.timesRead();
+    ASSERT_GE(times.size(), 50u);
+    for (size_t k = 0; k < times.size(); ++k)
+        ASSERT_EQ(times[k], 1000u + k) << "tick " << k;
+    for (uint32_t s : timer.sleeps())
+        EXPECT_EQ(s, 1u);
+    EXPECT_EQ(clock.now(), uint64_t(times.back()));
+    EXPECT_EQ(clock.ticks(), times.size());
+    EXPECT_EQ(timer.activePeriods(), 0) << "the 1 ms period is given back";
+    EXPECT_TRUE(ticker.priorityRaised());
+    EXPECT_FALSE(ticker.isRunning());
+}
+
+TEST(TimeTicker, DelayedThreadCatchesUpBackToBack)
+{
+    ScriptedMediaTimer timer(0);
+    timer.oversleepAt(10, 5); // the 11th sleep lasts 6 ms instead of 1
+    MediaClock clock;
+    TimeTicker ticker(1, &timer, &clock);
+    runTicks(ticker, 40);
+    const std::vector<uint32_t> times = timer.timesRead();
+    ASSERT_GE(times.size(), 40u);
+    // Ticks 0..10 on time; tick 11 comes at 16 and ticks 12..16 follow at
+    // once; from tick 16 on every tick is exactly on its schedule again.
+    for (size_t k = 0; k <= 10; ++k)
+        EXPECT_EQ(times[k], k);
+    for (size_t k = 11; k <= 16; ++k)
+        EXPECT_EQ(times[k], 16u) << "tick " << k;
+    for (size_t k = 16; k < times.size(); ++k)
+        EXPECT_EQ(times[k], k) << "tick " << k;
+    // Only on-time ticks sleep, one period each.
+    EXPECT_EQ(timer.sleeps().size(), times.size() - 5);
+}
+
+TEST(TimeTicker, LongPeriodSleepsAtMostOnePeriod)
+{
+    ScriptedMediaTimer timer(0);
+    MediaClock clock;
+    TimeTicker ticker(20, &timer, &clock);
+    runTicks(ticker, 5);
+    for (uint32_t s : timer.sleeps())
+        EXPECT_EQ(s, 20u);
+    const std::vector<uint32_t> times = timer.timesRead();
+    for (size_t k = 0; k < times.size(); ++k)
+        EXPECT_EQ(times[k], 20u * k);
+}
+
+TEST(TimeTicker, StopTwiceReportsAlreadyStopped)
+{
+    ScriptedMediaTimer timer(0);
+    MediaClock clock;
+    DebugLines lines;
+    TimeTicker ticker(1, &timer, &clock, &lines);
+    ticker.start();
+    ticker.stop();
+    ticker.stop();
+    ticker.wait();
+    // The thread's own "starting" may come before or after the stops.
+    std::vector<std::string> got = lines.lines();
+    ASSERT_EQ(got.size(), 3u);
+    const auto starting = std::find(got.begin(), got.end(), "TimeTicker: starting");
+    ASSERT_NE(starting, got.end());
+    got.erase(starting);
+    EXPECT_EQ(got, (std::vector<std::string>{"TimeTicker: stopping", "TimeTicker: already stopped"}));
+}
+
+TEST(TimeTicker, PriorityRefusedStillTicks)
+{
+    ScriptedMediaTimer timer(0);
+    timer.setPriorityGranted(false);
+    MediaClock clock;
+    TimeTicker ticker(1, &timer, &clock);
+    runTicks(ticker, 3);
+    EXPECT_FALSE(ticker.priorityRaised());
+    EXPECT_GE(ticker.tickCount(), 3u);
+}
+
+TEST(TimeTicker, RealClockWakesWaitingDevices)
+{
+    LinuxMediaTimer timer;
+    MediaClock clock;
+    TimeTicker ticker(1, &timer, &clock);
+    ticker.start();
+    int woken = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (clock.waitForTick(std::chrono::milliseconds(500)))
+            ++woken;
+    }
+    ticker.stop();
+    ticker.wait();
+    EXPECT_EQ(woken, 20);
+    EXPECT_GE(ticker.tickCount(), 19u);
+    EXPECT_FALSE(clock.waitForTick(std::chrono::milliseconds(20))) << "no tick once stopped";
+}
+
+TEST(MediaClock, WaitTimesOutWithoutClock)
+{
+    MediaClock clock;
+    EXPECT_FALSE(clock.waitForTick(std::chrono::milliseconds(5)));
+    std::thread publisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.publish(1234);
+    });
+    EXPECT_TRUE(clock.waitForTick(std::chrono::seconds(10)));
+    publisher.join();
+    EXPECT_EQ(clock.now(), 1234u);
+}
