@@ -1,0 +1,454 @@
+#include "codecs/dummy_codec.h"
+#include "media/internalaudioformat.h"
+#include "media/mediaclock.h"
+#include "media/rawaudiorbuf.h"
+#include "media/virtualinputdevice.h"
+#include "media/virtualoutputdevice.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// An input device driven by the test instead of a thread: packets are put
+// into its raw buffer and pushed through the input pipeline.
+class ProbeInput : public VirtualInputDevice
+{
+public:
+    explicit ProbeInput(const QString& name = QStringLiteral("probe-in"))
+        : VirtualInputDevice(name)
+    {
+        m_ring = new RawAudioRBuf(8000.0, 2, 1, 500);
+        setCodec(QSharedPointer<AudioCodec>(new Dummy_Codec(8000, 2, 1)), nullptr, 0);
+    }
+    int openResult = 0;
+    int opens = 0;
+    int closes = 0;
+    std::vector<bool> fills;
+
+    void push(std::vector<int16_t> samples)
+    {
+        m_rawBuffer = reinterpret_cast<uint8_t*>(samples.data());
+        processInputPacket(uint32_t(samples.size() * 2), false);
+        m_rawBuffer = nullptr;
+    }
+    void setPacket(std::vector<int16_t>& samples) { m_currentPacket = reinterpret_cast<uint8_t*>(samples.data()); }
+    void volume(unsigned us, int v) { applyVolume(us, v); }
+    void peaks(unsigned us) { measurePeaks(us); }
+    void filter(std::vector<int16_t>& samples, int channels)
+    {
+        lowPass(reinterpret_cast<uint8_t*>(samples.data()), uint32_t(samples.size()), channels, 2);
+    }
+    void read() override {}
+
+protected:
+    void processPacket() override {}
+    int openDevice() override
+    {
+        ++opens;
+        return openResult;
+    }
+    int closeDevice() override
+    {
+        ++closes;
+        return 0;
+    }
+    void fillRing(bool delivered) override { fills.push_back(delivered); }
+};
+
+class ProbeOutput : public VirtualOutputDevice
+{
+public:
+    ProbeOutput()
+        : VirtualOutputDevice(QStringLiteral("probe-out"))
+    {
+        setCodec(QSharedPointer<AudioCodec>(new Dummy_Codec(8000, 2, 1)), nullptr, 0);
+    }
+    std::vector<std::vector<int16_t>> consumed;
+
+    // One output cycle as the device's thread runs it.
+    void cycle()
+    {
+        m_DeviceIsRunning.store(true);
+        processOutput();
+    }
+    bool timeToOutput() { return isTimeToOutput(); }
+    void anchor(uint64_t ms) { m_lastOutputTime = ms; }
+
+protected:
+    void processPacket() override { processOutput(); }
+    int closeDevice() override { return 0; }
+    void encode() override { m_encodedBuffer = m_convertedBuffer; }
+    void consume() override
+    {
+        const auto* p = reinterpret_cast<const int16_t*>(m_encodedBuffer);
+        consumed.emplace_back(p, p + m_encodedBytesPerPacket / 2);
+    }
+};
+
+// A codec with chosen packet times, as the compressing codecs declare them.
+class FramedCodec : public AudioCodec
+{
+public:
+    explicit FramedCodec(int first)
+        : AudioCodec(true)
+    {
+        m_name = QStringLiteral("FRAMED");
+        m_allowedPacketTimes[0] = first;
+    }
+    int encode(const int16_t*, uint8_t*, const CodecFrameParams*) override { return 0; }
+    int decode(int16_t*, int, const uint8_t*, int, const CodecFrameParams*) override { return 0; }
+    void decoder_stop() override {}
+    void encoder_stop() override {}
+};
+
+std::vector<int16_t> constant(int16_t v, size_t n = 160)
+{
+    return std::vector<int16_t>(n, v);
+}
+
+} // namespace
+
+class TestDevices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { InternalAudioFormat::set(8000.0, 2, 1); }
+    void volumeRange_data();
+    void volumeRange();
+    void volumeScaling_data();
+    void volumeScaling();
+    void peakLevels_data();
+    void peakLevels();
+    void streamCounting();
+    void openFailureLeavesCounterAtZero();
+    void inputSlots();
+    void mixing_data();
+    void mixing();
+    void pausedOutputGivesSilence();
+    void pacing_data();
+    void pacing();
+    void vadHangTime();
+    void vadSettings_data();
+    void vadSettings();
+    void lowPassFilter();
+    void lowPassSaturates();
+    void packetTimes_data();
+    void packetTimes();
+    void registryFindsDevicesById();
+};
+
+void TestDevices::volumeRange_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("result");
+    QTest::newRow("64") << 64 << 0;
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("65") << 65 << -3;
+    QTest::newRow("-1") << -1 << -3;
+}
+
+void TestDevices::volumeRange()
+{
+    QFETCH(int, volume);
+    QFETCH(int, result);
+    ProbeInput in;
+    QCOMPARE(in.setVolumeLevel(volume), result);
+    QCOMPARE(in.getVolumeLevel(), result == 0 ? volume : 63);
+}
+
+void TestDevices::volumeScaling_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<int>("sample");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("63 positive") << 63 << 64 << 63;
+    QTest::newRow("63 negative") << 63 << -64 << -63;
+    QTest::newRow("64 acts as 63") << 64 << 64 << 63;
+    QTest::newRow("half") << 32 << 1000 << 500;
+    QTest::newRow("mute") << 0 << 32767 << 0;
+    QTest::newRow("full scale") << 63 << -32768 << -32256;
+}
+
+void TestDevices::volumeScaling()
+{
+    QFETCH(int, volume);
+    QFETCH(int, sample);
+    QFETCH(int, expected);
+    ProbeInput in;
+    std::vector<int16_t> packet = constant(int16_t(sample));
+    in.setPacket(packet);
+    in.volume(20000, volume);
+    for (int16_t s : packet)
+        QCOMPARE(int(s), expected);
+}
+
+void TestDevices::peakLevels_data()
+{
+    QTest::addColumn<int>("largest");
+    QTest::addColumn<int>("peak");
+    QTest::newRow("min") << -32768 << 100;
+    QTest::newRow("silence") << 0 << 0;
+    QTest::newRow("half") << 16384 << 50;
+    QTest::newRow("just under one") << 327 << 0;
+}
+
+void TestDevices::peakLevels()
+{
+    QFETCH(int, largest);
+    QFETCH(int, peak);
+    ProbeInput in;
+    std::vector<int16_t> packet = constant(7);
+    packet[80] = int16_t(largest);
+    in.setPacket(packet);
+    in.peaks(20000);
+    QCOMPARE(in.getPeakLevel(0), peak);
+}
+
+void TestDevices::streamCounting()
+{
+    ProbeInput in;
+    QCOMPARE(in.stopStream(), -121);
+    QCOMPARE(in.startStream(), 0);
+    QCOMPARE(in.startStream(), 0);
+    QCOMPARE(in.opens, 1);
+    QCOMPARE(in.getStreamStartCounter(), 2);
+    QCOMPARE(in.stopStream(), 0);
+    QCOMPARE(in.closes, 0);
+    QCOMPARE(in.getStreamStartCounter(), 1);
+    QCOMPARE(in.stopStream(), 0);
+    QCOMPARE(in.closes, 1);
+    QCOMPARE(in.getStreamStartCounter(), 0);
+    QCOMPARE(in.stopStream(), -121);
+}
+
+void TestDevices::openFailureLeavesCounterAtZero()
+{
+    ProbeInput in;
+    in.openResult = -122;
+    QCOMPARE(in.startStream(), -122);
+    QCOMPARE(in.getStreamStartCounter(), 0);
+}
+
+void TestDevices::inputSlots()
+{
+    ProbeOutput out;
+    std::vector<std::unique_ptr<ProbeInput>> inputs;
+    for (int i = 0; i < 6; ++i)
+        inputs.emplace_back(new ProbeInput);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(out.registerVid(inputs[size_t(i)].get()), 0);
+    QCOMPARE(out.registerVid(inputs[5].get()), -202);
+    QCOMPARE(out.registerVid(inputs[0].get()), -201);
+    QCOMPARE(out.unregisterVid(inputs[5].get()), -1);
+    QCOMPARE(out.unregisterVid(inputs[2].get()), 0);
+    // The slot is freed by the output's next cycle once the change is flagged.
+    QCOMPARE(out.startStream(), 0);
+    out.CDOPPending.store(true);
+    out.cycle();
+    MediaClock::instance().publish(uint32_t(MediaClock::instance().now() + 20));
+    out.cycle();
+    QVERIFY(!out.CDOPPending.load());
+    QCOMPARE(out.registerVid(inputs[5].get()), 0);
+}
+
+void TestDevices::mixing_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<int>("mixed");
+    QTest::newRow("two inputs of 3") << QList<int>{3, 3} << 2;
+    QTest::newRow("one input") << QList<int>{1000} << 1000;
+    QTest::newRow("five inputs") << QList<int>{32767, 32767, 32767, 32767, 32767} << 32765;
+    QTest::newRow("opposite") << QList<int>{-20000, 20000} << 0;
+    QTest::newRow("three") << QList<int>{300, -301, 7} << 100 - 100 + 2;
+}
+
+void TestDevices::mixing()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(int, mixed);
+    ProbeOutput out;
+    out.setVolumeLevel(64);
+    std::vector<std::unique_ptr<ProbeInput>> inputs;
+    for (int v : values) {
+        inputs.emplace_back(new ProbeInput);
+        // Fill the ring straight from the test, then let readers in.
+        const std::vector<int16_t> packet = constant(int16_t(v));
+        QCOMPARE(inputs.back()->ring()->append(packet.data(), 20000), 0);
+        QCOMPARE(out.registerVid(inputs.back().get()), 0);
+    }
+    QCOMPARE(out.startStream(), 0);
+    out.CDOPPending.store(true);
+    out.anchor(MediaClock::instance().now());
+    MediaClock::instance().publish(uint32_t(MediaClock::instance().now() + 20));
+    out.cycle();
+    QCOMPARE(out.consumed.size(), size_t(1));
+    QVERIFY(!out.isSilent());
+    // The mix is then scaled by the output volume (64 acts as 63).
+    const int expected = (mixed * 63) >> 6;
+    for (int16_t s : out.consumed[0])
+        QCOMPARE(int(s), expected);
+}
+
+void TestDevices::pausedOutputGivesSilence()
+{
+    ProbeOutput out;
+    ProbeInput in;
+    const std::vector<int16_t> packet = constant(5000);
+    QCOMPARE(in.ring()->append(packet.data(), 20000), 0);
+    QCOMPARE(out.registerVid(&in), 0);
+    QCOMPARE(out.startStream(), 0);
+    out.CDOPPending.store(true);
+    out.setPaused(true);
+    out.anchor(MediaClock::instance().now());
+    MediaClock::instance().publish(uint32_t(MediaClock::instance().now() + 20));
+    out.cycle();
+    QCOMPARE(out.consumed.size(), size_t(1));
+    QVERIFY(out.isSilent());
+    QCOMPARE(out.getPeakLevel(0), 0);
+    for (int16_t s : out.consumed[0])
+        QCOMPARE(int(s), 0);
+}
+
+void TestDevices::pacing_data()
+{
+    QTest::addColumn<int>("elapsed");
+    QTest::addColumn<bool>("outputs");
+    QTest::newRow("41 ms late skips") << 41 << false;
+    QTest::newRow("40 ms outputs") << 40 << true;
+    QTest::newRow("20 ms outputs") << 20 << true;
+    QTest::newRow("19 ms waits") << 19 << false;
+}
+
+void TestDevices::pacing()
+{
+    QFETCH(int, elapsed);
+    QFETCH(bool, outputs);
+    ProbeOutput out;
+    const uint64_t base = MediaClock::instance().now() + 1000;
+    MediaClock::instance().publish(uint32_t(base));
+    out.anchor(base);
+    MediaClock::instance().publish(uint32_t(base + uint64_t(elapsed)));
+    QCOMPARE(out.timeToOutput(), outputs);
+}
+
+void TestDevices::vadHangTime()
+{
+    ProbeInput in;
+    in.enableVad(true);
+    // Default threshold 5e15 and hang time 1 s: 49 silent packets still pass,
+    // the 50th (1 s of silence) is dropped, the first loud one passes again.
+    for (int i = 0; i < 49; ++i)
+        in.push(constant(0));
+    in.push(constant(0));
+    QCOMPARE(in.fills.size(), size_t(50));
+    QVERIFY(in.fills[48]);
+    QVERIFY(!in.fills[49]);
+    QVERIFY(in.isVadSilent());
+    in.push(constant(10000));
+    QVERIFY(in.fills.back());
+    QVERIFY(!in.isVadSilent());
+    QCOMPARE(std::count(in.fills.begin(), in.fills.end(), true), 50);
+}
+
+void TestDevices::vadSettings_data()
+{
+    QTest::addColumn<int>("sensitivity");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<double>("threshold");
+    QTest::newRow("55") << 55 << 0 << 1e15;
+    QTest::newRow("0") << 0 << 0 << 1e10;
+    QTest::newRow("9") << 9 << 0 << 1e10;
+    QTest::newRow("100") << 100 << 0 << 1e20;
+    QTest::newRow("101") << 101 << -3 << 5e15;
+    QTest::newRow("-1") << -1 << -3 << 5e15;
+}
+
+void TestDevices::vadSettings()
+{
+    QFETCH(int, sensitivity);
+    QFETCH(int, result);
+    QFETCH(double, threshold);
+    ProbeInput in;
+    QCOMPARE(in.setVadPowerThreshold(sensitivity), result);
+    QCOMPARE(in.getVadThreshold(), threshold);
+    QCOMPARE(in.setVadTimeThreshold(-1), -3);
+    QCOMPARE(in.setVadTimeThreshold(300), 0);
+    QCOMPARE(in.getVadHangTime(), 300000u);
+}
+
+void TestDevices::lowPassFilter()
+{
+    ProbeInput in;
+    std::vector<int16_t> stereo = constant(1234);
+    in.filter(stereo, 2);
+    QCOMPARE(stereo, constant(1234));
+    std::vector<int16_t> mono = constant(1000, 400);
+    in.filter(mono, 1);
+    for (size_t i = 40; i < mono.size(); ++i)
+        QVERIFY2(qAbs(mono[i] - 1000) <= 1, qPrintable(QString::number(mono[i])));
+}
+
+void TestDevices::lowPassSaturates()
+{
+    // A full-scale step overshoots; the output clips instead of wrapping.
+    ProbeInput in;
+    std::vector<int16_t> step(200, -32768);
+    for (size_t i = 100; i < step.size(); ++i)
+        step[i] = 32767;
+    in.filter(step, 1);
+    bool clipped = false;
+    for (size_t i = 108; i < step.size(); ++i) {
+        QVERIFY2(step[i] > 0, qPrintable(QString("%1 at %2").arg(step[i]).arg(i)));
+        clipped = clipped || step[i] == 32767;
+    }
+    QVERIFY(clipped);
+    for (size_t i = 20; i < 100; ++i)
+        QVERIFY2(step[i] < 0, qPrintable(QString("%1 at %2").arg(step[i]).arg(i)));
+}
+
+void TestDevices::packetTimes_data()
+{
+    QTest::addColumn<int>("firstAllowed");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("packetTime");
+    QTest::newRow("0 with 30 ms codec") << 30000 << 0 << 0 << 30000;
+    QTest::newRow("0 with 10 ms codec") << 10000 << 0 << 0 << 20000;
+    QTest::newRow("refused keeps previous") << 20000 << 30000 << -62 << 20000;
+    QTest::newRow("multiple accepted") << 20000 << 40000 << 0 << 40000;
+}
+
+void TestDevices::packetTimes()
+{
+    QFETCH(int, firstAllowed);
+    QFETCH(int, requested);
+    QFETCH(int, result);
+    QFETCH(int, packetTime);
+    ProbeOutput out;
+    QCOMPARE(out.setCodec(QSharedPointer<AudioCodec>(new FramedCodec(firstAllowed)), nullptr, unsigned(requested)),
+             result);
+    QCOMPARE(int(out.getPacketTime()), packetTime);
+    QCOMPARE(out.getCodec()->getName(), result == 0 ? QString("FRAMED") : QString("DUMMY"));
+    QCOMPARE(int(out.getInternalBytesPerPacket()), packetTime * 16 / 1000);
+}
+
+void TestDevices::registryFindsDevicesById()
+{
+    int inputId = -1;
+    {
+        ProbeInput in;
+        ProbeOutput out;
+        inputId = in.getId();
+        QCOMPARE(VirtualInputDevice::findById(in.getId()), &in);
+        QCOMPARE(VirtualOutputDevice::findById(out.getId()), &out);
+        QCOMPARE(VirtualOutputDevice::findById(in.getId()), nullptr);
+        QVERIFY(out.getId() > in.getId());
+    }
+    QCOMPARE(VirtualInputDevice::findById(inputId), nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestDevices)
+#include "tst_devices.moc"

@@ -1,0 +1,345 @@
+#include "virtualdevice.h"
+
+#include "internalaudioformat.h"
+#include "mediaclock.h"
+
+#include "logging/externallogger.h"
+#include "logging/internallogger.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QTime>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace {
+const double kFilter[17] = {0,
+                            -0.0041087379,
+                            0,
+                            0.0424413182,
+                            0,
+                            -0.1490350966,
+                            0,
+                            0.6131383504,
+                            1.0,
+                            0.6131383504,
+                            0,
+                            -0.1490350966,
+                            0,
+                            0.0424413182,
+                            0,
+                            -0.0041087379,
+                            0};
+// Sum of the coefficients: input samples are scaled by it for unity gain.
+const double kFilterGain = 2.004871668;
+
+QMutex s_idMutex;
+int32_t s_nextId = 0;
+} // namespace
+
+int32_t VirtualDevice::nextId()
+{
+    QMutexLocker lock(&s_idMutex);
+    return s_nextId++;
+}
+
+VirtualDevice::VirtualDevice(const QString& name)
+    : QThread(nullptr)
+    , m_id(nextId())
+    , m_name(name)
+    , m_converter(new AudioFormatConverter)
+    , m_logger(new InternalLogger)
+    , m_logSink(m_logger)
+{
+    for (auto& peak : m_peakLevels)
+        peak.store(0);
+    for (int k = 0; k < 17; ++k)
+        m_filterCoefficients[k] = kFilter[k];
+    m_logger->setTimeFormat(QStringLiteral("hh:mm:ss:zzz"));
+    m_logger->setModuleName(name);
+    if (ExternalLogger* writer = ExternalLogger::processWriter(ExternalLogger::Devices))
+        m_logger->addExternalLogger(writer);
+    m_converter->setLogger(&m_logSink);
+    connect(this, &QThread::finished, this, &VirtualDevice::checkFinishedState, Qt::DirectConnection);
+}
+
+VirtualDevice::~VirtualDevice()
+{
+    stopThread();
+    qDebug("Deleting VD %s", qPrintable(m_name));
+    delete m_logger;
+    delete m_converter;
+    delete m_codecCallParams;
+}
+
+void VirtualDevice::stopThread()
+{
+    m_DeviceIsRunning.store(false);
+    if (isRunning())
+        wait();
+}
+
+void VirtualDevice::setDebugLevel(int level)
+{
+    m_logger->setDebugLevel(level);
+}
+
+int VirtualDevice::setVolumeLevel(int volume)
+{
+    if (volume < 0 || volume > 64) {
+        m_logger->log(100, "Cannot set volume level to %d (scaled value)", volume);
+        return -3;
+    }
+    m_logger->log(100000, "Setting volume level to %d (scaled value)", volume);
+    m_volume.store(volume);
+    return 0;
+}
+
+int VirtualDevice::getPeakLevel(int channel) const
+{
+    if (channel < 0 || channel >= 32)
+        return 0;
+    return m_peakLevels[channel].load();
+}
+
+void VirtualDevice::setPaused(bool paused)
+{
+    m_logger->log(1000, "Changed Audio Pause to %d", int(paused));
+    m_paused.store(paused);
+}
+
+void VirtualDevice::enableVad(bool enabled)
+{
+    m_logger->log(1000, "Changed VAD status to %d", int(enabled));
+    m_vadEnabled.store(enabled);
+}
+
+int VirtualDevice::startStream()
+{
+    if (m_StreamStartCounter.load() == 0) {
+        const int result = openDevice();
+        if (result != 0)
+            return result;
+        m_DeviceHasStreamOpen.store(true);
+    }
+    const int counter = ++m_StreamStartCounter;
+    m_logger->log(1000, "Increasing stream start counter to %d", counter);
+    return 0;
+}
+
+int VirtualDevice::stopStream()
+{
+    const int counter = m_StreamStartCounter.load();
+    if (counter > 1) {
+        m_logger->log(1000, "Decreasing stream start counter to %d", --m_StreamStartCounter);
+        return 0;
+    }
+    if (counter <= 0) {
+        m_logger->log(100, "Trying to stop an already stopped stream");
+        m_DeviceIsRunning.store(false);
+        return -121;
+    }
+    m_StopStreamRequested.store(true);
+    while (m_DeviceHasStreamOpen.load()) {
+        // Only the running thread closes the stream; without one nobody would.
+        if (!isRunning()) {
+            m_DeviceHasStreamOpen.store(false);
+            break;
+        }
+        m_logger->log(100000, "Waiting for stream to close");
+        qDebug("Device %p is waiting for stream to close", static_cast<void*>(this));
+        QThread::msleep(10);
+    }
+    const int result = closeDevice();
+    m_DeviceIsRunning.store(false);
+    m_logger->log(1000, "Decreasing stream start counter to %d", --m_StreamStartCounter);
+    return result;
+}
+
+int VirtualDevice::setCodec(QSharedPointer<AudioCodec> codec, const CodecParams* params, unsigned usecsPerPkt)
+{
+    if (!codec)
+        return -21;
+    const unsigned requested = params ? unsigned(params->ptime) * 1000u : usecsPerPkt;
+    uint32_t packetTime = 0;
+    if (requested == 0) {
+        const int first = codec->getFirstAllowedPacketTime();
+        packetTime = first > 20000 ? uint32_t(first) : 20000u;
+    } else if (!codec->isCompatiblePacketTime(int(requested))) {
+        return -62;
+    } else {
+        packetTime = requested;
+    }
+    m_packetTime = packetTime;
+    const double rate = InternalAudioFormat::rate();
+    const uint32_t width = InternalAudioFormat::width();
+    const uint32_t channels = InternalAudioFormat::channels();
+    m_internalBytesPerPacket = uint32_t(rate * packetTime * width * channels / 1000000.0);
+    m_internalSamplesPerPacket = uint32_t(double(packetTime) * rate * channels / 1000000.0);
+    m_codecBytesPerPacket = uint32_t(int64_t(codec->getSampleRate()) * codec->getSampleWidth() * codec->getChannels()
+                                     * int64_t(packetTime) / 1000000);
+    m_codecSamplesPerPacket =
+        uint32_t(int64_t(codec->getSampleRate()) * codec->getChannels() * int64_t(packetTime) / 1000000);
+    m_encodedBytesPerPacket = codec->getPacketSizeOverride() != 0 ? uint32_t(codec->getPacketSizeOverride())
+                                                                  : m_codecBytesPerPacket;
+    const bool dummy = codec->getName() == QLatin1String("DUMMY");
+    m_rawSamplesPerPacket = dummy ? m_codecSamplesPerPacket : 0;
+    m_codec = codec;
+    delete m_codecCallParams;
+    m_codecCallParams = nullptr;
+    if (params)
+        m_codecCallParams = new CodecFrameParams{params->codecMode, params->framesPerPacket, m_codecBytesPerPacket};
+    return 0;
+}
+
+int32_t VirtualDevice::readSample(const uint8_t* p, int width)
+{
+    switch (width) {
+    case 1:
+        return int8_t(p[0]);
+    case 2:
+        return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    case 3: {
+        const int32_t raw = int32_t(p[0]) | (int32_t(p[1]) << 8) | (int32_t(p[2]) << 16);
+        return (raw & 0x800000) ? raw - 0x1000000 : raw;
+    }
+    default:
+        return 0;
+    }
+}
+
+void VirtualDevice::writeSample(uint8_t* p, int width, int32_t value)
+{
+    for (int b = 0; b < width; ++b)
+        p[b] = uint8_t(uint32_t(value) >> (8 * b));
+}
+
+int32_t VirtualDevice::fullScale(int width)
+{
+    switch (width) {
+    case 1:
+        return 128;
+    case 3:
+        return 8388608;
+    default:
+        return 32768;
+    }
+}
+
+void VirtualDevice::applyVolume(unsigned durationUs, int volume)
+{
+    if (!m_currentPacket)
+        return;
+    if (volume < 0)
+        volume = 0;
+    if (volume > 63)
+        volume = 63;
+    const int width = int(InternalAudioFormat::width());
+    const uint64_t samples =
+        uint64_t(double(durationUs) * InternalAudioFormat::rate() * InternalAudioFormat::channels() / 1000000.0);
+    uint8_t* p = m_currentPacket;
+    for (uint64_t i = 0; i < samples; ++i, p += width)
+        writeSample(p, width, (readSample(p, width) * volume) >> 6);
+}
+
+void VirtualDevice::measurePeaks(unsigned durationUs)
+{
+    if (!m_currentPacket)
+        return;
+    const int width = int(InternalAudioFormat::width());
+    const int channels = int(InternalAudioFormat::channels());
+    const uint64_t frames = uint64_t(double(durationUs) * InternalAudioFormat::rate() / 1000000.0);
+    int32_t largest[32] = {};
+    const uint8_t* p = m_currentPacket;
+    for (uint64_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c, p += width) {
+            const int32_t magnitude = std::abs(readSample(p, width));
+            if (c < 32 && magnitude > largest[c])
+                largest[c] = magnitude;
+        }
+    }
+    for (int c = 0; c < channels && c < 32; ++c)
+        m_peakLevels[c].store(int32_t(int64_t(largest[c]) * 100 / fullScale(width)));
+}
+
+void VirtualDevice::lowPass(uint8_t* data, uint32_t count, int channels, int width)
+{
+    if (channels != 1) {
+        m_logger->log(0, "Low pass filtering of non-mono audio, is not currently supported");
+        return;
+    }
+    if (width != 2) {
+        m_logger->log(0, "Low pass filtering of non-16bit audio, is not currently supported");
+        return;
+    }
+    if (!data)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* p = data + size_t(i) * 2;
+        for (int k = 0; k < 16; ++k)
+            m_filterDelay[k] = m_filterDelay[k + 1];
+        m_filterDelay[16] = readSample(p, 2) / kFilterGain;
+        double y = 0;
+        for (int k = 0; k < 17; ++k)
+            y += m_filterCoefficients[k] * m_filterDelay[k];
+        // The filter overshoots on steps near full scale: clip, never wrap.
+        y = std::trunc(y);
+        if (y > std::numeric_limits<int16_t>::max())
+            y = std::numeric_limits<int16_t>::max();
+        if (y < std::numeric_limits<int16_t>::min())
+            y = std::numeric_limits<int16_t>::min();
+        writeSample(p, 2, int32_t(y));
+    }
+}
+
+bool VirtualDevice::waitForTick()
+{
+    QMutexLocker lock(&m_tickMutex);
+    // Waits in short slices so a device asked to stop leaves even without a
+    // running clock.
+    while (m_DeviceIsRunning.load()) {
+        if (MediaClock::instance().waitForTick(std::chrono::milliseconds(100)))
+            break;
+    }
+    if (!m_DeviceIsRunning.load()) {
+        qDebug("***** %s stopped running thread status", qPrintable(m_name));
+        return false;
+    }
+    return true;
+}
+
+void VirtualDevice::run()
+{
+    for (int k = 0; k < 17; ++k) {
+        m_filterCoefficients[k] = kFilter[k];
+        m_filterDelay[k] = 0;
+    }
+    m_DeviceIsRunning.store(true);
+    m_StopStreamRequested.store(false);
+    if (!waitForTick())
+        return;
+    uint64_t n = 0;
+    do {
+        if (n % 10000 == 0) {
+            qDebug("----- VD %d (%s) is alive and kicking at %s -----", m_id, qPrintable(m_name),
+                   qPrintable(QTime::currentTime().toString()));
+        }
+        ++n;
+        if (m_DeviceHasStreamOpen.load() && !m_StopStreamRequested.load())
+            processPacket();
+        else
+            m_DeviceHasStreamOpen.store(false);
+    } while (waitForTick());
+}
+
+void VirtualDevice::checkFinishedState()
+{
+    qDebug("------Thread %s (%p) finished---------", qPrintable(m_name), static_cast<void*>(this));
+    qDebug("m_DeviceIsRunning is: %d", int(m_DeviceIsRunning.load()));
+    qDebug("m_DeviceHasStreamOpen is: %d", int(m_DeviceHasStreamOpen.load()));
+    qDebug("m_StreamStartCounter is: %d", m_StreamStartCounter.load());
+    qDebug("m_StopStreamRequested is: %d", int(m_StopStreamRequested.load()));
+    qDebug("--------------------------------------------------");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "inputslot.h"
+#include "virtualdevice.h"
+
+#include <array>
+
+class VirtualInputDevice;
+
+// A device that consumes audio: once per packet time it reads one packet
+// from each connected input device's ring, mixes them, converts the mix to
+// its codec's format and hands it on.
+class VirtualOutputDevice : public VirtualDevice
+{
+    Q_OBJECT
+
+public:
+    static const int MaxInputs = 5;
+
+    explicit VirtualOutputDevice(const QString& name);
+    ~VirtualOutputDevice() override;
+
+    int setCodec(QSharedPointer<AudioCodec> codec, const CodecParams* params, unsigned usecsPerPkt) override;
+
+    // Engine thread: fills an empty slot, or marks a slot for removal; the
+    // device's own thread applies the change once CDOPPending is set.
+    int registerVid(VirtualInputDevice* vid);
+    int unregisterVid(VirtualInputDevice* vid);
+
+    bool isSilent() const { return m_silence.load(); }
+    bool isCodecBound() const { return m_codecBound; }
+
+    // The device with this id among the live output devices; null when none.
+    static VirtualOutputDevice* findById(int id);
+
+protected:
+    void run() override;
+    int openDevice() override;
+    void lowPassDecoded() override;
+    void lowPassAdapted() override;
+    virtual void consume() = 0;
+    virtual void encode() = 0;
+    virtual void processOutput();
+    virtual bool isTimeToOutput();
+
+    int gatherInputs();
+    void mixInputs(int count);
+    void convertToCodecFormat();
+    void releasePacketBuffers();
+    void releaseBuffers();
+
+    std::array<std::atomic<InputSlot*>, MaxInputs> vectInDevices;
+    uint64_t m_lastOutputTime = 0;
+    uint32_t m_outputPeriod = 20000;
+    std::atomic<bool> m_silence{false};
+    bool m_convertedOwned = false;
+    bool m_encodedOwned = false;
+    bool m_codecBound = false;
+    uint32_t m_gatherBufferBytes = 0;
+};
