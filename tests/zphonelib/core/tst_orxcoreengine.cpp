@@ -1,0 +1,219 @@
+#include "orxcoreengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Threads of this process; one that has just been waited for may still be
+// listed for a moment, hence the polling comparisons.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// The count once threads that are on their way out have left (bounded).
+int settledThreadCount()
+{
+    int last = threadCount();
+    int unchanged = 0;
+    for (int round = 0; round < 100 && unchanged < 5; ++round) {
+        QThread::msleep(20);
+        const int now = threadCount();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void noCallback(ORXEventType, int, const char *) {}
+
+} // namespace
+
+class TestOrxCoreEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString folder() const { return m_dir->path() + QLatin1Char('/'); }
+
+    void writeIni()
+    {
+        QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[LOG]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Qt and the system libraries start some helper threads of their own
+        // on first use; counts are taken after one full engine life.
+        m_dir = std::make_unique<QTemporaryDir>();
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.init(), 0);
+        QCOMPARE(engine.shutdown(), 0);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void errorMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "Last operation completed successfully";
+        QTest::newRow("-1") << -1 << "ORX Engine was not properly setup. Maybe you forgot to call init()?";
+        QTest::newRow("-11") << -11 << "The orx.ini config file was not found.";
+        QTest::newRow("-41") << -41 << "There is no VoIP line with such id";
+        QTest::newRow("-204") << -204
+            << "You have exceeded the maximum number of connections available for this version of ORX";
+        QTest::newRow("-613") << -613 << "Unable to add the RTP destination";
+        QTest::newRow("-901") << -901 << "ORX was already stopped";
+        QTest::newRow("-2 has no text") << -2 << "Sorry, there's no such error code";
+        QTest::newRow("5 has no text") << 5 << "Sorry, there's no such error code";
+        QTest::newRow("-902 has no text") << -902 << "Sorry, there's no such error code";
+    }
+
+    void errorMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.getErrorMessage(code), text);
+    }
+
+    void resultTableHasFiftyOneCodes()
+    {
+        writeIni();
+        ORXCoreEngine engine(folder());
+        const QString none = QStringLiteral("Sorry, there's no such error code");
+        int withText = 0;
+        for (int code = -1000; code <= 1000; ++code) {
+            if (engine.getErrorMessage(code) != none)
+                ++withText;
+        }
+        QCOMPARE(withText, 51);
+    }
+
+    void versionInfo()
+    {
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.getVersionInfo(), QStringLiteral("ORX Internal PL Version 1.2.0"));
+    }
+
+    void destructionWithoutInitWritesLogsInLogFolder()
+    {
+        writeIni();
+        const int before = settledThreadCount();
+        {
+            ORXCoreEngine engine(folder());
+            engine.registerCallback(&noCallback);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QVERIFY2(log.contains(QStringLiteral("[CORE]")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("ORX Internal PL Version 1.2.0")));
+        QVERIFY(log.contains(QStringLiteral("Cannot register callback: init not done")));
+        QVERIFY(!log.contains(QStringLiteral("Registering application callback")));
+        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("VDLog-1.txt"))));
+        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("ACLog-1.txt"))));
+    }
+
+    void lifecycleCodes()
+    {
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.shutdown(), -901);
+        QCOMPARE(engine.enableSipOptionsKeepalives(false), 0);
+        QCOMPARE(engine.init(), 0);
+        QVERIFY(engine.isRunning());
+        QCOMPARE(engine.init(), -900);
+        QCOMPARE(engine.enableSipOptionsKeepalives(true), -900);
+        engine.registerCallback(&noCallback);
+        QCOMPARE(engine.shutdown(), 0);
+        QVERIFY(engine.isFinished());
+        QCOMPARE(engine.shutdown(), -901);
+        QCOMPARE(engine.enableSipOptionsKeepalives(true), 0);
+    }
+
+    void missingIniFailsThenSucceedsOnceWritten()
+    {
+        // The log folder comes from the file too: without it the logs go to
+        // the current folder, so move there first.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        {
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.init(), -11);
+            QVERIFY(!engine.isRunning());
+            QCOMPARE(engine.shutdown(), -901);
+            writeIni();
+            QCOMPARE(engine.init(), 0);
+            QCOMPARE(engine.shutdown(), 0);
+        }
+        QVERIFY(QDir::setCurrent(previous));
+    }
+
+    void initShutdownCyclesLeaveNoThreads()
+    {
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.init(), 0);
+        QCOMPARE(engine.shutdown(), 0);
+        const int afterFirstCycle = settledThreadCount();
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            QCOMPARE(engine.init(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle + 1, 2000);
+            QCOMPARE(engine.shutdown(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle, 2000);
+        }
+    }
+
+    void destructionWhileStartedStopsTheEngineThread()
+    {
+        writeIni();
+        const int before = settledThreadCount();
+        {
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.init(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+    }
+
+    void registeredCallbackIsLogged()
+    {
+        writeIni();
+        {
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.init(), 0);
+            engine.registerCallback(&noCallback);
+            QCOMPARE(engine.shutdown(), 0);
+        }
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QVERIFY2(log.contains(QStringLiteral("Registering application callback at address: ")), qPrintable(log));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrxCoreEngine)
+#include "tst_orxcoreengine.moc"
