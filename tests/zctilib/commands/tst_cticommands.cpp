@@ -126,96 +126,128 @@ void TestCtiCommands::callChannelQueueCommands_data()
 {
     QTest::addColumn<LibCall>("call");
     QTest::addColumn<QStringList>("sent");
+    // A line the call must log; empty: not checked.
+    QTest::addColumn<QString>("logged");
 
     QTest::newRow("click2call, default type")
         << LibCall([](ZCtiLib &l) { l.click2call(QStringLiteral("0*0612345678")); })
         << QStringList{"<C2C><Exten>" + NoExten
-                       + "</Exten><Number2Call>0*0612345678</Number2Call><Type>0</Type></C2C>"};
+                       + "</Exten><Number2Call>0*0612345678</Number2Call><Type>0</Type></C2C>"}
+        << QString();
     QTest::newRow("click2call, type and escaping")
         << LibCall([](ZCtiLib &l) { l.click2call(QStringLiteral("1<2&3>"), 7); })
         << QStringList{"<C2C><Exten>" + NoExten
-                       + "</Exten><Number2Call>1&lt;2&amp;3&gt;</Number2Call><Type>7</Type></C2C>"};
+                       + "</Exten><Number2Call>1&lt;2&amp;3&gt;</Number2Call><Type>7</Type></C2C>"}
+        << QString();
     QTest::newRow("hangup carries the user name")
         << LibCall([](ZCtiLib &l) { l.hangupChannel(QStringLiteral("SIP/201-0000001a")); })
-        << QStringList{"<Hangup><Exten>bob</Exten><Channel>SIP/201-0000001a</Channel></Hangup>"};
+        << QStringList{"<Hangup><Exten>bob</Exten><Channel>SIP/201-0000001a</Channel></Hangup>"}
+        << QString();
     QTest::newRow("hangup, empty channel")
         << LibCall([](ZCtiLib &l) { l.hangupChannel(QString()); })
-        << QStringList{"<Hangup><Exten>bob</Exten><Channel></Channel></Hangup>"};
+        << QStringList{"<Hangup><Exten>bob</Exten><Channel></Channel></Hangup>"}
+        << QString();
     QTest::newRow("blind transfer")
         << LibCall([](ZCtiLib &l) { l.transferCall(QStringLiteral("SIP/a<b"), QStringLiteral("202")); })
         << QStringList{"<TransferCall><Exten>" + NoExten
-                       + "</Exten><Channel>SIP/a&lt;b</Channel><ToExten>202</ToExten></TransferCall>"};
+                       + "</Exten><Channel>SIP/a&lt;b</Channel><ToExten>202</ToExten></TransferCall>"}
+        << QString();
     QTest::newRow("attended transfer")
         << LibCall([](ZCtiLib &l) { l.attendedTransferCall(QStringLiteral("SIP/x&y"), QStringLiteral("203")); })
         << QStringList{"<AtXferCall><Exten>" + NoExten
-                       + "</Exten><Channel>SIP/x&amp;y</Channel><ToExten>203</ToExten></AtXferCall>"};
+                       + "</Exten><Channel>SIP/x&amp;y</Channel><ToExten>203</ToExten></AtXferCall>"}
+        << QString();
     QTest::newRow("park")
         << LibCall([](ZCtiLib &l) { l.parkCall(QStringLiteral("SIP/1"), QStringLiteral("SIP/2")); })
         << QStringList{"<ParkCall><parkedChannel>SIP/1</parkedChannel><parkingChannel>SIP/2</parkingChannel>"
-                       "</ParkCall>"};
+                       "</ParkCall>"}
+        << QString();
     QTest::newRow("bridge")
         << LibCall([](ZCtiLib &l) { l.bridgeChannels(QStringLiteral("SIP/1"), QStringLiteral("SIP/>2")); })
-        << QStringList{"<BridgeChannels><channel1>SIP/1</channel1><channel2>SIP/&gt;2</channel2></BridgeChannels>"};
+        << QStringList{"<BridgeChannels><channel1>SIP/1</channel1><channel2>SIP/&gt;2</channel2></BridgeChannels>"}
+        << "<BridgeChannels> - Bridge call channels  SIP/1 SIP/>2";
     QTest::newRow("channel status")
         << LibCall([](ZCtiLib &l) { l.getChannelStatus(QStringLiteral("SIP/9")); })
-        << QStringList{"<GetChannelStatus><Channel>SIP/9</Channel></GetChannelStatus>"};
+        << QStringList{"<GetChannelStatus><Channel>SIP/9</Channel></GetChannelStatus>"}
+        << QString();
     QTest::newRow("forward set") << LibCall([](ZCtiLib &l) { l.setUnconditionalForward(QStringLiteral("3&4")); })
-                                 << QStringList{"<UFWDSet><Exten>3&amp;4</Exten></UFWDSet>"};
+                                 << QStringList{"<UFWDSet><Exten>3&amp;4</Exten></UFWDSet>"}
+        << QString();
     QTest::newRow("forward set, empty target sends nothing")
-        << LibCall([](ZCtiLib &l) { l.setUnconditionalForward(QString()); }) << QStringList();
+        << LibCall([](ZCtiLib &l) { l.setUnconditionalForward(QString()); }) << QStringList()
+        << QString();
     QTest::newRow("queues") << LibCall([](ZCtiLib &l) { QMetaObject::invokeMethod(&l, "getQueues"); })
-                            << QStringList{"<GetQueues/>"};
+                            << QStringList{"<GetQueues/>"}
+        << QString();
     QTest::newRow("queue statistics") << LibCall([](ZCtiLib &l) { l.getQueuesStats(); })
-                                      << QStringList{"<GetQueuesStats></GetQueuesStats>"};
+                                      << QStringList{"<GetQueuesStats></GetQueuesStats>"}
+        << QString();
     QTest::newRow("add dynamic member")
         << LibCall([](ZCtiLib &l) { l.addQueueDynamicMember(300, 201); })
         << QStringList{"<QueueDynamicMemberAdd><QueueId>queue_300</QueueId><Operator>201</Operator>"
-                       "</QueueDynamicMemberAdd>"};
+                       "</QueueDynamicMemberAdd>"}
+        << QString();
     QTest::newRow("remove dynamic member")
         << LibCall([](ZCtiLib &l) { l.removeQueueDynamicMember(7, 1001); })
         << QStringList{"<QueueDynamicMemberRemove><QueueId>queue_7</QueueId><Operator>1001</Operator>"
-                       "</QueueDynamicMemberRemove>"};
+                       "</QueueDynamicMemberRemove>"}
+        << QString();
     QTest::newRow("pause, defaults") << LibCall([](ZCtiLib &l) { l.pauseQueues(true); })
                                      << QStringList{"<PauseQueues><Exten>" + NoExten
-                                                    + "</Exten><Status>true</Status></PauseQueues>"};
+                                                    + "</Exten><Status>true</Status></PauseQueues>"}
+        << QString();
     QTest::newRow("unpause, reason only")
         << LibCall([](ZCtiLib &l) { l.pauseQueues(false, QString(), QStringLiteral("Pranzo & caffè")); })
         << QStringList{"<PauseQueues><Exten>" + NoExten
-                       + "</Exten><Status>false</Status><Reason>Pranzo &amp; caffè</Reason></PauseQueues>"};
+                       + "</Exten><Status>false</Status><Reason>Pranzo &amp; caffè</Reason></PauseQueues>"}
+        << QString();
     QTest::newRow("pause, all arguments")
         << LibCall([](ZCtiLib &l) {
                l.pauseQueues(true, QStringLiteral("205"), QStringLiteral("r"), QStringLiteral("queue_3"));
            })
         << QStringList{"<PauseQueues><Exten>205</Exten><Status>true</Status><Reason>r</Reason>"
-                       "<Queue>queue_3</Queue></PauseQueues>"};
+                       "<Queue>queue_3</Queue></PauseQueues>"}
+        << QString();
     QTest::newRow("pause, queue only")
         << LibCall([](ZCtiLib &l) { l.pauseQueues(true, QString(), QString(), QStringLiteral("queue_3")); })
         << QStringList{"<PauseQueues><Exten>" + NoExten
-                       + "</Exten><Status>true</Status><Queue>queue_3</Queue></PauseQueues>"};
+                       + "</Exten><Status>true</Status><Queue>queue_3</Queue></PauseQueues>"}
+        << QString();
     QTest::newRow("call-centre records")
         << LibCall([](ZCtiLib &l) { l.getCallCenterCDR(QStringLiteral("2026_11")); })
-        << QStringList{"<DownloadCdrCallCenter><From>2026_11</From></DownloadCdrCallCenter>"};
+        << QStringList{"<DownloadCdrCallCenter><From>2026_11</From></DownloadCdrCallCenter>"}
+        << QString();
     QTest::newRow("call-centre records, default")
         << LibCall([](ZCtiLib &l) { l.getCallCenterCDR(); })
-        << QStringList{"<DownloadCdrCallCenter><From></From></DownloadCdrCallCenter>"};
+        << QStringList{"<DownloadCdrCallCenter><From></From></DownloadCdrCallCenter>"}
+        << QString();
     QTest::newRow("change password")
         << LibCall([](ZCtiLib &l) { l.changePassword(Pwd, QStringLiteral("n<&>")); })
-        << QStringList{"<ChangePWD><Username>bob</Username><NewPWD>n&lt;&amp;&gt;</NewPWD></ChangePWD>"};
+        << QStringList{"<ChangePWD><Username>bob</Username><NewPWD>n&lt;&amp;&gt;</NewPWD></ChangePWD>"}
+        << QString();
     QTest::newRow("change password, old differs in case only")
-        << LibCall([](ZCtiLib &l) { l.changePassword(Pwd.toUpper(), QStringLiteral("n")); }) << QStringList();
+        << LibCall([](ZCtiLib &l) { l.changePassword(Pwd.toUpper(), QStringLiteral("n")); }) << QStringList()
+        << "The old password is wrong.";
     QTest::newRow("queued calls, unknown queue")
         << LibCall([](ZCtiLib &l) { QCOMPARE(l.getQueuedCalls(QStringLiteral("Vendite")), -1); })
-        << QStringList();
+        << QStringList()
+        << "Getting queued calls for queue  Vendite";
 }
 
 void TestCtiCommands::callChannelQueueCommands()
 {
     QFETCH(LibCall, call);
     QFETCH(QStringList, sent);
+    QFETCH(QString, logged);
 
     QVERIFY(connectAndLogin());
     QCOMPARE(sentBy(call), sent);
     QVERIFY(m_server->mismatches().isEmpty());
+    if (!logged.isEmpty())
+        QVERIFY2(logText().contains(logged), qPrintable(logged));
+    // Neither the credential nor a new password shows in the log.
+    QVERIFY(!logText().contains(Pwd));
+    QVERIFY(!logText().contains(QStringLiteral("n&lt;&amp;&gt;")));
 }
 
 void TestCtiCommands::directoryMessagingPhonebookCommands_data()
