@@ -375,3 +375,29 @@ int ORXCoreEngine::enableSipOptionsKeepalives(bool enable)
     m_optionsKeepalive = enable;
     return 0;
 }
+
+int ORXCoreEngine::enableAudioCodec(const QString &name)
+{
+    if (!m_ready.load())
+        return -1;
+    return m_codecFactory->enableAudioCodec(name);
+}
+
+int ORXCoreEngine::disableAudioCodec(const QString &name)
+{
+    if (!m_ready.load())
+        return -1;
+    return m_codecFactory->disableAudioCodec(name);
+}
+
+QString ORXCoreEngine::getAvailableAudioCodecs()
+{
+    if (!m_ready.load())
+        return QStringLiteral("ERROR - Init Not Done");
+    return m_codecFactory->getAvailableAudioCodecs();
+}
+
+int ORXCoreEngine::setAudioCodecPriority(const QStringList &names)
+{
+    return CodecFactory::instance()->setAudioCodecPriority(names);
+}

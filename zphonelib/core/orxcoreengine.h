@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <atomic>
@@ -38,6 +39,11 @@ public:
     void printDB() const;
 
     int enableSipOptionsKeepalives(bool enable);
+
+    int enableAudioCodec(const QString &name);
+    int disableAudioCodec(const QString &name);
+    QString getAvailableAudioCodecs();
+    int setAudioCodecPriority(const QStringList &names);
 
 signals:
     void sigInitDone();
