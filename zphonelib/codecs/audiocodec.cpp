@@ -1,14 +1,22 @@
 #include "audiocodec.h"
 
-#include <QDebug>
+#include "logging/externallogger.h"
+#include "logging/internallogger.h"
 
 AudioCodec::AudioCodec(bool enabled)
     : QObject(nullptr)
     , m_enabled(enabled)
+    , m_logger(new InternalLogger)
 {
+    m_logger->setTimeFormat(QStringLiteral("hh:mm:ss:zzz"));
+    if (ExternalLogger* writer = ExternalLogger::processWriter(ExternalLogger::Codecs))
+        m_logger->addExternalLogger(writer);
 }
 
-AudioCodec::~AudioCodec() = default;
+AudioCodec::~AudioCodec()
+{
+    delete m_logger;
+}
 
 QString AudioCodec::getName() const
 {
@@ -43,5 +51,8 @@ int AudioCodec::usecsForBytes(int bytes) const
 
 void AudioCodec::warn(const char* text) const
 {
-    qDebug("%s", text);
+    // Derived constructors name the codec after the base has made the logger.
+    if (m_logger->moduleName() != m_name)
+        m_logger->setModuleName(m_name);
+    m_logger->log(100, "%s", text);
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+class InternalLogger;
+
 // Base of every codec of the engine. The PCM side is always interleaved
 // linear samples; the coded side is whatever the codec produces.
 class AudioCodec : public QObject
@@ -48,8 +50,10 @@ public:
     bool isCompatiblePacketTime(int usecsPerPkt) const;
     int usecsForBytes(int bytes) const;
 
+    InternalLogger* logger() const { return m_logger; }
+
 protected:
-    // Where the codec's own warnings go; the engine's codec log once attached.
+    // A warning in the codec log, under the codec's name.
     void warn(const char* text) const;
 
     int32_t m_channels = 1;
@@ -67,4 +71,5 @@ protected:
     QString m_name;
     bool m_enabled;
     bool m_acceptsAnyPacketTime = false;
+    InternalLogger* m_logger;
 };

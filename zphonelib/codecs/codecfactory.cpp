@@ -6,6 +6,9 @@
 #include "ilbc_codec.h"
 #include "speex_codec.h"
 
+#include "logging/externallogger.h"
+#include "logging/internallogger.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -47,7 +50,13 @@ CodecFactory* CodecFactory::instance()
 
 CodecFactory::CodecFactory(const CodecMaker& maker)
     : QObject(nullptr)
+    , m_logger(new InternalLogger)
 {
+    m_logger->setModuleName(QStringLiteral("CODEC FACTORY"));
+    m_logger->setDebugLevel(10000);
+    if (ExternalLogger* writer = ExternalLogger::processWriter(ExternalLogger::General))
+        m_logger->addExternalLogger(writer);
+    m_logger->log(1000, "Media Engine Started");
     for (int payloadType : kInitialOrder) {
         AudioCodec* codec = maker(payloadType);
         if (!codec)
@@ -60,6 +69,13 @@ CodecFactory::CodecFactory(const CodecMaker& maker)
 CodecFactory::~CodecFactory()
 {
     qDebug("Deleting Codecs %p", static_cast<void*>(this));
+    m_codecs.clear();
+    delete m_logger;
+}
+
+void CodecFactory::setDebugLevel(int level)
+{
+    m_logger->setDebugLevel(level);
 }
 
 int CodecFactory::setEnabled(const QString& name, bool enabled)
@@ -164,8 +180,8 @@ int CodecFactory::setAudioCodecPriority(QStringList names)
     QMutexLocker lock(&m_mutex);
     const int m = m_priorityList.size();
     if (names.size() > m) {
-        qDebug("Codec list provided by user (%d codecs) is bigger than the available codecs (%d codecs)",
-               int(names.size()), m);
+        m_logger->log(0, "Codec list provided by user (%d codecs) is bigger than the available codecs (%d codecs)",
+                      int(names.size()), m);
         return kResultNoCodecAtIndex;
     }
     for (QString& name : names)
@@ -179,7 +195,7 @@ int CodecFactory::setAudioCodecPriority(QStringList names)
             }
         }
         if (!found) {
-            qDebug("Could not find codec %s (user provided) among available ones", qPrintable(name));
+            m_logger->log(0, "Could not find codec %s (user provided) among available ones", qPrintable(name));
             return kResultNoCodecAtIndex;
         }
     }

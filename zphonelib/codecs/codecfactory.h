@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class InternalLogger;
+
 // Owns one instance of every negotiable codec, keeps them in the order of the
 // SDP offer with an enabled flag each, and creates a fresh codec per call.
 class CodecFactory : public QObject
@@ -29,6 +31,7 @@ public:
     explicit CodecFactory(const CodecMaker& maker);
     ~CodecFactory() override;
 
+    void setDebugLevel(int level);
     int enableAudioCodec(const QString& name);
     int disableAudioCodec(const QString& name);
     QString getAvailableAudioCodecs();
@@ -46,6 +49,7 @@ private:
     int setEnabled(const QString& name, bool enabled);
     QList<AudioCodec*> enabledCodecsLocked();
 
+    InternalLogger* m_logger;
     QMutex m_mutex;
     std::vector<std::unique_ptr<AudioCodec>> m_codecs;
     QList<AudioCodec*> m_priorityList;

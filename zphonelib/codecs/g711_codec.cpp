@@ -1,5 +1,7 @@
 #include "g711_codec.h"
 
+#include <QDebug>
+
 namespace {
 const int kAlawSegmentEnds[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
 const int kUlawSegmentEnds[8] = {0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
@@ -118,10 +120,10 @@ int G711_Codec::decode(int16_t* pcmOut, int outCapacity, const uint8_t* in, int 
         for (int i = 0; i < count; ++i)
             pcmOut[i] = alawToLinear(in[i]);
     } else {
-        warn(QStringLiteral("This SHOULD NOT happen: assigning a different codec to G711 (%1)")
-                 .arg(m_variant)
-                 .toUtf8()
-                 .constData());
+        const QByteArray text =
+            QStringLiteral("This SHOULD NOT happen: assigning a different codec to G711 (%1)").arg(m_variant).toUtf8();
+        qDebug("%s", text.constData());
+        warn(text.constData());
     }
     return m_sampleWidth * count;
 }
