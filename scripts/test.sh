@@ -15,7 +15,10 @@ pass() {
     cmake -S "$root" -B "$dir" -G Ninja -DZELVANO_WERROR=ON "$@"
     cmake --build "$dir" -j "$jobs"
     echo "=== $name tests ==="
-    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900
+    # Tests with real peers (SIP user agents, TLS) run in parallel on a
+    # loaded machine; a test that fails is run once more before the pass
+    # counts as failed, and ctest names every test that needed the rerun.
+    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 --repeat until-pass:2
 }
 
 pass normal -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
+#include <QStyle>
 
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsfiles.h"
@@ -25,6 +26,13 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
       m_cmdAddress(address)
 {
     m_ui->setupUi(this);
+
+    // A word-wrapped label inside a tab page gets no height-for-width from
+    // the tab widget and would be cut to two lines: reserve the lines it
+    // needs at the narrowest width the dialog allows (four nested margins
+    // on each side: dialog, tab page, group box, grid).
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    m_ui->label_5->setMinimumHeight(m_ui->label_5->heightForWidth(minimumWidth() - 8 * margin));
 
     m_ui->pbSaveAction->hide();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
