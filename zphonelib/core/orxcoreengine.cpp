@@ -4,6 +4,8 @@
 #include "enginesettings.h"
 #include "externallogger.h"
 #include "internallogger.h"
+#include "moiplinemanager.h"
+#include "remotesignalchannel.h"
 #include "slotlistener.h"
 
 #include <QCoreApplication>
@@ -96,6 +98,7 @@ ORXCoreEngine::ORXCoreEngine(const QString &configDir)
     : QThread(nullptr)
     , m_configDir(configDir)
 {
+    m_lineManager = MoIpLineManager::instance();
     copyBlock(m_byteBlock1, NeutralBlock1, sizeof(NeutralBlock1));
     copyBlock(m_byteBlock2, NeutralBlock2, sizeof(NeutralBlock2));
     fillResultTexts();
@@ -212,9 +215,11 @@ void ORXCoreEngine::run()
     }
 
     m_codecFactory = CodecFactory::instance();
+    m_lineManager->initLines();
     applyLogSettings();
     startAudioLibrary();
     m_codecFactory->listAudioCodecs(true);
+    openRemoteSignalChannel();
 
     emit sigInitDone();
     exec();
@@ -300,6 +305,8 @@ void ORXCoreEngine::internal_shutdown()
     m_ready = false;
     m_startFailed = false;
 
+    closeRemoteSignalChannel();
+    m_lineManager->deleteLines();
     m_settings->logger()->clearExternalLoggers();
 
     disconnect(m_slotListener, &SlotListener::requestInternalShutdown, this, nullptr);
@@ -400,4 +407,48 @@ QString ORXCoreEngine::getAvailableAudioCodecs()
 int ORXCoreEngine::setAudioCodecPriority(const QStringList &names)
 {
     return CodecFactory::instance()->setAudioCodecPriority(names);
+}
+
+void ORXCoreEngine::openRemoteSignalChannel()
+{
+    m_remoteSignal = new RemoteSignalChannel(m_coreLogger, m_settings->getRemoteSignalKey());
+    if (m_remoteSignal->open() != RemoteSignalChannel::Ok) {
+        m_coreLogger->log(InternalLogger::Critical, "Remote signaling server NOT started");
+        delete m_remoteSignal;
+        m_remoteSignal = nullptr;
+        return;
+    }
+    m_remoteSignalPort = m_remoteSignal->port();
+}
+
+void ORXCoreEngine::closeRemoteSignalChannel()
+{
+    m_remoteSignalPort = RemoteSignalChannel::NotListening;
+    if (!m_remoteSignal)
+        return;
+    m_remoteSignal->close();
+    delete m_remoteSignal;
+    m_remoteSignal = nullptr;
+}
+
+int ORXCoreEngine::getRemoteSignalPort() const
+{
+    return m_remoteSignalPort.load();
+}
+
+int ORXCoreEngine::setMaxUsableLines(int count)
+{
+    if (m_ready.load())
+        return -900;
+    return m_lineManager->setMaxUsableLines(count);
+}
+
+int ORXCoreEngine::getNumberOfFreeLines() const
+{
+    return m_lineManager->getNumberOfFreeLines();
+}
+
+int ORXCoreEngine::getNumberOfBusyLines() const
+{
+    return m_lineManager->getNumberOfBusyLines();
 }

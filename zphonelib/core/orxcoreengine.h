@@ -16,6 +16,8 @@ class CodecFactory;
 class EngineSettings;
 class ExternalLogger;
 class InternalLogger;
+class MoIpLineManager;
+class RemoteSignalChannel;
 class SlotListener;
 
 // The softphone engine: one object per process that owns the engine thread
@@ -39,6 +41,10 @@ public:
     void printDB() const;
 
     int enableSipOptionsKeepalives(bool enable);
+    int setMaxUsableLines(int count);
+    int getNumberOfFreeLines() const;
+    int getNumberOfBusyLines() const;
+    int getRemoteSignalPort() const;
 
     int enableAudioCodec(const QString &name);
     int disableAudioCodec(const QString &name);
@@ -93,6 +99,8 @@ private:
     void createLogWriters();
     void applyLogSettings();
     void startAudioLibrary();
+    void openRemoteSignalChannel();
+    void closeRemoteSignalChannel();
     // Polls flag every 50 ms until it equals wanted or stopEarly is set;
     // once the wait passes its bound a critical line is logged (once).
     void waitForFlag(const std::atomic<bool> &flag, const std::atomic<bool> *stopEarly,
@@ -104,7 +112,12 @@ private:
     ExternalLogger *m_devicesWriter = nullptr;
     ExternalLogger *m_codecsWriter = nullptr;
     ExternalLogger *m_generalWriter = nullptr;
+    MoIpLineManager *m_lineManager = nullptr;
     SlotListener *m_slotListener = nullptr;
+    // Created, opened, closed and deleted in the engine thread; the port is
+    // what other threads read.
+    RemoteSignalChannel *m_remoteSignal = nullptr;
+    std::atomic<int> m_remoteSignalPort{-506};
     QThread *m_engineThread = nullptr;
     QString m_logFolder;
     QString m_configDir;

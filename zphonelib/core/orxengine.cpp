@@ -34,3 +34,7 @@ int ORXEngine::setAudioCodecPriority(const std::list<std::string> &names)
 {
     return m_engine->setAudioCodecPriority(StdTextConversion::fromStdList(names));
 }
+int ORXEngine::setMaxUsableLines(int count) { return m_engine->setMaxUsableLines(count); }
+int ORXEngine::getNumberOfFreeLines() { return m_engine->getNumberOfFreeLines(); }
+int ORXEngine::getNumberOfBusyLines() { return m_engine->getNumberOfBusyLines(); }
+int ORXEngine::getRemoteSignalPort() { return m_engine->getRemoteSignalPort(); }

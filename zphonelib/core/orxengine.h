@@ -28,6 +28,10 @@ public:
     std::string getErrorMessage(int code);
     void printDB();
     int enableSipOptionsKeepalives(bool enable);
+    int setMaxUsableLines(int count);
+    int getNumberOfFreeLines();
+    int getNumberOfBusyLines();
+    int getRemoteSignalPort();
 
     int enableAudioCodec(const std::string &name);
     int disableAudioCodec(const std::string &name);

@@ -55,3 +55,7 @@ int ORXQtEngine::enableAudioCodec(const QString &name) { return m_engine->enable
 int ORXQtEngine::disableAudioCodec(const QString &name) { return m_engine->disableAudioCodec(name); }
 QString ORXQtEngine::getAvailableAudioCodecs() { return m_engine->getAvailableAudioCodecs(); }
 int ORXQtEngine::setAudioCodecPriority(const QStringList &names) { return m_engine->setAudioCodecPriority(names); }
+int ORXQtEngine::setMaxUsableLines(int count) { return m_engine->setMaxUsableLines(count); }
+int ORXQtEngine::getNumberOfFreeLines() { return m_engine->getNumberOfFreeLines(); }
+int ORXQtEngine::getNumberOfBusyLines() { return m_engine->getNumberOfBusyLines(); }
+int ORXQtEngine::getRemoteSignalPort() { return m_engine->getRemoteSignalPort(); }

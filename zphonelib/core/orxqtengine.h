@@ -32,6 +32,10 @@ public:
     QString getErrorMessage(int code);
     void printDB();
     int enableSipOptionsKeepalives(bool enable);
+    int setMaxUsableLines(int count);
+    int getNumberOfFreeLines();
+    int getNumberOfBusyLines();
+    int getRemoteSignalPort();
 
     int enableAudioCodec(const QString &name);
     int disableAudioCodec(const QString &name);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -199,6 +201,55 @@ private slots:
             QCOMPARE(engine.init(), 0);
         }
         QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+    }
+
+    void usableLines_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("linesAfterInit");
+        QTest::newRow("above ten refused") << 11 << -3 << 10;
+        QTest::newRow("negative means ten") << -5 << 0 << 10;
+        QTest::newRow("three") << 3 << 0 << 3;
+        QTest::newRow("none") << 0 << 0 << 0;
+    }
+
+    void usableLines()
+    {
+        QFETCH(int, count);
+        QFETCH(int, result);
+        QFETCH(int, linesAfterInit);
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.setMaxUsableLines(10), 0);
+        QCOMPARE(engine.setMaxUsableLines(count), result);
+        QCOMPARE(engine.init(), 0);
+        QCOMPARE(engine.getNumberOfFreeLines(), linesAfterInit);
+        QCOMPARE(engine.getNumberOfBusyLines(), 0);
+        QCOMPARE(engine.setMaxUsableLines(2), -900);
+        QCOMPARE(engine.shutdown(), 0);
+        QCOMPARE(engine.setMaxUsableLines(10), 0);
+    }
+
+    void remoteSignalChannelOpensWithTheEngine()
+    {
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.getRemoteSignalPort(), -506);
+        QCOMPARE(engine.init(), 0);
+        const int port = engine.getRemoteSignalPort();
+        QVERIFY(port > 0);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        QVERIFY(client.waitForConnected(5000));
+        QCOMPARE(engine.shutdown(), 0);
+        QCOMPARE(engine.getRemoteSignalPort(), -506);
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 5000);
+
+        // A new start opens the channel again.
+        QCOMPARE(engine.init(), 0);
+        QVERIFY(engine.getRemoteSignalPort() > 0);
+        QCOMPARE(engine.shutdown(), 0);
     }
 
     void registeredCallbackIsLogged()
