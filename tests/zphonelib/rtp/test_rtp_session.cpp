@@ -195,6 +195,51 @@ TEST(RtpSession, DatagramsFromOtherAddressesAreRefused)
     EXPECT_EQ(got[0], (std::vector<uint8_t>{'a', 'b', 'c', 'd'}));
 }
 
+TEST(RtpSession, MalformedRtcpIsIgnored)
+{
+    RTPSession b;
+    const auto tb = transport("127.0.8.12");
+    ASSERT_EQ(b.Create(params(0.1), &tb), 0);
+    b.AddDestination(RTPIPv4Address(ip("127.0.8.11"), 30000));
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    src.sin_addr.s_addr = htonl(ip("127.0.8.11"));
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr *>(&src), sizeof(src)), 0);
+    auto sendTo = [&](uint16_t port, const std::vector<uint8_t> &bytes) {
+        sockaddr_in dst{};
+        dst.sin_family = AF_INET;
+        dst.sin_addr.s_addr = htonl(ip("127.0.8.12"));
+        dst.sin_port = htons(port);
+        sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&dst), sizeof(dst));
+    };
+    const std::vector<std::vector<uint8_t>> junk = {
+        {},                                                        // empty
+        {0x80, 200},                                               // shorter than a header
+        {0x00, 200, 0, 6, 0, 0, 0, 1},                             // version 0
+        {0x80, 200, 0, 6, 0, 0, 0, 1},                             // SR longer than the datagram
+        {0x9f, 201, 0, 1, 0, 0, 0, 1},                             // RR claiming 31 blocks
+        {0x81, 202, 0, 2, 0, 0, 0, 1, 1, 200, 'x', 'y'},           // SDES item past the packet
+        {0x81, 202, 0, 2, 0, 0, 0, 1, 1, 2, 'a', 'b'},             // SDES chunk without its end
+        {0x9f, 203, 0, 1, 0, 0, 0, 1},                             // BYE claiming 31 sources
+        {0x80, 201, 0, 0, 0x80, 201, 0, 0},                        // zero-length packets
+        {0x80, 200, 0, 6, 0, 0, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, // SR, no blocks
+    };
+    for (const auto &j : junk)
+        sendTo(static_cast<uint16_t>(b.GetLocalPortbase() + 1), j);
+    // The session still takes a good packet afterwards.
+    uint8_t good[16];
+    RTPPacket::Build(good, sizeof(good), 0, false, 1, 1, 99, "abcd", 4);
+    sendTo(b.GetLocalPortbase(), std::vector<uint8_t>(good, good + 16));
+    std::vector<std::vector<uint8_t>> got;
+    ASSERT_TRUE(waitFor([&] {
+        auto more = drain(b);
+        got.insert(got.end(), more.begin(), more.end());
+        return !got.empty();
+    }));
+    close(s);
+}
+
 TEST(RtpSession, RtcpBringsCnameRoundTripAndBye)
 {
     RTPSession a, b;
