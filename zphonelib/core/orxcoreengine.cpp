@@ -4,6 +4,7 @@
 #include "enginesettings.h"
 #include "externallogger.h"
 #include "internallogger.h"
+#include "internalaudioformat.h"
 #include "moiplinemanager.h"
 #include "remotesignalchannel.h"
 #include "slotlistener.h"
@@ -451,4 +452,13 @@ int ORXCoreEngine::getNumberOfFreeLines() const
 int ORXCoreEngine::getNumberOfBusyLines() const
 {
     return m_lineManager->getNumberOfBusyLines();
+}
+
+int ORXCoreEngine::setInternalAudioFormat(int rate, int bits, int channels)
+{
+    if (m_ready.load())
+        return -900;
+    InternalAudioFormat::set(static_cast<double>(rate), static_cast<uint32_t>(bits / 8),
+                             static_cast<uint32_t>(channels));
+    return 0;
 }

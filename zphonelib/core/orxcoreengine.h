@@ -42,6 +42,7 @@ public:
 
     int enableSipOptionsKeepalives(bool enable);
     int setMaxUsableLines(int count);
+    int setInternalAudioFormat(int rate, int bits, int channels);
     int getNumberOfFreeLines() const;
     int getNumberOfBusyLines() const;
     int getRemoteSignalPort() const;

@@ -38,3 +38,7 @@ int ORXEngine::setMaxUsableLines(int count) { return m_engine->setMaxUsableLines
 int ORXEngine::getNumberOfFreeLines() { return m_engine->getNumberOfFreeLines(); }
 int ORXEngine::getNumberOfBusyLines() { return m_engine->getNumberOfBusyLines(); }
 int ORXEngine::getRemoteSignalPort() { return m_engine->getRemoteSignalPort(); }
+int ORXEngine::setInternalAudioFormat(int rate, int bits, int channels)
+{
+    return m_engine->setInternalAudioFormat(rate, bits, channels);
+}

@@ -59,3 +59,7 @@ int ORXQtEngine::setMaxUsableLines(int count) { return m_engine->setMaxUsableLin
 int ORXQtEngine::getNumberOfFreeLines() { return m_engine->getNumberOfFreeLines(); }
 int ORXQtEngine::getNumberOfBusyLines() { return m_engine->getNumberOfBusyLines(); }
 int ORXQtEngine::getRemoteSignalPort() { return m_engine->getRemoteSignalPort(); }
+int ORXQtEngine::setInternalAudioFormat(int rate, int bits, int channels)
+{
+    return m_engine->setInternalAudioFormat(rate, bits, channels);
+}

@@ -33,6 +33,7 @@ public:
     void printDB();
     int enableSipOptionsKeepalives(bool enable);
     int setMaxUsableLines(int count);
+    int setInternalAudioFormat(int rate, int bits, int channels);
     int getNumberOfFreeLines();
     int getNumberOfBusyLines();
     int getRemoteSignalPort();

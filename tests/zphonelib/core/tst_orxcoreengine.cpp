@@ -1,3 +1,4 @@
+#include "internalaudioformat.h"
 #include "orxcoreengine.h"
 
 #include <QDir>
@@ -229,6 +230,24 @@ private slots:
         QCOMPARE(engine.setMaxUsableLines(2), -900);
         QCOMPARE(engine.shutdown(), 0);
         QCOMPARE(engine.setMaxUsableLines(10), 0);
+    }
+
+    void internalAudioFormatOnlyBeforeInit()
+    {
+        writeIni();
+        ORXCoreEngine engine(folder());
+        QCOMPARE(engine.setInternalAudioFormat(16000, 16, 2), 0);
+        QCOMPARE(InternalAudioFormat::rate(), 16000.0);
+        QCOMPARE(InternalAudioFormat::width(), 2u);
+        QCOMPARE(InternalAudioFormat::channels(), 2u);
+        QCOMPARE(engine.setInternalAudioFormat(8000, 8, 1), 0);
+        QCOMPARE(InternalAudioFormat::width(), 1u);
+        QCOMPARE(engine.init(), 0);
+        QCOMPARE(engine.setInternalAudioFormat(8000, 16, 1), -900);
+        QCOMPARE(InternalAudioFormat::width(), 1u);
+        QCOMPARE(engine.shutdown(), 0);
+        QCOMPARE(engine.setInternalAudioFormat(8000, 16, 1), 0);
+        QCOMPARE(InternalAudioFormat::width(), 2u);
     }
 
     void remoteSignalChannelOpensWithTheEngine()
