@@ -1,5 +1,7 @@
 #include "g726coder.h"
 
+#include "g711law.h"
+
 #include <cstdlib>
 
 namespace {
@@ -97,34 +99,12 @@ void G726Coder::reset()
 
 int16_t G726Coder::alawToLinear(uint8_t alaw)
 {
-    const int a = alaw ^ 0x55;
-    int t = (a & 0x0F) << 4;
-    const int seg = (a & 0x70) >> 4;
-    if (seg == 0)
-        t += 8;
-    else if (seg == 1)
-        t += 0x108;
-    else
-        t = (t + 0x108) << (seg - 1);
-    return static_cast<int16_t>((a & 0x80) ? t : -t);
+    return G711Law::alawToLinear(alaw);
 }
 
 uint8_t G726Coder::linearToAlaw(int linear)
 {
-    int value = linear >> 3;
-    int mask = 0xD5;
-    if (value < 0) {
-        mask = 0x55;
-        value = -value - 1;
-    }
-    static const int segEnds[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-    int seg = 0;
-    while (seg < 8 && value > segEnds[seg])
-        ++seg;
-    if (seg >= 8)
-        return static_cast<uint8_t>(0x7F ^ mask);
-    const int mant = (seg < 2 ? value >> 1 : value >> seg) & 0x0F;
-    return static_cast<uint8_t>(((seg << 4) | mant) ^ mask);
+    return G711Law::linearToAlaw(linear);
 }
 
 int G726Coder::predictorZero() const
