@@ -228,12 +228,7 @@ void ORXCoreEngine::run()
 
 void ORXCoreEngine::applyLogSettings()
 {
-    const LogLevelType level = m_settings->getLogLevel();
-    const int threshold = InternalLogger::thresholdForLogLevel(level);
-    m_settings->setDebugLevel(threshold);
-    m_coreLogger->setDebugLevel(threshold);
-    if (level == LOG_OFF_AND_ERASE)
-        m_generalWriter->eraseLogFiles(true);
+    applyModuleLevel(m_settings->getLogLevel(), MODULE_ALL);
 
     const int size = m_settings->getLogFileSize();
     if (size >= 0)
@@ -460,5 +455,44 @@ int ORXCoreEngine::setInternalAudioFormat(int rate, int bits, int channels)
         return -900;
     InternalAudioFormat::set(static_cast<double>(rate), static_cast<uint32_t>(bits / 8),
                              static_cast<uint32_t>(channels));
+    return 0;
+}
+
+void ORXCoreEngine::applyModuleLevel(LogLevelType level, ModuleNameType module)
+{
+    const int threshold = InternalLogger::thresholdForLogLevel(level);
+    if (module == MODULE_SETTINGS || module == MODULE_ALL)
+        m_settings->setDebugLevel(threshold);
+    if (module == MODULE_CORE || module == MODULE_ALL)
+        m_coreLogger->setDebugLevel(threshold);
+    if (module == MODULE_LINES || module == MODULE_ALL)
+        m_lineManager->setLinesDebugLevel(threshold);
+    if (level == LOG_OFF_AND_ERASE)
+        m_generalWriter->eraseLogFiles(true);
+}
+
+int ORXCoreEngine::setModuleDebugLevel(LogLevelType level, ModuleNameType module)
+{
+    if (!m_ready.load())
+        return -1;
+    if (static_cast<int>(module) > MODULE_ALL)
+        return -300;
+    applyModuleLevel(level, module);
+    return 0;
+}
+
+int ORXCoreEngine::setLogfileMaxSize(int size)
+{
+    if (size < 0)
+        return -300;
+    m_generalWriter->setMaxFileSize(size);
+    return 0;
+}
+
+int ORXCoreEngine::setLogfileRotationRange(int count)
+{
+    if (count < 1)
+        return -300;
+    m_generalWriter->setRotationRange(count);
     return 0;
 }

@@ -1,6 +1,7 @@
 #ifndef ORXCOREENGINE_H
 #define ORXCOREENGINE_H
 
+#include "logtypes.h"
 #include "orxeventtype.h"
 #include "zphonelib_global.h"
 
@@ -46,6 +47,10 @@ public:
     int getNumberOfFreeLines() const;
     int getNumberOfBusyLines() const;
     int getRemoteSignalPort() const;
+
+    int setModuleDebugLevel(LogLevelType level, ModuleNameType module);
+    int setLogfileMaxSize(int size);
+    int setLogfileRotationRange(int count);
 
     int enableAudioCodec(const QString &name);
     int disableAudioCodec(const QString &name);
@@ -99,6 +104,7 @@ private:
     void fillResultTexts();
     void createLogWriters();
     void applyLogSettings();
+    void applyModuleLevel(LogLevelType level, ModuleNameType module);
     void startAudioLibrary();
     void openRemoteSignalChannel();
     void closeRemoteSignalChannel();

@@ -42,3 +42,9 @@ int ORXEngine::setInternalAudioFormat(int rate, int bits, int channels)
 {
     return m_engine->setInternalAudioFormat(rate, bits, channels);
 }
+int ORXEngine::setModuleDebugLevel(LogLevelType level, ModuleNameType module)
+{
+    return m_engine->setModuleDebugLevel(level, module);
+}
+int ORXEngine::setLogfileMaxSize(int size) { return m_engine->setLogfileMaxSize(size); }
+int ORXEngine::setLogfileRotationRange(int count) { return m_engine->setLogfileRotationRange(count); }

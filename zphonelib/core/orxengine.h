@@ -1,6 +1,7 @@
 #ifndef ORXENGINE_H
 #define ORXENGINE_H
 
+#include "logtypes.h"
 #include "orxeventtype.h"
 #include "zphonelib_global.h"
 
@@ -33,6 +34,10 @@ public:
     int getNumberOfFreeLines();
     int getNumberOfBusyLines();
     int getRemoteSignalPort();
+
+    int setModuleDebugLevel(LogLevelType level, ModuleNameType module);
+    int setLogfileMaxSize(int size);
+    int setLogfileRotationRange(int count);
 
     int enableAudioCodec(const std::string &name);
     int disableAudioCodec(const std::string &name);

@@ -63,3 +63,9 @@ int ORXQtEngine::setInternalAudioFormat(int rate, int bits, int channels)
 {
     return m_engine->setInternalAudioFormat(rate, bits, channels);
 }
+int ORXQtEngine::setModuleDebugLevel(LogLevelType level, ModuleNameType module)
+{
+    return m_engine->setModuleDebugLevel(level, module);
+}
+int ORXQtEngine::setLogfileMaxSize(int size) { return m_engine->setLogfileMaxSize(size); }
+int ORXQtEngine::setLogfileRotationRange(int count) { return m_engine->setLogfileRotationRange(count); }

@@ -1,6 +1,7 @@
 #ifndef ORXQTENGINE_H
 #define ORXQTENGINE_H
 
+#include "logtypes.h"
 #include "orxeventtype.h"
 #include "zphonelib_global.h"
 
@@ -37,6 +38,10 @@ public:
     int getNumberOfFreeLines();
     int getNumberOfBusyLines();
     int getRemoteSignalPort();
+
+    int setModuleDebugLevel(LogLevelType level, ModuleNameType module);
+    int setLogfileMaxSize(int size);
+    int setLogfileRotationRange(int count);
 
     int enableAudioCodec(const QString &name);
     int disableAudioCodec(const QString &name);

@@ -271,6 +271,29 @@ private slots:
         QCOMPARE(engine.shutdown(), 0);
     }
 
+    void logSettings()
+    {
+        writeIni();
+        {
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.setLogfileMaxSize(-1), -300);
+            QCOMPARE(engine.setLogfileMaxSize(0), 0);
+            QCOMPARE(engine.setLogfileRotationRange(0), -300);
+            QCOMPARE(engine.setLogfileRotationRange(3), 0);
+            QCOMPARE(engine.setModuleDebugLevel(LOG_CRITICAL, MODULE_CORE), -1);
+            QCOMPARE(engine.init(), 0);
+            QCOMPARE(engine.setModuleDebugLevel(LOG_CRITICAL, static_cast<ModuleNameType>(6)), -300);
+            QCOMPARE(engine.setModuleDebugLevel(LOG_CRITICAL, MODULE_CORE), 0);
+            // An info line that the core logger now drops.
+            engine.registerCallback(&noCallback);
+            QCOMPARE(engine.setModuleDebugLevel(LOG_INFO, MODULE_ALL), 0);
+            engine.registerCallback(nullptr);
+            QCOMPARE(engine.shutdown(), 0);
+        }
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QCOMPARE(log.count(QStringLiteral("Registering application callback at address: ")), 1);
+    }
+
     void registeredCallbackIsLogged()
     {
         writeIni();
