@@ -8,6 +8,7 @@
 #include "moiplinemanager.h"
 #include "remotesignalchannel.h"
 #include "slotlistener.h"
+#include "timeticker.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -124,6 +125,13 @@ ORXCoreEngine::~ORXCoreEngine()
         }
     }
 
+    if (m_mediaClock) {
+        m_mediaClock->stop();
+        m_mediaClock->wait();
+        delete m_mediaClock;
+        m_mediaClock = nullptr;
+    }
+
     // The settings object outlives this engine and its writers.
     if (m_settings)
         m_settings->logger()->clearExternalLoggers();
@@ -220,6 +228,10 @@ void ORXCoreEngine::run()
     applyLogSettings();
     startAudioLibrary();
     m_codecFactory->listAudioCodecs(true);
+    if (!m_mediaClock) {
+        m_mediaClock = new TimeTicker(1);
+        m_mediaClock->start();
+    }
     openRemoteSignalChannel();
 
     emit sigInitDone();

@@ -20,6 +20,7 @@ class InternalLogger;
 class MoIpLineManager;
 class RemoteSignalChannel;
 class SlotListener;
+class TimeTicker;
 
 // The softphone engine: one object per process that owns the engine thread
 // (with its own event loop), starts and stops the engine's parts and answers
@@ -120,6 +121,8 @@ private:
     ExternalLogger *m_codecsWriter = nullptr;
     ExternalLogger *m_generalWriter = nullptr;
     MoIpLineManager *m_lineManager = nullptr;
+    // Created by the first start, kept running until destruction.
+    TimeTicker *m_mediaClock = nullptr;
     SlotListener *m_slotListener = nullptr;
     // Created, opened, closed and deleted in the engine thread; the port is
     // what other threads read.

@@ -1,4 +1,5 @@
 #include "internalaudioformat.h"
+#include "mediaclock.h"
 #include "orxcoreengine.h"
 
 #include <QDir>
@@ -191,6 +192,28 @@ private slots:
             QCOMPARE(engine.shutdown(), 0);
             QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle, 2000);
         }
+    }
+
+    void mediaClockRunsFromTheFirstStartUntilDestruction()
+    {
+        writeIni();
+        const int before = settledThreadCount();
+        const quint64 ticksBefore = MediaClock::instance().ticks();
+        {
+            ORXCoreEngine engine(folder());
+            const int constructed = settledThreadCount();
+            QCOMPARE(engine.init(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(MediaClock::instance().ticks() > ticksBefore + 10, 5000);
+            QCOMPARE(engine.shutdown(), 0);
+            // Engine thread gone, clock still there.
+            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), constructed + 1, 2000);
+            const quint64 afterShutdown = MediaClock::instance().ticks();
+            QTRY_VERIFY_WITH_TIMEOUT(MediaClock::instance().ticks() > afterShutdown + 10, 5000);
+            QCOMPARE(engine.init(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), constructed + 2, 2000);
+            QCOMPARE(engine.shutdown(), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
     }
 
     void destructionWhileStartedStopsTheEngineThread()
