@@ -25,6 +25,26 @@ const QString kUnknownPort = QStringLiteral("65000");
 constexpr int kMinPtime = 10;
 constexpr int kMaxPtime = 200;
 
+bool mediaLinesArePrintableAscii(const QByteArray &sdp)
+{
+    bool lineStart = true;
+    bool inMediaLine = false;
+    for (int i = 0; i < sdp.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(sdp.at(i));
+        if (c == '\r' || c == '\n') {
+            lineStart = true;
+            inMediaLine = false;
+            continue;
+        }
+        if (lineStart)
+            inMediaLine = (c == 'm' && i + 1 < sdp.size() && sdp.at(i + 1) == '=');
+        lineStart = false;
+        if (inMediaLine && (c < 0x20 || c > 0x7E))
+            return false;
+    }
+    return true;
+}
+
 // Frees the parsers when the negotiation returns.
 struct SdpParsers {
     sdp_parser_t *remote = nullptr;
@@ -166,6 +186,13 @@ int MoIpLine::negotiateSdp()
 
     SdpParsers parsers;
     const QByteArray remoteText = m_remoteSdp.toUtf8();
+    // The SDP parser allocates without bound on a media line whose transport
+    // holds a byte outside printable ASCII. Media lines are tokens and
+    // numbers only, so such a description is refused before it is parsed.
+    if (!mediaLinesArePrintableAscii(remoteText)) {
+        m_logger->log(0, "Remote SDP has a media line with characters outside printable ASCII, rejecting it");
+        return kResultBadSdp;
+    }
     parsers.remote = sdp_parse(nullptr, remoteText.constData(), remoteText.size(), 0);
     sdp_session_t *remote = sdp_session(parsers.remote);
     if (remote == nullptr) {

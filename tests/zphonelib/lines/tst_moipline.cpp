@@ -230,6 +230,9 @@ void TestMoIpLine::negotiation_data()
     QTest::newRow("no media") << offer("") << -22 << "" << -1 << -1 << -1 << 101;
     QTest::newRow("garbage") << "this is not sdp" << -22 << "" << -1 << -1 << -1 << 101;
     QTest::newRow("empty") << "" << -22 << "" << -1 << -1 << -1 << 101;
+    // The SDP parser would allocate without bound on this transport.
+    QTest::newRow("non-ascii transport") << offer(QStringLiteral("m=audio 40000 R\u00f5TP/AVP 8\r\n")) << -22 << "" << -1
+                                         << -1 << -1 << 101;
     QTest::newRow("ilbc offered") << offer("m=audio 40000 RTP/AVP 97\r\na=rtpmap:97 iLBC/8000\r\na=fmtp:97 mode=30\r\n")
                                   << -24 << "" << -1 << -1 << -1 << 101;
 }
