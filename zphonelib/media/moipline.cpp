@@ -4,6 +4,8 @@
 #include "enginesettings.h"
 #include "externallogger.h"
 #include "internallogger.h"
+#include "networkreaderthread.h"
+#include "networkwriterthread.h"
 #include "rtperrors.h"
 #include "rtpipv4address.h"
 
@@ -29,18 +31,34 @@ MoIpLine::MoIpLine()
     , m_settings(EngineSettings::instance())
     , m_codecFactory(CodecFactory::instance())
     , m_logger(new InternalLogger)
+    , m_networkReader(new NetworkReaderThread(
+          QString::asprintf("NRT belonging to line at address %p", static_cast<void *>(this))))
+    , m_networkWriter(new NetworkWriterThread(
+          QString::asprintf("NWT belonging to line at address %p", static_cast<void *>(this))))
 {
     m_logger->setDebugLevel(10000);
     if (ExternalLogger *writer = ExternalLogger::processWriter(ExternalLogger::General))
         m_logger->addExternalLogger(writer);
     m_cancelAckTimer.setSingleShot(true);
     connect(&m_cancelAckTimer, &QTimer::timeout, this, &MoIpLine::sipRaceCancelAckLate);
+
+    m_networkReader->setRtpSession(&m_rtpSession);
+    m_networkWriter->setRtpSession(&m_rtpSession);
+    connect(m_networkReader, &QThread::finished, this, &MoIpLine::rtpStopRequest, Qt::QueuedConnection);
+    connect(m_networkWriter, &QThread::finished, this, &MoIpLine::rtpStopRequest, Qt::QueuedConnection);
+    connect(m_networkReader, &NetworkReaderThread::sigDtmfStarted, this, &MoIpLine::rtpDtmfStarted,
+            Qt::QueuedConnection);
+    connect(m_networkReader, &NetworkReaderThread::sigDtmfStopped, this, &MoIpLine::rtpDtmfStopped,
+            Qt::QueuedConnection);
 }
 
 MoIpLine::~MoIpLine()
 {
     qDebug("Deleting Line %p", static_cast<void *>(this));
     m_cancelAckTimer.stop();
+    // The devices' threads end before the session they use goes.
+    delete m_networkReader;
+    delete m_networkWriter;
     m_rtpSession.Destroy();
     delete m_logger;
 }
@@ -49,6 +67,65 @@ void MoIpLine::setLineId(uint16_t id)
 {
     m_lineId = id;
     m_logger->setModuleName(QStringLiteral("Line %1").arg(id));
+    m_logger->log(10000, "Created a NWT at address %p", static_cast<void *>(m_networkWriter));
+    m_logger->log(10000, "Created a NRT at address %p", static_cast<void *>(m_networkReader));
+    m_networkReader->setLineId(id);
+    m_networkWriter->setLineId(id);
+}
+
+QString MoIpLine::getRemoteAddress() const
+{
+    return m_networkWriter->getRemoteAddress();
+}
+
+uint32_t MoIpLine::getRemotePort() const
+{
+    return m_networkWriter->getRemotePort();
+}
+
+void MoIpLine::pauseIncomingAudio(bool pause)
+{
+    m_networkReader->setPaused(pause);
+}
+
+void MoIpLine::pauseOutgoingAudio(bool pause)
+{
+    m_networkWriter->setPaused(pause);
+}
+
+bool MoIpLine::isIncomingAudioPaused() const
+{
+    return m_networkReader->isPaused();
+}
+
+bool MoIpLine::isOutgoingAudioPaused() const
+{
+    return m_networkWriter->isPaused();
+}
+
+void MoIpLine::sendDtmf(char digit)
+{
+    m_networkWriter->sendDtmf(digit);
+}
+
+float MoIpLine::getCallPacketLoss() const
+{
+    return m_networkReader->getCallPacketLoss();
+}
+
+float MoIpLine::getCallJitBuffPktLossPercent() const
+{
+    return m_networkReader->getCallJitBuffPktLossPercent();
+}
+
+int64_t MoIpLine::getCallCurrentRTTUsecs()
+{
+    return m_networkReader->getCallCurrentRTTUsecs();
+}
+
+int64_t MoIpLine::getCallJitterUsecs() const
+{
+    return m_networkReader->getCallJitterUsecs();
 }
 
 void MoIpLine::setDebugLevel(int level)
@@ -135,6 +212,8 @@ void MoIpLine::releaseLine()
     m_prevHoldStatus = m_holdStatus;
     m_currentSdp = getNegotiatedSdp();
     m_holdStatus = 4;
+    m_networkReader->setPaused(false);
+    m_networkWriter->setPaused(false);
 
     freezeDuration();
     m_cancelAckTimer.stop();
@@ -153,9 +232,12 @@ void MoIpLine::releaseLine()
     m_negotiatedSdp.clear();
     m_currentSdp.clear();
     m_remoteSdp.clear();
-    m_remoteAddress.clear();
+    m_callId.clear();
+    m_callerText.clear();
+    m_calleeText.clear();
+    m_networkWriter->setRemoteAddress(QString());
+    m_networkWriter->setRemotePort(0);
     m_codecName.clear();
-    m_remotePort = 0;
     m_clockRate = -1;
     m_payloadType = -1;
     m_ptime = 0;
@@ -163,10 +245,55 @@ void MoIpLine::releaseLine()
     m_codecMode = -1;
     m_remoteDtmfPayloadType = m_telephoneEventPayloadType;
 
+    // While a device still runs, its end stops the session (rtpStopRequest).
+    if (m_networkReader->isRunning() || m_networkWriter->isRunning())
+        return;
     if (m_rtpSession.IsActive()) {
         qDebug("*** STOPPING rtp media flow ****");
         m_logger->log(10000, "Stopping RTP session since the call ended after threads");
         m_rtpSession.Destroy();
+    }
+    m_mediaIdle = true;
+}
+
+void MoIpLine::rtpStopRequest()
+{
+    QThread *senderThread = qobject_cast<QThread *>(sender());
+    if (senderThread == m_networkReader)
+        qDebug("Sender is NRT");
+    else if (senderThread == m_networkWriter)
+        qDebug("Sender is NWT");
+    else
+        qDebug("Sender is UNKNOWN");
+    qDebug("Line status is %d, NRT running: %d, NWT running: %d", m_status, int(m_networkReader->isRunning()),
+           int(m_networkWriter->isRunning()));
+    if (senderThread == m_networkReader || senderThread == m_networkWriter) {
+        while (senderThread->isRunning()) {
+            if (senderThread == m_networkReader)
+                qDebug("Waiting for NRT to stop...");
+            else
+                qDebug("Waiting for NWT to stop...");
+            senderThread->wait(50);
+        }
+    }
+    if (m_status != LineAvailable && m_status != LineClosing) {
+        m_logger->log(0, "Requesting MoIpLine stop with line status %d", m_status);
+        qDebug() << " ----------- Stopping rtp when Linestatus: " << m_status;
+        return;
+    }
+    if (m_networkReader->isRunning() || m_networkWriter->isRunning())
+        return;
+    if (!m_rtpSession.IsActive()) {
+        qDebug("*** NOT STOPPING rtp media flow ****");
+        return;
+    }
+    qDebug("*** STOPPING rtp media flow ****");
+    m_logger->log(10000, "Stopping RTP session since nrt and nwt stopped after line");
+    m_rtpSession.Destroy();
+    if (m_rtpSession.IsActive()) {
+        qDebug("Could NOT stop the RTP session");
+        m_logger->log(0, "Could NOT stop the RTP session");
+        return;
     }
     m_mediaIdle = true;
 }
@@ -262,8 +389,10 @@ int MoIpLine::createRtpSession(uint16_t port)
 int MoIpLine::startRtpFlow()
 {
     m_logger->log(10000, "Adding RTP Destination");
-    m_logger->log(10000, "Destination is %s:%d", m_remoteAddress.toUtf8().constData(), static_cast<int>(m_remotePort));
-    return addRtpDestination(m_remoteAddress, m_remotePort);
+    const QString address = m_networkWriter->getRemoteAddress();
+    const uint32_t port = m_networkWriter->getRemotePort();
+    m_logger->log(10000, "Destination is %s:%d", address.toUtf8().constData(), static_cast<int>(port));
+    return addRtpDestination(address, port);
 }
 
 int MoIpLine::addRtpDestination(const QString &address, uint32_t port)
@@ -283,10 +412,15 @@ int MoIpLine::addRtpDestination(const QString &address, uint32_t port)
                       static_cast<int>(port), error.c_str());
         return kResultCannotAddDestination;
     }
-    const int ptime = m_ptime > 0 ? m_ptime : 20;
-    const uint32_t samplesPerPacket = m_clockRate > 0 ? static_cast<uint32_t>(m_clockRate / 1000 * ptime) : 0;
-    if (m_payloadType >= 0 && m_payloadType <= 127)
+    if (m_payloadType >= 0 && m_payloadType <= 127) {
+        m_networkWriter->setPayloadType(static_cast<uint8_t>(m_payloadType));
         m_rtpSession.SetDefaultPayloadType(static_cast<uint8_t>(m_payloadType));
+    }
+    // The sender's packet size once its codec is bound; before that the
+    // negotiated one, so the session's clock is right from the first packet.
+    uint32_t samplesPerPacket = m_networkWriter->getSamplesPerPacket();
+    if (samplesPerPacket == 0 && m_clockRate > 0)
+        samplesPerPacket = static_cast<uint32_t>(m_clockRate / 1000 * (m_ptime > 0 ? m_ptime : 20));
     m_rtpSession.SetDefaultMark(false);
     m_rtpSession.SetDefaultTimestampIncrement(samplesPerPacket);
     m_rtpSession.SetMaximumPacketSize(kMaxRtpPacketSize);

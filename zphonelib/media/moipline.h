@@ -16,11 +16,15 @@ struct nua_handle_s;
 class CodecFactory;
 class EngineSettings;
 class InternalLogger;
+class NetworkReaderThread;
+class NetworkWriterThread;
 
 // One call line of the engine: the SIP handle of its call, the line status
 // and hold state, the call clock, the SDP texts of the offer/answer exchange,
 // the negotiated codec and the RTP session that carries the call's media.
 // Lives in the engine thread; created and deleted by MoIpLineManager.
+// The line owns its two RTP devices: the engine connects them to other
+// devices and starts and stops them, the line's destructor deletes them.
 class MoIpLine : public QObject
 {
     Q_OBJECT
@@ -76,9 +80,35 @@ public:
     int terminateRTP();
     ORXRtpSession *getRtpSession() { return &m_rtpSession; }
     uint16_t getLocalPort() const;
-    QString getRemoteAddress() const { return m_remoteAddress; }
-    uint32_t getRemotePort() const { return m_remotePort; }
+    QString getRemoteAddress() const;
+    uint32_t getRemotePort() const;
     void setDebugLevel(int level);
+
+    // The RTP devices: the receiver is an input device, the sender an output
+    // device of the device graph.
+    NetworkReaderThread *getNetworkReader() const { return m_networkReader; }
+    NetworkWriterThread *getNetworkWriter() const { return m_networkWriter; }
+    void pauseIncomingAudio(bool pause);
+    void pauseOutgoingAudio(bool pause);
+    bool isIncomingAudioPaused() const;
+    bool isOutgoingAudioPaused() const;
+    // Queued on the sender, which sends it as RFC 2833 events.
+    void sendDtmf(char digit);
+
+    // Statistics of the receiver.
+    float getCallPacketLoss() const;
+    float getCallJitBuffPktLossPercent() const;
+    int64_t getCallCurrentRTTUsecs();
+    int64_t getCallJitterUsecs() const;
+
+    // Texts of the call for the engine's call-information query, set by the
+    // SIP user agent from the INVITE or the answer to it.
+    void setCallId(const QString &callId) { m_callId = callId; }
+    QString getCallId() const { return m_callId; }
+    void setCallerText(const QString &caller) { m_callerText = caller; }
+    QString getCallerText() const { return m_callerText; }
+    void setCalleeText(const QString &callee) { m_calleeText = callee; }
+    QString getCalleeText() const { return m_calleeText; }
 
 signals:
     void sigCancelAckIsLate(int line);
@@ -87,6 +117,7 @@ signals:
 
 public slots:
     void sipRaceCancelAckLate();
+    void rtpStopRequest();
     void rtpDtmfStarted(int event);
     void rtpDtmfStopped(int event, int duration);
 
@@ -109,12 +140,13 @@ private:
     QString m_remoteSdp;
     QString m_negotiatedSdp;
     QString m_currentSdp;
-    QString m_remoteAddress;
+    QString m_callId;
+    QString m_callerText;
+    QString m_calleeText;
 
     int32_t m_ptime = 0;
     int32_t m_maxptime = 0;
     int16_t m_codecMode = -1;
-    uint32_t m_remotePort = 0;
     int32_t m_clockRate = -1;
     int32_t m_payloadType = -1;
     QString m_codecName;
@@ -126,6 +158,8 @@ private:
     CodecFactory *m_codecFactory;
     QTimer m_cancelAckTimer;
     InternalLogger *m_logger;
+    NetworkReaderThread *m_networkReader;
+    NetworkWriterThread *m_networkWriter;
 
     ORXRtpSession m_rtpSession;
     RTPSessionParams m_sessionParams;

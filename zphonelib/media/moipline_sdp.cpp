@@ -1,6 +1,9 @@
 // SDP offer, answer and codec negotiation of a call line.
 #include "moipline.h"
 
+#include "networkreaderthread.h"
+#include "networkwriterthread.h"
+
 #include "codecs/codecfactory.h"
 #include "enginesettings.h"
 #include "internallogger.h"
@@ -241,8 +244,8 @@ int MoIpLine::negotiateSdp()
         m_logger->log(0, "Could not determine destination media address, rejecting call");
         return kResultBadSdp;
     }
-    m_remoteAddress = QString::fromLatin1(connection->c_address);
-    m_remotePort = static_cast<uint32_t>(remoteMedia->m_port);
+    m_networkWriter->setRemoteAddress(QString::fromLatin1(connection->c_address));
+    m_networkWriter->setRemotePort(static_cast<uint32_t>(remoteMedia->m_port));
 
     if (remoteMedia->m_type == sdp_media_audio)
         qDebug("This is an audio session (type %d)", remoteMedia->m_type);
@@ -305,6 +308,10 @@ int MoIpLine::negotiateSdp()
     m_clockRate = clockRate;
     m_payloadType = payloadType;
     m_codecMode = static_cast<int16_t>(codecMode);
+    // The negotiated SDP states the peer's telephone-event payload type for
+    // both directions.
+    m_networkReader->setDtmfPayloadType(m_remoteDtmfPayloadType);
+    m_networkWriter->setDtmfPayloadType(m_remoteDtmfPayloadType);
 
     m_logger->log(1000, "Negotiated codec %s : %d", m_codecName.toUtf8().constData(), m_clockRate);
     qDebug("Negotiated codec %s : %d\n", m_codecName.toUtf8().constData(), m_clockRate);

@@ -1,0 +1,242 @@
+#include "rtpcallfixture.h"
+
+#include "codecs/codecfactory.h"
+#include "enginesettings.h"
+#include "media/networkreaderthread.h"
+#include "media/networkwriterthread.h"
+#include "media/virtualinputdevice.h"
+#include "media/virtualoutputdevice.h"
+#include "moipline.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cmath>
+#include <functional>
+
+namespace RtpCallFixture {
+
+namespace {
+
+QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(v & 0xFF);
+    b[1] = char((v >> 8) & 0xFF);
+    return b;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray wavFile(int formatTag, int bits, const QByteArray& data)
+{
+    const int blockAlign = bits / 8;
+    return "RIFF" + le32(quint32(36 + data.size())) + "WAVEfmt " + le32(16) + le16(formatTag) + le16(1)
+        + le32(8000) + le32(quint32(8000 * blockAlign)) + le16(blockAlign) + le16(bits) + "data"
+        + le32(quint32(data.size())) + data;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+bool useLocalAddress(const QTemporaryDir& dir, const QString& address)
+{
+    QFile ini(dir.filePath(QStringLiteral("orx.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[network]\nlocalip=" + address.toLatin1() + "\n");
+    ini.close();
+    EngineSettings::instance()->setAddressLister([address] { return QList<QHostAddress>{QHostAddress(address)}; });
+    return EngineSettings::instance()->load(dir.path()) == 0
+        && EngineSettings::instance()->getLocalIpAddress() == address;
+}
+
+QByteArray wav16(const std::vector<int>& samples)
+{
+    QByteArray data;
+    for (int s : samples)
+        data += le16(s);
+    return wavFile(1, 16, data);
+}
+
+QByteArray wavMuLaw(const QByteArray& coded)
+{
+    return wavFile(7, 8, coded);
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(bytes);
+    return path;
+}
+
+std::vector<int> recordedSamples(const QString& path)
+{
+    std::vector<int> samples;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return samples;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 44 || bytes.mid(40, 4) != le32(quint32(bytes.size() - 44)))
+        return samples;
+    for (int i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(int16_t(quint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+    return samples;
+}
+
+QString restrictOffer(const QString& sdp, const QString& payloadTypes)
+{
+    QString out = sdp;
+    out.replace(QRegularExpression(QStringLiteral("(m=audio \\d+ RTP/AVP)[^\\r\\n]*")),
+                QStringLiteral("\\1 %1 101").arg(payloadTypes));
+    return out;
+}
+
+QString replacePort(const QString& sdp, uint16_t port)
+{
+    QString out = sdp;
+    out.replace(QRegularExpression(QStringLiteral("m=audio \\d+ ")), QStringLiteral("m=audio %1 ").arg(port));
+    return out;
+}
+
+bool bindLineCodec(MoIpLine& line)
+{
+    CodecParams params = line.getCodecParams();
+    QSharedPointer<AudioCodec> codec = CodecFactory::createCodec(params);
+    if (!codec)
+        return false;
+    return line.getNetworkReader()->setCodec(codec, params) == 0
+        && line.getNetworkWriter()->setCodec(codec, params) == 0;
+}
+
+bool connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
+{
+    for (VirtualDevice* d : {static_cast<VirtualDevice*>(in), static_cast<VirtualDevice*>(out)}) {
+        if (!d->isRunning())
+            d->start();
+    }
+    if (!waitUntil([&] { return in->isDeviceRunning() && out->isDeviceRunning(); }, 5000))
+        return false;
+    if (out->registerVid(in) != 0)
+        return false;
+    out->CDOPPending.store(true);
+    if (in->startStream() != 0 || out->startStream() != 0)
+        return false;
+    return waitUntil([&] { return !out->CDOPPending.load(); }, 10000);
+}
+
+void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
+{
+    if (out->unregisterVid(in) == 0) {
+        out->CDOPPending.store(true);
+        waitUntil([&] { return !out->CDOPPending.load(); }, 10000);
+    }
+    in->stopStream();
+    in->wait(10000);
+    out->stopStream();
+    out->wait(10000);
+}
+
+bool startAlone(VirtualInputDevice* device)
+{
+    device->start();
+    if (!waitUntil([&] { return device->isDeviceRunning(); }, 5000))
+        return false;
+    return device->startStream() == 0;
+}
+
+bool startAlone(VirtualOutputDevice* device)
+{
+    device->start();
+    if (!waitUntil([&] { return device->isDeviceRunning(); }, 5000))
+        return false;
+    return device->startStream() == 0;
+}
+
+void stopAlone(VirtualInputDevice* device)
+{
+    device->stopStream();
+    device->wait(10000);
+}
+
+void stopAlone(VirtualOutputDevice* device)
+{
+    device->stopStream();
+    device->wait(10000);
+}
+
+std::vector<int> withoutSilence(const std::vector<int>& samples, size_t minRun, int quiet)
+{
+    std::vector<int> out;
+    size_t i = 0;
+    while (i < samples.size()) {
+        if (std::abs(samples[i]) > quiet) {
+            out.push_back(samples[i++]);
+            continue;
+        }
+        size_t j = i;
+        while (j < samples.size() && std::abs(samples[j]) <= quiet)
+            ++j;
+        if (j - i < minRun)
+            out.insert(out.end(), samples.begin() + long(i), samples.begin() + long(j));
+        i = j;
+    }
+    return out;
+}
+
+double bestSnrDb(const std::vector<int>& expected, const std::vector<int>& got, size_t count, size_t maxLag)
+{
+    double best = -1000.0;
+    for (size_t lag = 0; lag <= maxLag; ++lag) {
+        if (lag + count > got.size() || count > expected.size())
+            break;
+        double signal = 0;
+        double noise = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double e = expected[i];
+            const double d = double(got[i + lag]) - e;
+            signal += e * e;
+            noise += d * d;
+        }
+        const double snr = noise > 0 ? 10.0 * std::log10(signal / noise) : 200.0;
+        if (snr > best)
+            best = snr;
+    }
+    return best;
+}
+
+std::vector<int> testSignal(size_t count)
+{
+    std::vector<int> s(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double t = double(i) / 8000.0;
+        s[i] = int(std::lround(5000.0 * std::sin(2 * M_PI * 440.0 * t) + 2500.0 * std::sin(2 * M_PI * 1130.0 * t)));
+    }
+    return s;
+}
+
+} // namespace RtpCallFixture

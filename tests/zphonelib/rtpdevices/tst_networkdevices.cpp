@@ -1,0 +1,538 @@
+// The RTP devices of one call line against a plain UDP socket that plays the
+// peer: what the sender puts on the wire, and what the receiver makes of
+// well-formed, odd and malformed packets.
+#include "rtpcallfixture.h"
+
+#include "media/internalaudioformat.h"
+#include "media/networkreaderthread.h"
+#include "media/networkwriterthread.h"
+#include "media/rawaudiorbuf.h"
+#include "media/timeticker.h"
+#include "moipline.h"
+#include "rtpsession.h"
+
+#include <QHostAddress>
+#include <QSignalSpy>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <memory>
+
+using namespace RtpCallFixture;
+
+namespace {
+
+const char kLocalIp[] = "127.0.13.1";
+const char kPeerIp[] = "127.0.13.2";
+
+struct Rtp
+{
+    uint8_t payloadType = 0;
+    bool marker = false;
+    uint16_t sequence = 0;
+    uint32_t timestamp = 0;
+    uint32_t ssrc = 0;
+    QByteArray payload;
+};
+
+QByteArray build(const Rtp& p)
+{
+    QByteArray b(12, '\0');
+    b[0] = char(0x80);
+    b[1] = char((p.marker ? 0x80 : 0) | (p.payloadType & 0x7f));
+    b[2] = char(p.sequence >> 8);
+    b[3] = char(p.sequence & 0xff);
+    for (int i = 0; i < 4; ++i) {
+        b[4 + i] = char((p.timestamp >> (24 - 8 * i)) & 0xff);
+        b[8 + i] = char((p.ssrc >> (24 - 8 * i)) & 0xff);
+    }
+    return b + p.payload;
+}
+
+bool parse(const QByteArray& b, Rtp& p)
+{
+    if (b.size() < 12 || (quint8(b[0]) >> 6) != 2)
+        return false;
+    p.marker = (quint8(b[1]) & 0x80) != 0;
+    p.payloadType = quint8(b[1]) & 0x7f;
+    p.sequence = quint16((quint8(b[2]) << 8) | quint8(b[3]));
+    p.timestamp = (quint32(quint8(b[4])) << 24) | (quint32(quint8(b[5])) << 16) | (quint32(quint8(b[6])) << 8)
+        | quint32(quint8(b[7]));
+    p.ssrc = 0;
+    p.payload = b.mid(12);
+    return true;
+}
+
+QByteArray eventPayload(int code, bool end, int duration)
+{
+    QByteArray e(4, '\0');
+    e[0] = char(code);
+    e[1] = char((end ? 0x80 : 0) | 10);
+    e[2] = char((duration >> 8) & 0xff);
+    e[3] = char(duration & 0xff);
+    return e;
+}
+
+// A loud G.711 mu-law packet.
+QByteArray loudPayload(int bytes = 160)
+{
+    return QByteArray(bytes, char(0x05));
+}
+
+} // namespace
+
+class TestNetworkDevices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void senderPutsDigitsOnTheWire_data();
+    void senderPutsDigitsOnTheWire();
+    void senderDropsUnknownDigits();
+    void payloadTypeRange();
+    void receiverEvents_data();
+    void receiverEvents();
+    void receiverCountsLoss();
+    void malformedPackets_data();
+    void malformedPackets();
+    void pausedReceiverTakesNothing();
+    void releasedLineFreeOnceDevicesEnd();
+    void devicesEndingMidCallKeepTheSession();
+
+private:
+    bool callWithSocket(const QString& offerExtra = QString());
+    void send(const Rtp& p);
+    void sendRaw(const QByteArray& datagram);
+    QList<Rtp> capture(int ms);
+    bool waitWrites(uint64_t atLeast);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TimeTicker> m_ticker;
+    std::unique_ptr<MoIpLine> m_line;
+    std::unique_ptr<QUdpSocket> m_peer;
+};
+
+void TestNetworkDevices::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(useLocalAddress(m_dir, QString::fromLatin1(kLocalIp)));
+    InternalAudioFormat::set(8000.0, 2, 1);
+    m_ticker.reset(new TimeTicker(1));
+    m_ticker->start();
+}
+
+void TestNetworkDevices::cleanupTestCase()
+{
+    m_ticker->stop();
+    m_ticker->wait();
+}
+
+void TestNetworkDevices::init()
+{
+    m_line.reset(new MoIpLine);
+    m_peer.reset(new QUdpSocket);
+    QVERIFY(m_peer->bind(QHostAddress(QString::fromLatin1(kPeerIp)), 0));
+}
+
+void TestNetworkDevices::cleanup()
+{
+    m_line.reset();
+    m_peer.reset();
+}
+
+bool TestNetworkDevices::callWithSocket(const QString& offerExtra)
+{
+    const QString offer = QStringLiteral("v=0\r\no=- 1 1 IN IP4 %1\r\ns=-\r\nc=IN IP4 %1\r\nt=0 0\r\n"
+                                         "m=audio %2 RTP/AVP 0 101\r\na=rtpmap:0 PCMU/8000\r\n"
+                                         "a=rtpmap:101 telephone-event/8000\r\na=fmtp:101 0-16\r\n")
+                              .arg(QString::fromLatin1(kPeerIp))
+                              .arg(m_peer->localPort())
+        + offerExtra;
+    return m_line->setIncomingSdp(offer.toUtf8().constData()) == 0 && m_line->createRtpSession(0) == 0
+        && m_line->getCodecParams().clockRate > 0 && m_line->startRtpFlow() == 0 && bindLineCodec(*m_line);
+}
+
+void TestNetworkDevices::send(const Rtp& p)
+{
+    sendRaw(build(p));
+}
+
+void TestNetworkDevices::sendRaw(const QByteArray& datagram)
+{
+    m_peer->writeDatagram(datagram, QHostAddress(QString::fromLatin1(kLocalIp)), m_line->getLocalPort());
+}
+
+QList<Rtp> TestNetworkDevices::capture(int ms)
+{
+    QList<Rtp> packets;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!m_peer->hasPendingDatagrams() && !m_peer->waitForReadyRead(20))
+            continue;
+        while (m_peer->hasPendingDatagrams()) {
+            QByteArray datagram(int(m_peer->pendingDatagramSize()), '\0');
+            m_peer->readDatagram(datagram.data(), datagram.size());
+            Rtp p;
+            if (parse(datagram, p))
+                packets.append(p);
+        }
+    }
+    return packets;
+}
+
+bool TestNetworkDevices::waitWrites(uint64_t atLeast)
+{
+    QElapsedTimer t;
+    t.start();
+    while (m_line->getNetworkReader()->ring()->getWriteCounter() < atLeast) {
+        if (t.elapsed() > 3000)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void TestNetworkDevices::senderPutsDigitsOnTheWire_data()
+{
+    QTest::addColumn<char>("digit");
+    QTest::addColumn<QString>("ptime");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("packets");
+    QTest::addColumn<int>("endPackets");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("5 at 20 ms") << '5' << "" << 5 << 13 << 2 << 1920 << 160;
+    QTest::newRow("# at 20 ms") << '#' << "" << 11 << 32 << 3 << 4960 << 160;
+    QTest::newRow("R at 20 ms") << 'R' << "" << 16 << 13 << 2 << 1920 << 160;
+    QTest::newRow("5 at 30 ms") << '5' << "a=ptime:30\r\n" << 5 << 9 << 2 << 1920 << 240;
+    QTest::newRow("* at 40 ms") << '*' << "a=ptime:40\r\n" << 10 << 17 << 3 << 4960 << 320;
+}
+
+void TestNetworkDevices::senderPutsDigitsOnTheWire()
+{
+    QFETCH(char, digit);
+    QFETCH(QString, ptime);
+    QFETCH(int, code);
+    QFETCH(int, packets);
+    QFETCH(int, endPackets);
+    QFETCH(int, duration);
+    QFETCH(int, step);
+
+    QVERIFY(callWithSocket(ptime));
+    NetworkWriterThread* writer = m_line->getNetworkWriter();
+    QVERIFY(startAlone(writer));
+    QList<Rtp> wire = capture(100);
+    m_line->sendDtmf(digit);
+    wire += capture(packets * step / 8 + 400);
+    stopAlone(writer);
+
+    int first = -1;
+    int count = 0;
+    for (int i = 0; i < wire.size(); ++i) {
+        if (wire[i].payloadType != 101)
+            continue;
+        if (first < 0)
+            first = i;
+        ++count;
+    }
+    QVERIFY(first > 0);
+    QCOMPARE(count, packets);
+    const uint32_t eventTs = wire[first].timestamp;
+    const uint32_t samplesPerPacket = uint32_t(step);
+    // The audio before and after keeps its place in time.
+    QCOMPARE(wire[first - 1].payloadType, uint8_t(0));
+    QCOMPARE(wire[first - 1].timestamp + samplesPerPacket, eventTs);
+    QVERIFY(first + packets < wire.size());
+    QCOMPARE(wire[first + packets].payloadType, uint8_t(0));
+    QCOMPARE(wire[first + packets].timestamp, eventTs + uint32_t(packets) * samplesPerPacket);
+    for (int k = 0; k < packets; ++k) {
+        const Rtp& p = wire[first + k];
+        QCOMPARE(p.payloadType, uint8_t(101));
+        QCOMPARE(p.timestamp, eventTs);
+        QCOMPARE(p.marker, k == 0);
+        QCOMPARE(p.payload.size(), 4);
+        QCOMPARE(int(quint8(p.payload[0])), code);
+        const bool end = k >= packets - endPackets;
+        QCOMPARE(int(quint8(p.payload[1])), end ? 0x90 : 0x10);
+        const int d = (quint8(p.payload[2]) << 8) | quint8(p.payload[3]);
+        QCOMPARE(d, end ? duration : k * step);
+        QVERIFY(d <= duration);
+    }
+}
+
+void TestNetworkDevices::senderDropsUnknownDigits()
+{
+    QVERIFY(callWithSocket());
+    NetworkWriterThread* writer = m_line->getNetworkWriter();
+    QVERIFY(startAlone(writer));
+    capture(60);
+    m_line->sendDtmf('x');
+    m_line->sendDtmf('1');
+    const QList<Rtp> wire = capture(600);
+    stopAlone(writer);
+    int events = 0;
+    for (const Rtp& p : wire) {
+        if (p.payloadType == 101) {
+            ++events;
+            QCOMPARE(int(quint8(p.payload[0])), 1);
+        }
+    }
+    QCOMPARE(events, 13);
+}
+
+void TestNetworkDevices::payloadTypeRange()
+{
+    NetworkWriterThread* writer = m_line->getNetworkWriter();
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    writer->setDtmfPayloadType(90);
+    reader->setDtmfPayloadType(128);
+    QCOMPARE(writer->getDtmfPayloadType(), 101);
+    QCOMPARE(reader->getDtmfPayloadType(), 101);
+    writer->setDtmfPayloadType(96);
+    reader->setDtmfPayloadType(127);
+    QCOMPARE(writer->getDtmfPayloadType(), 96);
+    QCOMPARE(reader->getDtmfPayloadType(), 127);
+}
+
+void TestNetworkDevices::receiverEvents_data()
+{
+    // Packets as (sequence, timestamp, marker, code, end, duration); the
+    // expected signals of the line as "S<digit>" and "E<digit>:<duration>".
+    QTest::addColumn<QList<QList<int>>>("packets");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("three packets, last with end")
+        << QList<QList<int>>{{1, 8000, 1, 5, 0, 0}, {2, 8000, 0, 5, 0, 160}, {3, 8000, 0, 5, 1, 320}}
+        << QStringList{"S5", "E5:320"};
+    QTest::newRow("repeated end packets only log")
+        << QList<QList<int>>{{1, 8000, 1, 9, 0, 0}, {2, 8000, 0, 9, 1, 1920}, {3, 8000, 0, 9, 1, 1920},
+                             {4, 8000, 0, 9, 1, 1920}}
+        << QStringList{"S9", "E9:1920"};
+    QTest::newRow("lost end, then a new event")
+        << QList<QList<int>>{{1, 8000, 1, 1, 0, 0}, {2, 8000, 0, 1, 0, 160}, {5, 9600, 1, 2, 0, 0},
+                             {6, 9600, 0, 2, 1, 160}}
+        << QStringList{"S1", "E2:0", "S2", "E2:160"};
+    QTest::newRow("duration above 32767") << QList<QList<int>>{{1, 8000, 1, 12, 1, 0x9000}}
+                                          << QStringList{"SA", "EA:36864"};
+    QTest::newRow("repeated sequence number ignored")
+        << QList<QList<int>>{{1, 8000, 1, 4, 0, 0}, {1, 8000, 0, 4, 1, 160}, {2, 8000, 0, 4, 1, 320}}
+        << QStringList{"S4", "E4:320"};
+    QTest::newRow("late packet of the event ignored")
+        << QList<QList<int>>{{10, 8000, 1, 7, 0, 0}, {12, 8000, 0, 7, 0, 320}, {11, 8000, 0, 7, 1, 160},
+                             {13, 8000, 0, 7, 1, 480}}
+        << QStringList{"S7", "E7:480"};
+    QTest::newRow("unknown event 17 reaches no one") << QList<QList<int>>{{1, 8000, 1, 17, 1, 160}}
+                                                     << QStringList{};
+}
+
+void TestNetworkDevices::receiverEvents()
+{
+    QFETCH(QList<QList<int>>, packets);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(callWithSocket());
+    QStringList got;
+    connect(m_line.get(), &MoIpLine::sigDtmfStarted, this,
+            [&got](int, char digit) { got << QStringLiteral("S%1").arg(QLatin1Char(digit)); });
+    connect(m_line.get(), &MoIpLine::sigDtmfStopped, this, [&got](int, char digit, int duration) {
+        got << QStringLiteral("E%1:%2").arg(QLatin1Char(digit)).arg(duration);
+    });
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    QVERIFY(startAlone(reader));
+    for (const QList<int>& row : packets) {
+        Rtp p;
+        p.payloadType = 101;
+        p.sequence = uint16_t(row[0]);
+        p.timestamp = uint32_t(row[1]);
+        p.marker = row[2] != 0;
+        p.payload = eventPayload(row[3], row[4] != 0, row[5]);
+        p.ssrc = 0x1234;
+        send(p);
+        // One packet per tick at most: keep them apart.
+        QTest::qWait(5);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(got.size(), expected.size(), 3000);
+    QTest::qWait(100);
+    QCOMPARE(got, expected);
+    stopAlone(reader);
+}
+
+void TestNetworkDevices::receiverCountsLoss()
+{
+    QVERIFY(callWithSocket());
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    QVERIFY(startAlone(reader));
+    const uint64_t before = reader->ring()->getWriteCounter();
+    for (uint16_t seq : {100, 101, 103}) {
+        Rtp p;
+        p.sequence = seq;
+        p.timestamp = uint32_t(seq) * 160u;
+        p.ssrc = 0x4321;
+        p.payload = loudPayload();
+        send(p);
+        QTest::qWait(5);
+    }
+    QVERIFY(waitWrites(before + 3 * 160));
+    QCOMPARE(m_line->getCallPacketLoss(), 25.0f);
+    QCOMPARE(m_line->getCallJitBuffPktLossPercent(), 0.0f);
+    QVERIFY(m_line->getCallJitterUsecs() >= 0);
+    QVERIFY(m_line->getCallCurrentRTTUsecs() >= 0);
+    stopAlone(reader);
+}
+
+void TestNetworkDevices::malformedPackets_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+
+    Rtp base;
+    base.sequence = 7;
+    base.timestamp = 1120;
+    base.ssrc = 0x55aa;
+    base.payload = loudPayload();
+    const QByteArray good = build(base);
+
+    QTest::newRow("shorter than a header") << good.left(11);
+    QByteArray badVersion = good;
+    badVersion[0] = char(0x40);
+    QTest::newRow("version 1") << badVersion;
+    QByteArray csrcs = good.left(12);
+    csrcs[0] = char(0x8f);
+    QTest::newRow("15 CSRCs announced, none there") << csrcs + QByteArray(8, '\1');
+    QByteArray extension = good.left(12);
+    extension[0] = char(0x90);
+    QTest::newRow("extension longer than the packet") << extension + QByteArray("\xbe\xde\x00\x40", 4) + "abcd";
+    QByteArray padding = good;
+    padding[0] = char(0xa0);
+    padding[padding.size() - 1] = char(200);
+    QTest::newRow("padding past the payload") << padding;
+    QByteArray zeroPad = good;
+    zeroPad[0] = char(0xa0);
+    zeroPad[zeroPad.size() - 1] = char(0);
+    QTest::newRow("padding count 0") << zeroPad;
+    QByteArray allPad = good.left(12) + QByteArray(3, '\0') + QByteArray(1, char(4));
+    allPad[0] = char(0xa0);
+    QTest::newRow("padding is the whole payload") << allPad;
+    QTest::newRow("header only") << good.left(12);
+    Rtp huge = base;
+    huge.payload = loudPayload(3000);
+    QTest::newRow("payload decoding past the buffer") << build(huge);
+    for (int length : {0, 1, 3}) {
+        Rtp shortEvent = base;
+        shortEvent.payloadType = 101;
+        shortEvent.marker = true;
+        shortEvent.payload = eventPayload(5, true, 160).left(length);
+        QTest::newRow(qPrintable(QStringLiteral("telephone event of %1 bytes").arg(length))) << build(shortEvent);
+    }
+    QByteArray rtcpType = good;
+    rtcpType[1] = char(200);
+    QTest::newRow("RTCP payload type") << rtcpType;
+    QByteArray csrcsAndExtension = good.left(12);
+    csrcsAndExtension[0] = char(0x92);
+    QTest::newRow("CSRCs and an extension, one payload byte")
+        << csrcsAndExtension + QByteArray(8, '\2') + QByteArray("\x10\x00\x00\x01", 4) + QByteArray(4, '\3')
+               + QByteArray(1, '\x05');
+}
+
+void TestNetworkDevices::malformedPackets()
+{
+    QFETCH(QByteArray, datagram);
+
+    QVERIFY(callWithSocket());
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    QSignalSpy started(m_line.get(), &MoIpLine::sigDtmfStarted);
+    QVERIFY(startAlone(reader));
+    sendRaw(datagram);
+    QTest::qWait(30);
+    const uint64_t afterBad = reader->ring()->getWriteCounter();
+    QVERIFY(afterBad <= 8);
+
+    // The receiver goes on with the next good packet.
+    Rtp next;
+    next.sequence = 8;
+    next.timestamp = 1280;
+    next.ssrc = 0x55aa;
+    next.payload = loudPayload();
+    send(next);
+    QVERIFY(waitWrites(afterBad + 160));
+    QTest::qWait(20);
+    QCOMPARE(started.count(), 0);
+    stopAlone(reader);
+}
+
+void TestNetworkDevices::pausedReceiverTakesNothing()
+{
+    QVERIFY(callWithSocket());
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    QVERIFY(startAlone(reader));
+    m_line->pauseIncomingAudio(true);
+    QVERIFY(m_line->isIncomingAudioPaused());
+    QVERIFY(!m_line->isOutgoingAudioPaused());
+    Rtp p;
+    p.sequence = 1;
+    p.ssrc = 9;
+    p.payload = loudPayload();
+    send(p);
+    QTest::qWait(100);
+    QCOMPARE(reader->ring()->getWriteCounter(), uint64_t(0));
+    m_line->pauseIncomingAudio(false);
+    p.sequence = 2;
+    p.timestamp = 160;
+    send(p);
+    QVERIFY(waitWrites(160));
+    stopAlone(reader);
+}
+
+void TestNetworkDevices::releasedLineFreeOnceDevicesEnd()
+{
+    QVERIFY(callWithSocket());
+    m_line->setCallId(QStringLiteral("abc@127.0.13.2"));
+    m_line->setCallerText(QStringLiteral("\"Anna\" <sip:201@127.0.13.2>"));
+    m_line->setCalleeText(QStringLiteral("<sip:202@127.0.13.1>"));
+    m_line->setMediaIdle(false);
+    m_line->setLineStatus(MoIpLine::AudioCallInProgress);
+    QVERIFY(startAlone(m_line->getNetworkReader()));
+    QVERIFY(startAlone(m_line->getNetworkWriter()));
+    m_line->pauseOutgoingAudio(true);
+
+    m_line->releaseLine();
+    QVERIFY(m_line->getCallId().isEmpty());
+    QVERIFY(m_line->getCallerText().isEmpty());
+    QVERIFY(m_line->getCalleeText().isEmpty());
+    QVERIFY(!m_line->isOutgoingAudioPaused());
+    // The session outlives the call while the devices still use it.
+    QVERIFY(m_line->getRtpSession()->IsActive());
+    QVERIFY(!m_line->isFree());
+
+    stopAlone(m_line->getNetworkReader());
+    QTest::qWait(50);
+    QVERIFY(m_line->getRtpSession()->IsActive());
+    stopAlone(m_line->getNetworkWriter());
+    QTRY_VERIFY_WITH_TIMEOUT(m_line->isFree(), 3000);
+    QVERIFY(!m_line->getRtpSession()->IsActive());
+}
+
+void TestNetworkDevices::devicesEndingMidCallKeepTheSession()
+{
+    QVERIFY(callWithSocket());
+    m_line->setMediaIdle(false);
+    m_line->setLineStatus(MoIpLine::AudioCallInProgress);
+    QVERIFY(startAlone(m_line->getNetworkReader()));
+    QVERIFY(startAlone(m_line->getNetworkWriter()));
+    stopAlone(m_line->getNetworkReader());
+    stopAlone(m_line->getNetworkWriter());
+    QTest::qWait(100);
+    QVERIFY(m_line->getRtpSession()->IsActive());
+    QVERIFY(!m_line->isFree());
+    m_line->releaseLine();
+    QVERIFY(!m_line->getRtpSession()->IsActive());
+    QVERIFY(m_line->isFree());
+}
+
+QTEST_GUILESS_MAIN(TestNetworkDevices)
+#include "tst_networkdevices.moc"
