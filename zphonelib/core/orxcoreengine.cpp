@@ -104,6 +104,7 @@ ORXCoreEngine::ORXCoreEngine(const QString &configDir)
     copyBlock(m_byteBlock1, NeutralBlock1, sizeof(NeutralBlock1));
     copyBlock(m_byteBlock2, NeutralBlock2, sizeof(NeutralBlock2));
     fillResultTexts();
+    fillHoldStateMap();
     m_logFolder = EngineSettings::readIniLogPath(m_configDir);
     createLogWriters();
     m_coreLogger->log(InternalLogger::Info, "%s", qPrintable(getVersionInfo()));
@@ -179,6 +180,9 @@ int ORXCoreEngine::init()
     if (m_ready.load())
         return -900;
     m_startFailed = false;
+    // Calls of a new start use no account until one is made active.
+    m_activeAccount = -1;
+    m_rtpPorts.reset();
 
     if (!QCoreApplication::instance()) {
         // Qt keeps the argument vector for the application's lifetime.

@@ -1,8 +1,10 @@
 #ifndef ORXCOREENGINE_H
 #define ORXCOREENGINE_H
 
+#include "calltypes.h"
 #include "logtypes.h"
 #include "orxeventtype.h"
+#include "rtpportcounter.h"
 #include "zphonelib_global.h"
 
 #include <QByteArray>
@@ -14,11 +16,15 @@
 #include <atomic>
 
 class CodecFactory;
+struct CodecParams;
 class EngineSettings;
 class ExternalLogger;
 class InternalLogger;
+class MoIpLine;
 class MoIpLineManager;
 class RemoteSignalChannel;
+class SipAccount;
+class SipHandler;
 class SlotListener;
 class TimeTicker;
 
@@ -57,6 +63,67 @@ public:
     int disableAudioCodec(const QString &name);
     QString getAvailableAudioCodecs();
     int setAudioCodecPriority(const QStringList &names);
+
+    // Call control: each operation that names a line answers -41 for a
+    // number outside the usable lines, and -1 before init.
+    int startAudioCall(const QString &destination);
+    int startAudioCall(const QString &destination, const QString &from);
+    int startAudioCall(const QString &destination, int line);
+    int startProxiedAudioCall(const QString &destination);
+    int startProxiedAudioCall(const QString &destination, const QString &from);
+    int startDataCall(const QString &destination);
+    int startDataCall(const QString &destination, int line);
+    int startEncryptedAudioCall(const QString &scrambledDestination);
+    int answerAudioCall(int line);
+    int sendSessionProgress(int line);
+    int refuseAudioCall(int line);
+    int cancelUnansweredAudioCall(int line);
+    int stopEstablishedAudioCall(int line);
+    int abortCall(int line);
+    int redirectIncomingCallToSipAddress(int line, const QString &address);
+    int redirectEstablishedCallToSipAddress(int line, const QString &address);
+    int setLineOnHoldStatus(int line, LineOnHoldStatusType status);
+    int getLineOnHoldStatus(int line);
+    void setDtmfDeliveryMode(DtmfDeliveryModeType mode);
+    int sendDtmf(int line, char digit, int durationMs);
+    int sendSipInfo(int line, const QString &payload, const QString &contentType);
+    int terminateRTP(int line);
+    int getCallDuration(int line);
+    double getCallPacketLoss(int line);
+    double getCallJitBuffPktLossPercent(int line);
+    qint64 getCallCurrentRTTUsecs(int line);
+    qint64 getCallJitterUsecs(int line);
+    int getRemotePort(int line);
+    int getLocalPort(int line);
+    QString getRemoteAddress(int line);
+    QString getCodecInUse(int line);
+    QString getCallInfo(int line);
+
+    // Accounts and SIP methods. Account number n >= 1 names list position
+    // n - 1, n <= 0 position n.
+    int addSipAccount(const QString &username, const QString &password, const QString &displayName);
+    int modifySipAccount(int account, const QString &username, const QString &password,
+                         const QString &displayName);
+    int registerSipAccount(int account, bool domainAsRealm);
+    int unregisterSipAccount(int account);
+    int setActiveSipAccount(int account);
+    int setSipAccountExpirationTime(int account, int seconds);
+    int sendSipMessage(int account, const QString &destination, const QString &text);
+    void enableManualSipInfoResponse(bool enable);
+    void enableManualSipMessageResponse(bool enable);
+    int respondToSipInfo(int msgId, int code, const QString &payload, const QString &contentType);
+    int respondToSipMessage(int msgId, int code, const QString &payload, const QString &contentType);
+    int enableSipMethod(const QString &method);
+    int disableSipMethod(const QString &method);
+    QString getEnabledSipMethods();
+    QString getManualSipMethods();
+    int enableDoNotDisturb(bool enable);
+    int setSipUserAgentString(const QString &text);
+    QString getRegisteredUsers();
+    int setDefaultSipProxy(const QString &address, int port);
+    int setDefaultSipRegistrar(const QString &address, int port);
+    int setLocalNetworkParams(const QString &address, int port);
+    QStringList getAvailableNetworkAddresses();
 
 signals:
     void sigInitDone();
@@ -114,6 +181,27 @@ private:
     void waitForFlag(const std::atomic<bool> &flag, const std::atomic<bool> *stopEarly,
                      bool processEvents, const char *what);
 
+    // Call control helpers.
+    void fillHoldStateMap();
+    // 0 when the line may be used, -1 before init, -41 outside the usable lines.
+    int checkLine(int line) const;
+    QString parseSipAddress(const QString &address);
+    int startCall(MoIpLine *line, const QString &destination, int flow, const QString &from,
+                  const QString &proxy);
+    int placeSipCall(const QString &destination, MoIpLine *line, int flow, const QString &from,
+                     const QString &proxy);
+    int setupLineCodec(int line, CodecParams parameters);
+    // Creates the line's RTP session on the next port; 0 or the session's code.
+    int createMediaFlow(MoIpLine *line);
+    // Negotiated codec, RTP session and codec binding of an incoming call;
+    // the call is refused with 488 when one of them fails.
+    int prepareAnswerMedia(int line, const char *codecFailureText);
+
+    // Account helpers.
+    // The account for an account number, or null (refusal logged by the caller).
+    SipAccount *accountFor(int account) const;
+    int accountPosition(int account) const;
+
     EngineSettings *m_settings = nullptr;
     CodecFactory *m_codecFactory = nullptr;
     InternalLogger *m_coreLogger = nullptr;
@@ -141,6 +229,14 @@ private:
     bool m_audioLibraryStarted = false;
     std::atomic<ORXEventCallback> m_callback{nullptr};
     QMap<int, QString> m_resultTexts;
+
+    // Call control and accounts.
+    // Created in the engine thread at start, deleted at shutdown.
+    SipHandler *m_sipHandler = nullptr;
+    std::atomic<int> m_dtmfDeliveryMode{DTMF_SIP_INFO};
+    std::atomic<int> m_activeAccount{-1};
+    RtpPortCounter m_rtpPorts;
+    QMap<int, int> m_holdStateMap;
 };
 
 #endif // ORXCOREENGINE_H

@@ -1,10 +1,12 @@
 #ifndef ORXENGINE_H
 #define ORXENGINE_H
 
+#include "calltypes.h"
 #include "logtypes.h"
 #include "orxeventtype.h"
 #include "zphonelib_global.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -43,6 +45,64 @@ public:
     int disableAudioCodec(const std::string &name);
     std::string getAvailableAudioCodecs();
     int setAudioCodecPriority(const std::list<std::string> &names);
+
+    // Call control.
+    int startAudioCall(const std::string &destination);
+    int startAudioCall(const std::string &destination, const std::string &from);
+    int startAudioCall(const std::string &destination, int line);
+    int startProxiedAudioCall(const std::string &destination);
+    int startProxiedAudioCall(const std::string &destination, const std::string &from);
+    int startDataCall(const std::string &destination);
+    int startDataCall(const std::string &destination, int line);
+    int startEncryptedAudioCall(const std::string &scrambledDestination);
+    int answerAudioCall(int line);
+    int sendSessionProgress(int line);
+    int refuseAudioCall(int line);
+    int cancelUnansweredAudioCall(int line);
+    int stopEstablishedAudioCall(int line);
+    int abortCall(int line);
+    int redirectIncomingCallToSipAddress(int line, const std::string &address);
+    int redirectEstablishedCallToSipAddress(int line, const std::string &address);
+    int setLineOnHoldStatus(int line, LineOnHoldStatusType status);
+    int getLineOnHoldStatus(int line);
+    void setDtmfDeliveryMode(DtmfDeliveryModeType mode);
+    int sendDtmf(int line, char digit, int durationMs);
+    int sendSipInfo(int line, const std::string &payload, const std::string &contentType);
+    int terminateRTP(int line);
+    int getCallDuration(int line);
+    double getCallPacketLoss(int line);
+    double getCallJitBuffPktLossPercent(int line);
+    int64_t getCallCurrentRTTUsecs(int line);
+    int64_t getCallJitterUsecs(int line);
+    int getRemotePort(int line);
+    int getLocalPort(int line);
+    std::string getRemoteAddress(int line);
+    std::string getCodecInUse(int line);
+    std::string getCallInfo(int line);
+
+    // Accounts and SIP methods.
+    int addSipAccount(const std::string &username, const std::string &password, const std::string &displayName);
+    int modifySipAccount(int account, const std::string &username, const std::string &password, const std::string &displayName);
+    int registerSipAccount(int account, bool domainAsRealm);
+    int unregisterSipAccount(int account);
+    int setActiveSipAccount(int account);
+    int setSipAccountExpirationTime(int account, int seconds);
+    int sendSipMessage(int account, const std::string &destination, const std::string &text);
+    void enableManualSipInfoResponse(bool enable);
+    void enableManualSipMessageResponse(bool enable);
+    int respondToSipInfo(int msgId, int code, const std::string &payload, const std::string &contentType);
+    int respondToSipMessage(int msgId, int code, const std::string &payload, const std::string &contentType);
+    int enableSipMethod(const std::string &method);
+    int disableSipMethod(const std::string &method);
+    std::string getEnabledSipMethods();
+    std::string getManualSipMethods();
+    int enableDoNotDisturb(bool enable);
+    int setSipUserAgentString(const std::string &text);
+    std::string getRegisteredUsers();
+    int setDefaultSipProxy(const std::string &address, int port);
+    int setDefaultSipRegistrar(const std::string &address, int port);
+    int setLocalNetworkParams(const std::string &address, int port);
+    std::list<std::string> getAvailableNetworkAddresses();
 
 private:
     ORXCoreEngine *m_engine;

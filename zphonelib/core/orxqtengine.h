@@ -1,6 +1,7 @@
 #ifndef ORXQTENGINE_H
 #define ORXQTENGINE_H
 
+#include "calltypes.h"
 #include "logtypes.h"
 #include "orxeventtype.h"
 #include "zphonelib_global.h"
@@ -47,6 +48,64 @@ public:
     int disableAudioCodec(const QString &name);
     QString getAvailableAudioCodecs();
     int setAudioCodecPriority(const QStringList &names);
+
+    // Call control.
+    int startAudioCall(const QString &destination);
+    int startAudioCall(const QString &destination, const QString &from);
+    int startAudioCall(const QString &destination, int line);
+    int startProxiedAudioCall(const QString &destination);
+    int startProxiedAudioCall(const QString &destination, const QString &from);
+    int startDataCall(const QString &destination);
+    int startDataCall(const QString &destination, int line);
+    int startEncryptedAudioCall(const QString &scrambledDestination);
+    int answerAudioCall(int line);
+    int sendSessionProgress(int line);
+    int refuseAudioCall(int line);
+    int cancelUnansweredAudioCall(int line);
+    int stopEstablishedAudioCall(int line);
+    int abortCall(int line);
+    int redirectIncomingCallToSipAddress(int line, const QString &address);
+    int redirectEstablishedCallToSipAddress(int line, const QString &address);
+    int setLineOnHoldStatus(int line, LineOnHoldStatusType status);
+    int getLineOnHoldStatus(int line);
+    void setDtmfDeliveryMode(DtmfDeliveryModeType mode);
+    int sendDtmf(int line, char digit, int durationMs);
+    int sendSipInfo(int line, const QString &payload, const QString &contentType);
+    int terminateRTP(int line);
+    int getCallDuration(int line);
+    double getCallPacketLoss(int line);
+    double getCallJitBuffPktLossPercent(int line);
+    qint64 getCallCurrentRTTUsecs(int line);
+    qint64 getCallJitterUsecs(int line);
+    int getRemotePort(int line);
+    int getLocalPort(int line);
+    QString getRemoteAddress(int line);
+    QString getCodecInUse(int line);
+    QString getCallInfo(int line);
+
+    // Accounts and SIP methods.
+    int addSipAccount(const QString &username, const QString &password, const QString &displayName);
+    int modifySipAccount(int account, const QString &username, const QString &password, const QString &displayName);
+    int registerSipAccount(int account, bool domainAsRealm);
+    int unregisterSipAccount(int account);
+    int setActiveSipAccount(int account);
+    int setSipAccountExpirationTime(int account, int seconds);
+    int sendSipMessage(int account, const QString &destination, const QString &text);
+    void enableManualSipInfoResponse(bool enable);
+    void enableManualSipMessageResponse(bool enable);
+    int respondToSipInfo(int msgId, int code, const QString &payload, const QString &contentType);
+    int respondToSipMessage(int msgId, int code, const QString &payload, const QString &contentType);
+    int enableSipMethod(const QString &method);
+    int disableSipMethod(const QString &method);
+    QString getEnabledSipMethods();
+    QString getManualSipMethods();
+    int enableDoNotDisturb(bool enable);
+    int setSipUserAgentString(const QString &text);
+    QString getRegisteredUsers();
+    int setDefaultSipProxy(const QString &address, int port);
+    int setDefaultSipRegistrar(const QString &address, int port);
+    int setLocalNetworkParams(const QString &address, int port);
+    QStringList getAvailableNetworkAddresses();
 
 signals:
     void sigRegistrationOk2(QByteArray, QByteArray);

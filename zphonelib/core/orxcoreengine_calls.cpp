@@ -1,0 +1,544 @@
+// Call control of the engine: placing, answering, ending, redirecting and
+// holding calls, DTMF and INFO inside a call, and what each line reports.
+// Everything here runs in the caller's thread and drives the SIP user agent
+// and the line pool directly; the peer's answers come back as events.
+#include "orxcoreengine.h"
+
+#include "codecs/audiocodec.h"
+#include "codecs/codecfactory.h"
+#include "codecs/codecparams.h"
+#include "enginesettings.h"
+#include "internallogger.h"
+#include "moipline.h"
+#include "moiplinemanager.h"
+#include "networkreaderthread.h"
+#include "networkwriterthread.h"
+#include "sipaccount.h"
+#include "sipaddressparser.h"
+#include "siphandler.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int FlowAudio = 0;
+constexpr int FlowData = 2;
+constexpr int DefaultDtmfDurationMs = 1120;
+
+} // namespace
+
+void ORXCoreEngine::fillHoldStateMap()
+{
+    m_holdStateMap.insert(0, REMOTE_ON_HOLD);
+    m_holdStateMap.insert(1, HOLD_CHANGE_PENDING);
+    m_holdStateMap.insert(2, ON_HOLD);
+    m_holdStateMap.insert(3, HOLD_CHANGE_PENDING);
+    m_holdStateMap.insert(4, FULL_DUPLEX);
+    m_holdStateMap.insert(5, HOLD_CHANGE_PENDING);
+    m_holdStateMap.insert(6, INACTIVE);
+}
+
+int ORXCoreEngine::checkLine(int line) const
+{
+    // Before init and after shutdown the pool holds no lines and there is no
+    // SIP user agent: nothing may reach either.
+    if (!m_ready.load() || !m_sipHandler)
+        return -1;
+    if (line < 0 || line >= m_lineManager->getMaxUsableLines())
+        return -41;
+    if (!m_lineManager->getLine(line))
+        return -1;
+    return 0;
+}
+
+QString ORXCoreEngine::parseSipAddress(const QString &address)
+{
+    return SipAddressParser::parse(address, m_coreLogger);
+}
+
+// ---------------------------------------------------------------- placing calls
+
+int ORXCoreEngine::startAudioCall(const QString &destination)
+{
+    if (checkLine(0) == -1)
+        return -1;
+    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, QString(), QString());
+}
+
+int ORXCoreEngine::startAudioCall(const QString &destination, const QString &from)
+{
+    if (checkLine(0) == -1)
+        return -1;
+    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, from, QString());
+}
+
+int ORXCoreEngine::startAudioCall(const QString &destination, int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return startCall(m_lineManager->takeLine(line), destination, FlowAudio, QString(), QString());
+}
+
+int ORXCoreEngine::startProxiedAudioCall(const QString &destination)
+{
+    if (checkLine(0) == -1)
+        return -1;
+    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, QString(),
+                     EngineSettings::instance()->getDefaultProxyUri());
+}
+
+int ORXCoreEngine::startProxiedAudioCall(const QString &destination, const QString &from)
+{
+    if (checkLine(0) == -1)
+        return -1;
+    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, from,
+                     EngineSettings::instance()->getDefaultProxyUri());
+}
+
+int ORXCoreEngine::startDataCall(const QString &destination)
+{
+    if (checkLine(0) == -1)
+        return -1;
+    return startCall(m_lineManager->getFreeLine(), destination, FlowData, QString(), QString());
+}
+
+int ORXCoreEngine::startDataCall(const QString &destination, int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return startCall(m_lineManager->takeLine(line), destination, FlowData, QString(), QString());
+}
+
+int ORXCoreEngine::startEncryptedAudioCall(const QString &scrambledDestination)
+{
+    const QByteArray destination = EngineSettings::descramblePassword(scrambledDestination.toLatin1());
+    return startAudioCall(QString::fromLatin1(destination));
+}
+
+int ORXCoreEngine::startCall(MoIpLine *line, const QString &destination, int flow, const QString &from,
+                             const QString &proxy)
+{
+    if (!line)
+        return -40;
+    const int result = placeSipCall(destination, line, flow, from, proxy);
+    if (result < 0)
+        line->prepareOutgoingCall();
+    return result;
+}
+
+int ORXCoreEngine::placeSipCall(const QString &destination, MoIpLine *line, int flow, const QString &from,
+                                const QString &proxy)
+{
+    const QString fromAddress = parseSipAddress(from);
+    const QString target = parseSipAddress(destination);
+    if (target.isEmpty())
+        return -32;
+    if (!line) {
+        m_coreLogger->log(InternalLogger::Critical, "Could not get the line - maybe it was already busy?");
+        return -40;
+    }
+
+    nua_handle_t *handle = nullptr;
+    if (!fromAddress.isEmpty()) {
+        handle = m_sipHandler->createHandle(fromAddress, target);
+    } else {
+        SipAccount *account = accountFor(m_activeAccount.load());
+        if (m_activeAccount.load() < 0 || !account)
+            return -31;
+        handle = m_sipHandler->createAccountHandle(account, target);
+    }
+    if (!handle) {
+        m_coreLogger->log(InternalLogger::Critical, "SIP Stack gave no handle to place this call");
+        return -400;
+    }
+    if (!line->setSipHandle(handle)) {
+        m_coreLogger->log(InternalLogger::Critical, "Error adding sip session to the MoIpLine");
+        // Nobody else knows this handle.
+        nua_handle_destroy(handle);
+        return -100;
+    }
+
+    const int media = createMediaFlow(line);
+    if (media != 0) {
+        m_coreLogger->log(InternalLogger::Critical, "Cannot place call for we couldn't create the media flow");
+        return media;
+    }
+
+    const QString sdp = line->buildLocalSdp(flow);
+    m_coreLogger->log(InternalLogger::Debug, "SDP to be included in the INVITE:\n%s", sdp.toUtf8().constData());
+    m_sipHandler->sendInvite(handle, sdp, proxy);
+    return line->getLineId();
+}
+
+int ORXCoreEngine::createMediaFlow(MoIpLine *line)
+{
+    const int result = line->createRtpSession(static_cast<uint16_t>(m_rtpPorts.next()));
+    if (result == 0)
+        m_rtpPorts.bound(line->getLocalPort());
+    return result;
+}
+
+// ---------------------------------------------------------------- answering
+
+int ORXCoreEngine::prepareAnswerMedia(int line, const char *codecFailureText)
+{
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const CodecParams params = moip->getCodecParams();
+    m_coreLogger->log(InternalLogger::Debug, "Desired codec is %s:%d\n", params.codecName.toUtf8().constData(),
+                      params.clockRate);
+    if (params.codecName == QLatin1String("NOCODEC")) {
+        m_coreLogger->log(InternalLogger::Info, "Rejecting call on line %d for we didn't find a matching codec",
+                          line);
+        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+        return -21;
+    }
+
+    const int media = createMediaFlow(moip);
+    if (media != 0) {
+        m_coreLogger->log(InternalLogger::Critical,
+                          "Rejecting call on line %d for we couldn't create the media flow", line);
+        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+        return media;
+    }
+
+    const int codec = setupLineCodec(line, params);
+    if (codec != 0) {
+        m_coreLogger->log(InternalLogger::Critical, codecFailureText, line);
+        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+        return codec;
+    }
+    return 0;
+}
+
+int ORXCoreEngine::setupLineCodec(int line, CodecParams parameters)
+{
+    QSharedPointer<AudioCodec> codec = CodecFactory::createCodec(parameters);
+    if (!codec)
+        return -24;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    moip->getNetworkReader()->setCodec(codec, parameters);
+    moip->getNetworkWriter()->setCodec(codec, parameters);
+    return moip->startRtpFlow();
+}
+
+int ORXCoreEngine::answerAudioCall(int line)
+{
+    m_coreLogger->log(InternalLogger::Info, "Answering call on line %d", line);
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const int status = moip->getLineStatus();
+    if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
+        return -42;
+
+    // A call in session progress got its media with the 183 already.
+    if (status == MoIpLine::LineReserved) {
+        const int media =
+            prepareAnswerMedia(line, "Rejecting call on line %d for we couldn't setup codec properly");
+        if (media != 0)
+            return media;
+    }
+    m_sipHandler->sendOK(line, moip->getNegotiatedSdp());
+    return 0;
+}
+
+int ORXCoreEngine::sendSessionProgress(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (moip->getLineStatus() != MoIpLine::LineReserved)
+        return -42;
+    const int media =
+        prepareAnswerMedia(line, "Refusing call on line %d since we were not able to setup codec properly");
+    if (media != 0)
+        return media;
+    moip->setLineStatus(MoIpLine::LineSessionProgress);
+    m_sipHandler->sendSessionProgress(moip->getSipHandle(), moip->getNegotiatedSdp());
+    return 0;
+}
+
+// ---------------------------------------------------------------- ending and transferring
+
+int ORXCoreEngine::refuseAudioCall(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (moip->getLineStatus() != MoIpLine::LineReserved)
+        return -42;
+    m_sipHandler->sendBusy(moip->getSipHandle(), 486);
+    return 0;
+}
+
+int ORXCoreEngine::cancelUnansweredAudioCall(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const int status = moip->getLineStatus();
+    if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
+        return -42;
+    m_sipHandler->sendCancel(moip->getSipHandle());
+    return 0;
+}
+
+int ORXCoreEngine::stopEstablishedAudioCall(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (moip->getLineStatus() != MoIpLine::AudioCallInProgress)
+        return -42;
+    moip->setLineStatus(MoIpLine::LineClosing);
+    m_sipHandler->sendBye(moip->getSipHandle());
+    return 0;
+}
+
+int ORXCoreEngine::abortCall(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const int status = moip->getLineStatus();
+    if (status == MoIpLine::LineReserved || status == MoIpLine::LineSessionProgress) {
+        m_sipHandler->sendCancel(moip->getSipHandle());
+        return 0;
+    }
+    if (status == MoIpLine::AudioCallInProgress) {
+        moip->setLineStatus(MoIpLine::LineClosing);
+        m_sipHandler->sendBye(moip->getSipHandle());
+        return 0;
+    }
+    m_coreLogger->log(InternalLogger::Critical, "Could not abort the call since line was in state: %d", status);
+    return -42;
+}
+
+int ORXCoreEngine::redirectIncomingCallToSipAddress(int line, const QString &address)
+{
+    const QString target = parseSipAddress(address);
+    m_coreLogger->log(InternalLogger::Info, "Sending a REDIRECT on line %d to address %s\n", line,
+                      target.toUtf8().constData());
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const int status = moip->getLineStatus();
+    if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
+        return -42;
+    m_sipHandler->sendRedirect(moip->getSipHandle(), target);
+    return 0;
+}
+
+int ORXCoreEngine::redirectEstablishedCallToSipAddress(int line, const QString &address)
+{
+    const QString target = parseSipAddress(address);
+    m_coreLogger->log(InternalLogger::Info, "Sending a REFER on line %d to address %s\n", line,
+                      target.toUtf8().constData());
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (moip->getLineStatus() != MoIpLine::AudioCallInProgress)
+        return -42;
+    m_sipHandler->sendRefer(moip->getSipHandle(), target);
+    return 0;
+}
+
+// ---------------------------------------------------------------- hold
+
+int ORXCoreEngine::setLineOnHoldStatus(int line, LineOnHoldStatusType status)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+
+    QString sdp = moip->getNegotiatedSdp();
+    QString attribute;
+    int pending;
+    if (status == ON_HOLD) {
+        attribute = QStringLiteral("\r\na=sendonly");
+        pending = 1;
+    } else if (status == INACTIVE) {
+        attribute = QStringLiteral("\r\na=inactive");
+        pending = 5;
+    } else {
+        attribute = QStringLiteral("\r\na=sendrecv");
+        pending = 3;
+    }
+    static const QRegularExpression direction(
+        QStringLiteral("\\b(\r\na=sendonly|\r\na=sendrecv|\r\na=recvonly|\r\na=inactive)\\b"));
+    if (sdp.contains(direction))
+        sdp.replace(direction, attribute);
+    else
+        sdp += attribute;
+    m_coreLogger->log(InternalLogger::Debug, "Modified SDP is %s", sdp.toUtf8().constData());
+
+    moip->setHoldStatus(pending);
+
+    nua_handle_t *handle = moip->getSipHandle();
+    if (!handle) {
+        m_coreLogger->log(InternalLogger::Critical, "SIP Stack gave no handle to place this call");
+        return -400;
+    }
+    m_sipHandler->sendInvite(handle, sdp, QString());
+    m_coreLogger->log(InternalLogger::Debug, "RE-Invite has been correctly sent");
+    return 0;
+}
+
+int ORXCoreEngine::getLineOnHoldStatus(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (moip->getLineStatus() != MoIpLine::AudioCallInProgress) {
+        m_coreLogger->log(InternalLogger::Debug,
+                          "Checking for the onhold status of a line where no call is established");
+        return -41;
+    }
+    return m_holdStateMap.value(moip->getHoldStatus(), 0);
+}
+
+// ---------------------------------------------------------------- requests inside a call
+
+void ORXCoreEngine::setDtmfDeliveryMode(DtmfDeliveryModeType mode)
+{
+    m_dtmfDeliveryMode = mode;
+}
+
+int ORXCoreEngine::sendDtmf(int line, char digit, int durationMs)
+{
+    m_coreLogger->log(InternalLogger::Info, "Sending DTMF \"%c\" on line %d\n", digit, line);
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    if (durationMs < 1) {
+        m_coreLogger->log(InternalLogger::Warning,
+                          "Invalid duration (%d) for the dtmf, resetting to a sensible value", durationMs);
+        durationMs = DefaultDtmfDurationMs;
+    }
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (m_dtmfDeliveryMode.load() == DTMF_SIP_INFO) {
+        const QString payload =
+            QStringLiteral("Signal=") + QLatin1Char(digit) + QStringLiteral("\r\nDuration=") + QString::number(durationMs);
+        m_sipHandler->sendInfo(moip->getSipHandle(), payload, QStringLiteral("application/dtmf-relay"));
+    } else {
+        moip->sendDtmf(digit);
+    }
+    return 0;
+}
+
+int ORXCoreEngine::sendSipInfo(int line, const QString &payload, const QString &contentType)
+{
+    m_coreLogger->log(InternalLogger::Info, "Sending an INFO on line %d", line);
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    MoIpLine *moip = m_lineManager->getLine(line);
+    if (moip->getLineStatus() != MoIpLine::AudioCallInProgress)
+        return -42;
+    m_sipHandler->sendInfo(moip->getSipHandle(), payload, contentType);
+    return 0;
+}
+
+int ORXCoreEngine::terminateRTP(int line)
+{
+    qDebug("---------> terminating rtp standard session for line %d <-------------\n", line);
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->terminateRTP();
+}
+
+// ---------------------------------------------------------------- line reports
+
+int ORXCoreEngine::getCallDuration(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->getCallDuration();
+}
+
+double ORXCoreEngine::getCallPacketLoss(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->getCallPacketLoss();
+}
+
+double ORXCoreEngine::getCallJitBuffPktLossPercent(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->getCallJitBuffPktLossPercent();
+}
+
+qint64 ORXCoreEngine::getCallCurrentRTTUsecs(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->getCallCurrentRTTUsecs();
+}
+
+qint64 ORXCoreEngine::getCallJitterUsecs(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->getCallJitterUsecs();
+}
+
+int ORXCoreEngine::getRemotePort(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return static_cast<int>(m_lineManager->getLine(line)->getRemotePort());
+}
+
+int ORXCoreEngine::getLocalPort(int line)
+{
+    const int check = checkLine(line);
+    if (check != 0)
+        return check;
+    return m_lineManager->getLine(line)->getLocalPort();
+}
+
+QString ORXCoreEngine::getRemoteAddress(int line)
+{
+    if (checkLine(line) != 0)
+        return QString();
+    return m_lineManager->getLine(line)->getRemoteAddress();
+}
+
+QString ORXCoreEngine::getCodecInUse(int line)
+{
+    if (checkLine(line) != 0)
+        return QString();
+    return m_lineManager->getLine(line)->getCodecParams().codecName;
+}
+
+QString ORXCoreEngine::getCallInfo(int line)
+{
+    if (checkLine(line) != 0)
+        return QStringLiteral("Invalid line");
+    const MoIpLine *moip = m_lineManager->getLine(line);
+    return QStringLiteral("<CallInfo><Caller>") + moip->getCallerText() + QStringLiteral("</Caller><Callee>")
+        + moip->getCalleeText() + QStringLiteral("</Callee><CallId>") + moip->getCallId()
+        + QStringLiteral("</CallId></CallInfo>");
+}
