@@ -1,0 +1,496 @@
+#include "logging/externallogger.h"
+#include "media/audioreaderthread.h"
+#include "media/audiowriterthread.h"
+#include "media/filereaderthread.h"
+#include "media/filewriterthread.h"
+#include "media/internalaudioformat.h"
+#include "media/rawaudiorbuf.h"
+#include "media/timeticker.h"
+
+#include "pulsenullsink.h"
+
+#include <QtTest>
+
+#include <portaudio.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const int kDefaultDevice = -2;
+
+QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    b[0] = char(v & 0xFF);
+    b[1] = char((v >> 8) & 0xFF);
+    return b;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((v >> (8 * i)) & 0xFF);
+    return b;
+}
+
+// A 16-bit mono 8 kHz WAV file of a sine tone.
+QByteArray toneWav(double frequency, int amplitude, int samples)
+{
+    QByteArray pcm;
+    for (int i = 0; i < samples; ++i)
+        pcm += le16(int(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / 8000.0))));
+    return "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000)
+        + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
+}
+
+std::vector<int> samplesOf(const QByteArray& bytes, int from)
+{
+    std::vector<int> s;
+    for (int i = from; i + 1 < bytes.size(); i += 2)
+        s.push_back(int16_t(quint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
+    return s;
+}
+
+// A capture device whose dejitter steps the test drives itself.
+class SteppedReader : public AudioReaderThread
+{
+public:
+    using AudioReaderThread::AudioReaderThread;
+    void defaults() { setDejitterDefaults(); }
+    void cycle(bool delivered) { fillRing(delivered); }
+};
+
+// Catches what the devices write to the process-wide device log.
+class DeviceLog
+{
+public:
+    explicit DeviceLog(const QString& dir)
+        : m_base(dir + QStringLiteral("/VDLog.txt"))
+        , m_writer(new ExternalLogger)
+    {
+        m_writer->setPollInterval(5);
+        m_writer->setFileName(m_base);
+        ExternalLogger::setProcessWriter(ExternalLogger::Devices, m_writer.get());
+    }
+    ~DeviceLog() { ExternalLogger::setProcessWriter(ExternalLogger::Devices, nullptr); }
+
+    // Ends the capture; the devices that wrote to it must be gone.
+    QString text()
+    {
+        ExternalLogger::setProcessWriter(ExternalLogger::Devices, nullptr);
+        const QString path = m_writer->numberedFileName(0);
+        m_writer->eraseLogFiles(false);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+private:
+    QString m_base;
+    std::unique_ptr<ExternalLogger> m_writer;
+};
+
+} // namespace
+
+class TestSoundDevices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void formatResolution_data();
+    void formatResolution();
+    void defaultFormatIsLogged();
+    void capturePreload();
+    void captureSkippingPhase();
+    void openErrors_data();
+    void openErrors();
+    void captureStreamLifecycle();
+    void toneRoundTrip();
+
+private:
+    bool connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
+    void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<PulseNullSink> m_pulse;
+    QString m_noPulse;
+    bool m_audioStarted = false;
+};
+
+void TestSoundDevices::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_pulse.reset(new PulseNullSink(m_dir.filePath(QStringLiteral("pulse"))));
+    if (!m_pulse->start())
+        m_noPulse = m_pulse->reason();
+    QCOMPARE(Pa_Initialize(), paNoError);
+    m_audioStarted = true;
+    if (m_noPulse.isEmpty() && (Pa_GetDefaultInputDevice() < 0 || Pa_GetDefaultOutputDevice() < 0))
+        m_noPulse = QStringLiteral("the audio library lists no device on the PulseAudio server");
+}
+
+void TestSoundDevices::cleanupTestCase()
+{
+    if (m_audioStarted)
+        Pa_Terminate();
+    m_pulse.reset();
+}
+
+void TestSoundDevices::init()
+{
+    InternalAudioFormat::set(8000.0, 2, 1);
+}
+
+bool TestSoundDevices::connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
+{
+    // What the engine does: threads running, slot registered, streams
+    // started, then wait for the output to take the new input.
+    for (VirtualDevice* d : {static_cast<VirtualDevice*>(in), static_cast<VirtualDevice*>(out)}) {
+        if (!d->isRunning())
+            d->start();
+    }
+    QElapsedTimer t;
+    t.start();
+    while (!(in->isDeviceRunning() && out->isDeviceRunning()) && t.elapsed() < 5000)
+        QThread::msleep(1);
+    if (out->registerVid(in) != 0)
+        return false;
+    out->CDOPPending.store(true);
+    if (in->startStream() != 0 || out->startStream() != 0)
+        return false;
+    while (out->CDOPPending.load() && t.elapsed() < 10000)
+        QThread::msleep(10);
+    return !out->CDOPPending.load();
+}
+
+void TestSoundDevices::disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
+{
+    QCOMPARE(out->unregisterVid(in), 0);
+    out->CDOPPending.store(true);
+    QElapsedTimer t;
+    t.start();
+    while (out->CDOPPending.load() && t.elapsed() < 10000)
+        QThread::msleep(10);
+    QCOMPARE(in->stopStream(), 0);
+    QVERIFY(in->wait(10000));
+    QCOMPARE(out->stopStream(), 0);
+    QVERIFY(out->wait(10000));
+}
+
+void TestSoundDevices::formatResolution_data()
+{
+    QTest::addColumn<double>("internalRate");
+    QTest::addColumn<int>("internalWidth");
+    QTest::addColumn<int>("internalChannels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("wantRate");
+    QTest::addColumn<int>("wantWidth");
+    QTest::addColumn<int>("wantChannels");
+    QTest::newRow("zeros take the internal format") << 8000.0 << 2 << 1 << 0 << 0 << 0 << 8000 << 2 << 1;
+    QTest::newRow("negatives take the internal format") << 8000.0 << 2 << 1 << -1 << -16 << -2 << 8000 << 2 << 1;
+    QTest::newRow("given format kept") << 8000.0 << 2 << 1 << 48000 << 24 << 2 << 48000 << 3 << 2;
+    QTest::newRow("less than a byte") << 8000.0 << 2 << 1 << 44100 << 4 << 1 << 44100 << 2 << 1;
+    QTest::newRow("other internal format") << 16000.0 << 1 << 2 << 0 << 0 << 0 << 16000 << 1 << 2;
+}
+
+void TestSoundDevices::formatResolution()
+{
+    QFETCH(double, internalRate);
+    QFETCH(int, internalWidth);
+    QFETCH(int, internalChannels);
+    QFETCH(int, rate);
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, wantRate);
+    QFETCH(int, wantWidth);
+    QFETCH(int, wantChannels);
+    InternalAudioFormat::set(internalRate, uint32_t(internalWidth), uint32_t(internalChannels));
+
+    AudioReaderThread capture(QStringLiteral("Microphone"), 3, rate, bits, channels);
+    QCOMPARE(capture.getDeviceIndex(), 3);
+    QCOMPARE(capture.getSamplingRate(), wantRate);
+    QCOMPARE(capture.getSampleWidth(), wantWidth);
+    QCOMPARE(capture.getChannels(), wantChannels);
+    QVERIFY(!capture.isStreamOpen());
+    // Its own pass-through codec in the device's format, bound for 20 ms.
+    QCOMPARE(capture.getCodec()->getName(), QStringLiteral("DUMMY"));
+    QCOMPARE(capture.getCodec()->getSampleRate(), wantRate);
+    QCOMPARE(capture.getCodec()->getSampleWidth(), wantWidth);
+    QCOMPARE(capture.getCodec()->getChannels(), wantChannels);
+    QCOMPARE(capture.getPacketTime(), 20000u);
+    QCOMPARE(capture.getEncodedBytesPerPacket(), uint32_t(wantRate / 50 * wantWidth * wantChannels));
+    // The ring holds 2 s in the internal format.
+    QVERIFY(capture.ring());
+    QCOMPARE(capture.ring()->getLengthUs(), 2000000u);
+
+    AudioWriterThread playback(QStringLiteral("Speakers"), 4, rate, bits, channels);
+    QCOMPARE(playback.getDeviceIndex(), 4);
+    QCOMPARE(playback.getSamplingRate(), wantRate);
+    QCOMPARE(playback.getSampleWidth(), wantWidth);
+    QCOMPARE(playback.getChannels(), wantChannels);
+    QVERIFY(playback.isCodecBound());
+    QCOMPARE(playback.getCodec()->getName(), QStringLiteral("DUMMY"));
+    QCOMPARE(playback.getCodec()->getSampleRate(), wantRate);
+    QCOMPARE(playback.getCodec()->getChannels(), wantChannels);
+    QCOMPARE(playback.getEncodedBytesPerPacket(), uint32_t(wantRate / 50 * wantWidth * wantChannels));
+}
+
+void TestSoundDevices::defaultFormatIsLogged()
+{
+    DeviceLog log(m_dir.path());
+    {
+        AudioReaderThread capture(QStringLiteral("Microphone"), 999, 0, 0, 0);
+        AudioWriterThread playback(QStringLiteral("Speakers"), 999, 0, 16, 2);
+        QVERIFY(!capture.isDeviceFound());
+        QVERIFY(!playback.isDeviceFound());
+    }
+    const QString text = log.text();
+    QVERIFY2(text.contains(QStringLiteral("[ART - Microphone (0x")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("[AWT - Speakers\t(0x")), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Setting sampling rate to default value of 8000 Hz")), 2);
+    // Given values are not announced as defaults.
+    QCOMPARE(text.count(QStringLiteral("Setting sample length to default value of 2 byte(s)")), 1);
+    QCOMPARE(text.count(QStringLiteral("Setting number of channels to default value of 1")), 1);
+    QVERIFY(text.contains(QStringLiteral("Created an AudioReaderThread for portaudio device 999 at address 0x")));
+    QVERIFY(text.contains(QStringLiteral("Created an AudioWriterThread for portaudio device 999 at address 0x")));
+}
+
+void TestSoundDevices::capturePreload()
+{
+    SteppedReader capture(QStringLiteral("preload"), 999, 0, 0, 0);
+    RawAudioRBuf* ring = capture.ring();
+    capture.defaults();
+    ring->closeReadGate();
+    const QByteArray tenMs(160, '\x11');
+    QByteArray out(320, '\0');
+    uint64_t position = 0;
+
+    // Nothing is delivered until 20 ms are buffered.
+    QCOMPARE(ring->append(reinterpret_cast<const uint8_t*>(tenMs.constData()), 10000), 0);
+    QTest::ignoreMessage(QtDebugMsg, "Ring of preload: loading dejitter buffer 50 percent");
+    capture.cycle(true);
+    QVERIFY(!ring->read(reinterpret_cast<uint8_t*>(out.data()), position, 10000));
+    QCOMPARE(ring->append(reinterpret_cast<const uint8_t*>(tenMs.constData()), 10000), 0);
+    QTest::ignoreMessage(QtDebugMsg, "Ring of preload: loading dejitter buffer 100 percent");
+    capture.cycle(true);
+    QVERIFY(ring->read(reinterpret_cast<uint8_t*>(out.data()), position, 20000));
+    QCOMPARE(out, QByteArray(320, '\x11'));
+
+    // A ring that ran dry preloads again from scratch.
+    capture.cycle(false);
+    QCOMPARE(ring->append(reinterpret_cast<const uint8_t*>(tenMs.constData()), 10000), 0);
+    QVERIFY(!ring->read(reinterpret_cast<uint8_t*>(out.data()), position, 10000));
+}
+
+void TestSoundDevices::captureSkippingPhase()
+{
+    SteppedReader capture(QStringLiteral("skip"), 999, 0, 0, 0);
+    RawAudioRBuf* ring = capture.ring();
+    capture.defaults();
+    QCOMPARE(capture.getSkipQuantumUsecs(), 125u);
+    const QByteArray hundredMs(1600, '\x22');
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(ring->append(reinterpret_cast<const uint8_t*>(hundredMs.constData()), 100000), 0);
+
+    // Above 200 ms one sample goes on 99 packets of every 100.
+    QTest::ignoreMessage(QtDebugMsg,
+                         "-------------->>>>>Ring of skip: too much data in the ring. Starting skipping phase.");
+    for (int i = 0; i < 100; ++i)
+        capture.cycle(true);
+    QCOMPARE(ring->getBufferedUs(), uint64_t(300000 - 99 * 125));
+
+    // The phase goes on below 200 ms and ends at 20 ms or less, reporting
+    // the time it accounted for.
+    uint64_t position = 0;
+    QByteArray out(2160 * 2, '\0');
+    QVERIFY(ring->read(reinterpret_cast<uint8_t*>(out.data()), position, 270000));
+    QCOMPARE(ring->getBufferedUs(), uint64_t(17625));
+    QTest::ignoreMessage(
+        QtDebugMsg, "------------->>>>Ring of skip. Closing skipping phase. Totally skipped 12625 microseconds");
+    capture.cycle(true);
+    QCOMPARE(ring->getBufferedUs(), uint64_t(17500));
+    // Phase over: nothing more is dropped.
+    capture.cycle(true);
+    QCOMPARE(ring->getBufferedUs(), uint64_t(17500));
+}
+
+void TestSoundDevices::openErrors_data()
+{
+    QTest::addColumn<bool>("capture");
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("logText");
+    QTest::newRow("capture, unknown device") << true << 999 << 16 << 1 << -122
+                                             << "Audio input device 999 is not known to the audio library";
+    QTest::newRow("playback, unknown device") << false << 999 << 16 << 1 << -122
+                                              << "Audio output device 999 is not known to the audio library";
+    QTest::newRow("playback, no device") << false << -1 << 16 << 1 << -122 << "Got Audio error: Success";
+    QTest::newRow("capture, more channels than the device") << true << kDefaultDevice << 16 << 33 << -202
+                                                            << "Requested input channels (33) are not supported";
+    QTest::newRow("capture, 32-bit") << true << kDefaultDevice << 32 << 1 << -203
+                                     << "32 bit long samples is not currently supported by ORX...initAudioDevice "
+                                        "failing...";
+    QTest::newRow("playback, 32-bit") << false << kDefaultDevice << 32 << 1 << -203
+                                      << "32 bit long samples is not currently supported by ORX...initAudioDevice "
+                                         "failing...";
+    QTest::newRow("capture, 24-bit opens") << true << kDefaultDevice << 24 << 1 << 0
+                                           << "Audio INPUT Stream opened succesfully at address 0x";
+    QTest::newRow("capture, 8-bit stereo opens") << true << kDefaultDevice << 8 << 2 << 0
+                                                 << "Audio INPUT Stream opened succesfully at address 0x";
+    QTest::newRow("playback, 24-bit opens") << false << kDefaultDevice << 24 << 1 << 0
+                                            << "Audio Output Stream opened succesfully at address 0x";
+    QTest::newRow("playback, more channels than the device")
+        << false << kDefaultDevice << 16 << 33 << 0
+        << "Requested output channels (33) are not supported by device, using device maximum (32)";
+}
+
+void TestSoundDevices::openErrors()
+{
+    QFETCH(bool, capture);
+    QFETCH(int, device);
+    QFETCH(int, bits);
+    QFETCH(int, channels);
+    QFETCH(int, result);
+    QFETCH(QString, logText);
+    if (device == kDefaultDevice) {
+        if (!m_noPulse.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
+        device = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
+    }
+    DeviceLog log(m_dir.path());
+    {
+        std::unique_ptr<VirtualDevice> d;
+        if (capture)
+            d.reset(new AudioReaderThread(QStringLiteral("in"), device, 8000, bits, channels));
+        else
+            d.reset(new AudioWriterThread(QStringLiteral("out"), device, 8000, bits, channels));
+        QCOMPARE(d->startStream(), result);
+        if (result == 0) {
+            QCOMPARE(d->getStreamStartCounter(), 1);
+            QCOMPARE(d->stopStream(), 0);
+        }
+        // A failed open leaves nothing started to stop.
+        QCOMPARE(d->getStreamStartCounter(), 0);
+        QCOMPARE(capture ? static_cast<AudioReaderThread*>(d.get())->isStreamOpen()
+                         : static_cast<AudioWriterThread*>(d.get())->isStreamOpen(),
+                 false);
+        if (!capture && channels == 33)
+            QCOMPARE(d->getCodec()->getChannels(), 32);
+    }
+    const QString text = log.text();
+    QVERIFY2(text.contains(logText), qPrintable(text));
+}
+
+void TestSoundDevices::captureStreamLifecycle()
+{
+    if (!m_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
+    TimeTicker ticker(1);
+    ticker.start();
+    {
+        AudioReaderThread capture(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), 0, 0, 0);
+        QVERIFY(capture.isDeviceFound());
+        for (int round = 0; round < 2; ++round) {
+            // A paused capture device keeps its stream running and delivers
+            // nothing.
+            capture.setPaused(true);
+            capture.start();
+            QTRY_VERIFY_WITH_TIMEOUT(capture.isDeviceRunning(), 5000);
+            QCOMPARE(capture.startStream(), 0);
+            QVERIFY(capture.isStreamOpen());
+            QTest::qWait(200);
+            QCOMPARE(capture.ring()->getBufferedUs(), uint64_t(0));
+            QVERIFY(capture.isStreamOpen());
+            capture.setPaused(false);
+            QTRY_VERIFY_WITH_TIMEOUT(capture.ring()->getBufferedUs() > 0, 5000);
+            // The last stop closes the stream and ends the thread; the next
+            // round starts both again.
+            QCOMPARE(capture.stopStream(), 0);
+            QVERIFY(!capture.isStreamOpen());
+            QVERIFY(capture.wait(5000));
+            QCOMPARE(capture.stopStream(), -121);
+        }
+    }
+    ticker.stop();
+    ticker.wait();
+}
+
+void TestSoundDevices::toneRoundTrip()
+{
+    if (!m_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
+    const QString tonePath = m_dir.filePath(QStringLiteral("tone.wav"));
+    const QString recordingPath = m_dir.filePath(QStringLiteral("recording.wav"));
+    {
+        QFile f(tonePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(toneWav(1000.0, 16000, 8000));
+    }
+    TimeTicker ticker(1);
+    ticker.start();
+    {
+        FileReaderThread player(tonePath);
+        QCOMPARE(player.getOpenStatus(), 0);
+        player.setLoop(true, 0);
+        AudioWriterThread speakers(QStringLiteral("Speakers"), Pa_GetDefaultOutputDevice(), 0, 0, 0);
+        AudioReaderThread microphone(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), 0, 0, 0);
+        FileWriterThread recorder(recordingPath);
+        QVERIFY(connectDevices(&player, &speakers));
+        QVERIFY(speakers.isStreamOpen());
+        QVERIFY(connectDevices(&microphone, &recorder));
+        QVERIFY(microphone.isStreamOpen());
+        // The server's monitor starts delivering after a while (about 2 s
+        // here); from the first loud packet on, record one second more.
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.getPeakLevel(0) > 20, 15000);
+        QTest::qWait(1000);
+        disconnectDevices(&microphone, &recorder);
+        disconnectDevices(&player, &speakers);
+        QVERIFY(!microphone.isStreamOpen());
+        QVERIFY(!speakers.isStreamOpen());
+    }
+    ticker.stop();
+    ticker.wait();
+
+    QFile f(recordingPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const std::vector<int> got = samplesOf(f.readAll(), 44);
+    // The loudest half second of the recording carries the tone: about the
+    // level played (four devices at volume 63 of 64) and about 1000 Hz.
+    const size_t window = 4000;
+    QVERIFY2(got.size() >= window, qPrintable(QString::number(got.size())));
+    size_t best = 0;
+    double bestEnergy = -1;
+    for (size_t start = 0; start + window <= got.size(); start += 400) {
+        double energy = 0;
+        for (size_t i = start; i < start + window; ++i)
+            energy += double(got[i]) * got[i];
+        if (energy > bestEnergy) {
+            bestEnergy = energy;
+            best = start;
+        }
+    }
+    const double rms = std::sqrt(bestEnergy / window);
+    const double expected = 16000 * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
+    QVERIFY2(rms > expected * 0.5 && rms < expected * 1.5,
+             qPrintable(QStringLiteral("level %1, expected about %2").arg(rms).arg(expected)));
+    int crossings = 0;
+    for (size_t i = best + 1; i < best + window; ++i) {
+        if ((got[i - 1] < 0) != (got[i] < 0))
+            ++crossings;
+    }
+    const double frequency = crossings / 2.0 / (double(window) / 8000.0);
+    QVERIFY2(std::fabs(frequency - 1000.0) < 50.0, qPrintable(QStringLiteral("frequency %1 Hz").arg(frequency)));
+}
+
+QTEST_GUILESS_MAIN(TestSoundDevices)
+#include "tst_sounddevices.moc"

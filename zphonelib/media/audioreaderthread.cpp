@@ -1,0 +1,260 @@
+#include "audioreaderthread.h"
+
+#include "internalaudioformat.h"
+#include "rawaudiorbuf.h"
+#include "soundcardstreamlock.h"
+
+#include "codecs/dummy_codec.h"
+#include "logging/internallogger.h"
+
+#include <QDebug>
+
+#include <new>
+
+namespace {
+const int kNoFreeChannels = -202;
+const int kUnsupportedSampleFormat = -203;
+const int kStreamNotOpened = -122;
+const int kNoBuffer = -2;
+const unsigned kRingMs = 2000;
+const unsigned kPreloadUs = 20000;
+const unsigned kMaxBufferUs = 200000;
+const unsigned kSkipQuantumUs = 150;
+
+// Shared by every capture device: one skipping phase drains whichever ring
+// overflowed, and one counter spaces out the buffer-level reports.
+std::atomic<bool> s_skipping{false};
+std::atomic<uint32_t> s_skipCount{0};
+std::atomic<uint64_t> s_skippedUs{0};
+std::atomic<int32_t> s_levelCounter{0};
+} // namespace
+
+AudioReaderThread::AudioReaderThread(const QString& name, int deviceIndex, int rate, int bits, int channels)
+    : VirtualInputDevice(name)
+    , m_deviceIndex(deviceIndex)
+{
+    m_logger->setModuleName(QString::asprintf("ART - %s (%p)", qPrintable(name), static_cast<void*>(this)));
+    m_logger->setDebugLevel(10000);
+    if (rate > 0) {
+        m_samplingRate = rate;
+    } else {
+        m_samplingRate = int32_t(InternalAudioFormat::rate());
+        m_logger->log(1000, "Setting sampling rate to default value of %d Hz", m_samplingRate);
+    }
+    if (bits / 8 > 0) {
+        m_sampleWidth = bits / 8;
+    } else {
+        m_sampleWidth = int32_t(InternalAudioFormat::width());
+        m_logger->log(1000, "Setting sample length to default value of %d byte(s)", m_sampleWidth);
+    }
+    if (channels > 0) {
+        m_channels = channels;
+    } else {
+        m_channels = int32_t(InternalAudioFormat::channels());
+        m_logger->log(1000, "Setting number of channels to default value of %d", m_channels);
+    }
+    m_codec = QSharedPointer<AudioCodec>(new Dummy_Codec(m_samplingRate, m_sampleWidth, m_channels));
+    setCodec(m_codec, nullptr, 0);
+    m_deviceFound = deviceIndex >= 0 && Pa_GetDeviceInfo(deviceIndex) != nullptr;
+    m_logger->log(1000, "Created an AudioReaderThread for portaudio device %d at address %p", m_deviceIndex,
+                  static_cast<void*>(this));
+    m_ring = new RawAudioRBuf(InternalAudioFormat::rate(), InternalAudioFormat::width(),
+                              InternalAudioFormat::channels(), kRingMs, &m_logSink);
+}
+
+AudioReaderThread::~AudioReaderThread()
+{
+    stopThread();
+    // A device disposed of with its stream still open gives the stream back.
+    if (m_streamOpen.load()) {
+        PaStream* stream = m_stream;
+        SoundCardStreamLock::serialize([stream] { return Pa_StopStream(stream); });
+        closeAudioStream();
+    }
+    delete[] m_rawBuffer;
+    m_rawBuffer = nullptr;
+}
+
+void AudioReaderThread::read()
+{
+    qDebug("-<-<-<-<-<-<-<-<-<-<-<-<-<-<-->->->->->->>_>_>_>_>_>_>_>_>_>_>_>__>>__");
+}
+
+int AudioReaderThread::initAudioDevice()
+{
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(m_deviceIndex);
+    if (!info) {
+        m_logger->log(0, "Audio input device %d is not known to the audio library", m_deviceIndex);
+        return kStreamNotOpened;
+    }
+    m_logger->log(10000, "Audio Input device #%d (%s)", m_deviceIndex, info->name);
+    m_logger->log(10000, "Channels: %d / %d (Input / Output)", info->maxInputChannels, info->maxOutputChannels);
+    m_logger->log(10000, "Input Latency  %g/%g (Low/High)", info->defaultLowInputLatency,
+                  info->defaultHighInputLatency);
+    m_logger->log(10000, "Default SampleRate  %g", info->defaultSampleRate);
+
+    const int channels = m_codec->getChannels();
+    if (info->maxInputChannels < channels) {
+        m_logger->log(100, "Requested input channels (%d) are not supported by device %d", channels, m_deviceIndex);
+        return kNoFreeChannels;
+    }
+
+    PaStreamParameters input = {};
+    input.device = m_deviceIndex;
+    input.channelCount = channels;
+    switch (m_codec->getSampleWidth()) {
+    case 1:
+        input.sampleFormat = paInt8;
+        break;
+    case 2:
+        input.sampleFormat = paInt16;
+        break;
+    case 3:
+        input.sampleFormat = paInt24;
+        break;
+    case 4:
+        m_logger->log(0, "32 bit long samples is not currently supported by ORX...initAudioDevice failing...");
+        return kUnsupportedSampleFormat;
+    default:
+        m_logger->log(0, "%d-byte samples are not supported by the sound card devices", m_codec->getSampleWidth());
+        return kUnsupportedSampleFormat;
+    }
+    input.suggestedLatency = info->defaultLowInputLatency;
+    input.hostApiSpecificStreamInfo = nullptr;
+
+    PaStream* stream = nullptr;
+    const double rate = m_codec->getSampleRate();
+    const unsigned long frames = m_rawSamplesPerPacket;
+    const PaError error = SoundCardStreamLock::serialize([&] {
+        return Pa_OpenStream(&stream, &input, nullptr, rate, frames, paClipOff, nullptr, nullptr);
+    });
+    if (error != paNoError) {
+        m_logger->log(0, "Audio ERROR during OpenStream (input): %s", Pa_GetErrorText(error));
+        return kStreamNotOpened;
+    }
+    m_stream = stream;
+    m_logger->log(1000, "Audio INPUT Stream opened succesfully at address %p", m_stream);
+    m_streamOpen.store(true);
+    return 0;
+}
+
+int AudioReaderThread::closeAudioStream()
+{
+    PaStream* stream = m_stream;
+    const PaError error = SoundCardStreamLock::serialize([stream] { return Pa_CloseStream(stream); });
+    if (error != paNoError) {
+        m_logger->log(100, "Audio ERROR during CloseStream (input): %s", Pa_GetErrorText(error));
+        return error;
+    }
+    m_logger->log(1000, "Audio INPUT Stream closed succesfully at address %p", stream);
+    m_stream = nullptr;
+    m_streamOpen.store(false);
+    return 0;
+}
+
+int AudioReaderThread::openDevice()
+{
+    if (!m_streamOpen.load()) {
+        const int result = initAudioDevice();
+        if (result != 0)
+            return result;
+    }
+    PaStream* stream = m_stream;
+    const PaError error = SoundCardStreamLock::serialize([stream] { return Pa_StartStream(stream); });
+    if (error != paNoError) {
+        m_logger->log(1000, "Audio ERROR during startStream(): %s", Pa_GetErrorText(error));
+        return kStreamNotOpened;
+    }
+    m_logger->log(1000, "Audio Stream Successfully Started");
+    delete[] m_rawBuffer;
+    m_rawBuffer = new (std::nothrow) uint8_t[m_encodedBytesPerPacket]();
+    if (!m_rawBuffer) {
+        m_logger->log(0, "Could not allocate audio sampling buffer");
+        return kNoBuffer;
+    }
+    return 0;
+}
+
+int AudioReaderThread::closeDevice()
+{
+    PaStream* stream = m_stream;
+    const PaError error = SoundCardStreamLock::serialize([stream] { return Pa_StopStream(stream); });
+    if (error != paNoError) {
+        m_logger->log(0, "Audio ERROR during stopStream(): %s", Pa_GetErrorText(error));
+        return error;
+    }
+    m_logger->log(1000, "Audio Input Stream has been stopped gracefully");
+    if (m_streamOpen.load())
+        closeAudioStream();
+    return 0;
+}
+
+void AudioReaderThread::setDejitterDefaults()
+{
+    m_preload = true;
+    MinBufferUsecs = kPreloadUs;
+    m_maxBuffer = kMaxBufferUs;
+    setSkipQuantumUsecs(kSkipQuantumUs);
+}
+
+void AudioReaderThread::run()
+{
+    m_logger->log(1000, "Starting Audio Reading Thread");
+    setDejitterDefaults();
+    setCodec(m_codec, nullptr, 0);
+    VirtualInputDevice::run();
+    delete[] m_rawBuffer;
+    m_rawBuffer = nullptr;
+    m_logger->log(1000, "Leaving Audio Reading Thread");
+}
+
+void AudioReaderThread::processPacket()
+{
+    if (++s_levelCounter % 1000 == 0) {
+        qDebug("Ring of %s: Current level of buffer is %lu", qPrintable(m_name),
+               static_cast<unsigned long>(m_ring->getBufferedUs()));
+    }
+    const int channels = m_codec->getChannels();
+    const PaError error = Pa_ReadStream(m_stream, m_rawBuffer, m_rawSamplesPerPacket / uint32_t(channels));
+    if (error != paNoError) {
+        m_logger->log(0, "read() ERROR: %s", Pa_GetErrorText(error));
+        return;
+    }
+    processInputPacket(m_encodedBytesPerPacket, false);
+}
+
+void AudioReaderThread::fillRing(bool delivered)
+{
+    uint64_t buffered = m_ring->getBufferedUs();
+    if (m_preload && delivered) {
+        qDebug("Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
+               MinBufferUsecs ? int(buffered * 100 / MinBufferUsecs) : 100);
+        if (buffered >= MinBufferUsecs) {
+            m_preload = false;
+            m_ring->openReadGate();
+        }
+    }
+
+    buffered = m_ring->getBufferedUs();
+    if (buffered > m_maxBuffer || s_skipping.load()) {
+        if (!s_skipping.exchange(true)) {
+            qDebug("-------------->>>>>Ring of %s: too much data in the ring. Starting skipping phase.",
+                   qPrintable(m_name));
+        }
+        s_skippedUs += m_skipQuantum;
+        // One packet in a hundred keeps all its samples.
+        if (++s_skipCount % 100 != 0)
+            m_ring->skip(m_skipQuantum);
+    }
+
+    if (buffered <= MinBufferUsecs) {
+        if (s_skipping.exchange(false)) {
+            qDebug("------------->>>>Ring of %s. Closing skipping phase. Totally skipped %lu microseconds",
+                   qPrintable(m_name), static_cast<unsigned long>(s_skippedUs.exchange(0)));
+        }
+        if (buffered == 0) {
+            m_ring->closeReadGate();
+            m_preload = true;
+        }
+    }
+}

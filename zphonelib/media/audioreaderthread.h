@@ -1,0 +1,54 @@
+#pragma once
+
+#include "virtualinputdevice.h"
+
+#include <portaudio.h>
+
+#include <atomic>
+
+// Sound-card capture: reads one packet per cycle from a blocking PortAudio
+// input stream and feeds its ring, which it keeps between 20 and 200 ms of
+// audio so that the devices reading it neither starve nor fall behind.
+class AudioReaderThread : public VirtualInputDevice
+{
+    Q_OBJECT
+
+public:
+    // Zero rate, bits or channels stand for the internal audio format.
+    AudioReaderThread(const QString& name, int deviceIndex, int rate, int bits, int channels);
+    ~AudioReaderThread() override;
+
+    // Opens the PortAudio input stream: 0, -202 (more channels than the
+    // device has), -203 (32-bit samples) or -122.
+    int initAudioDevice();
+    int closeAudioStream();
+
+    int getDeviceIndex() const { return m_deviceIndex; }
+    int getSamplingRate() const { return m_samplingRate; }
+    int getSampleWidth() const { return m_sampleWidth; }
+    int getChannels() const { return m_channels; }
+    bool isStreamOpen() const { return m_streamOpen.load(); }
+    // Whether PortAudio listed the device index when the device was made.
+    bool isDeviceFound() const { return m_deviceFound; }
+
+public slots:
+    void read() override;
+
+protected:
+    void run() override;
+    void processPacket() override;
+    int openDevice() override;
+    int closeDevice() override;
+    void fillRing(bool delivered) override;
+    // Preload 20 ms, drain above 200 ms by one sample at a time.
+    void setDejitterDefaults();
+
+private:
+    std::atomic<bool> m_streamOpen{false};
+    PaStream* m_stream = nullptr;
+    int32_t m_deviceIndex;
+    int32_t m_samplingRate = 0;
+    int32_t m_sampleWidth = 0;
+    int32_t m_channels = 0;
+    bool m_deviceFound = false;
+};

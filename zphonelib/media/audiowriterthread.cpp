@@ -1,0 +1,207 @@
+#include "audiowriterthread.h"
+
+#include "internalaudioformat.h"
+#include "soundcardstreamlock.h"
+
+#include "codecs/dummy_codec.h"
+#include "logging/internallogger.h"
+
+#include <algorithm>
+
+namespace {
+const int kUnsupportedSampleFormat = -203;
+const int kStreamNotOpened = -122;
+const int kStreamNotClosed = -123;
+// Linux is never the Windows 6 family, whose scheduling needed more room:
+// the suggested output latency is always capped.
+const double kMaxOutputLatency = 0.1;
+} // namespace
+
+AudioWriterThread::AudioWriterThread(const QString& name, int deviceIndex, int rate, int bits, int channels)
+    : VirtualOutputDevice(name)
+    , m_deviceIndex(deviceIndex)
+{
+    m_logger->setModuleName(QString::asprintf("AWT - %s\t(%p)", qPrintable(name), static_cast<void*>(this)));
+    m_logger->setDebugLevel(10000);
+    if (rate > 0) {
+        m_samplingRate = rate;
+    } else {
+        m_samplingRate = int32_t(InternalAudioFormat::rate());
+        m_logger->log(1000, "Setting sampling rate to default value of %d Hz", m_samplingRate);
+    }
+    if (bits / 8 > 0) {
+        m_sampleWidth = bits / 8;
+    } else {
+        m_sampleWidth = int32_t(InternalAudioFormat::width());
+        m_logger->log(1000, "Setting sample length to default value of %d byte(s)", m_sampleWidth);
+    }
+    if (channels > 0) {
+        m_channels = channels;
+    } else {
+        m_channels = int32_t(InternalAudioFormat::channels());
+        m_logger->log(1000, "Setting number of channels to default value of %d", m_channels);
+    }
+    setCodec(QSharedPointer<AudioCodec>(new Dummy_Codec(m_samplingRate, m_sampleWidth, m_channels)), nullptr, 0);
+    m_deviceFound = deviceIndex >= 0 && Pa_GetDeviceInfo(deviceIndex) != nullptr;
+    m_logger->log(1000, "Created an AudioWriterThread for portaudio device %d at address %p", m_deviceIndex,
+                  static_cast<void*>(this));
+}
+
+AudioWriterThread::~AudioWriterThread()
+{
+    stopThread();
+    // A device disposed of with its stream still open gives the stream back.
+    if (m_streamOpen.load()) {
+        PaStream* stream = m_stream;
+        SoundCardStreamLock::serialize([stream] { return Pa_StopStream(stream); });
+        closeAudioStream();
+    }
+}
+
+int AudioWriterThread::initAudioDevice()
+{
+    if (m_deviceIndex == -1)
+        m_logger->log(0, "Got Audio error: %s\n", Pa_GetErrorText(0));
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(m_deviceIndex);
+    if (!info) {
+        m_logger->log(0, "Audio output device %d is not known to the audio library", m_deviceIndex);
+        return kStreamNotOpened;
+    }
+    m_logger->log(10000, "Audio Output device #%d (%s)", m_deviceIndex, info->name);
+    m_logger->log(10000, "Channels: %d / %d (Input / Output)", info->maxInputChannels, info->maxOutputChannels);
+    m_logger->log(10000, "Output Latency  %g/%g (Low/High)", info->defaultLowOutputLatency,
+                  info->defaultHighOutputLatency);
+    m_logger->log(10000, "Default SampleRate  %g", info->defaultSampleRate);
+
+    int channels = m_codec->getChannels();
+    if (info->maxOutputChannels < channels) {
+        m_logger->log(100, "Requested output channels (%d) are not supported by device, using device maximum (%d)",
+                      channels, info->maxOutputChannels);
+        channels = info->maxOutputChannels;
+    }
+
+    PaStreamParameters output = {};
+    output.device = m_deviceIndex;
+    output.channelCount = channels;
+    // The stream takes samples of the width the packets carry.
+    switch (m_codec->getSampleWidth()) {
+    case 1:
+        output.sampleFormat = paInt8;
+        break;
+    case 2:
+        output.sampleFormat = paInt16;
+        break;
+    case 3:
+        output.sampleFormat = paInt24;
+        break;
+    case 4:
+        m_logger->log(0, "32 bit long samples is not currently supported by ORX...initAudioDevice failing...");
+        return kUnsupportedSampleFormat;
+    default:
+        m_logger->log(0, "%d-byte samples are not supported by the sound card devices", m_codec->getSampleWidth());
+        return kUnsupportedSampleFormat;
+    }
+    output.suggestedLatency = std::min(info->defaultLowOutputLatency, kMaxOutputLatency);
+    output.hostApiSpecificStreamInfo = nullptr;
+
+    PaStream* stream = nullptr;
+    const double rate = m_codec->getSampleRate();
+    const unsigned long frames = m_internalSamplesPerPacket;
+    const PaError error = SoundCardStreamLock::serialize([&] {
+        return Pa_OpenStream(&stream, nullptr, &output, rate, frames, paClipOff, nullptr, nullptr);
+    });
+    if (error != paNoError) {
+        m_logger->log(0, "Audio ERROR OpenStream (output): %s", Pa_GetErrorText(error));
+        return kStreamNotOpened;
+    }
+    m_stream = stream;
+    if (channels != m_codec->getChannels()) {
+        // The packets follow the stream: the mix is converted to the
+        // channels the device really has.
+        setCodec(QSharedPointer<AudioCodec>(new Dummy_Codec(m_codec->getSampleRate(), m_codec->getSampleWidth(),
+                                                            channels)),
+                 nullptr, 0);
+    }
+    m_logger->log(1000, "Audio Output Stream opened succesfully at address %p", m_stream);
+    m_streamOpen.store(true);
+    return 0;
+}
+
+int AudioWriterThread::closeAudioStream()
+{
+    PaStream* stream = m_stream;
+    const PaError error = SoundCardStreamLock::serialize([stream] { return Pa_CloseStream(stream); });
+    if (error != paNoError) {
+        m_logger->log(1000, "Audio ERROR CloseStream (output): %s", Pa_GetErrorText(error));
+        return kStreamNotClosed;
+    }
+    m_logger->log(1000, "Audio Output Stream closed succesfully at address %p", stream);
+    m_stream = nullptr;
+    m_streamOpen.store(false);
+    return 0;
+}
+
+int AudioWriterThread::openDevice()
+{
+    if (!m_streamOpen.load()) {
+        const int result = initAudioDevice();
+        if (result != 0)
+            return result;
+    }
+    PaStream* stream = m_stream;
+    const PaError error = SoundCardStreamLock::serialize([stream] { return Pa_StartStream(stream); });
+    if (error != paNoError) {
+        m_logger->log(0, "Audio Error during StartStream(): %s", Pa_GetErrorText(error));
+        return kStreamNotOpened;
+    }
+    return VirtualOutputDevice::openDevice();
+}
+
+int AudioWriterThread::closeDevice()
+{
+    PaStream* stream = m_stream;
+    const PaError error = SoundCardStreamLock::serialize([stream] { return Pa_StopStream(stream); });
+    if (error != paNoError) {
+        m_logger->log(0, "Audio ERROR during stopStream(): %s", Pa_GetErrorText(error));
+        return kStreamNotClosed;
+    }
+    m_logger->log(1000, "Audio Stream has been stopped gracefully");
+    if (m_streamOpen.load())
+        closeAudioStream();
+    return 0;
+}
+
+void AudioWriterThread::run()
+{
+    m_logger->log(1000, "Starting Audio Writing Thread");
+    setCodec(m_codec, nullptr, 0);
+    VirtualOutputDevice::run();
+    m_logger->log(1000, "-------> Done with this Audio Writing Thread");
+}
+
+void AudioWriterThread::processPacket()
+{
+    processOutput();
+}
+
+bool AudioWriterThread::isTimeToOutput()
+{
+    // The blocking write waits for the sound card, which paces this device.
+    return true;
+}
+
+void AudioWriterThread::encode()
+{
+    m_encodedBuffer = m_convertedBuffer;
+}
+
+void AudioWriterThread::consume()
+{
+    if (m_paused.load() || !m_encodedBuffer)
+        return;
+    const unsigned long frames = static_cast<unsigned long>(uint64_t(m_packetTime) * uint64_t(m_codec->getSampleRate())
+                                                            / 1000000u);
+    const PaError error = Pa_WriteStream(m_stream, m_encodedBuffer, frames);
+    if (error != paNoError)
+        m_logger->log(100, "write() error: %s", Pa_GetErrorText(error));
+}
