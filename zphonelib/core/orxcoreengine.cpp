@@ -1,12 +1,15 @@
 #include "orxcoreengine.h"
 
 #include "codecs/codecfactory.h"
+#include "enginelinepool.h"
 #include "enginesettings.h"
 #include "externallogger.h"
 #include "internallogger.h"
 #include "internalaudioformat.h"
 #include "moiplinemanager.h"
 #include "remotesignalchannel.h"
+#include "siphandler.h"
+#include "sipqtnotifier.h"
 #include "slotlistener.h"
 #include "timeticker.h"
 
@@ -229,6 +232,18 @@ void ORXCoreEngine::run()
 
     m_codecFactory = CodecFactory::instance();
     m_lineManager->initLines();
+    if (!startSipHandler()) {
+        disconnect(this, &ORXCoreEngine::requestInternalShutdown, m_slotListener, nullptr);
+        delete m_slotListener;
+        m_slotListener = nullptr;
+        // The next start reads the accounts again; keeping these would
+        // list every account twice.
+        m_settings->reset();
+        m_startResult = -401;
+        m_startFailed = true;
+        return;
+    }
+    m_sipHandler->enableOptionsKeepalive(m_optionsKeepalive.load());
     applyLogSettings();
     startAudioLibrary();
     m_codecFactory->listAudioCodecs(true);
@@ -236,6 +251,7 @@ void ORXCoreEngine::run()
         m_mediaClock = new TimeTicker(1);
         m_mediaClock->start();
     }
+    connectSipNotifier();
     openRemoteSignalChannel();
 
     emit sigInitDone();
@@ -311,14 +327,20 @@ void ORXCoreEngine::internal_shutdown()
         return;
     }
 
+    stopSipHandler();
+    closeRemoteSignalChannel();
+
     connect(this, &QThread::finished, this, &ORXCoreEngine::slotShutdownDone,
             Qt::DirectConnection);
     exit(0);
     m_ready = false;
     m_startFailed = false;
 
-    closeRemoteSignalChannel();
     m_lineManager->deleteLines();
+    delete m_sipHandler;
+    m_sipHandler = nullptr;
+    delete m_sipLinePool;
+    m_sipLinePool = nullptr;
     m_settings->logger()->clearExternalLoggers();
 
     disconnect(m_slotListener, &SlotListener::requestInternalShutdown, this, nullptr);
@@ -332,6 +354,63 @@ void ORXCoreEngine::internal_shutdown()
     m_shutdownDone = true;
 }
 
+bool ORXCoreEngine::startSipHandler()
+{
+    m_sipLinePool = new EngineLinePool(m_lineManager);
+    m_sipHandler = new SipHandler(m_sipLinePool);
+    if (m_sipHandler->getStatus() != SipHandler::StackNotCreated)
+        return true;
+    delete m_sipHandler;
+    m_sipHandler = nullptr;
+    delete m_sipLinePool;
+    m_sipLinePool = nullptr;
+    return false;
+}
+
+void ORXCoreEngine::connectSipNotifier()
+{
+    const SipQtNotifier *notifier = m_sipHandler->notifier();
+    connect(notifier, &SipQtNotifier::sigListAllowedMethods, this,
+            &ORXCoreEngine::slotListEnabledMethods, Qt::DirectConnection);
+    connect(notifier, &SipQtNotifier::sipShutdownDone, this, &ORXCoreEngine::slotSipShutdownDone,
+            Qt::DirectConnection);
+    connect(notifier, &SipQtNotifier::sigListManualMethods, this,
+            &ORXCoreEngine::slotListManualMethods, Qt::DirectConnection);
+}
+
+void ORXCoreEngine::stopSipHandler()
+{
+    const int status = m_sipHandler ? m_sipHandler->getStatus() : SipHandler::StackNotCreated;
+    if (status != SipHandler::Running) {
+        m_coreLogger->log(InternalLogger::Critical, "Cannot stop SIP stack, status is %d", status);
+        return;
+    }
+    m_sipHandler->sendByeToAllCalls();
+    m_sipShutdownPending = true;
+    m_sipHandler->requestShutdown();
+    // The stack confirms its shutdown from its pump, which runs on this
+    // thread's timers: keep them going while waiting.
+    waitForFlag(m_sipShutdownPending, nullptr, true, "SIP shutdown", false);
+}
+
+void ORXCoreEngine::slotSipShutdownDone()
+{
+    qDebug("SIP SHUTDOWN COMPLETED");
+    m_sipShutdownPending = false;
+}
+
+void ORXCoreEngine::slotListEnabledMethods(const char *list)
+{
+    if (list)
+        qDebug("Allowed SIP methods are: %s", list);
+}
+
+void ORXCoreEngine::slotListManualMethods(const char *list)
+{
+    if (list)
+        qDebug("Manually handled methods are: %s", list);
+}
+
 void ORXCoreEngine::slotShutdownDone()
 {
     disconnect(this, &QThread::finished, this, &ORXCoreEngine::slotShutdownDone);
@@ -339,12 +418,12 @@ void ORXCoreEngine::slotShutdownDone()
 }
 
 void ORXCoreEngine::waitForFlag(const std::atomic<bool> &flag, const std::atomic<bool> *stopEarly,
-                                bool processEvents, const char *what)
+                                bool processEvents, const char *what, bool wanted)
 {
     QElapsedTimer waited;
     waited.start();
     bool reported = false;
-    while (!flag.load()) {
+    while (flag.load() != wanted) {
         if (stopEarly && stopEarly->load())
             return;
         if (processEvents)
@@ -479,6 +558,8 @@ void ORXCoreEngine::applyModuleLevel(LogLevelType level, ModuleNameType module)
     const int threshold = InternalLogger::thresholdForLogLevel(level);
     if (module == MODULE_SETTINGS || module == MODULE_ALL)
         m_settings->setDebugLevel(threshold);
+    if ((module == MODULE_SIP || module == MODULE_ALL) && m_sipHandler)
+        m_sipHandler->setDebugLevel(threshold);
     if (module == MODULE_CORE || module == MODULE_ALL)
         m_coreLogger->setDebugLevel(threshold);
     if (module == MODULE_LINES || module == MODULE_ALL)

@@ -17,6 +17,7 @@
 
 class CodecFactory;
 struct CodecParams;
+class EngineLinePool;
 class EngineSettings;
 class ExternalLogger;
 class InternalLogger;
@@ -166,6 +167,11 @@ private slots:
     void slotShutdownDone();
     void internal_shutdown();
 
+    // SIP user agent life cycle (engine thread).
+    void slotSipShutdownDone();
+    void slotListEnabledMethods(const char *list);
+    void slotListManualMethods(const char *list);
+
 private:
     static constexpr int ByteBlockSize = 35;
 
@@ -179,7 +185,13 @@ private:
     // Polls flag every 50 ms until it equals wanted or stopEarly is set;
     // once the wait passes its bound a critical line is logged (once).
     void waitForFlag(const std::atomic<bool> &flag, const std::atomic<bool> *stopEarly,
-                     bool processEvents, const char *what);
+                     bool processEvents, const char *what, bool wanted = true);
+
+    // SIP user agent: created by the engine thread at start, taken down and
+    // deleted by the internal shutdown.
+    bool startSipHandler();
+    void connectSipNotifier();
+    void stopSipHandler();
 
     // Call control helpers.
     void fillHoldStateMap();
@@ -232,11 +244,16 @@ private:
 
     // Call control and accounts.
     // Created in the engine thread at start, deleted at shutdown.
-    SipHandler *m_sipHandler = nullptr;
     std::atomic<int> m_dtmfDeliveryMode{DTMF_SIP_INFO};
     std::atomic<int> m_activeAccount{-1};
     RtpPortCounter m_rtpPorts;
     QMap<int, int> m_holdStateMap;
+
+    // SIP user agent and its view of the call lines; both live in the engine
+    // thread and exist from the start to the internal shutdown.
+    SipHandler *m_sipHandler = nullptr;
+    EngineLinePool *m_sipLinePool = nullptr;
+    std::atomic<bool> m_sipShutdownPending{false};
 };
 
 #endif // ORXCOREENGINE_H

@@ -188,7 +188,8 @@ private slots:
         const int afterFirstCycle = settledThreadCount();
         for (int cycle = 0; cycle < 4; ++cycle) {
             QCOMPARE(engine.init(), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle + 1, 2000);
+            // The engine thread and the SIP stack's own thread.
+            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle + 2, 2000);
             QCOMPARE(engine.shutdown(), 0);
             QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle, 2000);
         }
@@ -210,7 +211,8 @@ private slots:
             const quint64 afterShutdown = MediaClock::instance().ticks();
             QTRY_VERIFY_WITH_TIMEOUT(MediaClock::instance().ticks() > afterShutdown + 10, 5000);
             QCOMPARE(engine.init(), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), constructed + 2, 2000);
+            // Clock, engine thread and the SIP stack's own thread.
+            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), constructed + 3, 2000);
             QCOMPARE(engine.shutdown(), 0);
         }
         QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
