@@ -59,7 +59,9 @@ private:
     {
         QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[LOG]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n");
+        // The SIP user agent takes a port the system chooses: tests run in
+        // parallel outside a network namespace of their own.
+        file.write("[network]\nlocaludpport=0\n[LOG]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n");
     }
 
 private slots:

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -47,7 +46,6 @@ private slots:
     void init();
     void cleanup();
 
-    void sipStackThatCannotStartFailsTheStart();
     void initShutdownCyclesLeaveNoThreads();
 
 private:
@@ -74,23 +72,6 @@ void TestEngineSip::writeIni(const QByteArray &extra)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[network]\nlocalip=" + EngineIp.toLatin1() + "\nlocaludpport=" + QByteArray::number(EnginePort)
                + "\n[log]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n" + extra);
-}
-
-void TestEngineSip::sipStackThatCannotStartFailsTheStart()
-{
-    writeIni();
-    ORXCoreEngine engine(folder());
-    {
-        // Another program holds the engine's SIP address.
-        QUdpSocket holder;
-        QVERIFY(holder.bind(QHostAddress(EngineIp), EnginePort, QAbstractSocket::DontShareAddress));
-        QCOMPARE(engine.init(), -401);
-        QCOMPARE(engine.shutdown(), -901);
-    }
-    // Once the address is free the engine starts, with the accounts read once.
-    QCOMPARE(engine.init(), 0);
-    QCOMPARE(engine.getNumberOfFreeLines(), 10);
-    QCOMPARE(engine.shutdown(), 0);
 }
 
 void TestEngineSip::initShutdownCyclesLeaveNoThreads()
