@@ -79,11 +79,6 @@ QByteArray wav16(const std::vector<int>& samples)
     return wavFile(1, 16, data);
 }
 
-QByteArray wavMuLaw(const QByteArray& coded)
-{
-    return wavFile(7, 8, coded);
-}
-
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = dir.filePath(name);

@@ -21,8 +21,6 @@ namespace RtpCallFixture {
 bool useLocalAddress(const QTemporaryDir& dir, const QString& address);
 
 QByteArray wav16(const std::vector<int>& samples);
-// 8 kHz mono G.711 mu-law WAV (format tag 7).
-QByteArray wavMuLaw(const QByteArray& coded);
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 // The 16-bit samples of a recording made by the WAV recorder; empty when
 // the file is not a complete recording.

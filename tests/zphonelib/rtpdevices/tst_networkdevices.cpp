@@ -101,6 +101,8 @@ private slots:
     void malformedPackets();
     void pausedReceiverTakesNothing();
     void releasedLineFreeOnceDevicesEnd();
+    void dejitterFollowsTheLargestGap();
+    void senderQuietDuringVadSilence();
     void devicesEndingMidCallKeepTheSession();
 
 private:
@@ -532,6 +534,71 @@ void TestNetworkDevices::devicesEndingMidCallKeepTheSession()
     m_line->releaseLine();
     QVERIFY(!m_line->getRtpSession()->IsActive());
     QVERIFY(m_line->isFree());
+}
+
+void TestNetworkDevices::dejitterFollowsTheLargestGap()
+{
+    QVERIFY(callWithSocket());
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    QVERIFY(startAlone(reader));
+    QCOMPARE(reader->getDejitterTarget(), 0.04);
+    uint16_t seq = 0;
+    auto sendOne = [&] {
+        Rtp p;
+        p.sequence = ++seq;
+        p.timestamp = uint32_t(seq) * 160u;
+        p.ssrc = 77;
+        p.payload = loudPayload();
+        send(p);
+    };
+    for (int i = 0; i < 5; ++i) {
+        sendOne();
+        QTest::qWait(20);
+    }
+    QTest::qWait(160);
+    sendOne();
+    QTRY_VERIFY_WITH_TIMEOUT(reader->getDejitterTarget() >= 0.18, 2000);
+    QVERIFY(reader->getDejitterTarget() < 0.5);
+    QTest::qWait(600);
+    sendOne();
+    QTRY_COMPARE_WITH_TIMEOUT(reader->getDejitterTarget(), 0.5, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(reader->getCurrentMinBufferUsecs(), uint32_t(500000), 2000);
+    // 200 packets without a larger gap take 10 ms off the target.
+    for (int i = 0; i < 201; ++i) {
+        sendOne();
+        QThread::msleep(3);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9, 3000);
+    stopAlone(reader);
+}
+
+void TestNetworkDevices::senderQuietDuringVadSilence()
+{
+    QVERIFY(callWithSocket());
+    NetworkWriterThread* writer = m_line->getNetworkWriter();
+    QVERIFY(startAlone(writer));
+    const QList<Rtp> before = capture(200);
+    QVERIFY(!before.isEmpty());
+
+    // No input: silence, so with VAD nothing leaves, digits included.
+    writer->enableVad(true);
+    capture(40);
+    QElapsedTimer quiet;
+    quiet.start();
+    m_line->sendDtmf('3');
+    QVERIFY(capture(300).isEmpty());
+    writer->enableVad(false);
+    const qint64 quietMs = quiet.elapsed();
+    const QList<Rtp> after = capture(600);
+    stopAlone(writer);
+
+    QVERIFY(!after.isEmpty());
+    // The clock ran on through the silence.
+    const uint32_t jump = after.first().timestamp - before.last().timestamp;
+    QVERIFY2(jump >= uint32_t(quietMs) * 8u, qPrintable(QString::number(jump)));
+    QVERIFY2(jump <= uint32_t(quietMs + 400) * 8u, qPrintable(QString::number(jump)));
+    QCOMPARE(after.first().payloadType, uint8_t(101));
+    QCOMPARE(int(quint8(after.first().payload[0])), 3);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkDevices)

@@ -194,9 +194,9 @@ void TestRtpCall::audioArrives_data()
 
     QTest::newRow("PCMU") << "0" << true << 0.0;
     QTest::newRow("PCMA") << "8" << true << 0.0;
-    QTest::newRow("GSM") << "3" << false << 5.0;
-    QTest::newRow("G726-32") << "94" << false << 15.0;
-    QTest::newRow("speex") << "98" << false << 5.0;
+    QTest::newRow("GSM") << "3" << false << 12.0;
+    QTest::newRow("G726-32") << "94" << false << 25.0;
+    QTest::newRow("speex") << "98" << false << 12.0;
 }
 
 void TestRtpCall::audioArrives()
@@ -228,6 +228,7 @@ void TestRtpCall::audioArrives()
         const std::vector<int> expected = throughTheCall(signal, nullptr);
         // The codecs' own delay is at most a few frames.
         const double snr = bestSnrDb(expected, got, 6000, 800);
+        qInfo("SNR through the call: %.1f dB", snr);
         QVERIFY2(snr >= minSnrDb, qPrintable(QStringLiteral("SNR %1 dB").arg(snr)));
     }
     QCOMPARE(b.getCallPacketLoss(), 0.0f);
