@@ -111,6 +111,7 @@ private slots:
     void openErrors_data();
     void openErrors();
     void captureStreamLifecycle();
+    void toneRoundTrip_data();
     void toneRoundTrip();
 
 private:
@@ -425,8 +426,27 @@ void TestSoundDevices::captureStreamLifecycle()
     ticker.wait();
 }
 
+void TestSoundDevices::toneRoundTrip_data()
+{
+    // Sound-card formats of the playback and the capture device (rate, bits,
+    // channels; zeros for the internal format), and the gain of the trip
+    // apart from the four volumes: every change of sample width halves the
+    // amplitude.
+    QTest::addColumn<QVector<int>>("playbackFormat");
+    QTest::addColumn<QVector<int>>("captureFormat");
+    QTest::addColumn<double>("gain");
+    QTest::newRow("internal format both ways") << QVector<int>{0, 0, 0} << QVector<int>{0, 0, 0} << 1.0;
+    QTest::newRow("48 kHz 24-bit stereo out, 16 kHz stereo in")
+        << QVector<int>{48000, 24, 2} << QVector<int>{16000, 16, 2} << 0.5;
+    QTest::newRow("44.1 kHz 8-bit mono out, 44.1 kHz 24-bit mono in")
+        << QVector<int>{44100, 8, 1} << QVector<int>{44100, 24, 1} << 0.25;
+}
+
 void TestSoundDevices::toneRoundTrip()
 {
+    QFETCH(QVector<int>, playbackFormat);
+    QFETCH(QVector<int>, captureFormat);
+    QFETCH(double, gain);
     if (!m_noPulse.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
     const QString tonePath = m_dir.filePath(QStringLiteral("tone.wav"));
@@ -442,8 +462,10 @@ void TestSoundDevices::toneRoundTrip()
         FileReaderThread player(tonePath);
         QCOMPARE(player.getOpenStatus(), 0);
         player.setLoop(true, 0);
-        AudioWriterThread speakers(QStringLiteral("Speakers"), Pa_GetDefaultOutputDevice(), 0, 0, 0);
-        AudioReaderThread microphone(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), 0, 0, 0);
+        AudioWriterThread speakers(QStringLiteral("Speakers"), Pa_GetDefaultOutputDevice(), playbackFormat[0],
+                                   playbackFormat[1], playbackFormat[2]);
+        AudioReaderThread microphone(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), captureFormat[0],
+                                     captureFormat[1], captureFormat[2]);
         FileWriterThread recorder(recordingPath);
         QVERIFY(connectDevices(&player, &speakers));
         QVERIFY(speakers.isStreamOpen());
@@ -451,7 +473,7 @@ void TestSoundDevices::toneRoundTrip()
         QVERIFY(microphone.isStreamOpen());
         // The server's monitor starts delivering after a while (about 2 s
         // here); from the first loud packet on, record one second more.
-        QTRY_VERIFY_WITH_TIMEOUT(microphone.getPeakLevel(0) > 20, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.getPeakLevel(0) > int(20 * gain), 15000);
         QTest::qWait(1000);
         disconnectDevices(&microphone, &recorder);
         disconnectDevices(&player, &speakers);
@@ -465,7 +487,8 @@ void TestSoundDevices::toneRoundTrip()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const std::vector<int> got = samplesOf(f.readAll(), 44);
     // The loudest half second of the recording carries the tone: about the
-    // level played (four devices at volume 63 of 64) and about 1000 Hz.
+    // level played (four devices at volume 63 of 64, and the trip's gain)
+    // and about 1000 Hz.
     const size_t window = 4000;
     QVERIFY2(got.size() >= window, qPrintable(QString::number(got.size())));
     size_t best = 0;
@@ -480,7 +503,7 @@ void TestSoundDevices::toneRoundTrip()
         }
     }
     const double rms = std::sqrt(bestEnergy / window);
-    const double expected = 16000 * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
+    const double expected = 16000 * gain * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
     QVERIFY2(rms > expected * 0.5 && rms < expected * 1.5,
              qPrintable(QStringLiteral("level %1, expected about %2").arg(rms).arg(expected)));
     int crossings = 0;
