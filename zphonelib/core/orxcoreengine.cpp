@@ -121,6 +121,9 @@ ORXCoreEngine::~ORXCoreEngine()
     else if (isRunning())
         wait();
 
+    // Sound-card streams are closed before the audio library goes away.
+    disposeVDs();
+
     if (m_audioLibraryStarted) {
         const PaError error = Pa_Terminate();
         if (error != paNoError) {
@@ -186,6 +189,7 @@ int ORXCoreEngine::init()
     // Calls of a new start use no account until one is made active.
     m_activeAccount = -1;
     m_rtpPorts.reset();
+    m_connectionCount = 0;
 
     if (!QCoreApplication::instance()) {
         // Qt keeps the argument vector for the application's lifetime.
@@ -260,6 +264,7 @@ void ORXCoreEngine::run()
 
 void ORXCoreEngine::applyLogSettings()
 {
+    setDevicesDebugLevel(m_settings->getLogLevel());
     applyModuleLevel(m_settings->getLogLevel(), MODULE_ALL);
 
     const int size = m_settings->getLogFileSize();
@@ -329,6 +334,7 @@ void ORXCoreEngine::internal_shutdown()
 
     stopSipHandler();
     closeRemoteSignalChannel();
+    disconnectAllVDs();
 
     connect(this, &QThread::finished, this, &ORXCoreEngine::slotShutdownDone,
             Qt::DirectConnection);
@@ -337,6 +343,7 @@ void ORXCoreEngine::internal_shutdown()
     m_startFailed = false;
 
     m_lineManager->deleteLines();
+    disposeVDs();
     delete m_sipHandler;
     m_sipHandler = nullptr;
     delete m_sipLinePool;

@@ -3,12 +3,14 @@
 
 #include "calltypes.h"
 #include "logtypes.h"
+#include "orxdevicetypes.h"
 #include "orxeventtype.h"
 #include "rtpportcounter.h"
 #include "zphonelib_global.h"
 
 #include <QByteArray>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -28,6 +30,9 @@ class SipAccount;
 class SipHandler;
 class SlotListener;
 class TimeTicker;
+class VirtualDevice;
+class VirtualInputDevice;
+class VirtualOutputDevice;
 
 // The softphone engine: one object per process that owns the engine thread
 // (with its own event loop), starts and stops the engine's parts and answers
@@ -126,6 +131,50 @@ public:
     int setLocalNetworkParams(const QString &address, int port);
     QStringList getAvailableNetworkAddresses();
 
+    // Devices, connections, levels and device logging.
+    QStringList getAudioDeviceList(AudioDeviceType type);
+    QStringList getAudioInputDeviceList();
+    QStringList getAudioOutputDeviceList();
+    int getFileInputDevice(const QString &path, bool loop, int pauseSeconds);
+    int getFileOutputDevice(const QString &path);
+    int disposeFileInputDevice(int id);
+    int disposeFileOutputDevice(int id);
+    int connectDevices(int inputId, int outputId);
+    int disconnectDevices(int inputId, int outputId);
+    QString dumpConnections(bool showEmpty);
+    int setDeviceVolumeLevel(int id, int percent);
+    int getDeviceVolumeLevel(int id);
+    int getDevicePeakLevel(int id, AudioChannelType channel);
+    int pauseDevice(bool pause, int id);
+    int isDevicePaused(int id);
+    int enableDeviceVad(bool enable, int id);
+    int setDeviceVadPowerThreshold(int value, int id);
+    int setDeviceVadTimeThreshold(int value, int id);
+    int enableDeviceAgc(bool enable, int id);
+    int enableExpFeature(bool enable, int id);
+    int setDevicesDebugLevel(LogLevelType level);
+    int setDeviceDebugLevel(LogLevelType level, int id);
+    // Network audio devices and raw network links: not part of this engine.
+    int connectDeviceToRawNetwork(int deviceId, int rawNetId);
+    int connectLineToRawNetwork(int line, int rawNetId);
+    int connectRawNetworkToDevice(int rawNetId, int deviceId);
+    int connectRawNetworkToLine(int rawNetId, int line);
+    int connectRawNetworkToRawNetwork(int rawNetId1, int rawNetId2);
+    int disconnectDeviceFromRawNetwork(int deviceId, int rawNetId);
+    int disconnectLineFromRawNetwork(int line, int rawNetId);
+    int disconnectRawNetworkFromDevice(int rawNetId, int deviceId);
+    int disconnectRawNetworkFromLine(int rawNetId, int line);
+    int disconnectRawNetworkFromRawNetwork(int rawNetId1, int rawNetId2);
+    int enableDeviceNoiseReduction(bool enable, int id);
+    int enableIncomingLineNoiseReduction(bool enable, int line);
+    int setNetworkDeviceAudioParams(int id, int rate, int bits, int channels, int packetMs);
+    int getNetworkClientDevice(NetworkProtocolType protocol, int port, const QString &address);
+    int getNetworkServerDevice(NetworkProtocolType protocol, int port, const QString &address);
+    int getNetworkInputDevice(int id);
+    int getNetworkOutputDevice(int id);
+    int getRawNetworkPort(int rawNetId);
+    int skipRawNetworkOutgoingMilliSecs(int rawNetId, int milliseconds);
+
 signals:
     void sigInitDone();
     void requestInternalShutdown();
@@ -213,6 +262,24 @@ private:
     // The account for an account number, or null (refusal logged by the caller).
     SipAccount *accountFor(int account) const;
     int accountPosition(int account) const;
+
+    // Devices and connections (orxcoreengine_devices.cpp).
+    static constexpr int MaxConnections = 500;
+    static VirtualInputDevice *findVidById(int id);
+    static VirtualOutputDevice *findVodById(int id);
+    static VirtualDevice *findVdById(int id);
+    void disconnectAllVDs();
+    void disposeVDs();
+    int connectUnderLock(int inputId, int outputId);
+    int disconnectUnderLock(int inputId, int outputId);
+    bool startDeviceThread(VirtualDevice *device);
+    void awaitDeviceThread(VirtualDevice *device);
+    void awaitPendingChange(VirtualOutputDevice *output);
+    int disposeFileDevice(VirtualDevice *device, bool isFileDevice);
+    // Serialises connections, disconnections, file-device disposal and the
+    // connection dump; taken before either device-list lock.
+    QMutex m_connectionMutex;
+    std::atomic<int> m_connectionCount{0};
 
     EngineSettings *m_settings = nullptr;
     CodecFactory *m_codecFactory = nullptr;

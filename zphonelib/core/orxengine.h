@@ -3,6 +3,7 @@
 
 #include "calltypes.h"
 #include "logtypes.h"
+#include "orxdevicetypes.h"
 #include "orxeventtype.h"
 #include "zphonelib_global.h"
 
@@ -103,6 +104,47 @@ public:
     int setDefaultSipRegistrar(const std::string &address, int port);
     int setLocalNetworkParams(const std::string &address, int port);
     std::list<std::string> getAvailableNetworkAddresses();
+
+    // Devices, connections, levels and device logging.
+    std::list<std::string> getAudioDeviceList(AudioDeviceType type);
+    std::list<std::string> getAudioInputDeviceList();
+    std::list<std::string> getAudioOutputDeviceList();
+    int getFileInputDevice(const std::string &path, bool loop, int pauseSeconds);
+    int getFileOutputDevice(const std::string &path);
+    int disposeFileInputDevice(int id);
+    int disposeFileOutputDevice(int id);
+    int connectDevices(int inputId, int outputId);
+    int disconnectDevices(int inputId, int outputId);
+    std::string dumpConnections(bool showEmpty);
+    int setDeviceVolumeLevel(int id, int percent);
+    int getDeviceVolumeLevel(int id);
+    int getDevicePeakLevel(int id, AudioChannelType channel);
+    int pauseDevice(bool pause, int id);
+    int isDevicePaused(int id);
+    int enableDeviceVad(bool enable, int id);
+    int setDeviceVadPowerThreshold(int value, int id);
+    int setDeviceVadTimeThreshold(int value, int id);
+    int enableDeviceAgc(bool enable, int id);
+    int enableExpFeature(bool enable, int id);
+    int setDevicesDebugLevel(LogLevelType level);
+    int setDeviceDebugLevel(LogLevelType level, int id);
+    int connectDeviceToRawNetwork(int deviceId, int rawNetId);
+    int connectLineToRawNetwork(int line, int rawNetId);
+    int connectRawNetworkToDevice(int rawNetId, int deviceId);
+    int connectRawNetworkToLine(int rawNetId, int line);
+    int connectRawNetworkToRawNetwork(int rawNetId1, int rawNetId2);
+    int disconnectDeviceFromRawNetwork(int deviceId, int rawNetId);
+    int disconnectLineFromRawNetwork(int line, int rawNetId);
+    int disconnectRawNetworkFromDevice(int rawNetId, int deviceId);
+    int disconnectRawNetworkFromLine(int rawNetId, int line);
+    int disconnectRawNetworkFromRawNetwork(int rawNetId1, int rawNetId2);
+    int enableDeviceNoiseReduction(bool enable, int id);
+    int enableIncomingLineNoiseReduction(bool enable, int line);
+    int setNetworkDeviceAudioParams(int id, int rate, int bits, int channels, int packetMs);
+    int getNetworkClientDevice(NetworkProtocolType protocol, int port, const std::string &address);
+    int getNetworkServerDevice(NetworkProtocolType protocol, int port, const std::string &address);
+    int getRawNetworkPort(int rawNetId);
+    int skipRawNetworkOutgoingMilliSecs(int rawNetId, int milliseconds);
 
 private:
     ORXCoreEngine *m_engine;

@@ -81,6 +81,12 @@ void VirtualDevice::stopThread()
         wait();
 }
 
+void VirtualDevice::stopIdleThread()
+{
+    if (m_StreamStartCounter.load() == 0)
+        stopThread();
+}
+
 void VirtualDevice::setDebugLevel(int level)
 {
     m_logger->setDebugLevel(level);

@@ -53,6 +53,11 @@ public:
     uint32_t getInternalSamplesPerPacket() const { return m_internalSamplesPerPacket; }
     int getStreamStartCounter() const { return m_StreamStartCounter.load(); }
     bool isDeviceRunning() const { return m_DeviceIsRunning.load(); }
+    // The stream is open and no stop has been asked for.
+    bool isStreamRunning() const { return m_DeviceHasStreamOpen.load() && !m_StopStreamRequested.load(); }
+    // Ends an idle thread (one whose stream was never started) and waits
+    // for it.
+    void stopIdleThread();
 
     // Set by the engine after it changed this output device's input slots;
     // cleared by the device's thread once it has applied the change.

@@ -48,6 +48,27 @@ VirtualInputDevice* VirtualInputDevice::findById(int id)
     return nullptr;
 }
 
+bool VirtualInputDevice::isLive(const VirtualInputDevice* device)
+{
+    QMutexLocker lock(&s_registryMutex);
+    return s_registry.contains(const_cast<VirtualInputDevice*>(device));
+}
+
+void VirtualInputDevice::forEachDevice(const std::function<void(VirtualInputDevice*)>& visit)
+{
+    QMutexLocker lock(&s_registryMutex);
+    for (VirtualInputDevice* device : qAsConst(s_registry))
+        visit(device);
+}
+
+QList<VirtualInputDevice*> VirtualInputDevice::takeAll()
+{
+    QMutexLocker lock(&s_registryMutex);
+    QList<VirtualInputDevice*> taken;
+    taken.swap(s_registry);
+    return taken;
+}
+
 void VirtualInputDevice::run()
 {
     if (m_ring) {

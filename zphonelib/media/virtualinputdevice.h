@@ -2,6 +2,10 @@
 
 #include "virtualdevice.h"
 
+#include <QList>
+
+#include <functional>
+
 class RawAudioRBuf;
 
 // A device that produces audio: it decodes each packet it reads, brings it
@@ -36,6 +40,14 @@ public:
 
     // The device with this id among the live input devices; null when none.
     static VirtualInputDevice* findById(int id);
+    // Whether the device is still among the live input devices (the pointer
+    // is compared, never followed).
+    static bool isLive(const VirtualInputDevice* device);
+    // Calls visit for every live input device, in creation order, with the
+    // list's lock held: visit must not create or delete devices.
+    static void forEachDevice(const std::function<void(VirtualInputDevice*)>& visit);
+    // Takes every device out of the list and hands them to the caller.
+    static QList<VirtualInputDevice*> takeAll();
 
 public slots:
     virtual void read() = 0;

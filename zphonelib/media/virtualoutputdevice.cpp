@@ -51,8 +51,34 @@ VirtualOutputDevice* VirtualOutputDevice::findById(int id)
     return nullptr;
 }
 
+void VirtualOutputDevice::forEachDevice(const std::function<void(VirtualOutputDevice*)>& visit)
+{
+    QMutexLocker lock(&s_registryMutex);
+    for (VirtualOutputDevice* device : qAsConst(s_registry))
+        visit(device);
+}
+
+QList<VirtualOutputDevice*> VirtualOutputDevice::takeAll()
+{
+    QMutexLocker lock(&s_registryMutex);
+    QList<VirtualOutputDevice*> taken;
+    taken.swap(s_registry);
+    return taken;
+}
+
+VirtualInputDevice* VirtualOutputDevice::connectedInput(int slot) const
+{
+    if (slot < 0 || slot >= MaxInputs)
+        return nullptr;
+    const InputSlot* s = vectInDevices[size_t(slot)].load();
+    if (!s || s->state.load() == InputSlot::PendingRemoval)
+        return nullptr;
+    return s->device;
+}
+
 void VirtualOutputDevice::run()
 {
+    m_expFeature.store(false);
     m_lastOutputTime = MediaClock::instance().now();
     VirtualDevice::run();
 }

@@ -3,7 +3,10 @@
 #include "inputslot.h"
 #include "virtualdevice.h"
 
+#include <QList>
+
 #include <array>
+#include <functional>
 
 class VirtualInputDevice;
 
@@ -30,8 +33,22 @@ public:
     bool isSilent() const { return m_silence.load(); }
     bool isCodecBound() const { return m_codecBound; }
 
+    // The input in a mixing slot (0 .. MaxInputs - 1); null when the slot is
+    // free or its input is on its way out.
+    VirtualInputDevice* connectedInput(int slot) const;
+
+    // A switch for trying out features on this device; the thread clears it
+    // whenever it starts.
+    void enableExpFeature(bool enabled) { m_expFeature.store(enabled); }
+    bool isExpFeatureEnabled() const { return m_expFeature.load(); }
+
     // The device with this id among the live output devices; null when none.
     static VirtualOutputDevice* findById(int id);
+    // Calls visit for every live output device, in creation order, with the
+    // list's lock held: visit must not create or delete devices.
+    static void forEachDevice(const std::function<void(VirtualOutputDevice*)>& visit);
+    // Takes every device out of the list and hands them to the caller.
+    static QList<VirtualOutputDevice*> takeAll();
 
 protected:
     void run() override;
@@ -53,6 +70,7 @@ protected:
     uint64_t m_lastOutputTime = 0;
     uint32_t m_outputPeriod = 20000;
     std::atomic<bool> m_silence{false};
+    std::atomic<bool> m_expFeature{false};
     bool m_convertedOwned = false;
     bool m_encodedOwned = false;
     bool m_codecBound = false;

@@ -1,0 +1,119 @@
+#include "devapitesting.h"
+
+#include "orxcoreengine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace DevApiTesting {
+
+namespace {
+
+QByteArray le16(quint16 value)
+{
+    return QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8));
+}
+
+QByteArray le32(quint32 value)
+{
+    return le16(quint16(value & 0xffff)) + le16(quint16(value >> 16));
+}
+
+QMutex s_captureMutex;
+QStringList s_captured;
+QtMessageHandler s_previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&s_captureMutex);
+        s_captured.append(text);
+    }
+    if (s_previousHandler)
+        s_previousHandler(type, context, text);
+}
+
+} // namespace
+
+QByteArray wav8k(const std::vector<int> &samples)
+{
+    QByteArray data;
+    for (int sample : samples)
+        data += le16(quint16(qint16(sample)));
+    return "RIFF" + le32(quint32(36 + data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000)
+        + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(data.size())) + data;
+}
+
+std::vector<int> samplesAfterHeader(const QByteArray &file)
+{
+    std::vector<int> samples;
+    for (int i = 44; i + 1 < file.size(); i += 2)
+        samples.push_back(qint16(quint16(quint8(file[i]) | (quint8(file[i + 1]) << 8))));
+    return samples;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int throughTwoVolumes(int sample)
+{
+    return (((sample * 63) >> 6) * 63) >> 6;
+}
+
+bool writeIni(const QString &folder)
+{
+    return writeFile(QDir(folder).filePath(QStringLiteral("orx.ini")),
+                     "[LOG]\nlogpath=" + QDir(folder).absolutePath().toUtf8() + "/\nloglevel=LOG_DEBUG\n");
+}
+
+ReadyEngine::ReadyEngine()
+{
+    if (!m_dir.isValid() || !writeIni(m_dir.path()))
+        return;
+    m_engine = std::make_unique<ORXCoreEngine>(folder());
+    m_ready = m_engine->init() == 0;
+}
+
+ReadyEngine::~ReadyEngine()
+{
+    if (m_engine)
+        shutdown();
+}
+
+int ReadyEngine::shutdown()
+{
+    m_ready = false;
+    return m_engine->shutdown();
+}
+
+DebugCapture::DebugCapture()
+{
+    QMutexLocker lock(&s_captureMutex);
+    s_captured.clear();
+    s_previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+DebugCapture::~DebugCapture()
+{
+    qInstallMessageHandler(s_previousHandler);
+    s_previousHandler = nullptr;
+}
+
+QStringList DebugCapture::lines() const
+{
+    QMutexLocker lock(&s_captureMutex);
+    return s_captured;
+}
+
+} // namespace DevApiTesting
