@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+
 using namespace DevApiTesting;
 
 class TestDevApiSoundCards : public QObject
@@ -21,6 +23,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_serverDir.isValid());
+        if (qstrlen(DEVAPI_ALSA_PULSE_PLUGIN) == 0 || !dlopen(DEVAPI_ALSA_PULSE_PLUGIN, RTLD_NOW | RTLD_NODELETE))
+            QSKIP("ALSA's PulseAudio plugin is not installed");
         // The sound server's clients read their settings under HOME.
         qputenv("HOME", QFile::encodeName(m_serverDir.path()));
         m_server = std::make_unique<NullSinkServer>();
