@@ -255,6 +255,7 @@ void ORXCoreEngine::run()
         m_mediaClock = new TimeTicker(1);
         m_mediaClock->start();
     }
+    createDefaultDevices();
     connectSipNotifier();
     openRemoteSignalChannel();
 

@@ -30,6 +30,8 @@ class SipAccount;
 class SipHandler;
 class SlotListener;
 class TimeTicker;
+class AudioReaderThread;
+class AudioWriterThread;
 class VirtualDevice;
 class VirtualInputDevice;
 class VirtualOutputDevice;
@@ -135,22 +137,43 @@ public:
     QStringList getAudioDeviceList(AudioDeviceType type);
     QStringList getAudioInputDeviceList();
     QStringList getAudioOutputDeviceList();
+    int getAudioInputDevice(const QString &name, int rate, int bits, int channels);
+    int getAudioOutputDevice(const QString &name, int rate, int bits, int channels);
+    int getDefaultAudioInputDevice();
+    int getDefaultAudioOutputDevice();
     int getFileInputDevice(const QString &path, bool loop, int pauseSeconds);
     int getFileOutputDevice(const QString &path);
     int disposeFileInputDevice(int id);
     int disposeFileOutputDevice(int id);
     int connectDevices(int inputId, int outputId);
     int disconnectDevices(int inputId, int outputId);
+    int connectLineToDevice(int line, int deviceId);
+    int connectDeviceToLine(int deviceId, int line);
+    int connectLineToLine(int line1, int line2);
+    int disconnectLineFromDevice(int line, int deviceId);
+    int disconnectDeviceFromLine(int deviceId, int line);
+    int disconnectLineFromLine(int line1, int line2);
     QString dumpConnections(bool showEmpty);
     int setDeviceVolumeLevel(int id, int percent);
     int getDeviceVolumeLevel(int id);
+    int setLineIncomingVolumeLevel(int line, int percent);
+    int getLineIncomingVolumeLevel(int line);
     int getDevicePeakLevel(int id, AudioChannelType channel);
+    int getLineIncomingPeakLevel(int line, AudioChannelType channel);
+    int getLineOutgoingPeakLevel(int line, AudioChannelType channel);
     int pauseDevice(bool pause, int id);
     int isDevicePaused(int id);
+    int pauseLineIncomingAudio(bool pause, int line);
+    int pauseLineOutgoingAudio(bool pause, int line);
+    int isIncomingAudioLinePaused(int line);
+    int isOutgoingAudioLinePaused(int line);
     int enableDeviceVad(bool enable, int id);
+    int enableIncomingLineVad(bool enable, int line);
+    int enableOutgoingLineVad(bool enable, int line);
     int setDeviceVadPowerThreshold(int value, int id);
     int setDeviceVadTimeThreshold(int value, int id);
     int enableDeviceAgc(bool enable, int id);
+    int enableIncomingLineAgc(bool enable, int line);
     int enableExpFeature(bool enable, int id);
     int setDevicesDebugLevel(LogLevelType level);
     int setDeviceDebugLevel(LogLevelType level, int id);
@@ -268,8 +291,15 @@ private:
     static VirtualInputDevice *findVidById(int id);
     static VirtualOutputDevice *findVodById(int id);
     static VirtualDevice *findVdById(int id);
+    void createDefaultDevices();
     void disconnectAllVDs();
     void disposeVDs();
+    // The audio library's device of that name on its default host interface
+    // with channels in the asked direction (the last one listed); -1.
+    int findAudioLibraryDevice(const QString &name, bool input) const;
+    // 0 with the line's RTP receiver and sender; -1 before init, -41 for a
+    // line number outside the usable lines.
+    int lineDevices(int line, VirtualInputDevice **receiver, VirtualOutputDevice **sender) const;
     int connectUnderLock(int inputId, int outputId);
     int disconnectUnderLock(int inputId, int outputId);
     bool startDeviceThread(VirtualDevice *device);
@@ -280,6 +310,9 @@ private:
     // connection dump; taken before either device-list lock.
     QMutex m_connectionMutex;
     std::atomic<int> m_connectionCount{0};
+    // "Microphone" and "Speakers", created at every start.
+    AudioReaderThread *m_defaultInputDevice = nullptr;
+    AudioWriterThread *m_defaultOutputDevice = nullptr;
 
     EngineSettings *m_settings = nullptr;
     CodecFactory *m_codecFactory = nullptr;

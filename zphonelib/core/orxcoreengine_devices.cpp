@@ -1,9 +1,15 @@
 #include "orxcoreengine.h"
 
+#include "audioreaderthread.h"
+#include "audiowriterthread.h"
 #include "externallogger.h"
 #include "filereaderthread.h"
 #include "filewriterthread.h"
 #include "internallogger.h"
+#include "moipline.h"
+#include "moiplinemanager.h"
+#include "networkreaderthread.h"
+#include "networkwriterthread.h"
 #include "virtualinputdevice.h"
 #include "virtualoutputdevice.h"
 
@@ -117,6 +123,115 @@ QStringList ORXCoreEngine::getAudioInputDeviceList()
 QStringList ORXCoreEngine::getAudioOutputDeviceList()
 {
     return getAudioDeviceList(AUDIO_DEVICE_OUTPUT);
+}
+
+// Sound-card devices --------------------------------------------------------
+
+int ORXCoreEngine::findAudioLibraryDevice(const QString &name, bool input) const
+{
+    if (!m_audioLibraryStarted)
+        return -1;
+    const PaHostApiIndex hostApi = Pa_GetDefaultHostApi();
+    const int count = Pa_GetDeviceCount();
+    int found = -1;
+    for (int index = 0; index < count; ++index) {
+        const PaDeviceInfo *info = Pa_GetDeviceInfo(index);
+        if (!info || info->hostApi != hostApi)
+            continue;
+        if ((input ? info->maxInputChannels : info->maxOutputChannels) < 1)
+            continue;
+        if (QString::fromUtf8(info->name) != name)
+            continue;
+        m_coreLogger->log(InternalLogger::Info,
+                          input ? "Found desired audio Input Device (%s) with portaudio id %d\n"
+                                : "Found desired audio Output Device (%s) with portaudio id %d\n",
+                          info->name, index);
+        found = index;
+    }
+    return found;
+}
+
+int ORXCoreEngine::getAudioInputDevice(const QString &name, int rate, int bits, int channels)
+{
+    if (!m_ready.load())
+        return -1;
+    const int index = findAudioLibraryDevice(name, true);
+    if (index < 0) {
+        m_coreLogger->log(InternalLogger::Warning, "Desired audio input device does not exists");
+        return -200;
+    }
+    int reused = -1;
+    VirtualInputDevice::forEachDevice([&](VirtualInputDevice *device) {
+        auto *reader = qobject_cast<AudioReaderThread *>(device);
+        if (!reader || reader->getDeviceIndex() != index)
+            return;
+        if (reader->getSamplingRate() == rate && reader->getSampleWidth() * 8 == bits
+            && reader->getChannels() == channels) {
+            reused = reader->getId();
+            return;
+        }
+        qDebug() << "WARNING Requested an audioreader (" << rate << "," << bits << "," << channels
+                 << ") that was already opened with (" << reader->getSamplingRate() << ","
+                 << reader->getSampleWidth() * 8 << "," << reader->getChannels() << ")";
+    });
+    if (reused >= 0)
+        return reused;
+    return (new AudioReaderThread(name, index, rate, bits, channels))->getId();
+}
+
+int ORXCoreEngine::getAudioOutputDevice(const QString &name, int rate, int bits, int channels)
+{
+    if (!m_ready.load())
+        return -1;
+    const int index = findAudioLibraryDevice(name, false);
+    if (index < 0) {
+        m_coreLogger->log(InternalLogger::Warning, "Desired audio output device does not exist");
+        return -200;
+    }
+    // Playback devices are shared whatever format they were asked with.
+    int reused = -1;
+    VirtualOutputDevice::forEachDevice([&](VirtualOutputDevice *device) {
+        auto *writer = qobject_cast<AudioWriterThread *>(device);
+        if (writer && writer->getDeviceIndex() == index)
+            reused = writer->getId();
+    });
+    if (reused >= 0)
+        return reused;
+    return (new AudioWriterThread(name, index, rate, bits, channels))->getId();
+}
+
+void ORXCoreEngine::createDefaultDevices()
+{
+    const int inputIndex = m_audioLibraryStarted ? Pa_GetDefaultInputDevice() : paNoDevice;
+    const int outputIndex = m_audioLibraryStarted ? Pa_GetDefaultOutputDevice() : paNoDevice;
+    m_defaultInputDevice = new AudioReaderThread(QStringLiteral("Microphone"), inputIndex, 0, 0, 0);
+    m_defaultOutputDevice = new AudioWriterThread(QStringLiteral("Speakers"), outputIndex, 0, 0, 0);
+    if (m_defaultInputDevice->isDeviceFound() && m_defaultOutputDevice->isDeviceFound()) {
+        m_coreLogger->log(InternalLogger::Info, "[AUDIO] Default input device: %d", m_defaultInputDevice->getId());
+        m_coreLogger->log(InternalLogger::Info, "[AUDIO] Default output device: %d", m_defaultOutputDevice->getId());
+        return;
+    }
+    const QString tabs(13, QLatin1Char('\t'));
+    const QString text = QStringLiteral("Your Soundcard did not provide default input/output devices, the most common "
+                                        "reasons are\n")
+        + tabs + QStringLiteral(" 1) The soundcard is not recognized by the system\n") + tabs
+        + QStringLiteral(" 2) The current user does not have rights to access soundcard\n") + tabs
+        + QStringLiteral(" 3) The soundcard is actually a dummy sound module");
+    m_coreLogger->log(InternalLogger::Critical, "%s", qPrintable(text));
+}
+
+int ORXCoreEngine::getDefaultAudioInputDevice()
+{
+    if (!m_ready.load())
+        return -1;
+    return m_defaultInputDevice && m_defaultInputDevice->isDeviceFound() ? m_defaultInputDevice->getId() : -200;
+}
+
+int ORXCoreEngine::getDefaultAudioOutputDevice()
+{
+    if (!m_ready.load())
+        return -1;
+    return m_defaultOutputDevice && m_defaultOutputDevice->isDeviceFound() ? m_defaultOutputDevice->getId() : -200;
 }
 
 // File devices --------------------------------------------------------------
@@ -271,7 +386,10 @@ int ORXCoreEngine::connectUnderLock(int inputId, int outputId)
             output->unregisterVid(input);
             output->CDOPPending.store(true);
         } else {
+            // No cycle of the output would free the slot: without this a
+            // later attempt with the same pair would read as connected.
             output->unregisterVid(input);
+            output->dropInputsMarkedForRemoval();
             output->CDOPPending.store(false);
         }
         input->stopIdleThread();
@@ -289,6 +407,7 @@ int ORXCoreEngine::connectUnderLock(int inputId, int outputId)
         input->stopStream();
         awaitDeviceThread(input);
         output->unregisterVid(input);
+        output->dropInputsMarkedForRemoval();
         output->CDOPPending.store(false);
         output->stopIdleThread();
         return -206;
@@ -391,6 +510,8 @@ void ORXCoreEngine::disposeVDs()
         device->stopIdleThread();
     }
     qDeleteAll(devices);
+    m_defaultInputDevice = nullptr;
+    m_defaultOutputDevice = nullptr;
 }
 
 QString ORXCoreEngine::dumpConnections(bool showEmpty)
@@ -409,6 +530,181 @@ QString ORXCoreEngine::dumpConnections(bool showEmpty)
         }
     });
     return QString();
+}
+
+// Line devices --------------------------------------------------------------
+
+int ORXCoreEngine::lineDevices(int line, VirtualInputDevice **receiver, VirtualOutputDevice **sender) const
+{
+    if (!m_ready.load())
+        return -1;
+    if (line < 0 || line >= m_lineManager->getMaxUsableLines())
+        return -41;
+    MoIpLine *moipLine = m_lineManager->getLine(line);
+    if (!moipLine)
+        return -1;
+    if (receiver)
+        *receiver = moipLine->getNetworkReader();
+    if (sender)
+        *sender = moipLine->getNetworkWriter();
+    return 0;
+}
+
+int ORXCoreEngine::connectLineToDevice(int line, int deviceId)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    if (checked != 0)
+        return checked;
+    const int result = connectDevices(receiver->getId(), deviceId);
+    if (result == 0)
+        m_lineManager->getLine(line)->setMediaIdle(false);
+    return result;
+}
+
+int ORXCoreEngine::connectDeviceToLine(int deviceId, int line)
+{
+    VirtualOutputDevice *sender = nullptr;
+    const int checked = lineDevices(line, nullptr, &sender);
+    if (checked != 0)
+        return checked;
+    const int result = connectDevices(deviceId, sender->getId());
+    if (result == 0)
+        m_lineManager->getLine(line)->setMediaIdle(false);
+    return result;
+}
+
+int ORXCoreEngine::connectLineToLine(int line1, int line2)
+{
+    VirtualInputDevice *receiver = nullptr;
+    VirtualOutputDevice *sender = nullptr;
+    int checked = lineDevices(line1, &receiver, nullptr);
+    if (checked == 0)
+        checked = lineDevices(line2, nullptr, &sender);
+    if (checked != 0)
+        return checked;
+    const int result = connectDevices(receiver->getId(), sender->getId());
+    if (result == 0) {
+        m_lineManager->getLine(line1)->setMediaIdle(false);
+        m_lineManager->getLine(line2)->setMediaIdle(false);
+    }
+    return result;
+}
+
+int ORXCoreEngine::disconnectLineFromDevice(int line, int deviceId)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    return checked != 0 ? checked : disconnectDevices(receiver->getId(), deviceId);
+}
+
+int ORXCoreEngine::disconnectDeviceFromLine(int deviceId, int line)
+{
+    VirtualOutputDevice *sender = nullptr;
+    const int checked = lineDevices(line, nullptr, &sender);
+    return checked != 0 ? checked : disconnectDevices(deviceId, sender->getId());
+}
+
+int ORXCoreEngine::disconnectLineFromLine(int line1, int line2)
+{
+    VirtualInputDevice *receiver = nullptr;
+    VirtualOutputDevice *sender = nullptr;
+    int checked = lineDevices(line1, &receiver, nullptr);
+    if (checked == 0)
+        checked = lineDevices(line2, nullptr, &sender);
+    return checked != 0 ? checked : disconnectDevices(receiver->getId(), sender->getId());
+}
+
+int ORXCoreEngine::setLineIncomingVolumeLevel(int line, int percent)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    return checked != 0 ? checked : setDeviceVolumeLevel(receiver->getId(), percent);
+}
+
+int ORXCoreEngine::getLineIncomingVolumeLevel(int line)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    return checked != 0 ? checked : receiver->getVolumeLevel();
+}
+
+int ORXCoreEngine::getLineIncomingPeakLevel(int line, AudioChannelType channel)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    return checked != 0 ? checked : receiver->getPeakLevel(channel);
+}
+
+int ORXCoreEngine::getLineOutgoingPeakLevel(int line, AudioChannelType channel)
+{
+    VirtualOutputDevice *sender = nullptr;
+    const int checked = lineDevices(line, nullptr, &sender);
+    return checked != 0 ? checked : sender->getPeakLevel(channel);
+}
+
+int ORXCoreEngine::pauseLineIncomingAudio(bool pause, int line)
+{
+    const int checked = lineDevices(line, nullptr, nullptr);
+    if (checked != 0)
+        return checked;
+    m_lineManager->getLine(line)->pauseIncomingAudio(pause);
+    return 0;
+}
+
+int ORXCoreEngine::pauseLineOutgoingAudio(bool pause, int line)
+{
+    const int checked = lineDevices(line, nullptr, nullptr);
+    if (checked != 0)
+        return checked;
+    m_lineManager->getLine(line)->pauseOutgoingAudio(pause);
+    return 0;
+}
+
+int ORXCoreEngine::isIncomingAudioLinePaused(int line)
+{
+    const int checked = lineDevices(line, nullptr, nullptr);
+    if (checked != 0)
+        return checked;
+    return m_lineManager->getLine(line)->isIncomingAudioPaused() ? 1 : 0;
+}
+
+int ORXCoreEngine::isOutgoingAudioLinePaused(int line)
+{
+    const int checked = lineDevices(line, nullptr, nullptr);
+    if (checked != 0)
+        return checked;
+    return m_lineManager->getLine(line)->isOutgoingAudioPaused() ? 1 : 0;
+}
+
+int ORXCoreEngine::enableIncomingLineVad(bool enable, int line)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    if (checked != 0)
+        return checked;
+    receiver->enableVad(enable);
+    return 0;
+}
+
+int ORXCoreEngine::enableOutgoingLineVad(bool enable, int line)
+{
+    VirtualOutputDevice *sender = nullptr;
+    const int checked = lineDevices(line, nullptr, &sender);
+    if (checked != 0)
+        return checked;
+    sender->enableVad(enable);
+    return 0;
+}
+
+int ORXCoreEngine::enableIncomingLineAgc(bool enable, int line)
+{
+    VirtualInputDevice *receiver = nullptr;
+    const int checked = lineDevices(line, &receiver, nullptr);
+    if (checked != 0)
+        return checked;
+    receiver->enableAgc(enable);
+    return 0;
 }
 
 // Levels, pause, voice activity and gain ------------------------------------

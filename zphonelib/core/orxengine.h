@@ -106,6 +106,27 @@ public:
     std::list<std::string> getAvailableNetworkAddresses();
 
     // Devices, connections, levels and device logging.
+    int getAudioInputDevice(const std::string &name, int rate, int bits, int channels);
+    int getAudioOutputDevice(const std::string &name, int rate, int bits, int channels);
+    int getDefaultAudioInputDevice();
+    int getDefaultAudioOutputDevice();
+    int connectLineToDevice(int line, int deviceId);
+    int connectDeviceToLine(int deviceId, int line);
+    int connectLineToLine(int line1, int line2);
+    int disconnectLineFromDevice(int line, int deviceId);
+    int disconnectDeviceFromLine(int deviceId, int line);
+    int disconnectLineFromLine(int line1, int line2);
+    int setLineIncomingVolumeLevel(int line, int percent);
+    int getLineIncomingVolumeLevel(int line);
+    int getLineIncomingPeakLevel(int line, AudioChannelType channel);
+    int getLineOutgoingPeakLevel(int line, AudioChannelType channel);
+    int pauseLineIncomingAudio(bool pause, int line);
+    int pauseLineOutgoingAudio(bool pause, int line);
+    int isIncomingAudioLinePaused(int line);
+    int isOutgoingAudioLinePaused(int line);
+    int enableIncomingLineVad(bool enable, int line);
+    int enableOutgoingLineVad(bool enable, int line);
+    int enableIncomingLineAgc(bool enable, int line);
     std::list<std::string> getAudioDeviceList(AudioDeviceType type);
     std::list<std::string> getAudioInputDeviceList();
     std::list<std::string> getAudioOutputDeviceList();

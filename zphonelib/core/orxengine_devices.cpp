@@ -206,3 +206,108 @@ int ORXEngine::skipRawNetworkOutgoingMilliSecs(int rawNetId, int milliseconds)
 {
     return m_engine->skipRawNetworkOutgoingMilliSecs(rawNetId, milliseconds);
 }
+
+int ORXEngine::getAudioInputDevice(const std::string &name, int rate, int bits, int channels)
+{
+    return m_engine->getAudioInputDevice(fromStd(name), rate, bits, channels);
+}
+
+int ORXEngine::getAudioOutputDevice(const std::string &name, int rate, int bits, int channels)
+{
+    return m_engine->getAudioOutputDevice(fromStd(name), rate, bits, channels);
+}
+
+int ORXEngine::getDefaultAudioInputDevice()
+{
+    return m_engine->getDefaultAudioInputDevice();
+}
+
+int ORXEngine::getDefaultAudioOutputDevice()
+{
+    return m_engine->getDefaultAudioOutputDevice();
+}
+
+int ORXEngine::connectLineToDevice(int line, int deviceId)
+{
+    return m_engine->connectLineToDevice(line, deviceId);
+}
+
+int ORXEngine::connectDeviceToLine(int deviceId, int line)
+{
+    return m_engine->connectDeviceToLine(deviceId, line);
+}
+
+int ORXEngine::connectLineToLine(int line1, int line2)
+{
+    return m_engine->connectLineToLine(line1, line2);
+}
+
+int ORXEngine::disconnectLineFromDevice(int line, int deviceId)
+{
+    return m_engine->disconnectLineFromDevice(line, deviceId);
+}
+
+int ORXEngine::disconnectDeviceFromLine(int deviceId, int line)
+{
+    return m_engine->disconnectDeviceFromLine(deviceId, line);
+}
+
+int ORXEngine::disconnectLineFromLine(int line1, int line2)
+{
+    return m_engine->disconnectLineFromLine(line1, line2);
+}
+
+int ORXEngine::setLineIncomingVolumeLevel(int line, int percent)
+{
+    return m_engine->setLineIncomingVolumeLevel(line, percent);
+}
+
+int ORXEngine::getLineIncomingVolumeLevel(int line)
+{
+    return m_engine->getLineIncomingVolumeLevel(line);
+}
+
+int ORXEngine::getLineIncomingPeakLevel(int line, AudioChannelType channel)
+{
+    return m_engine->getLineIncomingPeakLevel(line, channel);
+}
+
+int ORXEngine::getLineOutgoingPeakLevel(int line, AudioChannelType channel)
+{
+    return m_engine->getLineOutgoingPeakLevel(line, channel);
+}
+
+int ORXEngine::pauseLineIncomingAudio(bool pause, int line)
+{
+    return m_engine->pauseLineIncomingAudio(pause, line);
+}
+
+int ORXEngine::pauseLineOutgoingAudio(bool pause, int line)
+{
+    return m_engine->pauseLineOutgoingAudio(pause, line);
+}
+
+int ORXEngine::isIncomingAudioLinePaused(int line)
+{
+    return m_engine->isIncomingAudioLinePaused(line);
+}
+
+int ORXEngine::isOutgoingAudioLinePaused(int line)
+{
+    return m_engine->isOutgoingAudioLinePaused(line);
+}
+
+int ORXEngine::enableIncomingLineVad(bool enable, int line)
+{
+    return m_engine->enableIncomingLineVad(enable, line);
+}
+
+int ORXEngine::enableOutgoingLineVad(bool enable, int line)
+{
+    return m_engine->enableOutgoingLineVad(enable, line);
+}
+
+int ORXEngine::enableIncomingLineAgc(bool enable, int line)
+{
+    return m_engine->enableIncomingLineAgc(enable, line);
+}

@@ -198,3 +198,108 @@ int ORXQtEngine::skipRawNetworkOutgoingMilliSecs(int rawNetId, int milliseconds)
 {
     return m_engine->skipRawNetworkOutgoingMilliSecs(rawNetId, milliseconds);
 }
+
+int ORXQtEngine::getAudioInputDevice(const QString &name, int rate, int bits, int channels)
+{
+    return m_engine->getAudioInputDevice(name, rate, bits, channels);
+}
+
+int ORXQtEngine::getAudioOutputDevice(const QString &name, int rate, int bits, int channels)
+{
+    return m_engine->getAudioOutputDevice(name, rate, bits, channels);
+}
+
+int ORXQtEngine::getDefaultAudioInputDevice()
+{
+    return m_engine->getDefaultAudioInputDevice();
+}
+
+int ORXQtEngine::getDefaultAudioOutputDevice()
+{
+    return m_engine->getDefaultAudioOutputDevice();
+}
+
+int ORXQtEngine::connectLineToDevice(int line, int deviceId)
+{
+    return m_engine->connectLineToDevice(line, deviceId);
+}
+
+int ORXQtEngine::connectDeviceToLine(int deviceId, int line)
+{
+    return m_engine->connectDeviceToLine(deviceId, line);
+}
+
+int ORXQtEngine::connectLineToLine(int line1, int line2)
+{
+    return m_engine->connectLineToLine(line1, line2);
+}
+
+int ORXQtEngine::disconnectLineFromDevice(int line, int deviceId)
+{
+    return m_engine->disconnectLineFromDevice(line, deviceId);
+}
+
+int ORXQtEngine::disconnectDeviceFromLine(int deviceId, int line)
+{
+    return m_engine->disconnectDeviceFromLine(deviceId, line);
+}
+
+int ORXQtEngine::disconnectLineFromLine(int line1, int line2)
+{
+    return m_engine->disconnectLineFromLine(line1, line2);
+}
+
+int ORXQtEngine::setLineIncomingVolumeLevel(int line, int percent)
+{
+    return m_engine->setLineIncomingVolumeLevel(line, percent);
+}
+
+int ORXQtEngine::getLineIncomingVolumeLevel(int line)
+{
+    return m_engine->getLineIncomingVolumeLevel(line);
+}
+
+int ORXQtEngine::getLineIncomingPeakLevel(int line, AudioChannelType channel)
+{
+    return m_engine->getLineIncomingPeakLevel(line, channel);
+}
+
+int ORXQtEngine::getLineOutgoingPeakLevel(int line, AudioChannelType channel)
+{
+    return m_engine->getLineOutgoingPeakLevel(line, channel);
+}
+
+int ORXQtEngine::pauseLineIncomingAudio(bool pause, int line)
+{
+    return m_engine->pauseLineIncomingAudio(pause, line);
+}
+
+int ORXQtEngine::pauseLineOutgoingAudio(bool pause, int line)
+{
+    return m_engine->pauseLineOutgoingAudio(pause, line);
+}
+
+int ORXQtEngine::isIncomingAudioLinePaused(int line)
+{
+    return m_engine->isIncomingAudioLinePaused(line);
+}
+
+int ORXQtEngine::isOutgoingAudioLinePaused(int line)
+{
+    return m_engine->isOutgoingAudioLinePaused(line);
+}
+
+int ORXQtEngine::enableIncomingLineVad(bool enable, int line)
+{
+    return m_engine->enableIncomingLineVad(enable, line);
+}
+
+int ORXQtEngine::enableOutgoingLineVad(bool enable, int line)
+{
+    return m_engine->enableOutgoingLineVad(enable, line);
+}
+
+int ORXQtEngine::enableIncomingLineAgc(bool enable, int line)
+{
+    return m_engine->enableIncomingLineAgc(enable, line);
+}

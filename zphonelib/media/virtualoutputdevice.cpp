@@ -152,6 +152,17 @@ int VirtualOutputDevice::unregisterVid(VirtualInputDevice* vid)
     return -1;
 }
 
+void VirtualOutputDevice::dropInputsMarkedForRemoval()
+{
+    for (auto& slot : vectInDevices) {
+        InputSlot* s = slot.load();
+        if (s && s->state.load() == InputSlot::PendingRemoval) {
+            slot.store(nullptr);
+            delete s;
+        }
+    }
+}
+
 bool VirtualOutputDevice::isTimeToOutput()
 {
     const uint64_t now = MediaClock::instance().now();

@@ -29,6 +29,10 @@ public:
     // device's own thread applies the change once CDOPPending is set.
     int registerVid(VirtualInputDevice* vid);
     int unregisterVid(VirtualInputDevice* vid);
+    // Only while the stream is closed (no thread reads the slots then):
+    // frees the slots marked for removal at once, which the device's own
+    // thread would otherwise do only in its next running cycle.
+    void dropInputsMarkedForRemoval();
 
     bool isSilent() const { return m_silence.load(); }
     bool isCodecBound() const { return m_codecBound; }

@@ -3,6 +3,7 @@
 #include "orxengine.h"
 
 #include <QDir>
+#include <QList>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -53,6 +54,10 @@ private slots:
     void devicesLogOffAndEraseRemovesTheDevicesLog();
     void shutdownUndoesConnectionsAndClosesRecordings();
     void stdFacadeCarriesUtf8Paths();
+    void lineRefusals_data();
+    void lineRefusals();
+    void lineSwitchesAndLevels();
+    void lineWithoutCodecRefusesItsStreamsAndStaysFree();
 };
 
 void TestDevApi::refusals_data()
@@ -474,6 +479,125 @@ void TestDevApi::stdFacadeCarriesUtf8Paths()
         QCOMPARE(engine.shutdown(), 0);
     }
     QVERIFY(QDir::setCurrent(previous));
+}
+
+void TestDevApi::lineRefusals_data()
+{
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("before init") << false << 0 << -1;
+    QTest::newRow("negative line") << true << -1 << -41;
+    QTest::newRow("past the pool") << true << 10 << -41;
+    QTest::newRow("past the usable lines") << true << 3 << -41;
+}
+
+void TestDevApi::lineRefusals()
+{
+    // Every operation that names a line refuses it the same way.
+    QFETCH(bool, ready);
+    QFETCH(int, line);
+    QFETCH(int, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(writeIni(dir.path()));
+    ORXCoreEngine engine(dir.path() + QLatin1Char('/'));
+    QCOMPARE(engine.setMaxUsableLines(3), 0);
+    if (ready)
+        QCOMPARE(engine.init(), 0);
+    const QString in = dir.filePath(QStringLiteral("in.wav"));
+    QVERIFY(writeFile(in, wav8k(testSignal())));
+    const int player = ready ? engine.getFileInputDevice(in, true, 0) : 0;
+    const int recorder = ready ? engine.getFileOutputDevice(dir.filePath(QStringLiteral("r.wav"))) : 1;
+
+    const QList<std::function<int()>> operations{
+        [&] { return engine.connectLineToDevice(line, recorder); },
+        [&] { return engine.connectDeviceToLine(player, line); },
+        [&] { return engine.connectLineToLine(line, 0); },
+        [&] { return engine.connectLineToLine(0, line); },
+        [&] { return engine.disconnectLineFromDevice(line, recorder); },
+        [&] { return engine.disconnectDeviceFromLine(player, line); },
+        [&] { return engine.disconnectLineFromLine(line, 0); },
+        [&] { return engine.disconnectLineFromLine(0, line); },
+        [&] { return engine.setLineIncomingVolumeLevel(line, 50); },
+        [&] { return engine.getLineIncomingVolumeLevel(line); },
+        [&] { return engine.getLineIncomingPeakLevel(line, AUDIO_CHANNEL_LEFT); },
+        [&] { return engine.getLineOutgoingPeakLevel(line, AUDIO_CHANNEL_LEFT); },
+        [&] { return engine.pauseLineIncomingAudio(true, line); },
+        [&] { return engine.pauseLineOutgoingAudio(true, line); },
+        [&] { return engine.isIncomingAudioLinePaused(line); },
+        [&] { return engine.isOutgoingAudioLinePaused(line); },
+        [&] { return engine.enableIncomingLineVad(true, line); },
+        [&] { return engine.enableOutgoingLineVad(true, line); },
+        [&] { return engine.enableIncomingLineAgc(true, line); },
+    };
+    for (int i = 0; i < operations.size(); ++i)
+        QVERIFY2(operations[i]() == expected, qPrintable(QStringLiteral("operation %1").arg(i)));
+    if (ready)
+        QCOMPARE(engine.shutdown(), 0);
+    QCOMPARE(engine.setMaxUsableLines(10), 0);
+}
+
+void TestDevApi::lineSwitchesAndLevels()
+{
+    ReadyEngine fixture;
+    QVERIFY(fixture.isReady());
+    ORXCoreEngine &engine = fixture.engine();
+    for (int line : {0, 9}) {
+        QCOMPARE(engine.isIncomingAudioLinePaused(line), 0);
+        QCOMPARE(engine.pauseLineIncomingAudio(true, line), 0);
+        QCOMPARE(engine.isIncomingAudioLinePaused(line), 1);
+        QCOMPARE(engine.isOutgoingAudioLinePaused(line), 0);
+        QCOMPARE(engine.pauseLineOutgoingAudio(true, line), 0);
+        QCOMPARE(engine.isOutgoingAudioLinePaused(line), 1);
+        QCOMPARE(engine.pauseLineIncomingAudio(false, line), 0);
+        QCOMPARE(engine.isIncomingAudioLinePaused(line), 0);
+        QCOMPARE(engine.isOutgoingAudioLinePaused(line), 1);
+
+        QCOMPARE(engine.getLineIncomingVolumeLevel(line), 63);
+        QCOMPARE(engine.setLineIncomingVolumeLevel(line, 50), 0);
+        QCOMPARE(engine.getLineIncomingVolumeLevel(line), 32);
+        QCOMPARE(engine.setLineIncomingVolumeLevel(line, 250), 0);
+        QCOMPARE(engine.getLineIncomingVolumeLevel(line), 64);
+
+        QCOMPARE(engine.getLineIncomingPeakLevel(line, AUDIO_CHANNEL_LEFT), 0);
+        QCOMPARE(engine.getLineOutgoingPeakLevel(line, AUDIO_CHANNEL_LEFT), 0);
+        QCOMPARE(engine.enableIncomingLineVad(true, line), 0);
+        QCOMPARE(engine.enableOutgoingLineVad(true, line), 0);
+        QCOMPARE(engine.enableIncomingLineAgc(true, line), 0);
+    }
+    // Line 0's switches are its own.
+    QCOMPARE(engine.isIncomingAudioLinePaused(1), 0);
+    QCOMPARE(engine.getLineIncomingVolumeLevel(1), 63);
+}
+
+void TestDevApi::lineWithoutCodecRefusesItsStreamsAndStaysFree()
+{
+    // Before a call binds a codec to the line, its RTP devices cannot open
+    // their streams: the connection is undone and can be tried again.
+    ReadyEngine fixture;
+    QVERIFY(fixture.isReady());
+    ORXCoreEngine &engine = fixture.engine();
+    const QString in = fixture.path(QStringLiteral("in.wav"));
+    QVERIFY(writeFile(in, wav8k(testSignal())));
+    const int player = engine.getFileInputDevice(in, true, 0);
+    const int recorder = engine.getFileOutputDevice(fixture.path(QStringLiteral("rec.wav")));
+    QCOMPARE(engine.getNumberOfFreeLines(), 10);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QCOMPARE(engine.connectLineToDevice(0, recorder), -205);
+        QCOMPARE(engine.connectDeviceToLine(player, 0), -206);
+        QCOMPARE(engine.connectLineToLine(1, 2), -205);
+    }
+    QCOMPARE(engine.getNumberOfFreeLines(), 10);
+    QCOMPARE(engine.disconnectLineFromDevice(0, recorder), -1);
+    QCOMPARE(engine.disconnectDeviceFromLine(player, 0), -1);
+
+    // The failures left the two WAV devices idle and usable.
+    QCOMPARE(engine.connectDevices(player, recorder), 0);
+    QCOMPARE(engine.disconnectDevices(player, recorder), 0);
+    QCOMPARE(engine.disposeFileInputDevice(player), 0);
+    QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDevApi)

@@ -1,13 +1,14 @@
 #include "devapitesting.h"
-#include "nullsinkserver.h"
+#include "pulsenullsink.h"
 #include "orxcoreengine.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
-
-#include <dlfcn.h>
 
 using namespace DevApiTesting;
 
@@ -17,19 +18,15 @@ class TestDevApiSoundCards : public QObject
 
 private:
     QTemporaryDir m_serverDir;
-    std::unique_ptr<NullSinkServer> m_server;
+    std::unique_ptr<PulseNullSink> m_server;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_serverDir.isValid());
-        if (qstrlen(DEVAPI_ALSA_PULSE_PLUGIN) == 0 || !dlopen(DEVAPI_ALSA_PULSE_PLUGIN, RTLD_NOW | RTLD_NODELETE))
-            QSKIP("ALSA's PulseAudio plugin is not installed");
-        // The sound server's clients read their settings under HOME.
-        qputenv("HOME", QFile::encodeName(m_serverDir.path()));
-        m_server = std::make_unique<NullSinkServer>();
-        if (!m_server->start(m_serverDir.path()))
-            QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_server->failureReason()));
+        m_server = std::make_unique<PulseNullSink>(m_serverDir.path());
+        if (!m_server->start())
+            QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_server->reason()));
     }
 
     void cleanupTestCase() { m_server.reset(); }
@@ -66,6 +63,112 @@ private slots:
                 at = found;
             }
         }
+    }
+
+    void defaultDevicesAtEveryStart()
+    {
+        ReadyEngine fixture;
+        QVERIFY(fixture.isReady());
+        ORXCoreEngine &engine = fixture.engine();
+        const int microphone = engine.getDefaultAudioInputDevice();
+        const int speakers = engine.getDefaultAudioOutputDevice();
+        QVERIFY(microphone >= 0);
+        QVERIFY(speakers >= 0);
+        QVERIFY(microphone != speakers);
+        // Sound-card devices are not WAV devices.
+        QCOMPARE(engine.disposeFileInputDevice(microphone), -203);
+        QCOMPARE(engine.disposeFileOutputDevice(speakers), -203);
+
+        QCOMPARE(engine.shutdown(), 0);
+        QCOMPARE(engine.getDefaultAudioInputDevice(), -1);
+        QCOMPARE(engine.getDefaultAudioOutputDevice(), -1);
+        QCOMPARE(engine.getDeviceVolumeLevel(microphone), -200);
+
+        QCOMPARE(engine.init(), 0);
+        const int newMicrophone = engine.getDefaultAudioInputDevice();
+        QVERIFY(newMicrophone >= 0);
+        QVERIFY(newMicrophone != microphone);
+        QVERIFY(engine.getDefaultAudioOutputDevice() >= 0);
+    }
+
+    void captureDevicesAreSharedPerFormat()
+    {
+        ReadyEngine fixture;
+        QVERIFY(fixture.isReady());
+        ORXCoreEngine &engine = fixture.engine();
+        const QString card = QStringLiteral("pulse");
+        const int narrow = engine.getAudioInputDevice(card, 8000, 16, 1);
+        QVERIFY(narrow >= 0);
+        QCOMPARE(engine.getAudioInputDevice(card, 8000, 16, 1), narrow);
+        const int wide = engine.getAudioInputDevice(card, 16000, 16, 1);
+        QVERIFY(wide >= 0);
+        QVERIFY(wide != narrow);
+        QCOMPARE(engine.getAudioInputDevice(card, 16000, 16, 1), wide);
+        // Zeros stand for the internal format, which the device keeps
+        // resolved: a later request with zeros is a new device.
+        const int internal = engine.getAudioInputDevice(card, 0, 0, 0);
+        QVERIFY(internal >= 0);
+        QVERIFY(internal != engine.getAudioInputDevice(card, 0, 0, 0));
+        QCOMPARE(engine.getAudioInputDevice(QStringLiteral("no such card"), 8000, 16, 1), -200);
+    }
+
+    void playbackDevicesAreSharedWhateverTheFormat()
+    {
+        ReadyEngine fixture;
+        QVERIFY(fixture.isReady());
+        ORXCoreEngine &engine = fixture.engine();
+        const int first = engine.getAudioOutputDevice(QStringLiteral("pulse"), 8000, 16, 1);
+        QVERIFY(first >= 0);
+        QCOMPARE(engine.getAudioOutputDevice(QStringLiteral("pulse"), 16000, 16, 2), first);
+        QCOMPARE(engine.getAudioOutputDevice(QStringLiteral("no such card"), 8000, 16, 1), -200);
+    }
+
+    void refusedBeforeInit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(writeIni(dir.path()));
+        ORXCoreEngine engine(dir.path() + QLatin1Char('/'));
+        QCOMPARE(engine.getAudioInputDevice(QStringLiteral("pulse"), 8000, 16, 1), -1);
+        QCOMPARE(engine.getAudioOutputDevice(QStringLiteral("pulse"), 8000, 16, 1), -1);
+        QCOMPARE(engine.getDefaultAudioInputDevice(), -1);
+        QCOMPARE(engine.getDefaultAudioOutputDevice(), -1);
+    }
+
+    void wavThroughSpeakersBackFromMicrophone()
+    {
+        // The null sink's monitor is the default input: what the engine plays
+        // to "Speakers" comes back from "Microphone".
+        ReadyEngine fixture;
+        QVERIFY(fixture.isReady());
+        ORXCoreEngine &engine = fixture.engine();
+        std::vector<int> tone;
+        for (int i = 0; i < 8000; ++i)
+            tone.push_back(int(12000 * std::sin(2 * M_PI * 440 * i / 8000.0)));
+        const QString in = fixture.path(QStringLiteral("tone.wav"));
+        const QString recording = fixture.path(QStringLiteral("back.wav"));
+        QVERIFY(writeFile(in, wav8k(tone)));
+        const int player = engine.getFileInputDevice(in, true, 0);
+        const int recorder = engine.getFileOutputDevice(recording);
+        const int speakers = engine.getDefaultAudioOutputDevice();
+        const int microphone = engine.getDefaultAudioInputDevice();
+        QVERIFY(player >= 0 && recorder >= 0 && speakers >= 0 && microphone >= 0);
+
+        QCOMPARE(engine.connectDevices(player, speakers), 0);
+        QCOMPARE(engine.connectDevices(microphone, recorder), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.getDevicePeakLevel(speakers, AUDIO_CHANNEL_LEFT) > 20, 10000);
+        // The server's monitor starts delivering after a while; from its
+        // first loud packet on, record a second more.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.getDevicePeakLevel(microphone, AUDIO_CHANNEL_LEFT) > 20, 15000);
+        QTest::qWait(1000);
+        QCOMPARE(engine.disconnectDevices(microphone, recorder), 0);
+        QCOMPARE(engine.disconnectDevices(player, speakers), 0);
+        QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
+
+        const std::vector<int> got = samplesAfterHeader(readFile(recording));
+        int loudest = 0;
+        for (int sample : got)
+            loudest = std::max(loudest, std::abs(sample));
+        QVERIFY2(loudest > 3000, qPrintable(QString::number(loudest)));
     }
 };
 
