@@ -21,7 +21,7 @@ struct EngineWithRecorders {
     {
         QFile ini(dir.filePath(QStringLiteral("orx.ini")));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write("[LOG]\nlogpath=" + dir.path().toUtf8() + "/\nloglevel=LOG_OFF\n");
+            ini.write("[network]\nlocaludpport=0\n[LOG]\nlogpath=" + dir.path().toUtf8() + "/\nloglevel=LOG_OFF\n");
         ini.close();
         engine = std::make_unique<ORXCoreEngine>(dir.path() + QLatin1Char('/'));
         if (engine->init() != 0)

@@ -73,8 +73,11 @@ int throughTwoVolumes(int sample)
 
 bool writeIni(const QString &folder)
 {
+    // The SIP user agent takes a port the system chooses: tests run in
+    // parallel outside a network namespace of their own.
     return writeFile(QDir(folder).filePath(QStringLiteral("orx.ini")),
-                     "[LOG]\nlogpath=" + QDir(folder).absolutePath().toUtf8() + "/\nloglevel=LOG_DEBUG\n");
+                     "[network]\nlocaludpport=0\n[LOG]\nlogpath=" + QDir(folder).absolutePath().toUtf8()
+                         + "/\nloglevel=LOG_DEBUG\n");
 }
 
 ReadyEngine::ReadyEngine()
