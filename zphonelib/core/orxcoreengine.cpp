@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QMutexLocker>
 
 #include <portaudio.h>
 
@@ -104,6 +105,11 @@ ORXCoreEngine::ORXCoreEngine(const QString &configDir)
     , m_configDir(configDir)
 {
     m_lineManager = MoIpLineManager::instance();
+    // The lines relay their RTP telephone events from the engine thread.
+    connect(m_lineManager, &MoIpLineManager::sigLineReportsDtmfStarted, this,
+            &ORXCoreEngine::rtpReceivedDtmfStart, Qt::DirectConnection);
+    connect(m_lineManager, &MoIpLineManager::sigLineReportsDtmfStopped, this,
+            &ORXCoreEngine::rtpReceivedDtmfStop, Qt::DirectConnection);
     copyBlock(m_byteBlock1, NeutralBlock1, sizeof(NeutralBlock1));
     copyBlock(m_byteBlock2, NeutralBlock2, sizeof(NeutralBlock2));
     fillResultTexts();
@@ -384,6 +390,7 @@ void ORXCoreEngine::connectSipNotifier()
             Qt::DirectConnection);
     connect(notifier, &SipQtNotifier::sigListManualMethods, this,
             &ORXCoreEngine::slotListManualMethods, Qt::DirectConnection);
+    connectEventSlots();
 }
 
 void ORXCoreEngine::stopSipHandler()
@@ -510,19 +517,21 @@ int ORXCoreEngine::setAudioCodecPriority(const QStringList &names)
 
 void ORXCoreEngine::openRemoteSignalChannel()
 {
-    m_remoteSignal = new RemoteSignalChannel(m_coreLogger, m_settings->getRemoteSignalKey());
-    if (m_remoteSignal->open() != RemoteSignalChannel::Ok) {
+    auto *channel = new RemoteSignalChannel(m_coreLogger, m_settings->getRemoteSignalKey());
+    if (channel->open() != RemoteSignalChannel::Ok) {
         m_coreLogger->log(InternalLogger::Critical, "Remote signaling server NOT started");
-        delete m_remoteSignal;
-        m_remoteSignal = nullptr;
+        delete channel;
         return;
     }
+    QMutexLocker locker(&m_remoteSignalLock);
+    m_remoteSignal = channel;
     m_remoteSignalPort = m_remoteSignal->port();
 }
 
 void ORXCoreEngine::closeRemoteSignalChannel()
 {
     m_remoteSignalPort = RemoteSignalChannel::NotListening;
+    QMutexLocker locker(&m_remoteSignalLock);
     if (!m_remoteSignal)
         return;
     m_remoteSignal->close();

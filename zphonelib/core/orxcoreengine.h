@@ -244,8 +244,45 @@ private slots:
     void slotListEnabledMethods(const char *list);
     void slotListManualMethods(const char *list);
 
+    // Engine events. The SIP slots run in the engine thread while the user
+    // agent handles an event: their texts are valid only during the call.
+    void sipReceivedInvite(int line, const char *caller, const char *callee);
+    void sipReceived180(int line);
+    void sipReceivedCallAccepted(int line, const char *sdp);
+    void sipReceivedCallActive(int line);
+    void sipReceivedSessionProgress(int line, const char *sdp);
+    void sipReceivedBye(int line);
+    void sipReceivedNegotiationError(int line);
+    void sipReceivedCallCancel(int line);
+    void sipReceivedCallRefusal(int line);
+    void sipReceivedCancelAck(int line);
+    void sipReceivedCallTerminated(int line);
+    void sipReceivedReferTo(int line, const char *target);
+    void sipReceivedInfo(int line, const char *body);
+    void sipReceivedInfoResponse(int line, const char *body);
+    void sipReceivedDtmf(int line, const char *body);
+    void sipReceivedMessage(int line, const char *sender, const char *recipient, const char *body);
+    void sipReceivedRegisterOk(int index);
+    void sipReceivedRegisterFail(int index);
+    void sipReceivedRegisterOk2(const char *from, const char *callId);
+    void sipReceivedRegisterFail2(const char *from, const char *callId);
+    void sipReceivedUserRegistration(const QByteArray &contact);
+    void sipReceivedOnHoldRequestOk(int line, const char *sdp);
+    void sipReceivedOnHoldRequestFail(int line);
+    void sipReceivedErrorResponse(int line, int status, const char *phrase);
+    void rtpReceivedDtmfStart(int line, char digit);
+    void rtpReceivedDtmfStop(int line, char digit, int duration);
+    void fileReadingFinished();
+
 private:
     static constexpr int ByteBlockSize = 35;
+
+    // Engine events: the application callback and the signal channel's
+    // record for one event (text may be null).
+    void emitOrxSignal(ORXEventType event, int line, const char *text);
+    void connectEventSlots();
+    bool isUsableLine(int line) const;
+    void reportDigit(int line, char digit, const char *eventText);
 
     void fillResultTexts();
     void createLogWriters();
@@ -354,6 +391,9 @@ private:
     SipHandler *m_sipHandler = nullptr;
     EngineLinePool *m_sipLinePool = nullptr;
     std::atomic<bool> m_sipShutdownPending{false};
+    // Events reported from the host thread reach the signal channel while
+    // the engine thread may be closing it.
+    QMutex m_remoteSignalLock;
 };
 
 #endif // ORXCOREENGINE_H

@@ -1,12 +1,18 @@
-// The engine driving its SIP user agent, inside a network namespace of the
-// test's own: the engine is at 127.0.0.2:5080, kamailio at 127.0.0.1:5060,
-// SIPp at 127.0.0.3:5090.
-#include "orxcoreengine.h"
+// The engine driving its SIP user agent through ORXQtEngine, inside a network
+// namespace of the test's own: the engine is at 127.0.0.2:5080, kamailio at
+// 127.0.0.1:5060, SIPp at 127.0.0.3:5090.
+#include "orxqtengine.h"
+#include "remotesignalchannel.h"
 #include "sippeers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,7 +21,10 @@
 namespace {
 
 const QString EngineIp = QStringLiteral("127.0.0.2");
-const int EnginePort = 5080;
+const QString RegistrarIp = QStringLiteral("127.0.0.1");
+const QString SippIp = QStringLiteral("127.0.0.3");
+const QString Password = QStringLiteral("test-secret");
+const QByteArray ChannelKey = "QWERTYUIOP";
 
 int threadCount()
 {
@@ -36,6 +45,34 @@ int settledThreadCount()
     return last;
 }
 
+// What the application callback received, from whichever thread.
+struct CallbackEvent {
+    int event;
+    int line;
+    QByteArray text;
+    bool nullText;
+};
+
+QMutex callbackLock;
+QList<CallbackEvent> callbackEvents;
+
+void recordEvent(ORXEventType event, int line, const char *text)
+{
+    QMutexLocker locker(&callbackLock);
+    callbackEvents.append({int(event), line, QByteArray(text), text == nullptr});
+}
+
+QList<CallbackEvent> eventsOf(int event)
+{
+    QMutexLocker locker(&callbackLock);
+    QList<CallbackEvent> found;
+    for (const CallbackEvent &recorded : qAsConst(callbackEvents)) {
+        if (recorded.event == event)
+            found.append(recorded);
+    }
+    return found;
+}
+
 } // namespace
 
 class TestEngineSip : public QObject
@@ -47,10 +84,19 @@ private slots:
     void cleanup();
 
     void initShutdownCyclesLeaveNoThreads();
+    void registrationReachesSignalsCallbackAndChannel();
+    void wrongPasswordFailsTheRegistration();
+    void incomingCallAnsweredThenEndedByThePeer();
+    void dtmfByInfo_data();
+    void dtmfByInfo();
+    void sdpWithNonAsciiTransportIsRefused();
 
 private:
     QString folder() const { return m_dir->path() + QLatin1Char('/'); }
-    void writeIni(const QByteArray &extra = QByteArray());
+    void writeIni(const QString &password = Password);
+    QStringList locations() const;
+    std::unique_ptr<SipPeers::Sipp> callEngine(const QString &scenario,
+                                               const QList<QPair<QString, QString>> &values = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -59,6 +105,8 @@ void TestEngineSip::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    QMutexLocker locker(&callbackLock);
+    callbackEvents.clear();
 }
 
 void TestEngineSip::cleanup()
@@ -66,18 +114,48 @@ void TestEngineSip::cleanup()
     m_dir.reset();
 }
 
-void TestEngineSip::writeIni(const QByteArray &extra)
+void TestEngineSip::writeIni(const QString &password)
 {
     QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[network]\nlocalip=" + EngineIp.toLatin1() + "\nlocaludpport=" + QByteArray::number(EnginePort)
-               + "\n[log]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n" + extra);
+    file.write("[network]\nlocalip=" + EngineIp.toLatin1() + "\nlocaludpport=5080\nremotesignalkey=" + ChannelKey
+               + "\n[log]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n"
+               + "[sip_accounts]\nsize=1\n1\\displayname=Test 100\n1\\username=100\n1\\password="
+               + password.toLatin1() + "\n1\\proxyip=" + RegistrarIp.toLatin1()
+               + "\n1\\proxyport=5060\n1\\registrarip=" + RegistrarIp.toLatin1()
+               + "\n1\\registrarport=5060\n1\\registerexpiration=60\n");
+}
+
+// Contacts kamailio holds for its users.
+QStringList TestEngineSip::locations() const
+{
+    QProcess kamcmd;
+    kamcmd.start(QStringLiteral("kamcmd"), {QStringLiteral("-s"),
+                                            QStringLiteral("unix:") + m_dir->filePath(QStringLiteral("kamailio_ctl")),
+                                            QStringLiteral("ul.dump")});
+    kamcmd.waitForFinished(5000);
+    QStringList found;
+    for (const QString &line : QString::fromLatin1(kamcmd.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("Address:")))
+            found << line.trimmed();
+    }
+    return found;
+}
+
+std::unique_ptr<SipPeers::Sipp> TestEngineSip::callEngine(const QString &scenario,
+                                                          const QList<QPair<QString, QString>> &values)
+{
+    auto sipp = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, SippIp, 5090);
+    for (const auto &value : values)
+        sipp->setValue(value.first, value.second);
+    sipp->setArguments({QStringLiteral("-s"), QStringLiteral("100"), EngineIp + QStringLiteral(":5080")});
+    return sipp;
 }
 
 void TestEngineSip::initShutdownCyclesLeaveNoThreads()
 {
     writeIni();
-    ORXCoreEngine engine(folder());
+    ORXQtEngine engine(folder());
     QCOMPARE(engine.init(), 0);
     QCOMPARE(engine.shutdown(), 0);
     const int stopped = settledThreadCount();
@@ -87,6 +165,173 @@ void TestEngineSip::initShutdownCyclesLeaveNoThreads()
         QCOMPARE(engine.shutdown(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(threadCount(), stopped, 3000);
     }
+}
+
+void TestEngineSip::registrationReachesSignalsCallbackAndChannel()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), RegistrarIp, 5060, Password);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    writeIni();
+    ORXQtEngine engine(folder());
+    QSignalSpy ok(&engine, &ORXQtEngine::sigRegistrationOk);
+    QSignalSpy failed(&engine, &ORXQtEngine::sigRegistrationFail);
+    const QString contact = QStringLiteral("sip:100@127.0.0.2:5080");
+
+    for (int start = 0; start < 2; ++start) {
+        QCOMPARE(engine.init(), 0);
+        engine.registerCallback(&recordEvent);
+        QTcpSocket channel;
+        channel.connectToHost(QHostAddress::LocalHost, quint16(engine.getRemoteSignalPort()));
+        QVERIFY(channel.waitForConnected(5000));
+        // The engine thread takes the client on its next turn.
+        QTest::qWait(300);
+
+        ok.clear();
+        QCOMPARE(engine.registerSipAccount(1, false), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.count(), 1, 10000);
+        QCOMPARE(ok.at(0).at(0).toInt(), 1);
+        QCOMPARE(failed.count(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(locations().join(' ').contains(contact), 5000);
+
+        const QList<CallbackEvent> events = eventsOf(ORX_EVENT_REGISTRATION_OK);
+        QCOMPARE(events.size(), start + 1);
+        QCOMPARE(events.last().line, 1);
+        QVERIFY(events.last().nullText);
+
+        const QByteArray expected =
+            RemoteSignalChannel::encodeRecord(RemoteSignalChannel::buildRecord(13, 1, QString()), ChannelKey);
+        QTRY_VERIFY_WITH_TIMEOUT(channel.canReadLine() || channel.waitForReadyRead(100), 5000);
+        QCOMPARE(channel.readLine(), expected);
+
+        // Shutdown takes the registration back.
+        QCOMPARE(engine.shutdown(), 0);
+        QVERIFY2(!locations().join(' ').contains(contact), qPrintable(locations().join('\n')));
+    }
+}
+
+void TestEngineSip::wrongPasswordFailsTheRegistration()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), RegistrarIp, 5060, Password);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    writeIni(QStringLiteral("wrong"));
+    ORXQtEngine engine(folder());
+    QSignalSpy failed(&engine, &ORXQtEngine::sigRegistrationFail);
+    QCOMPARE(engine.init(), 0);
+    engine.registerCallback(&recordEvent);
+    QCOMPARE(engine.registerSipAccount(1, false), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 1, 10000);
+    QCOMPARE(failed.at(0).at(0).toInt(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!eventsOf(ORX_EVENT_REGISTRATION_FAILED).isEmpty(), 2000);
+    QCOMPARE(eventsOf(ORX_EVENT_REGISTRATION_FAILED).first().line, 1);
+    QVERIFY(eventsOf(ORX_EVENT_REGISTRATION_OK).isEmpty());
+    QVERIFY(locations().isEmpty());
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+void TestEngineSip::incomingCallAnsweredThenEndedByThePeer()
+{
+    writeIni();
+    ORXQtEngine engine(folder());
+    QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy established(&engine, &ORXQtEngine::sigCallEstablished);
+    QSignalSpy finished(&engine, &ORXQtEngine::sigCallFinished);
+    QCOMPARE(engine.init(), 0);
+    engine.registerCallback(&recordEvent);
+
+    auto sipp = callEngine(QStringLiteral("uac_invite_bye.xml"));
+    QVERIFY(sipp->start());
+    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    const int line = incoming.at(0).at(0).toInt();
+    const QByteArray caller = incoming.at(0).at(1).toByteArray();
+    const QByteArray callee = incoming.at(0).at(2).toByteArray();
+    QCOMPARE(caller, QByteArray("\"Sipp\" <200@127.0.0.3:5090>"));
+    QCOMPARE(callee, QByteArray("<100@127.0.0.2>"));
+    QCOMPARE(engine.getNumberOfBusyLines(), 1);
+    const QList<CallbackEvent> ringing = eventsOf(ORX_EVENT_INCOMING_CALL);
+    QCOMPARE(ringing.size(), 1);
+    QCOMPARE(ringing.first().line, line);
+    QCOMPARE(ringing.first().text, caller + ' ' + callee);
+
+    QCOMPARE(engine.answerAudioCall(line), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(established.count(), 1, 10000);
+    QCOMPARE(established.at(0).at(0).toInt(), line);
+    // The peer hangs up.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.at(0).at(0).toInt(), line);
+    QVERIFY2(sipp->waitPassed(10000), qPrintable(sipp->output()));
+    QCOMPARE(eventsOf(ORX_EVENT_CALL_FINISHED).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+void TestEngineSip::dtmfByInfo_data()
+{
+    QTest::addColumn<QString>("body");
+    // The digit reported, or nothing.
+    QTest::addColumn<QString>("digit");
+    QTest::newRow("signal line") << "Signal=5" << "5";
+    QTest::newRow("signal star") << "Signal=*" << "*";
+    QTest::newRow("event code with blanks") << " 11 " << "#";
+    QTest::newRow("event code 0") << "0" << "0";
+    QTest::newRow("event code 16") << "16" << "R";
+    QTest::newRow("event code 17") << "17" << QString();
+    QTest::newRow("word") << "five" << QString();
+    QTest::newRow("negative") << "-3" << QString();
+}
+
+void TestEngineSip::dtmfByInfo()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, digit);
+    writeIni();
+    ORXQtEngine engine(folder());
+    QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy dtmf(&engine, &ORXQtEngine::sigRecvdDTMF);
+    QSignalSpy finished(&engine, &ORXQtEngine::sigCallFinished);
+    QCOMPARE(engine.init(), 0);
+    engine.registerCallback(&recordEvent);
+
+    QCOMPARE(engine.enableSipMethod(QStringLiteral("INFO")), 0);
+    auto sipp = callEngine(QStringLiteral("uac_invite_dtmf_info.xml"), {{QStringLiteral("body"), body}});
+    QVERIFY(sipp->start());
+    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    const int line = incoming.at(0).at(0).toInt();
+    QCOMPARE(engine.answerAudioCall(line), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QVERIFY2(sipp->waitPassed(10000), qPrintable(sipp->output()));
+
+    if (digit.isEmpty()) {
+        QCOMPARE(dtmf.count(), 0);
+        QVERIFY(eventsOf(ORX_EVENT_DTMF_RECEIVED).isEmpty());
+    } else {
+        QCOMPARE(dtmf.count(), 1);
+        QCOMPARE(dtmf.at(0).at(0).toInt(), line);
+        QCOMPARE(QString(QChar::fromLatin1(dtmf.at(0).at(1).value<char>())), digit);
+        const QList<CallbackEvent> events = eventsOf(ORX_EVENT_DTMF_RECEIVED);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().line, line);
+        QCOMPARE(QString::fromLatin1(events.first().text), digit);
+    }
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+void TestEngineSip::sdpWithNonAsciiTransportIsRefused()
+{
+    writeIni();
+    ORXQtEngine engine(folder());
+    QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QCOMPARE(engine.init(), 0);
+
+    auto sipp = callEngine(QStringLiteral("uac_invite_bad_transport.xml"),
+                           {{QStringLiteral("final"), QStringLiteral("488")}});
+    QVERIFY(sipp->start());
+    // The call rings; answering it finds no media to agree on and refuses it.
+    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    const int line = incoming.at(0).at(0).toInt();
+    QVERIFY(engine.answerAudioCall(line) < 0);
+    QVERIFY2(sipp->waitPassed(15000), qPrintable(sipp->output()));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(engine.shutdown(), 0);
 }
 
 int main(int argc, char **argv)
