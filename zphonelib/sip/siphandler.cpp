@@ -16,7 +16,6 @@
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
-#include <sofia-sip/soa_tag.h>
 #include <sofia-sip/su_tag_io.h>
 
 #include <cstdarg>
@@ -24,6 +23,8 @@
 #include <cstdlib>
 
 namespace {
+
+const char SdpContentType[] = "application/sdp";
 
 QByteArray latin1(const QString& text)
 {
@@ -63,7 +64,11 @@ SipHandler::SipHandler(SipLinePool* lines)
     if (m_root) {
         m_nua = nua_create(m_root, &SipHandler::eventCallback, reinterpret_cast<nua_magic_t*>(this),
                            NTATAG_USE_SRV(1), NTATAG_USE_NAPTR(0), NUTAG_URL(bindAddress.constData()),
-                           AUTHTAG_QOP("auth"), TAG_END());
+                           AUTHTAG_QOP("auth"),
+                           // The call lines negotiate the media themselves; the
+                           // stack's own offer/answer layer would parse every
+                           // remote SDP before they could check it.
+                           NUTAG_MEDIA_ENABLE(0), TAG_END());
     }
     if (!m_nua) {
         m_status = StackNotCreated;
@@ -245,24 +250,29 @@ void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QStr
 {
     const QByteArray body = latin1(sdp);
     if (proxy.isEmpty()) {
-        nua_invite(handle, NUTAG_AUTOANSWER(0), SOATAG_USER_SDP_STR(body.constData()), TAG_END());
+        nua_invite(handle, NUTAG_AUTOANSWER(0), SIPTAG_CONTENT_TYPE_STR(SdpContentType),
+                   SIPTAG_PAYLOAD_STR(body.constData()), TAG_END());
     } else {
         const QByteArray proxyText = latin1(proxy);
         nua_invite(handle, NTATAG_DEFAULT_PROXY(proxyText.constData()), NUTAG_AUTOANSWER(0),
-                   SOATAG_USER_SDP_STR(body.constData()), TAG_END());
+                   SIPTAG_CONTENT_TYPE_STR(SdpContentType), SIPTAG_PAYLOAD_STR(body.constData()), TAG_END());
     }
 }
 
 void SipHandler::sendOK(int line, const QString& sdp)
 {
-    nua_respond(m_lines->sipHandle(line), 200, "Ok", NUTAG_AUTOANSWER(0), SOATAG_USER_SDP_STR(latin1(sdp).constData()),
-                SOATAG_AUDIO_AUX("telephone-event"), TAG_END());
+    const QByteArray body = latin1(sdp);
+    nua_respond(m_lines->sipHandle(line), 200, "Ok", NUTAG_AUTOANSWER(0),
+                TAG_IF(!body.isEmpty(), SIPTAG_CONTENT_TYPE_STR(SdpContentType)),
+                TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())), TAG_END());
 }
 
 void SipHandler::sendSessionProgress(nua_handle_t* handle, const QString& sdp)
 {
     log(1000, "Sending a SIP 183 message");
-    nua_respond(handle, 183, sip_183_Session_progress, SOATAG_USER_SDP_STR(latin1(sdp).constData()), TAG_END());
+    const QByteArray body = latin1(sdp);
+    nua_respond(handle, 183, sip_183_Session_progress, TAG_IF(!body.isEmpty(), SIPTAG_CONTENT_TYPE_STR(SdpContentType)),
+                TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())), TAG_END());
 }
 
 void SipHandler::sendBusy(nua_handle_t* handle, int status)

@@ -15,7 +15,6 @@
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
-#include <sofia-sip/soa_tag.h>
 
 #include <cstdio>
 #include <cstring>
@@ -341,7 +340,8 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         const QByteArray offer = m_lines->currentSdp(line).toLatin1();
         if (!m_offerInAck.contains(line))
             m_offerInAck.append(line);
-        nua_respond(nh, 200, "Ok", SOATAG_USER_SDP_STR(offer.constData()), TAG_END());
+        nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
+                    SIPTAG_PAYLOAD_STR(offer.constData()), TAG_END());
         return;
     }
     const QByteArray body = payloadOf(sip);
@@ -362,7 +362,8 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         pauseAudio(line, false);
     }
     const QByteArray answer = m_lines->negotiatedSdp(line).toLatin1();
-    nua_respond(nh, 200, "Ok", SOATAG_USER_SDP_STR(answer.constData()), TAG_END());
+    nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
+                SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
 }
 
 void SipHandler::handleIncomingAck(int line, sip_t const* sip)

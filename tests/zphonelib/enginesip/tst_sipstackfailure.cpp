@@ -1,7 +1,7 @@
 // The engine's start when its SIP stack cannot be created, in a network
 // namespace of the test's own. A test of its own: the SIP library leaks its
-// offer/answer session when the stack fails to start, which only this test
-// tells LeakSanitizer to accept.
+// event loop's port when the stack fails to start, which only this test tells
+// LeakSanitizer to accept.
 #include "orxcoreengine.h"
 #include "sippeers.h"
 
