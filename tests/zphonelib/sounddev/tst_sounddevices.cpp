@@ -20,6 +20,7 @@
 namespace {
 
 const int kDefaultDevice = -2;
+const double kToneHz = 1030.0;
 
 QByteArray le16(int v)
 {
@@ -454,7 +455,9 @@ void TestSoundDevices::toneRoundTrip()
     {
         QFile f(tonePath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(toneWav(1000.0, 16000, 8000));
+        // 1030 Hz: a whole number of periods per second, so the looped file
+        // plays without a seam, but not per packet, so a cut packet shows.
+        f.write(toneWav(kToneHz, 16000, 8000));
     }
     TimeTicker ticker(1);
     ticker.start();
@@ -486,33 +489,39 @@ void TestSoundDevices::toneRoundTrip()
     QFile f(recordingPath);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const std::vector<int> got = samplesOf(f.readAll(), 44);
-    // The loudest half second of the recording carries the tone: about the
-    // level played (four devices at volume 63 of 64, and the trip's gain)
-    // and about 1000 Hz.
-    const size_t window = 4000;
-    QVERIFY2(got.size() >= window, qPrintable(QString::number(got.size())));
-    size_t best = 0;
-    double bestEnergy = -1;
-    for (size_t start = 0; start + window <= got.size(); start += 400) {
+    // The recording carries the tone whole: its purest 100 ms have nearly
+    // all their energy at the tone's frequency (a cut, lost or repeated
+    // packet inside every stretch would spread it) and about the level
+    // played (four devices at volume 63 of 64, and the trip's gain). Only
+    // the best stretch counts: on a loaded machine some packets arrive too
+    // late for the devices that read them.
+    const double expected = 16000 * gain * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
+    const size_t window = 800;
+    const double omega = 2 * M_PI * kToneHz / 8000.0;
+    double bestPurity = 0;
+    double bestLevel = 0;
+    for (size_t start = 0; start + window <= got.size(); start += window / 4) {
         double energy = 0;
-        for (size_t i = start; i < start + window; ++i)
-            energy += double(got[i]) * got[i];
-        if (energy > bestEnergy) {
-            bestEnergy = energy;
-            best = start;
+        double re = 0;
+        double im = 0;
+        for (size_t i = 0; i < window; ++i) {
+            const double x = got[start + i];
+            energy += x * x;
+            re += x * std::cos(omega * double(i));
+            im -= x * std::sin(omega * double(i));
+        }
+        if (energy == 0)
+            continue;
+        const double purity = 2 * (re * re + im * im) / (double(window) * energy);
+        if (purity > bestPurity) {
+            bestPurity = purity;
+            bestLevel = std::sqrt(energy / window);
         }
     }
-    const double rms = std::sqrt(bestEnergy / window);
-    const double expected = 16000 * gain * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
-    QVERIFY2(rms > expected * 0.5 && rms < expected * 1.5,
-             qPrintable(QStringLiteral("level %1, expected about %2").arg(rms).arg(expected)));
-    int crossings = 0;
-    for (size_t i = best + 1; i < best + window; ++i) {
-        if ((got[i - 1] < 0) != (got[i] < 0))
-            ++crossings;
-    }
-    const double frequency = crossings / 2.0 / (double(window) / 8000.0);
-    QVERIFY2(std::fabs(frequency - 1000.0) < 50.0, qPrintable(QStringLiteral("frequency %1 Hz").arg(frequency)));
+    QVERIFY2(bestPurity > 0.9, qPrintable(QStringLiteral("share of the energy at the tone's frequency %1")
+                                              .arg(bestPurity)));
+    QVERIFY2(bestLevel > expected * 0.5 && bestLevel < expected * 1.5,
+             qPrintable(QStringLiteral("level %1, expected about %2").arg(bestLevel).arg(expected)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundDevices)
