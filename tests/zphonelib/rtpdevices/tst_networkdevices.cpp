@@ -102,6 +102,8 @@ private slots:
     void pausedReceiverTakesNothing();
     void releasedLineFreeOnceDevicesEnd();
     void dejitterFollowsTheLargestGap();
+    void silenceDrainsTheJitterBuffer_data();
+    void silenceDrainsTheJitterBuffer();
     void senderQuietDuringVadSilence();
     void devicesEndingMidCallKeepTheSession();
 
@@ -569,6 +571,56 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
         QThread::msleep(3);
     }
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9, 3000);
+    stopAlone(reader);
+}
+
+void TestNetworkDevices::silenceDrainsTheJitterBuffer_data()
+{
+    QTest::addColumn<int>("loudPackets");
+    QTest::addColumn<int>("loudBytes");
+    QTest::addColumn<int>("silentKept");
+
+    // The target is 40 ms: silence beyond it is dropped.
+    QTest::newRow("100 ms buffered: silence dropped") << 5 << 160 << 0;
+    QTest::newRow("50 ms buffered: silence cut to 10 ms") << 5 << 80 << 80;
+    QTest::newRow("40 ms buffered: silence kept") << 2 << 160 << 160;
+}
+
+void TestNetworkDevices::silenceDrainsTheJitterBuffer()
+{
+    QFETCH(int, loudPackets);
+    QFETCH(int, loudBytes);
+    QFETCH(int, silentKept);
+
+    QVERIFY(callWithSocket());
+    NetworkReaderThread* reader = m_line->getNetworkReader();
+    QVERIFY(startAlone(reader));
+    uint16_t seq = 0;
+    uint32_t ts = 0;
+    auto sendOne = [&](const QByteArray& payload) {
+        Rtp p;
+        p.sequence = ++seq;
+        p.timestamp = ts;
+        ts += uint32_t(payload.size());
+        p.ssrc = 5;
+        p.payload = payload;
+        send(p);
+    };
+    for (int i = 0; i < loudPackets; ++i) {
+        sendOne(loudPayload(loudBytes));
+        QTest::qWait(3);
+    }
+    const uint64_t loud = uint64_t(loudPackets * loudBytes);
+    QVERIFY(waitWrites(loud));
+    QTest::qWait(20);
+    // A mu-law 0xff is a zero sample.
+    sendOne(QByteArray(160, char(0xff)));
+    QTest::qWait(60);
+    QCOMPARE(reader->ring()->getWriteCounter(), loud + uint64_t(silentKept));
+    sendOne(loudPayload());
+    QVERIFY(waitWrites(loud + uint64_t(silentKept) + 160));
+    QTest::qWait(20);
+    QCOMPARE(reader->ring()->getWriteCounter(), loud + uint64_t(silentKept) + 160);
     stopAlone(reader);
 }
 
