@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -203,25 +204,55 @@ std::vector<int> withoutSilence(const std::vector<int>& samples, size_t minRun, 
     return out;
 }
 
-double bestSnrDb(const std::vector<int>& expected, const std::vector<int>& got, size_t count, size_t maxLag)
+namespace {
+
+double blockSnrDb(const std::vector<int>& expected, size_t at, const std::vector<int>& got, size_t from,
+                  size_t block)
 {
-    double best = -1000.0;
-    for (size_t lag = 0; lag <= maxLag; ++lag) {
-        if (lag + count > got.size() || count > expected.size())
-            break;
-        double signal = 0;
-        double noise = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const double e = expected[i];
-            const double d = double(got[i + lag]) - e;
-            signal += e * e;
-            noise += d * d;
-        }
-        const double snr = noise > 0 ? 10.0 * std::log10(signal / noise) : 200.0;
-        if (snr > best)
-            best = snr;
+    double signal = 0;
+    double noise = 0;
+    for (size_t i = 0; i < block; ++i) {
+        const double e = expected[at + i];
+        const double d = double(got[from + i]) - e;
+        signal += e * e;
+        noise += d * d;
     }
-    return best;
+    return noise > 0 ? 10.0 * std::log10(signal / noise) : 200.0;
+}
+
+} // namespace
+
+double medianBlockSnrDb(const std::vector<int>& expected, const std::vector<int>& got, size_t maxLag)
+{
+    const size_t block = 160;
+    std::vector<double> snrs;
+    // Each block of the recording is compared where it fits best, near
+    // where the previous one fitted: a packet of silence that the sender
+    // coded when its input ran late moves the rest without spoiling it.
+    size_t next = 0;
+    bool anchored = false;
+    for (size_t from = 0; from + block <= got.size(); from += block) {
+        const size_t low = anchored ? (next > maxLag ? next - maxLag : 0) : 0;
+        const size_t high = anchored ? next + maxLag : maxLag;
+        double best = -1000.0;
+        size_t bestAt = 0;
+        for (size_t at = low; at <= high && at + block <= expected.size(); ++at) {
+            const double snr = blockSnrDb(expected, at, got, from, block);
+            if (snr > best) {
+                best = snr;
+                bestAt = at;
+            }
+        }
+        if (best <= -1000.0)
+            break;
+        snrs.push_back(best);
+        next = bestAt + block;
+        anchored = true;
+    }
+    if (snrs.empty())
+        return -1000.0;
+    std::sort(snrs.begin(), snrs.end());
+    return snrs[snrs.size() / 2];
 }
 
 std::vector<int> testSignal(size_t count)

@@ -50,9 +50,11 @@ void stopAlone(VirtualOutputDevice* device);
 // before its input had audio (A-law and the compressing codecs do not decode
 // silence to exact zeros).
 std::vector<int> withoutSilence(const std::vector<int>& samples, size_t minRun, int quiet);
-// Signal-to-noise ratio in dB of got against expected, at the best delay of
-// got up to maxLag samples, over count samples.
-double bestSnrDb(const std::vector<int>& expected, const std::vector<int>& got, size_t count, size_t maxLag);
+// Signal-to-noise ratio in dB of got against expected: the median over the
+// 20 ms blocks of got, each compared at its best place in expected (the
+// first within maxLag samples of the start, the others within maxLag of
+// where the previous block ended).
+double medianBlockSnrDb(const std::vector<int>& expected, const std::vector<int>& got, size_t maxLag);
 // A tone mix that never comes near zero at the packet's energy scale.
 std::vector<int> testSignal(size_t count);
 

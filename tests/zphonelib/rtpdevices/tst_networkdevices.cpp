@@ -112,6 +112,8 @@ private:
     void send(const Rtp& p);
     void sendRaw(const QByteArray& datagram);
     QList<Rtp> capture(int ms);
+    // At least count packets, or what came within 5 s.
+    QList<Rtp> captureAtLeast(int count);
     bool waitWrites(uint64_t atLeast);
 
     QTemporaryDir m_dir;
@@ -189,6 +191,16 @@ QList<Rtp> TestNetworkDevices::capture(int ms)
     return packets;
 }
 
+QList<Rtp> TestNetworkDevices::captureAtLeast(int count)
+{
+    QList<Rtp> packets;
+    QElapsedTimer t;
+    t.start();
+    while (packets.size() < count && t.elapsed() < 5000)
+        packets += capture(20);
+    return packets;
+}
+
 bool TestNetworkDevices::waitWrites(uint64_t atLeast)
 {
     QElapsedTimer t;
@@ -231,9 +243,19 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     QVERIFY(callWithSocket(ptime));
     NetworkWriterThread* writer = m_line->getNetworkWriter();
     QVERIFY(startAlone(writer));
-    QList<Rtp> wire = capture(100);
+    QList<Rtp> wire = captureAtLeast(2);
     m_line->sendDtmf(digit);
-    wire += capture(packets * step / 8 + 400);
+    // Until the event and one audio packet after it are in, or 5 s.
+    auto complete = [&wire, packets] {
+        int events = 0;
+        for (const Rtp& p : wire)
+            events += p.payloadType == 101 ? 1 : 0;
+        return events >= packets && !wire.isEmpty() && wire.last().payloadType != 101;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!complete() && t.elapsed() < 5000)
+        wire += capture(100);
     stopAlone(writer);
 
     int first = -1;
@@ -275,10 +297,15 @@ void TestNetworkDevices::senderDropsUnknownDigits()
     QVERIFY(callWithSocket());
     NetworkWriterThread* writer = m_line->getNetworkWriter();
     QVERIFY(startAlone(writer));
-    capture(60);
+    captureAtLeast(2);
     m_line->sendDtmf('x');
     m_line->sendDtmf('1');
-    const QList<Rtp> wire = capture(600);
+    // The rejected digit costs one cycle; '1' takes 13 packets.
+    QList<Rtp> wire;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && (wire.isEmpty() || wire.last().payloadType == 101 || wire.size() < 20))
+        wire += capture(50);
     stopAlone(writer);
     int events = 0;
     for (const Rtp& p : wire) {
@@ -629,8 +656,8 @@ void TestNetworkDevices::senderQuietDuringVadSilence()
     QVERIFY(callWithSocket());
     NetworkWriterThread* writer = m_line->getNetworkWriter();
     QVERIFY(startAlone(writer));
-    const QList<Rtp> before = capture(200);
-    QVERIFY(!before.isEmpty());
+    const QList<Rtp> before = captureAtLeast(3);
+    QVERIFY(before.size() >= 3);
 
     // No input: silence, so with VAD nothing leaves, digits included.
     writer->enableVad(true);
@@ -641,7 +668,7 @@ void TestNetworkDevices::senderQuietDuringVadSilence()
     QVERIFY(capture(300).isEmpty());
     writer->enableVad(false);
     const qint64 quietMs = quiet.elapsed();
-    const QList<Rtp> after = capture(600);
+    const QList<Rtp> after = captureAtLeast(1);
     stopAlone(writer);
 
     QVERIFY(!after.isEmpty());

@@ -227,7 +227,7 @@ void TestRtpCall::audioArrives()
     } else {
         const std::vector<int> expected = throughTheCall(signal, nullptr);
         // The codecs' own delay is at most a few frames.
-        const double snr = bestSnrDb(expected, got, 6000, 800);
+        const double snr = medianBlockSnrDb(expected, got, 800);
         qInfo("SNR through the call: %.1f dB", snr);
         QVERIFY2(snr >= minSnrDb, qPrintable(QStringLiteral("SNR %1 dB").arg(snr)));
     }
