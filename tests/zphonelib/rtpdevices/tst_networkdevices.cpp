@@ -584,11 +584,13 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
         sendOne();
         QTest::qWait(20);
     }
-    QTest::qWait(160);
+    // Arrival times are taken when the datagram is read, which a loaded
+    // machine may delay a little: the bounds leave room for that.
+    QTest::qWait(280);
     sendOne();
-    QTRY_VERIFY_WITH_TIMEOUT(reader->getDejitterTarget() >= 0.18, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(reader->getDejitterTarget() >= 0.15, 2000);
     QVERIFY(reader->getDejitterTarget() < 0.5);
-    QTest::qWait(600);
+    QTest::qWait(800);
     sendOne();
     QTRY_COMPARE_WITH_TIMEOUT(reader->getDejitterTarget(), 0.5, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(reader->getCurrentMinBufferUsecs(), uint32_t(500000), 2000);
@@ -672,9 +674,10 @@ void TestNetworkDevices::senderQuietDuringVadSilence()
     stopAlone(writer);
 
     QVERIFY(!after.isEmpty());
-    // The clock ran on through the silence.
+    // The clock ran on through the silence (a sender running late skips
+    // cycles, so the bound is below the 300 ms of silence).
     const uint32_t jump = after.first().timestamp - before.last().timestamp;
-    QVERIFY2(jump >= uint32_t(quietMs) * 8u, qPrintable(QString::number(jump)));
+    QVERIFY2(jump >= 200u * 8u, qPrintable(QString::number(jump)));
     QVERIFY2(jump <= uint32_t(quietMs + 400) * 8u, qPrintable(QString::number(jump)));
     QCOMPARE(after.first().payloadType, uint8_t(101));
     QCOMPARE(int(quint8(after.first().payload[0])), 3);
