@@ -127,6 +127,9 @@ ORXCoreEngine::~ORXCoreEngine()
     else if (isRunning())
         wait();
 
+    // Lines built by a start that failed log through this engine's writers
+    // and own RTP devices: they go with the engine.
+    m_lineManager->deleteLines();
     // Sound-card streams are closed before the audio library goes away.
     disposeVDs();
 
