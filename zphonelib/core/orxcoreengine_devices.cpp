@@ -247,6 +247,9 @@ int ORXCoreEngine::getFileInputDevice(const QString &path, bool loop, int pauseS
         return status;
     }
     player->setLoop(loop, pauseSeconds);
+    // Automatic: the player's thread emits, the slot runs in this object's
+    // thread.
+    connect(player, &FileReaderThread::fileReadingFinished, this, &ORXCoreEngine::fileReadingFinished);
     return player->getId();
 }
 

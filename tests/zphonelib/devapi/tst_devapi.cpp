@@ -225,15 +225,20 @@ void TestDevApi::playerIntoRecorderThroughTheEngine()
     QVERIFY(recorder >= 0);
     QVERIFY(player != recorder);
 
+    QSignalSpy finished(&engine, &ORXCoreEngine::sigFileReadingFinished);
     QCOMPARE(engine.connectDevices(player, recorder), 0);
     QCOMPARE(engine.connectDevices(player, recorder), -201);
     QCOMPARE(engine.disposeFileInputDevice(player), -42);
     QCOMPARE(engine.disposeFileOutputDevice(recorder), -42);
 
+    // The player's end is announced with its id, in this thread.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().first().toInt(), player);
     // The player preloads 80 ms, plays 300 ms and then stays silent; the
     // recording grows by one packet every 20 ms.
     const qint64 enough = 44 + 2 * qint64(signal.size() + 8000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() >= enough, 20000);
+    QCOMPARE(finished.count(), 1);
 
     QCOMPARE(engine.disconnectDevices(player, recorder), 0);
     QCOMPARE(engine.disconnectDevices(player, recorder), -1);
