@@ -1,4 +1,10 @@
+#include "codecs/codecfactory.h"
+#include "codecs/codecparams.h"
 #include "devapitesting.h"
+#include "moipline.h"
+#include "moiplinemanager.h"
+#include "networkreaderthread.h"
+#include "networkwriterthread.h"
 #include "orxcoreengine.h"
 #include "orxengine.h"
 
@@ -58,6 +64,7 @@ private slots:
     void lineRefusals();
     void lineSwitchesAndLevels();
     void lineWithoutCodecRefusesItsStreamsAndStaysFree();
+    void lineWithCodecCarriesAudioAndHoldsMedia();
 };
 
 void TestDevApi::refusals_data()
@@ -601,6 +608,51 @@ void TestDevApi::lineWithoutCodecRefusesItsStreamsAndStaysFree()
     // The failures left the two WAV devices idle and usable.
     QCOMPARE(engine.connectDevices(player, recorder), 0);
     QCOMPARE(engine.disconnectDevices(player, recorder), 0);
+    QCOMPARE(engine.disposeFileInputDevice(player), 0);
+    QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
+}
+
+void TestDevApi::lineWithCodecCarriesAudioAndHoldsMedia()
+{
+    // What a call does before the engine's caller connects the sound: the
+    // negotiated codec bound to both RTP devices of the line (no peer here,
+    // so the sender mixes and encodes but has nowhere to send).
+    ReadyEngine fixture;
+    QVERIFY(fixture.isReady());
+    ORXCoreEngine &engine = fixture.engine();
+    CodecParams params;
+    params.clockRate = 8000;
+    params.ptime = 20;
+    params.payloadType = 0;
+    params.codecName = QStringLiteral("PCMU");
+    for (int line : {0, 1}) {
+        const QSharedPointer<AudioCodec> codec = CodecFactory::createCodec(params);
+        QVERIFY(codec);
+        MoIpLine *moip = MoIpLineManager::instance()->getLine(line);
+        QCOMPARE(moip->getNetworkReader()->setCodec(codec, params), 0);
+        QCOMPARE(moip->getNetworkWriter()->setCodec(codec, params), 0);
+    }
+    const QString in = fixture.path(QStringLiteral("in.wav"));
+    QVERIFY(writeFile(in, wav8k(testSignal())));
+    const int player = engine.getFileInputDevice(in, true, 0);
+    const int recorder = engine.getFileOutputDevice(fixture.path(QStringLiteral("rec.wav")));
+
+    QCOMPARE(engine.connectDeviceToLine(player, 0), 0);
+    // A line with media attached is not free, even without a call.
+    QCOMPARE(engine.getNumberOfFreeLines(), 9);
+    QCOMPARE(engine.connectDeviceToLine(player, 0), -201);
+    QCOMPARE(engine.connectLineToDevice(0, recorder), 0);
+    QCOMPARE(engine.connectLineToLine(0, 1), 0);
+    QCOMPARE(engine.getNumberOfFreeLines(), 8);
+    QTRY_VERIFY_WITH_TIMEOUT(engine.getLineOutgoingPeakLevel(0, AUDIO_CHANNEL_LEFT) > 10, 10000);
+    QCOMPARE(engine.pauseLineOutgoingAudio(true, 0), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.getLineOutgoingPeakLevel(0, AUDIO_CHANNEL_LEFT), 0, 10000);
+    QCOMPARE(engine.pauseLineOutgoingAudio(false, 0), 0);
+
+    QCOMPARE(engine.disconnectLineFromLine(0, 1), 0);
+    QCOMPARE(engine.disconnectLineFromDevice(0, recorder), 0);
+    QCOMPARE(engine.disconnectDeviceFromLine(player, 0), 0);
+    QCOMPARE(engine.disconnectDeviceFromLine(player, 0), -1);
     QCOMPARE(engine.disposeFileInputDevice(player), 0);
     QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
 }
