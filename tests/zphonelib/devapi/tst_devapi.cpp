@@ -7,6 +7,7 @@
 #include "networkwriterthread.h"
 #include "orxcoreengine.h"
 #include "orxengine.h"
+#include "orxqtengine.h"
 
 #include <QDir>
 #include <QList>
@@ -65,6 +66,7 @@ private slots:
     void lineSwitchesAndLevels();
     void lineWithoutCodecRefusesItsStreamsAndStaysFree();
     void lineWithCodecCarriesAudioAndHoldsMedia();
+    void qtFacadeForwardsAndRelaysThePlayersEnd();
 };
 
 void TestDevApi::refusals_data()
@@ -655,6 +657,34 @@ void TestDevApi::lineWithCodecCarriesAudioAndHoldsMedia()
     QCOMPARE(engine.disconnectDeviceFromLine(player, 0), -1);
     QCOMPARE(engine.disposeFileInputDevice(player), 0);
     QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
+}
+
+void TestDevApi::qtFacadeForwardsAndRelaysThePlayersEnd()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeIni(dir.path()));
+    ORXQtEngine engine(dir.path() + QLatin1Char('/'));
+    const QString in = dir.filePath(QStringLiteral("in.wav"));
+    QVERIFY(writeFile(in, wav8k(testSignal())));
+    QCOMPARE(engine.getFileInputDevice(in, false, 0), -1);
+    QCOMPARE(engine.connectLineToDevice(0, 0), -1);
+    QCOMPARE(engine.init(), 0);
+
+    QSignalSpy finished(&engine, SIGNAL(sigFileReadingFinished(int)));
+    const int player = engine.getFileInputDevice(in, false, 0);
+    const int recorder = engine.getFileOutputDevice(dir.filePath(QStringLiteral("rec.wav")));
+    QVERIFY(player >= 0 && recorder >= 0);
+    QCOMPARE(engine.setDeviceVolumeLevel(player, 50), 0);
+    QCOMPARE(engine.getDeviceVolumeLevel(player), 32);
+    QCOMPARE(engine.connectDevices(player, recorder), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().first().toInt(), player);
+    QCOMPARE(engine.disconnectDevices(player, recorder), 0);
+    QCOMPARE(engine.disposeFileInputDevice(player), 0);
+    QCOMPARE(engine.getLineIncomingVolumeLevel(10), -41);
+    QCOMPARE(engine.connectRawNetworkToLine(0, 0), -500);
+    QCOMPARE(engine.dumpConnections(false), QString());
+    QCOMPARE(engine.shutdown(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDevApi)
