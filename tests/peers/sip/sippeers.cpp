@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -145,6 +146,29 @@ QString Kamailio::log() const
     return QString::fromLocal8Bit(file.readAll());
 }
 
+QString Kamailio::rpc(const QStringList& command) const
+{
+    QProcess process;
+    process.start(QStringLiteral("kamcmd"),
+                  QStringList{ QStringLiteral("-s"), QStringLiteral("unix:") + m_dir + QStringLiteral("/kamailio_ctl") }
+                      + command);
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QStringList Kamailio::contacts(const QString& aor) const
+{
+    // ul.lookup answers an error (and kamcmd fails) when there is no contact.
+    const QString answer = rpc({ QStringLiteral("ul.lookup"), QStringLiteral("location"), aor });
+    QStringList found;
+    const QRegularExpression address(QStringLiteral("Address:\\s*(\\S+)"));
+    auto match = address.globalMatch(answer);
+    while (match.hasNext())
+        found << match.next().captured(1);
+    return found;
+}
+
 Sipp::Sipp(const QString& dir, const QString& scenario, const QString& localAddress, int localPort)
     : m_dir(dir)
     , m_scenario(scenario)
@@ -256,6 +280,11 @@ void Baresip::addAccount(const QString& line)
     m_accounts << line;
 }
 
+void Baresip::addConfigLine(const QString& line)
+{
+    m_configLines << line;
+}
+
 bool Baresip::start(const QStringList& commands, int lifetimeSeconds)
 {
     QDir().mkpath(m_dir);
@@ -273,7 +302,8 @@ bool Baresip::start(const QStringList& commands, int lifetimeSeconds)
                               "module ausine.so\n"
                               "module alsa.so\n"
                               "module_app account.so\n"
-                              "module_app menu.so\n";
+                              "module_app menu.so\n"
+        + m_configLines.join(QLatin1Char('\n')).toLatin1() + "\n";
     writeFile(m_dir + QStringLiteral("/config"), config);
     writeFile(m_dir + QStringLiteral("/accounts"), m_accounts.join(QLatin1Char('\n')).toLatin1() + "\n");
     QStringList args{ QStringLiteral("-f"), m_dir, QStringLiteral("-t"), QString::number(lifetimeSeconds) };
@@ -307,6 +337,17 @@ void Baresip::stop()
         return;
     m_process.terminate();
     if (!m_process.waitForFinished(3000)) {
+        // baresip waits for its calls and subscriptions to close before it
+        // leaves, and a SIGKILL to "timeout" would not reach it: kill it
+        // itself, then its "timeout".
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(m_process.processId()));
+        if (children.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> pids = children.readAll().trimmed().split(' ');
+            for (const QByteArray& pid : pids) {
+                if (pid.toLongLong() > 0)
+                    ::kill(static_cast<pid_t>(pid.toLongLong()), SIGKILL);
+            }
+        }
         m_process.kill();
         m_process.waitForFinished(3000);
     }

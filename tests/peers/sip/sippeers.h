@@ -32,6 +32,11 @@ public:
     bool start();
     void stop();
     QString log() const;
+    // Runs one command of kamailio's control interface (kamcmd) and returns
+    // its output; empty text when kamcmd failed.
+    QString rpc(const QStringList& command) const;
+    // The contacts kamailio holds for an address of record ("100@127.0.0.1").
+    QStringList contacts(const QString& aor) const;
 
 private:
     QString m_dir;
@@ -77,6 +82,8 @@ public:
     ~Baresip();
     // One account line of baresip's "accounts" file.
     void addAccount(const QString& line);
+    // One more line of baresip's "config" file (modules and their settings).
+    void addConfigLine(const QString& line);
     bool start(const QStringList& commands, int lifetimeSeconds);
     // Waits until baresip holds its SIP port.
     bool waitListening(int timeoutMs);
@@ -89,6 +96,7 @@ private:
     QString m_address;
     int m_sipPort;
     QStringList m_accounts;
+    QStringList m_configLines;
     QProcess m_process;
 };
 
