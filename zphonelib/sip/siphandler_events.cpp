@@ -359,6 +359,14 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         log(1000, "Call on line %d is put inactive", line);
         pauseAudio(line, true);
     } else {
+        // The peer takes the call back from its own hold or inactive state:
+        // the line is in full duplex again (a state the engine asked for
+        // itself stays as it is).
+        const int hold = m_lines->holdStatus(line);
+        if (hold == SipLinePool::HeldByPeer || hold == SipLinePool::Inactive) {
+            m_lines->setHoldStatus(line, SipLinePool::FullDuplex);
+            log(1000, "Call on line %d is resumed", line);
+        }
         pauseAudio(line, false);
     }
     const QByteArray answer = m_lines->negotiatedSdp(line).toLatin1();

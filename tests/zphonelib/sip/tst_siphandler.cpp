@@ -644,6 +644,8 @@ void TestSipHandler::holdAndResumeByPeer()
     m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
 
     QVERIFY(waitUntil([&]() { return !line.incomingPaused && !line.outgoingPaused; }));
+    // Taken back by the peer: full duplex again.
+    QCOMPARE(line.hold, int(SipLinePool::FullDuplex));
     m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
 
     WAIT_EVENT("bye 0");
