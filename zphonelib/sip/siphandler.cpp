@@ -248,7 +248,7 @@ nua_handle_t* SipHandler::createAccountHandle(SipAccount* account, const QString
 
 void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QString& proxy)
 {
-    const QByteArray body = latin1(sdp);
+    const QByteArray body = sdpBody(sdp);
     if (proxy.isEmpty()) {
         nua_invite(handle, NUTAG_AUTOANSWER(0), SIPTAG_CONTENT_TYPE_STR(SdpContentType),
                    SIPTAG_PAYLOAD_STR(body.constData()), TAG_END());
@@ -261,7 +261,7 @@ void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QStr
 
 void SipHandler::sendOK(int line, const QString& sdp)
 {
-    const QByteArray body = latin1(sdp);
+    const QByteArray body = sdpBody(sdp);
     nua_respond(m_lines->sipHandle(line), 200, "Ok", NUTAG_AUTOANSWER(0),
                 TAG_IF(!body.isEmpty(), SIPTAG_CONTENT_TYPE_STR(SdpContentType)),
                 TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())), TAG_END());
@@ -270,7 +270,7 @@ void SipHandler::sendOK(int line, const QString& sdp)
 void SipHandler::sendSessionProgress(nua_handle_t* handle, const QString& sdp)
 {
     log(1000, "Sending a SIP 183 message");
-    const QByteArray body = latin1(sdp);
+    const QByteArray body = sdpBody(sdp);
     nua_respond(handle, 183, sip_183_Session_progress, TAG_IF(!body.isEmpty(), SIPTAG_CONTENT_TYPE_STR(SdpContentType)),
                 TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())), TAG_END());
 }

@@ -89,6 +89,9 @@ public:
     static QByteArray removeMethod(const QByteArray& list, const QByteArray& method);
     // Whether an SDP body carries this attribute line ("a=inactive").
     static bool sdpHasAttribute(const QByteArray& sdp, const char* attribute);
+    // An SDP text as a message body: Latin-1, its last line ended by CRLF
+    // as every SDP line must be (the call lines' texts may end without).
+    static QByteArray sdpBody(const QString& sdp);
 
     static void eventCallback(nua_event_t event, int status, char const* phrase, nua_t* nua,
                               nua_magic_t* magic, nua_handle_t* nh, nua_hmagic_t* hmagic,

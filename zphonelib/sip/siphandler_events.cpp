@@ -111,6 +111,14 @@ void SipHandler::setLineCallTexts(int line, sip_t const* sip)
     m_lines->setCallTexts(line, callId, m_fromText, m_toText);
 }
 
+QByteArray SipHandler::sdpBody(const QString& sdp)
+{
+    QByteArray body = sdp.toLatin1();
+    if (!body.isEmpty() && !body.endsWith('\n'))
+        body += "\r\n";
+    return body;
+}
+
 bool SipHandler::sdpHasAttribute(const QByteArray& sdp, const char* attribute)
 {
     // The attribute must be a line of its own, not a prefix of a longer one.
@@ -337,7 +345,7 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         return;
     if (!hasPayload(sip)) {
         // The peer asks for our offer (RFC 3261, 14.2); its answer comes in the ACK.
-        const QByteArray offer = m_lines->currentSdp(line).toLatin1();
+        const QByteArray offer = sdpBody(m_lines->currentSdp(line));
         if (!m_offerInAck.contains(line))
             m_offerInAck.append(line);
         nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
@@ -369,7 +377,7 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         }
         pauseAudio(line, false);
     }
-    const QByteArray answer = m_lines->negotiatedSdp(line).toLatin1();
+    const QByteArray answer = sdpBody(m_lines->negotiatedSdp(line));
     nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
                 SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
 }

@@ -69,6 +69,8 @@ private slots:
     void digestCredentials();
     void sdpAttribute_data();
     void sdpAttribute();
+    void sdpBody_data();
+    void sdpBody();
     void removeMethod();
 
     void registerRefreshAndUnregisterAtShutdown();
@@ -273,6 +275,24 @@ void TestSipHandler::sdpAttribute()
     QFETCH(QByteArray, sdp);
     QFETCH(bool, inactive);
     QCOMPARE(SipHandler::sdpHasAttribute(sdp, "a=inactive"), inactive);
+}
+
+void TestSipHandler::sdpBody_data()
+{
+    QTest::addColumn<QString>("sdp");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("last line without line break") << QStringLiteral("v=0\r\na=sendrecv")
+                                                  << QByteArray("v=0\r\na=sendrecv\r\n");
+    QTest::newRow("last line ended") << QStringLiteral("v=0\r\na=sendonly\r\n")
+                                     << QByteArray("v=0\r\na=sendonly\r\n");
+    QTest::newRow("empty stays empty") << QString() << QByteArray();
+}
+
+void TestSipHandler::sdpBody()
+{
+    QFETCH(QString, sdp);
+    QFETCH(QByteArray, body);
+    QCOMPARE(SipHandler::sdpBody(sdp), body);
 }
 
 void TestSipHandler::removeMethod()
