@@ -57,8 +57,8 @@ MoIpLine::~MoIpLine()
     qDebug("Deleting Line %p", static_cast<void *>(this));
     m_cancelAckTimer.stop();
     // The devices' threads end before the session they use goes.
-    delete m_networkReader;
-    delete m_networkWriter;
+    delete m_networkReader.data();
+    delete m_networkWriter.data();
     m_rtpSession.Destroy();
     delete m_logger;
 }
@@ -67,10 +67,20 @@ void MoIpLine::setLineId(uint16_t id)
 {
     m_lineId = id;
     m_logger->setModuleName(QStringLiteral("Line %1").arg(id));
-    m_logger->log(10000, "Created a NWT at address %p", static_cast<void *>(m_networkWriter));
-    m_logger->log(10000, "Created a NRT at address %p", static_cast<void *>(m_networkReader));
+    m_logger->log(10000, "Created a NWT at address %p", static_cast<void *>(m_networkWriter.data()));
+    m_logger->log(10000, "Created a NRT at address %p", static_cast<void *>(m_networkReader.data()));
     m_networkReader->setLineId(id);
     m_networkWriter->setLineId(id);
+}
+
+NetworkReaderThread *MoIpLine::getNetworkReader() const
+{
+    return m_networkReader.data();
+}
+
+NetworkWriterThread *MoIpLine::getNetworkWriter() const
+{
+    return m_networkWriter.data();
 }
 
 QString MoIpLine::getRemoteAddress() const
@@ -246,7 +256,7 @@ void MoIpLine::releaseLine()
     m_remoteDtmfPayloadType = m_telephoneEventPayloadType;
 
     // While a device still runs, its end stops the session (rtpStopRequest).
-    if (m_networkReader->isRunning() || m_networkWriter->isRunning())
+    if (deviceRunning())
         return;
     if (m_rtpSession.IsActive()) {
         qDebug("*** STOPPING rtp media flow ****");
@@ -256,20 +266,34 @@ void MoIpLine::releaseLine()
     m_mediaIdle = true;
 }
 
+bool MoIpLine::deviceRunning() const
+{
+    return (m_networkReader && m_networkReader->isRunning()) || (m_networkWriter && m_networkWriter->isRunning());
+}
+
 void MoIpLine::rtpStopRequest()
 {
-    QThread *senderThread = qobject_cast<QThread *>(sender());
-    if (senderThread == m_networkReader)
+    // The sender is only compared, never used, unless it is one of the
+    // line's devices that still exist.
+    QThread *reader = m_networkReader.data();
+    QThread *writer = m_networkWriter.data();
+    const QObject *from = sender();
+    QThread *senderThread = nullptr;
+    if (from && from == reader)
+        senderThread = reader;
+    else if (from && from == writer)
+        senderThread = writer;
+    if (senderThread && senderThread == reader)
         qDebug("Sender is NRT");
-    else if (senderThread == m_networkWriter)
+    else if (senderThread && senderThread == writer)
         qDebug("Sender is NWT");
     else
         qDebug("Sender is UNKNOWN");
-    qDebug("Line status is %d, NRT running: %d, NWT running: %d", m_status, int(m_networkReader->isRunning()),
-           int(m_networkWriter->isRunning()));
-    if (senderThread == m_networkReader || senderThread == m_networkWriter) {
+    qDebug("Line status is %d, NRT running: %d, NWT running: %d", m_status, int(reader && reader->isRunning()),
+           int(writer && writer->isRunning()));
+    if (senderThread) {
         while (senderThread->isRunning()) {
-            if (senderThread == m_networkReader)
+            if (senderThread == reader)
                 qDebug("Waiting for NRT to stop...");
             else
                 qDebug("Waiting for NWT to stop...");
@@ -281,7 +305,7 @@ void MoIpLine::rtpStopRequest()
         qDebug() << " ----------- Stopping rtp when Linestatus: " << m_status;
         return;
     }
-    if (m_networkReader->isRunning() || m_networkWriter->isRunning())
+    if (deviceRunning())
         return;
     if (!m_rtpSession.IsActive()) {
         qDebug("*** NOT STOPPING rtp media flow ****");

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -24,7 +25,8 @@ class NetworkWriterThread;
 // the negotiated codec and the RTP session that carries the call's media.
 // Lives in the engine thread; created and deleted by MoIpLineManager.
 // The line owns its two RTP devices: the engine connects them to other
-// devices and starts and stops them, the line's destructor deletes them.
+// devices and starts and stops them, the line's destructor deletes them
+// (unless the engine's disposal of all devices came first).
 class MoIpLine : public QObject
 {
     Q_OBJECT
@@ -86,8 +88,8 @@ public:
 
     // The RTP devices: the receiver is an input device, the sender an output
     // device of the device graph.
-    NetworkReaderThread *getNetworkReader() const { return m_networkReader; }
-    NetworkWriterThread *getNetworkWriter() const { return m_networkWriter; }
+    NetworkReaderThread *getNetworkReader() const;
+    NetworkWriterThread *getNetworkWriter() const;
     void pauseIncomingAudio(bool pause);
     void pauseOutgoingAudio(bool pause);
     bool isIncomingAudioPaused() const;
@@ -123,6 +125,7 @@ public slots:
 
 private:
     void freezeDuration();
+    bool deviceRunning() const;
     bool eventToDigit(int event, char &digit);
     int addRtpDestination(const QString &address, uint32_t port);
     QString sdpTemplateWithPort(const QString &port) const;
@@ -158,8 +161,9 @@ private:
     CodecFactory *m_codecFactory;
     QTimer m_cancelAckTimer;
     InternalLogger *m_logger;
-    NetworkReaderThread *m_networkReader;
-    NetworkWriterThread *m_networkWriter;
+    // Guarded: the engine's disposal of every live device may come first.
+    QPointer<NetworkReaderThread> m_networkReader;
+    QPointer<NetworkWriterThread> m_networkWriter;
 
     ORXRtpSession m_rtpSession;
     RTPSessionParams m_sessionParams;

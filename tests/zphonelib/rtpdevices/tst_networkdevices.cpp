@@ -105,6 +105,7 @@ private slots:
     void silenceDrainsTheJitterBuffer_data();
     void silenceDrainsTheJitterBuffer();
     void senderQuietDuringVadSilence();
+    void devicesDisposedBeforeTheLine();
     void devicesEndingMidCallKeepTheSession();
 
 private:
@@ -681,6 +682,22 @@ void TestNetworkDevices::senderQuietDuringVadSilence()
     QVERIFY2(jump <= uint32_t(quietMs + 400) * 8u, qPrintable(QString::number(jump)));
     QCOMPARE(after.first().payloadType, uint8_t(101));
     QCOMPARE(int(quint8(after.first().payload[0])), 3);
+}
+
+void TestNetworkDevices::devicesDisposedBeforeTheLine()
+{
+    // The engine's disposal of every live device may come before the lines
+    // are deleted: the line then deletes nothing twice.
+    QVERIFY(callWithSocket());
+    QVERIFY(startAlone(m_line->getNetworkReader()));
+    QVERIFY(startAlone(m_line->getNetworkWriter()));
+    stopAlone(m_line->getNetworkReader());
+    stopAlone(m_line->getNetworkWriter());
+    delete m_line->getNetworkReader();
+    delete m_line->getNetworkWriter();
+    QVERIFY(!m_line->getNetworkReader());
+    QVERIFY(!m_line->getNetworkWriter());
+    m_line.reset();
 }
 
 QTEST_GUILESS_MAIN(TestNetworkDevices)
