@@ -6,7 +6,8 @@
 //   BM_AnswerToFirstRtpPacket: answerAudioCall and the connection of the
 //     player to the line, until the first RTP packet reaches the caller.
 //   BM_CpuPerG711Line/N: process CPU with N answered G.711 calls whose RTP
-//     SIPp echoes back, each line playing a WAV file and recording the echo.
+//     SIPp echoes back, each line playing a WAV file and recording the echo;
+//     per line, above the idle engine.
 #include "orxqtengine.h"
 #include "sippeers.h"
 
@@ -97,6 +98,7 @@ public:
         m_engine->setMaxUsableLines(lines);
         QObject::connect(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall,
                          [this](int line, const QByteArray&, const QByteArray&) { m_ringing << line; });
+        QObject::connect(m_engine.get(), &ORXQtEngine::sigCallEstablished, [this](int line) { m_established << line; });
         m_started = m_engine->init() == 0;
     }
 
@@ -120,18 +122,28 @@ public:
         return m_ringing.isEmpty() ? -1 : m_ringing.takeFirst();
     }
 
+    // Waits until the call on the line is established; false after the time.
+    bool waitEstablished(int line, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!m_established.contains(line) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return m_established.removeAll(line) > 0;
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_tone;
     std::unique_ptr<ORXQtEngine> m_engine;
     QList<int> m_ringing;
+    QList<int> m_established;
     bool m_started = false;
 };
 
 void BM_AnswerToFirstRtpPacket(benchmark::State& state)
 {
     const int calls = static_cast<int>(state.max_iterations);
-    BenchEngine bench(1);
+    BenchEngine bench(10);
     if (!bench.started()) {
         state.SkipWithError("engine did not start");
         return;
@@ -167,17 +179,22 @@ void BM_AnswerToFirstRtpPacket(benchmark::State& state)
             state.SkipWithError("no RTP packet within 2 s");
             break;
         }
+        // The caller's ACK makes the call established; only then can the
+        // engine hang up.
+        if (!bench.waitEstablished(line, 2000)) {
+            state.SkipWithError("call not established");
+            break;
+        }
         engine.stopEstablishedAudioCall(line);
         engine.disconnectDeviceFromLine(player, line);
-        // Let the line go back to the pool before the next call.
-        pump(200);
     }
     caller.waitPassed(10000);
     engine.disposeFileInputDevice(player);
 }
 BENCHMARK(BM_AnswerToFirstRtpPacket)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Range 0 is the idle engine (its media clock), for comparison.
+// The per-line figure leaves out what the idle engine (its media clock and
+// SIP pump) uses, measured first with the same engine.
 void BM_CpuPerG711Line(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
@@ -187,38 +204,40 @@ void BM_CpuPerG711Line(benchmark::State& state)
         return;
     }
     ORXQtEngine& engine = bench.engine();
-    std::unique_ptr<SipPeers::Sipp> caller;
+    pump(500);
+    const double idleCpuBefore = processCpuSeconds();
+    QElapsedTimer idleClock;
+    idleClock.start();
+    pump(2000);
+    const double idlePercent = 100.0 * (processCpuSeconds() - idleCpuBefore) / (idleClock.nsecsElapsed() / 1e9);
     struct Call {
         int line;
         int player;
         int recorder;
     };
     QList<Call> calls;
-    if (lines > 0) {
-        caller = std::make_unique<SipPeers::Sipp>(bench.dir(), QStringLiteral("uac_invite_wait_bye.xml"), kSippIp, 5090);
-        caller->setArguments({ QStringLiteral("-m"), QString::number(lines), QStringLiteral("-l"),
-                               QString::number(lines), QStringLiteral("-rtp_echo"), QStringLiteral("-mp"),
-                               QStringLiteral("40000"), QStringLiteral("-s"), QStringLiteral("100"),
-                               kEngineIp + QStringLiteral(":5080") });
-        if (!caller->start()) {
-            state.SkipWithError("no SIPp");
-            return;
-        }
-        for (int i = 0; i < lines; ++i) {
-            Call call{ bench.nextRinging(5000), -1, -1 };
-            if (call.line < 0)
-                break;
-            call.player = engine.getFileInputDevice(bench.tone(), true, 0);
-            call.recorder = engine.getFileOutputDevice(bench.dir() + QStringLiteral("/line%1.wav").arg(call.line));
-            if (engine.answerAudioCall(call.line) != 0 || engine.connectDeviceToLine(call.player, call.line) != 0
-                || engine.connectLineToDevice(call.line, call.recorder) != 0)
-                break;
-            calls << call;
-        }
-        if (calls.size() != lines) {
-            state.SkipWithError("not every call was answered");
-            return;
-        }
+    SipPeers::Sipp caller(bench.dir(), QStringLiteral("uac_invite_wait_bye.xml"), kSippIp, 5090);
+    caller.setArguments({ QStringLiteral("-m"), QString::number(lines), QStringLiteral("-l"), QString::number(lines),
+                          QStringLiteral("-rtp_echo"), QStringLiteral("-mp"), QStringLiteral("40000"),
+                          QStringLiteral("-s"), QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+    if (!caller.start()) {
+        state.SkipWithError("no SIPp");
+        return;
+    }
+    for (int i = 0; i < lines; ++i) {
+        Call call{ bench.nextRinging(5000), -1, -1 };
+        if (call.line < 0)
+            break;
+        call.player = engine.getFileInputDevice(bench.tone(), true, 0);
+        call.recorder = engine.getFileOutputDevice(bench.dir() + QStringLiteral("/line%1.wav").arg(call.line));
+        if (engine.answerAudioCall(call.line) != 0 || engine.connectDeviceToLine(call.player, call.line) != 0
+            || engine.connectLineToDevice(call.line, call.recorder) != 0)
+            break;
+        calls << call;
+    }
+    if (calls.size() != lines) {
+        state.SkipWithError("not every call was answered");
+        return;
     }
     pump(500);
     double cpu = 0.0;
@@ -231,9 +250,9 @@ void BM_CpuPerG711Line(benchmark::State& state)
         wall += clock.nsecsElapsed() / 1e9;
         cpu += processCpuSeconds() - cpuBefore;
     }
+    state.counters["idle_cpu_percent"] = idlePercent;
     state.counters["cpu_percent"] = 100.0 * cpu / wall;
-    if (lines > 0)
-        state.counters["cpu_percent_per_line"] = 100.0 * cpu / wall / lines;
+    state.counters["cpu_percent_per_line"] = (100.0 * cpu / wall - idlePercent) / lines;
     for (const Call& call : qAsConst(calls)) {
         engine.stopEstablishedAudioCall(call.line);
         engine.disconnectDeviceFromLine(call.player, call.line);
@@ -241,10 +260,9 @@ void BM_CpuPerG711Line(benchmark::State& state)
         engine.disposeFileInputDevice(call.player);
         engine.disposeFileOutputDevice(call.recorder);
     }
-    if (caller)
-        caller->waitPassed(10000);
+    caller.waitPassed(10000);
 }
-BENCHMARK(BM_CpuPerG711Line)->Arg(0)->Arg(1)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpuPerG711Line)->Arg(1)->Arg(10)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
