@@ -86,6 +86,7 @@ private slots:
     void initShutdownCyclesLeaveNoThreads();
     void registrationReachesSignalsCallbackAndChannel();
     void wrongPasswordFailsTheRegistration();
+    void sameCredentialsAreNotSentToARepeatedChallenge();
     void incomingCallAnsweredThenEndedByThePeer();
     void dtmfByInfo_data();
     void dtmfByInfo();
@@ -93,7 +94,7 @@ private slots:
 
 private:
     QString folder() const { return m_dir->path() + QLatin1Char('/'); }
-    void writeIni(const QString &password = Password);
+    void writeIni(const QString &password = Password, const QString &server = RegistrarIp, int port = 5060);
     QStringList locations() const;
     std::unique_ptr<SipPeers::Sipp> callEngine(const QString &scenario,
                                                const QList<QPair<QString, QString>> &values = {});
@@ -114,16 +115,16 @@ void TestEngineSip::cleanup()
     m_dir.reset();
 }
 
-void TestEngineSip::writeIni(const QString &password)
+void TestEngineSip::writeIni(const QString &password, const QString &server, int port)
 {
     QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[network]\nlocalip=" + EngineIp.toLatin1() + "\nlocaludpport=5080\nremotesignalkey=" + ChannelKey
                + "\n[log]\nlogpath=" + folder().toUtf8() + "\nloglevel=LOG_DEBUG\n"
                + "[sip_accounts]\nsize=1\n1\\displayname=Test 100\n1\\username=100\n1\\password="
-               + password.toLatin1() + "\n1\\proxyip=" + RegistrarIp.toLatin1()
-               + "\n1\\proxyport=5060\n1\\registrarip=" + RegistrarIp.toLatin1()
-               + "\n1\\registrarport=5060\n1\\registerexpiration=60\n");
+               + password.toLatin1() + "\n1\\proxyip=" + server.toLatin1() + "\n1\\proxyport="
+               + QByteArray::number(port) + "\n1\\registrarip=" + server.toLatin1() + "\n1\\registrarport="
+               + QByteArray::number(port) + "\n1\\registerexpiration=60\n");
 }
 
 // Contacts kamailio holds for its users.
@@ -225,6 +226,23 @@ void TestEngineSip::wrongPasswordFailsTheRegistration()
     QCOMPARE(eventsOf(ORX_EVENT_REGISTRATION_FAILED).first().line, 1);
     QVERIFY(eventsOf(ORX_EVENT_REGISTRATION_OK).isEmpty());
     QVERIFY(locations().isEmpty());
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+void TestEngineSip::sameCredentialsAreNotSentToARepeatedChallenge()
+{
+    SipPeers::Sipp server(m_dir->path(), QStringLiteral("uas_register_rechallenge.xml"), SippIp, 5090);
+    QVERIFY(server.start());
+    QVERIFY(server.waitListening(5000));
+    writeIni(Password, SippIp, 5090);
+    ORXQtEngine engine(folder());
+    QSignalSpy failed(&engine, &ORXQtEngine::sigRegistrationFail);
+    QCOMPARE(engine.init(), 0);
+    QCOMPARE(engine.registerSipAccount(1, false), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QCOMPARE(failed.at(0).at(0).toInt(), 1);
+    // The server would answer a third REGISTER with a third challenge.
+    QVERIFY2(server.waitPassed(10000), qPrintable(server.output()));
     QCOMPARE(engine.shutdown(), 0);
 }
 
