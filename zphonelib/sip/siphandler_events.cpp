@@ -221,7 +221,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             answerDigestChallenge(nh, sip, 407);
         break;
     case nua_i_refer:
-        handleIncomingRefer(line, sip);
+        handleIncomingRefer(line, nh, sip, tags);
         break;
     case nua_i_info:
         handleIncomingInfo(line, status, nh, sip);
@@ -413,9 +413,19 @@ void SipHandler::handleCallActive(int line)
     emit m_notifier->receivedCallActive(line);
 }
 
-void SipHandler::handleIncomingRefer(int line, sip_t const* sip)
+void SipHandler::handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[])
 {
     log(1000, "Arrived a REFER on this line");
+    // The stack accepted the REFER with 202, which starts an implicit
+    // subscription that the peer expects to be told about (RFC 3515). The
+    // application places the new call itself, so the one notification
+    // says the request was taken and ends the subscription.
+    sip_event_t const* referEvent = nullptr;
+    tl_gets(tags, NUTAG_REFER_EVENT_REF(referEvent), TAG_END());
+    nua_notify(nh, NUTAG_SUBSTATE(nua_substate_terminated), TAG_IF(referEvent, SIPTAG_EVENT(referEvent)),
+               SIPTAG_SUBSCRIPTION_STATE_STR("terminated;reason=noresource"),
+               SIPTAG_CONTENT_TYPE_STR("message/sipfrag;version=2.0"), SIPTAG_PAYLOAD_STR("SIP/2.0 200 OK\r\n"),
+               TAG_END());
     if (!sip || !sip->sip_refer_to || !sip->sip_refer_to->r_url->url_host) {
         // Without a target there is nothing to transfer to; the stack has
         // already answered the request.
