@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QProcess>
+#include "peerprocess.h"
 #include <QString>
 
 // A PulseAudio server private to one test process, with a null sink as its
@@ -23,6 +23,6 @@ public:
 
 private:
     QString m_dir;
-    QProcess m_process;
+    PeerProcess m_process;
     QString m_reason;
 };

@@ -104,7 +104,7 @@ bool Kamailio::start()
     writeFile(cfg, config);
     QFile::remove(pidFile);
 
-    QProcess process;
+    PeerProcess process;
     process.setStandardOutputFile(m_dir + QStringLiteral("/kamailio.log"));
     process.setStandardErrorFile(m_dir + QStringLiteral("/kamailio.log"));
     process.start(QStringLiteral("kamailio"), { QStringLiteral("-f"), cfg, QStringLiteral("-P"), pidFile,
@@ -148,7 +148,7 @@ QString Kamailio::log() const
 
 QString Kamailio::rpc(const QStringList& command) const
 {
-    QProcess process;
+    PeerProcess process;
     process.start(QStringLiteral("kamcmd"),
                   QStringList{ QStringLiteral("-s"), QStringLiteral("unix:") + m_dir + QStringLiteral("/kamailio_ctl") }
                       + command);
@@ -252,7 +252,7 @@ bool Sipp::waitPassed(int timeoutMs)
 
 QString Sipp::output() const
 {
-    QString text = QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll());
+    QString text = QString::fromLocal8Bit(const_cast<PeerProcess&>(m_process).readAll());
     const QStringList traces = QDir(m_dir).entryList({ QStringLiteral("*_messages.log"), QStringLiteral("*_errors.log") });
     for (const QString& name : traces) {
         QFile file(m_dir + QLatin1Char('/') + name);
@@ -355,7 +355,7 @@ void Baresip::stop()
 
 QString Baresip::output() const
 {
-    return QString::fromLocal8Bit(const_cast<QProcess&>(m_process).readAll());
+    return QString::fromLocal8Bit(const_cast<PeerProcess&>(m_process).readAll());
 }
 
 } // namespace SipPeers

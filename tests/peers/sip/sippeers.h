@@ -3,7 +3,7 @@
 
 #include <QList>
 #include <QPair>
-#include <QProcess>
+#include "peerprocess.h"
 #include <QString>
 #include <QStringList>
 
@@ -71,7 +71,7 @@ private:
     int m_localPort;
     QStringList m_arguments;
     QList<QPair<QString, QString>> m_values;
-    QProcess m_process;
+    PeerProcess m_process;
 };
 
 // baresip with a configuration of its own; commands are given with -e.
@@ -97,7 +97,7 @@ private:
     int m_sipPort;
     QStringList m_accounts;
     QStringList m_configLines;
-    QProcess m_process;
+    PeerProcess m_process;
 };
 
 } // namespace SipPeers

@@ -181,8 +181,10 @@ void TestSipHandler::startHandler(int lines)
         configure({});
     m_pool = std::make_unique<FakeLinePool>(lines, kEngineIp);
     m_sip = new SipHandler(m_pool.get());
-    QCOMPARE(m_sip->getStatus(), int(SipHandler::Running));
+    // Recorded even when the stack failed, so that a failed start fails the
+    // test's waits instead of crashing them.
     m_events = std::make_unique<NotifierRecorder>(m_sip->notifier());
+    QCOMPARE(m_sip->getStatus(), int(SipHandler::Running));
 }
 
 void TestSipHandler::shutdownHandler()
