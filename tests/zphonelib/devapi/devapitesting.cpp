@@ -6,20 +6,11 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include "testwav.h"
 
 namespace DevApiTesting {
 
 namespace {
-
-QByteArray le16(quint16 value)
-{
-    return QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8));
-}
-
-QByteArray le32(quint32 value)
-{
-    return le16(quint16(value & 0xffff)) + le16(quint16(value >> 16));
-}
 
 QMutex s_captureMutex;
 QStringList s_captured;
@@ -39,19 +30,12 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 QByteArray wav8k(const std::vector<int> &samples)
 {
-    QByteArray data;
-    for (int sample : samples)
-        data += le16(quint16(qint16(sample)));
-    return "RIFF" + le32(quint32(36 + data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000)
-        + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(data.size())) + data;
+    return TestWav::wav(8000, 16, 1, TestWav::pcm16(samples));
 }
 
 std::vector<int> samplesAfterHeader(const QByteArray &file)
 {
-    std::vector<int> samples;
-    for (int i = 44; i + 1 < file.size(); i += 2)
-        samples.push_back(qint16(quint16(quint8(file[i]) | (quint8(file[i + 1]) << 8))));
-    return samples;
+    return TestWav::samples16(file, 44);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

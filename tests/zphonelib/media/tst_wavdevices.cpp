@@ -11,51 +11,13 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "testwav.h"
+
+using namespace TestWav;
 
 namespace {
 
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(v & 0xFF);
-    b[1] = char((v >> 8) & 0xFF);
-    return b;
-}
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
 // A canonical PCM header followed by the given sample bytes.
-QByteArray wav(int rate, int bits, int channels, const QByteArray& samples, int formatTag = 1)
-{
-    const int blockAlign = channels * bits / 8;
-    QByteArray h = "RIFF" + le32(quint32(36 + samples.size())) + "WAVEfmt " + le32(16) + le16(formatTag)
-        + le16(channels) + le32(quint32(rate)) + le32(quint32(rate * blockAlign)) + le16(blockAlign) + le16(bits)
-        + "data" + le32(quint32(samples.size()));
-    return h + samples;
-}
-
-QByteArray pcm16(const std::vector<int>& samples)
-{
-    QByteArray b;
-    for (int s : samples)
-        b += le16(s);
-    return b;
-}
-
-std::vector<int> samplesOf(const QByteArray& bytes, int from)
-{
-    std::vector<int> s;
-    for (int i = from; i + 1 < bytes.size(); i += 2)
-        s.push_back(int16_t(quint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
-    return s;
-}
-
 int twiceScaled(int s)
 {
     // The input's volume and the output's volume (both 63 of 64).
@@ -309,7 +271,7 @@ std::vector<int> TestWavDevices::record(const QList<QByteArray>& files)
     const QByteArray bytes = f.readAll();
     if (bytes.size() < 44 || bytes.mid(40, 4) != le32(quint32(bytes.size() - 44)))
         return samples;
-    return samplesOf(bytes, 44);
+    return samples16(bytes, 44);
 }
 
 void TestWavDevices::playAndRecord()

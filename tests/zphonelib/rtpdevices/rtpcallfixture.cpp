@@ -17,34 +17,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include "testwav.h"
 
 namespace RtpCallFixture {
 
 namespace {
-
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(v & 0xFF);
-    b[1] = char((v >> 8) & 0xFF);
-    return b;
-}
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
-QByteArray wavFile(int formatTag, int bits, const QByteArray& data)
-{
-    const int blockAlign = bits / 8;
-    return "RIFF" + le32(quint32(36 + data.size())) + "WAVEfmt " + le32(16) + le16(formatTag) + le16(1)
-        + le32(8000) + le32(quint32(8000 * blockAlign)) + le16(blockAlign) + le16(bits) + "data"
-        + le32(quint32(data.size())) + data;
-}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -74,10 +51,7 @@ bool useLocalAddress(const QTemporaryDir& dir, const QString& address)
 
 QByteArray wav16(const std::vector<int>& samples)
 {
-    QByteArray data;
-    for (int s : samples)
-        data += le16(s);
-    return wavFile(1, 16, data);
+    return TestWav::wav(8000, 16, 1, TestWav::pcm16(samples));
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
@@ -97,11 +71,9 @@ std::vector<int> recordedSamples(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return samples;
     const QByteArray bytes = f.readAll();
-    if (bytes.size() < 44 || bytes.mid(40, 4) != le32(quint32(bytes.size() - 44)))
+    if (bytes.size() < 44 || bytes.mid(40, 4) != TestWav::le32(quint32(bytes.size() - 44)))
         return samples;
-    for (int i = 44; i + 1 < bytes.size(); i += 2)
-        samples.push_back(int16_t(quint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
-    return samples;
+    return TestWav::samples16(bytes, 44);
 }
 
 QString restrictOffer(const QString& sdp, const QString& payloadTypes)

@@ -16,44 +16,20 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "testwav.h"
 
 namespace {
 
 const int kDefaultDevice = -2;
 const double kToneHz = 1030.0;
 
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    b[0] = char(v & 0xFF);
-    b[1] = char((v >> 8) & 0xFF);
-    return b;
-}
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char((v >> (8 * i)) & 0xFF);
-    return b;
-}
-
 // A 16-bit mono 8 kHz WAV file of a sine tone.
 QByteArray toneWav(double frequency, int amplitude, int samples)
 {
-    QByteArray pcm;
+    std::vector<int> pcm(static_cast<size_t>(samples));
     for (int i = 0; i < samples; ++i)
-        pcm += le16(int(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / 8000.0))));
-    return "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000)
-        + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
-}
-
-std::vector<int> samplesOf(const QByteArray& bytes, int from)
-{
-    std::vector<int> s;
-    for (int i = from; i + 1 < bytes.size(); i += 2)
-        s.push_back(int16_t(quint16(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8))));
-    return s;
+        pcm[size_t(i)] = int(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / 8000.0)));
+    return TestWav::wav(8000, 16, 1, TestWav::pcm16(pcm));
 }
 
 // A capture device whose dejitter steps the test drives itself.
@@ -488,7 +464,7 @@ void TestSoundDevices::toneRoundTrip()
 
     QFile f(recordingPath);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const std::vector<int> got = samplesOf(f.readAll(), 44);
+    const std::vector<int> got = TestWav::samples16(f.readAll(), 44);
     // The recording carries the tone whole: its purest 100 ms have nearly
     // all their energy at the tone's frequency (a cut, lost or repeated
     // packet inside every stretch would spread it) and about the level
