@@ -163,13 +163,31 @@ void MoIpLine::setLineStatus(int status)
         break;
     case CancelSent:
     case CancelSentSessionProgress:
-        m_cancelAckTimer.start(kCancelAckTimeoutMs);
+        startCancelAckTimer();
         break;
     default:
         m_cancelAckTimer.stop();
         break;
     }
     m_status = status;
+}
+
+void MoIpLine::startCancelAckTimer()
+{
+    if (QThread::currentThread() == thread()) {
+        m_cancelAckTimer.start(kCancelAckTimeoutMs);
+        return;
+    }
+    // A CANCEL sent from the application's thread: the timer belongs to the
+    // line's thread and is started there, unless the CANCEL has been
+    // answered in the meantime.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            if (m_status == CancelSent || m_status == CancelSentSessionProgress)
+                m_cancelAckTimer.start(kCancelAckTimeoutMs);
+        },
+        Qt::QueuedConnection);
 }
 
 int MoIpLine::getCallDuration() const

@@ -126,6 +126,7 @@ public slots:
 private:
     void freezeDuration();
     bool deviceRunning() const;
+    void startCancelAckTimer();
     bool eventToDigit(int event, char &digit);
     int addRtpDestination(const QString &address, uint32_t port);
     QString sdpTemplateWithPort(const QString &port) const;

@@ -1,0 +1,439 @@
+// Call control and accounts of the engine against real SIP peers (SIPp
+// scenarios, kamailio) inside a network namespace of the test's own. The
+// engine is at 127.0.0.2:5080, kamailio at 127.0.0.1:5060, SIPp at
+// 127.0.0.3:5090, baresip at 127.0.0.4:5070.
+#include "enginesettings.h"
+#include "moipline.h"
+#include "moiplinemanager.h"
+#include "orxqtengine.h"
+#include "sipaccount.h"
+#include "sippeers.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kEngineIp = QStringLiteral("127.0.0.2");
+const QString kRegistrarIp = QStringLiteral("127.0.0.1");
+const QString kSippIp = QStringLiteral("127.0.0.3");
+const QString kBaresipIp = QStringLiteral("127.0.0.4");
+const QString kPassword = QStringLiteral("test-secret");
+const QString kCallee = QStringLiteral("sip:300@127.0.0.3:5090");
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The scrambled form of a text that the engine's descrambling undoes.
+QByteArray scramble(const QByteArray &text)
+{
+    QByteArray scrambled = text.toBase64();
+    for (char &c : scrambled) {
+        int moved = static_cast<unsigned char>(c) + 13;
+        if (moved > 126)
+            moved -= 94;
+        c = static_cast<char>(moved);
+    }
+    return scrambled;
+}
+
+int lineStatus(int line)
+{
+    return MoIpLineManager::instance()->getLine(line)->getLineStatus();
+}
+
+} // namespace
+
+class TestCallApiSip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void outgoingCallAnsweredThenStopped_data();
+    void outgoingCallAnsweredThenStopped();
+    void incomingCallAnsweredThenByeFromPeer();
+    void incomingCallFromBaresipAborted();
+    void incomingCallNotTaken_data();
+    void incomingCallNotTaken();
+    void outgoingCallCancelled_data();
+    void outgoingCallCancelled();
+    void cancelNeverAnswered();
+    void holdAndResume();
+    void dtmfBySipInfo();
+    void transferByRefer();
+    void registrationThroughKamailio();
+
+private:
+    void writeIni();
+    void startEngine();
+    std::unique_ptr<SipPeers::Sipp> sipp(const QString &scenario, bool client,
+                                         const QList<QPair<QString, QString>> &values = {});
+    // Places a call to SIPp's UAS from the first account; true once established.
+    bool callSipp(int &line);
+    // Waits for SIPp to pass its scenario; fails with its trace otherwise.
+    bool sippPassed(SipPeers::Sipp &peer, int timeoutMs = 15000);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousFolder;
+    std::unique_ptr<ORXQtEngine> m_engine;
+};
+
+void TestCallApiSip::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    writeIni();
+}
+
+void TestCallApiSip::cleanup()
+{
+    if (m_engine) {
+        QCOMPARE(m_engine->shutdown(), 0);
+        m_engine.reset();
+    }
+    QDir::setCurrent(m_previousFolder);
+    m_dir.reset();
+}
+
+void TestCallApiSip::writeIni()
+{
+    QByteArray ini = "[network]\nlocalip=" + kEngineIp.toLatin1() + "\nlocaludpport=5080\n"
+                     "[log]\nlogpath=" + m_dir->path().toUtf8() + "/\nloglevel=LOG_DEBUG\n"
+                     "[sip_defaults]\nproxyip=" + kRegistrarIp.toLatin1() + "\nproxyport=5060\n"
+                     "[sip_accounts]\nsize=1\n"
+                     "1\\username=100\n1\\password=" + kPassword.toLatin1() + "\n1\\displayname=Test 100\n"
+                     "1\\proxyip=" + kRegistrarIp.toLatin1() + "\n1\\proxyport=5060\n"
+                     "1\\registrarip=" + kRegistrarIp.toLatin1() + "\n1\\registrarport=5060\n"
+                     "1\\registerexpiration=60\n";
+    QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ini);
+}
+
+void TestCallApiSip::startEngine()
+{
+    m_engine = std::make_unique<ORXQtEngine>(m_dir->path() + QLatin1Char('/'));
+    QCOMPARE(m_engine->setMaxUsableLines(4), 0);
+    QCOMPARE(m_engine->init(), 0);
+}
+
+std::unique_ptr<SipPeers::Sipp> TestCallApiSip::sipp(const QString &scenario, bool client,
+                                                     const QList<QPair<QString, QString>> &values)
+{
+    auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, 5090);
+    for (const auto &value : values)
+        peer->setValue(value.first, value.second);
+    if (client)
+        peer->setArguments({QStringLiteral("-s"), QStringLiteral("100"), kEngineIp + QStringLiteral(":5080")});
+    return peer;
+}
+
+bool TestCallApiSip::callSipp(int &line)
+{
+    if (m_engine->setActiveSipAccount(1) != 0)
+        return false;
+    line = m_engine->startAudioCall(kCallee);
+    if (line < 0)
+        return false;
+    return waitUntil([&]() { return lineStatus(line) == MoIpLine::AudioCallInProgress; });
+}
+
+bool TestCallApiSip::sippPassed(SipPeers::Sipp &peer, int timeoutMs)
+{
+    const bool passed = peer.waitPassed(timeoutMs);
+    if (!passed)
+        qWarning("%s", qPrintable(peer.output()));
+    return passed;
+}
+
+void TestCallApiSip::outgoingCallAnsweredThenStopped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("expectedLine");
+    QTest::newRow("active account") << "active" << 0;
+    QTest::newRow("explicit From") << "from" << 0;
+    QTest::newRow("chosen line") << "line" << 2;
+    QTest::newRow("scrambled destination") << "scrambled" << 0;
+    QTest::newRow("through the default proxy") << "proxied" << 0;
+}
+
+void TestCallApiSip::outgoingCallAnsweredThenStopped()
+{
+    QFETCH(QString, how);
+    QFETCH(int, expectedLine);
+    // kamailio sends user 300 on to SIPp whatever the host: a call that
+    // reaches SIPp through 127.0.0.9 (no one there) went through the proxy.
+    std::unique_ptr<SipPeers::Kamailio> kamailio;
+    if (how == QLatin1String("proxied")) {
+        kamailio = std::make_unique<SipPeers::Kamailio>(m_dir->path(), kRegistrarIp, 5060, kPassword);
+        QVERIFY2(kamailio->start(), qPrintable(kamailio->log()));
+    }
+    startEngine();
+    auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+
+    QCOMPARE(m_engine->setActiveSipAccount(1), 0);
+    int line = -1;
+    if (how == QLatin1String("active"))
+        line = m_engine->startAudioCall(kCallee);
+    else if (how == QLatin1String("from"))
+        line = m_engine->startAudioCall(kCallee, QStringLiteral("\"Caller\" <sip:555@127.0.0.2:5080>"));
+    else if (how == QLatin1String("line"))
+        line = m_engine->startAudioCall(kCallee, 2);
+    else if (how == QLatin1String("scrambled"))
+        line = m_engine->startEncryptedAudioCall(QString::fromLatin1(scramble(kCallee.toLatin1())));
+    else
+        line = m_engine->startProxiedAudioCall(QStringLiteral("300@127.0.0.9"));
+    QCOMPARE(line, expectedLine);
+    QVERIFY2(waitUntil([&]() { return lineStatus(line) == MoIpLine::AudioCallInProgress; }),
+             qPrintable(callee->output()));
+    if (how == QLatin1String("from"))
+        QVERIFY(m_engine->getCallInfo(line).contains(QLatin1String("555@127.0.0.2")));
+
+    QCOMPARE(m_engine->getNumberOfBusyLines(), 1);
+    QCOMPARE(m_engine->getCodecInUse(line), QStringLiteral("PCMU"));
+    QCOMPARE(m_engine->getRemoteAddress(line), kSippIp);
+    QVERIFY(m_engine->getRemotePort(line) > 0);
+    QVERIFY(m_engine->getLocalPort(line) >= 15000);
+    QCOMPARE(m_engine->getLineOnHoldStatus(line), int(FULL_DUPLEX));
+    QVERIFY(m_engine->getCallDuration(line) >= 0);
+    // The established call can be ended but not answered or cancelled.
+    QCOMPARE(m_engine->answerAudioCall(line), -42);
+    QCOMPARE(m_engine->cancelUnansweredAudioCall(line), -42);
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY(sippPassed(*callee));
+    QVERIFY(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }));
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), -42);
+}
+
+void TestCallApiSip::incomingCallAnsweredThenByeFromPeer()
+{
+    startEngine();
+    auto caller = sipp(QStringLiteral("uac_invite_bye.xml"), true);
+    QVERIFY(caller->start());
+    QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }), qPrintable(caller->output()));
+    const QString info = m_engine->getCallInfo(0);
+    QVERIFY2(info.startsWith(QLatin1String("<CallInfo><Caller>\"Sipp\" <200@127.0.0.3:5090></Caller>")),
+             qPrintable(info));
+    QVERIFY2(!info.contains(QLatin1String("<CallId></CallId>")), qPrintable(info));
+
+    QCOMPARE(m_engine->answerAudioCall(0), 0);
+    QVERIFY(waitUntil([]() { return lineStatus(0) == MoIpLine::AudioCallInProgress; }));
+    QCOMPARE(m_engine->getCodecInUse(0), QStringLiteral("PCMU"));
+    QVERIFY(sippPassed(*caller));
+    QVERIFY(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }));
+}
+
+void TestCallApiSip::incomingCallFromBaresipAborted()
+{
+    startEngine();
+    SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
+    baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0"));
+    QVERIFY(baresip.start({QStringLiteral("/dial sip:100@127.0.0.2:5080")}, 15));
+    QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }), qPrintable(baresip.output()));
+    QVERIFY(m_engine->getCallInfo(0).contains(QLatin1String("bob@127.0.0.4")));
+
+    QCOMPARE(m_engine->answerAudioCall(0), 0);
+    QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::AudioCallInProgress; }), qPrintable(baresip.output()));
+    QCOMPARE(m_engine->getCodecInUse(0), QStringLiteral("PCMU"));
+    QCOMPARE(m_engine->getRemoteAddress(0), kBaresipIp);
+
+    // Established: abortCall hangs up.
+    QCOMPARE(m_engine->abortCall(0), 0);
+    QVERIFY2(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }), qPrintable(baresip.output()));
+    baresip.stop();
+}
+
+void TestCallApiSip::incomingCallNotTaken_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("refused") << "refuse" << 486;
+    QTest::newRow("do not disturb") << "dnd" << 486;
+    QTest::newRow("redirected") << "redirect" << 302;
+}
+
+void TestCallApiSip::incomingCallNotTaken()
+{
+    QFETCH(QString, action);
+    QFETCH(int, answer);
+    startEngine();
+    if (action == QLatin1String("dnd"))
+        QCOMPARE(m_engine->enableDoNotDisturb(true), 0);
+    auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
+                       {{QStringLiteral("status"), QString::number(answer)}});
+    QVERIFY(caller->start());
+
+    if (action == QLatin1String("refuse")) {
+        QVERIFY(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }));
+        QCOMPARE(m_engine->refuseAudioCall(0), 0);
+    } else if (action == QLatin1String("redirect")) {
+        QVERIFY(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }));
+        QCOMPARE(m_engine->redirectIncomingCallToSipAddress(0, QStringLiteral("400@127.0.0.9")), 0);
+    }
+    QVERIFY(sippPassed(*caller));
+    QVERIFY(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }));
+}
+
+void TestCallApiSip::outgoingCallCancelled_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::newRow("cancelUnansweredAudioCall") << false;
+    QTest::newRow("abortCall") << true;
+}
+
+void TestCallApiSip::outgoingCallCancelled()
+{
+    QFETCH(bool, abort);
+    startEngine();
+    auto callee = sipp(QStringLiteral("uas_ring_cancel.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+    QCOMPARE(m_engine->setActiveSipAccount(0), 0);
+    const int line = m_engine->startAudioCall(kCallee);
+    QCOMPARE(line, 0);
+    // SIPp rings; give its 180 time to arrive.
+    QTest::qWait(500);
+    QCOMPARE(lineStatus(line), int(MoIpLine::LineReserved));
+    QCOMPARE(abort ? m_engine->abortCall(line) : m_engine->cancelUnansweredAudioCall(line), 0);
+    QVERIFY(sippPassed(*callee));
+    QVERIFY(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }));
+}
+
+void TestCallApiSip::cancelNeverAnswered()
+{
+    startEngine();
+    // SIPp accepts the CANCEL but never ends the INVITE: the line is given
+    // back once the CANCEL has gone 500 ms without its final answer.
+    auto callee = sipp(QStringLiteral("uas_no_final.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+    QCOMPARE(m_engine->setActiveSipAccount(1), 0);
+    const int line = m_engine->startAudioCall(kCallee);
+    QCOMPARE(line, 0);
+    QTest::qWait(500);
+    QCOMPARE(m_engine->cancelUnansweredAudioCall(line), 0);
+    QVERIFY(lineStatus(line) == MoIpLine::CancelSent || lineStatus(line) == MoIpLine::LineAvailable);
+    QVERIFY2(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }, 5000),
+             qPrintable(QString::number(lineStatus(line))));
+    QVERIFY(sippPassed(*callee));
+}
+
+void TestCallApiSip::holdAndResume()
+{
+    startEngine();
+    // SIPp checks that the hold re-INVITE says sendonly and the resume one
+    // sendrecv, both with the engine's own media address.
+    auto callee = sipp(QStringLiteral("uas_hold_directions.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+    int line = -1;
+    QVERIFY(callSipp(line));
+
+    QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+    QCOMPARE(m_engine->getLineOnHoldStatus(line), int(HOLD_CHANGE_PENDING));
+    QVERIFY2(waitUntil([&]() { return m_engine->getLineOnHoldStatus(line) == ON_HOLD; }),
+             qPrintable(QString::number(m_engine->getLineOnHoldStatus(line))));
+
+    QCOMPARE(m_engine->setLineOnHoldStatus(line, FULL_DUPLEX), 0);
+    QCOMPARE(m_engine->getLineOnHoldStatus(line), int(HOLD_CHANGE_PENDING));
+    QVERIFY(waitUntil([&]() { return m_engine->getLineOnHoldStatus(line) == FULL_DUPLEX; }));
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY(sippPassed(*callee));
+}
+
+void TestCallApiSip::dtmfBySipInfo()
+{
+    startEngine();
+    // A duration below 1 ms is sent as 1120 ms.
+    auto callee = sipp(QStringLiteral("uas_info_dtmf.xml"), false,
+                       {{QStringLiteral("digit"), QStringLiteral("5")}, {QStringLiteral("duration"), QStringLiteral("1120")}});
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+    int line = -1;
+    QVERIFY(callSipp(line));
+    QCOMPARE(m_engine->sendDtmf(line, '5', 0), 0);
+    QTest::qWait(300);
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY(sippPassed(*callee));
+}
+
+void TestCallApiSip::transferByRefer()
+{
+    startEngine();
+    auto callee = sipp(QStringLiteral("uas_refer_target.xml"), false,
+                       {{QStringLiteral("target"), QStringLiteral("sip:400@127\\.0\\.0\\.9:5060")}});
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening(5000));
+    int line = -1;
+    QVERIFY(callSipp(line));
+    QCOMPARE(m_engine->redirectEstablishedCallToSipAddress(line, QStringLiteral("400@127.0.0.9")), 0);
+    QTest::qWait(300);
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY(sippPassed(*callee));
+}
+
+void TestCallApiSip::registrationThroughKamailio()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    auto locations = [&]() {
+        QProcess kamcmd;
+        kamcmd.start(QStringLiteral("kamcmd"), {QStringLiteral("-s"),
+                                                QStringLiteral("unix:") + m_dir->filePath(QStringLiteral("kamailio_ctl")),
+                                                QStringLiteral("ul.dump")});
+        kamcmd.waitForFinished(5000);
+        return QString::fromLatin1(kamcmd.readAllStandardOutput());
+    };
+
+    // An account added before init comes first: the one of "orx.ini" is 2.
+    m_engine = std::make_unique<ORXQtEngine>(m_dir->path() + QLatin1Char('/'));
+    QCOMPARE(m_engine->addSipAccount(QStringLiteral("999"), QStringLiteral("x"), QStringLiteral("Added")), 0);
+    QCOMPARE(m_engine->init(), 0);
+    SipAccount *account = EngineSettings::instance()->getSipAccounts().at(1);
+    // Challenges are answered with the active account's credentials.
+    QCOMPARE(m_engine->setActiveSipAccount(2), 0);
+    QCOMPARE(m_engine->registerSipAccount(2, false), 0);
+    QVERIFY2(waitUntil([&]() { return locations().contains(QLatin1String("sip:100@127.0.0.2:5080")); }),
+             qPrintable(kamailio.log()));
+    // A successful registration lets the From address name the proxy.
+    QVERIFY(waitUntil([&]() { return account->getUseLocalContact() == 0; }));
+
+    QCOMPARE(m_engine->unregisterSipAccount(2), 0);
+    QVERIFY(waitUntil([&]() { return !locations().contains(QLatin1String("sip:100@127.0.0.2:5080")); }));
+}
+
+int main(int argc, char **argv)
+{
+    if (!SipPeers::enterPrivateNetwork({kEngineIp, kSippIp, kBaresipIp}))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestCallApiSip test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_callapisip.moc"
