@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtEndian>
 #include <QUdpSocket>
 
 #include <cerrno>
@@ -217,14 +218,40 @@ bool Sipp::start()
     return m_process.waitForStarted(5000);
 }
 
+namespace {
+
+// Whether some socket of this network namespace is bound to the UDP address
+// and port (or to the port on every address), as the kernel lists them.
+// Looking is enough: a probe that binds the port itself would take it from
+// the peer that is starting in that very moment.
+bool udpPortBound(const QString& address, int port)
+{
+    QFile table(QStringLiteral("/proc/net/udp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    // The table shows the address as the 32-bit value in memory (network
+    // order) printed as a native number.
+    const quint32 networkOrder = qToBigEndian(QHostAddress(address).toIPv4Address());
+    const QByteArray wanted = QByteArray::number(networkOrder, 16).rightJustified(8, '0').toUpper() + ':'
+        + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    const QByteArray anyAddress = "00000000:" + QByteArray::number(port, 16).rightJustified(4, '0').toUpper();
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 1 && (fields.at(1) == wanted || fields.at(1) == anyAddress))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool waitUdpPortTaken(const QString& address, int port, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        QUdpSocket probe;
-        if (!probe.bind(QHostAddress(address), static_cast<quint16>(port)))
+        if (udpPortBound(address, port))
             return true;
-        probe.close();
         QThread::msleep(20);
     }
     return false;

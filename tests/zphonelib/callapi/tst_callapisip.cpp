@@ -192,7 +192,7 @@ void TestCallApiSip::outgoingCallAnsweredThenStopped()
     startEngine();
     auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
 
     QCOMPARE(m_engine->setActiveSipAccount(1), 0);
     int line = -1;
@@ -210,7 +210,8 @@ void TestCallApiSip::outgoingCallAnsweredThenStopped()
     QVERIFY2(waitUntil([&]() { return lineStatus(line) == MoIpLine::AudioCallInProgress; }),
              qPrintable(callee->output()));
     if (how == QLatin1String("from"))
-        QVERIFY(m_engine->getCallInfo(line).contains(QLatin1String("555@127.0.0.2")));
+        QVERIFY2(m_engine->getCallInfo(line).contains(QLatin1String("555@127.0.0.2")),
+                 qPrintable(m_engine->getCallInfo(line)));
 
     QCOMPARE(m_engine->getNumberOfBusyLines(), 1);
     QCOMPARE(m_engine->getCodecInUse(line), QStringLiteral("PCMU"));
@@ -235,8 +236,12 @@ void TestCallApiSip::incomingCallAnsweredThenByeFromPeer()
     auto caller = sipp(QStringLiteral("uac_invite_bye.xml"), true);
     QVERIFY(caller->start());
     QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }), qPrintable(caller->output()));
-    const QString info = m_engine->getCallInfo(0);
-    QVERIFY2(info.startsWith(QLatin1String("<CallInfo><Caller>\"Sipp\" <200@127.0.0.3:5090></Caller>")),
+    // The SIP user agent writes the call's texts just after taking the line.
+    QString info;
+    QVERIFY2(waitUntil([&]() {
+                 info = m_engine->getCallInfo(0);
+                 return info.startsWith(QLatin1String("<CallInfo><Caller>\"Sipp\" <200@127.0.0.3:5090></Caller>"));
+             }),
              qPrintable(info));
     QVERIFY2(!info.contains(QLatin1String("<CallId></CallId>")), qPrintable(info));
 
@@ -254,7 +259,7 @@ void TestCallApiSip::incomingCallFromBaresipAborted()
     baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0"));
     QVERIFY(baresip.start({QStringLiteral("/dial sip:100@127.0.0.2:5080")}, 15));
     QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }), qPrintable(baresip.output()));
-    QVERIFY(m_engine->getCallInfo(0).contains(QLatin1String("bob@127.0.0.4")));
+    QVERIFY(waitUntil([&]() { return m_engine->getCallInfo(0).contains(QLatin1String("bob@127.0.0.4")); }));
 
     QCOMPARE(m_engine->answerAudioCall(0), 0);
     QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::AudioCallInProgress; }), qPrintable(baresip.output()));
@@ -311,7 +316,7 @@ void TestCallApiSip::outgoingCallCancelled()
     startEngine();
     auto callee = sipp(QStringLiteral("uas_ring_cancel.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
     QCOMPARE(m_engine->setActiveSipAccount(0), 0);
     const int line = m_engine->startAudioCall(kCallee);
     QCOMPARE(line, 0);
@@ -330,7 +335,7 @@ void TestCallApiSip::cancelNeverAnswered()
     // back once the CANCEL has gone 500 ms without its final answer.
     auto callee = sipp(QStringLiteral("uas_no_final.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
     QCOMPARE(m_engine->setActiveSipAccount(1), 0);
     const int line = m_engine->startAudioCall(kCallee);
     QCOMPARE(line, 0);
@@ -349,7 +354,7 @@ void TestCallApiSip::holdAndResume()
     // sendrecv, both with the engine's own media address.
     auto callee = sipp(QStringLiteral("uas_hold_directions.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
     int line = -1;
     QVERIFY(callSipp(line));
 
@@ -373,7 +378,7 @@ void TestCallApiSip::dtmfBySipInfo()
     auto callee = sipp(QStringLiteral("uas_info_dtmf.xml"), false,
                        {{QStringLiteral("digit"), QStringLiteral("5")}, {QStringLiteral("duration"), QStringLiteral("1120")}});
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
     int line = -1;
     QVERIFY(callSipp(line));
     QCOMPARE(m_engine->sendDtmf(line, '5', 0), 0);
@@ -388,7 +393,7 @@ void TestCallApiSip::transferByRefer()
     auto callee = sipp(QStringLiteral("uas_refer_target.xml"), false,
                        {{QStringLiteral("target"), QStringLiteral("sip:400@127\\.0\\.0\\.9:5060")}});
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
     int line = -1;
     QVERIFY(callSipp(line));
     QCOMPARE(m_engine->redirectEstablishedCallToSipAddress(line, QStringLiteral("400@127.0.0.9")), 0);
