@@ -163,13 +163,15 @@ void MoIpLine::setLineStatus(int status)
         break;
     case CancelSent:
     case CancelSentSessionProgress:
-        startCancelAckTimer();
         break;
     default:
         m_cancelAckTimer.stop();
         break;
     }
     m_status = status;
+    // After the status: a start handed to the line's thread looks at it.
+    if (status == CancelSent || status == CancelSentSessionProgress)
+        startCancelAckTimer();
 }
 
 void MoIpLine::startCancelAckTimer()
