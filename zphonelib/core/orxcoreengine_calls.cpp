@@ -378,10 +378,16 @@ int ORXCoreEngine::setLineOnHoldStatus(int line, LineOnHoldStatusType status)
     }
     static const QRegularExpression direction(
         QStringLiteral("\\b(\r\na=sendonly|\r\na=sendrecv|\r\na=recvonly|\r\na=inactive)\\b"));
-    if (sdp.contains(direction))
+    if (sdp.contains(direction)) {
         sdp.replace(direction, attribute);
-    else
-        sdp += attribute;
+    } else {
+        // The attribute becomes the last line: after the description's own
+        // final line break it would leave an empty line and end unterminated,
+        // which peers read as a broken description.
+        if (sdp.endsWith(QLatin1String("\r\n")))
+            sdp.chop(2);
+        sdp += attribute + QLatin1String("\r\n");
+    }
     m_coreLogger->log(InternalLogger::Debug, "Modified SDP is %s", sdp.toUtf8().constData());
 
     moip->setHoldStatus(pending);
