@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+#include "devicewiring.h"
 #include "testwav.h"
 
 using namespace TestWav;
@@ -59,7 +60,6 @@ private slots:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
-    bool connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
     void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
     std::vector<int> record(const QList<QByteArray>& files);
 
@@ -199,28 +199,6 @@ void TestWavDevices::recorderCannotCreate()
     QCOMPARE(writer.getOpenStatus(), -211);
 }
 
-bool TestWavDevices::connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
-{
-    // What the engine does: threads running, slot registered, streams started,
-    // then wait for the output to take the new input.
-    for (VirtualDevice* d : {static_cast<VirtualDevice*>(in), static_cast<VirtualDevice*>(out)}) {
-        if (!d->isRunning())
-            d->start();
-    }
-    QElapsedTimer t;
-    t.start();
-    while (!(in->isDeviceRunning() && out->isDeviceRunning()) && t.elapsed() < 5000)
-        QThread::msleep(1);
-    if (out->registerVid(in) != 0)
-        return false;
-    out->CDOPPending.store(true);
-    if (in->startStream() != 0 || out->startStream() != 0)
-        return false;
-    while (out->CDOPPending.load() && t.elapsed() < 10000)
-        QThread::msleep(10);
-    return !out->CDOPPending.load();
-}
-
 void TestWavDevices::disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
 {
     QCOMPARE(out->unregisterVid(in), 0);
@@ -253,7 +231,7 @@ std::vector<int> TestWavDevices::record(const QList<QByteArray>& files)
                     [&finished] { ++finished; }, Qt::DirectConnection);
         }
         for (auto& player : players) {
-            if (!connectDevices(player.get(), &writer))
+            if (!DeviceWiring::connectDevices(player.get(), &writer))
                 return samples;
         }
         QElapsedTimer t;

@@ -101,22 +101,6 @@ bool bindLineCodec(MoIpLine& line)
         && line.getNetworkWriter()->setCodec(codec, params) == 0;
 }
 
-bool connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
-{
-    for (VirtualDevice* d : {static_cast<VirtualDevice*>(in), static_cast<VirtualDevice*>(out)}) {
-        if (!d->isRunning())
-            d->start();
-    }
-    if (!waitUntil([&] { return in->isDeviceRunning() && out->isDeviceRunning(); }, 5000))
-        return false;
-    if (out->registerVid(in) != 0)
-        return false;
-    out->CDOPPending.store(true);
-    if (in->startStream() != 0 || out->startStream() != 0)
-        return false;
-    return waitUntil([&] { return !out->CDOPPending.load(); }, 10000);
-}
-
 void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
 {
     if (out->unregisterVid(in) == 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devicewiring.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -37,7 +39,7 @@ bool bindLineCodec(MoIpLine& line);
 
 // What the engine does to connect and disconnect devices: threads running,
 // slot registered, streams started, the output device took the change.
-bool connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
+using DeviceWiring::connectDevices;
 void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
 // Starts a device's thread and stream without connecting it.
 bool startAlone(VirtualInputDevice* device);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "devicewiring.h"
 #include "testwav.h"
 
 namespace {
@@ -92,7 +93,6 @@ private slots:
     void toneRoundTrip();
 
 private:
-    bool connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
     void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
 
     QTemporaryDir m_dir;
@@ -123,28 +123,6 @@ void TestSoundDevices::cleanupTestCase()
 void TestSoundDevices::init()
 {
     InternalAudioFormat::set(8000.0, 2, 1);
-}
-
-bool TestSoundDevices::connectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
-{
-    // What the engine does: threads running, slot registered, streams
-    // started, then wait for the output to take the new input.
-    for (VirtualDevice* d : {static_cast<VirtualDevice*>(in), static_cast<VirtualDevice*>(out)}) {
-        if (!d->isRunning())
-            d->start();
-    }
-    QElapsedTimer t;
-    t.start();
-    while (!(in->isDeviceRunning() && out->isDeviceRunning()) && t.elapsed() < 5000)
-        QThread::msleep(1);
-    if (out->registerVid(in) != 0)
-        return false;
-    out->CDOPPending.store(true);
-    if (in->startStream() != 0 || out->startStream() != 0)
-        return false;
-    while (out->CDOPPending.load() && t.elapsed() < 10000)
-        QThread::msleep(10);
-    return !out->CDOPPending.load();
 }
 
 void TestSoundDevices::disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
@@ -446,9 +424,9 @@ void TestSoundDevices::toneRoundTrip()
         AudioReaderThread microphone(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), captureFormat[0],
                                      captureFormat[1], captureFormat[2]);
         FileWriterThread recorder(recordingPath);
-        QVERIFY(connectDevices(&player, &speakers));
+        QVERIFY(DeviceWiring::connectDevices(&player, &speakers));
         QVERIFY(speakers.isStreamOpen());
-        QVERIFY(connectDevices(&microphone, &recorder));
+        QVERIFY(DeviceWiring::connectDevices(&microphone, &recorder));
         QVERIFY(microphone.isStreamOpen());
         // The server's monitor starts delivering after a while (about 2 s
         // here); from the first loud packet on, record one second more.
