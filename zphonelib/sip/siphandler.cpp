@@ -7,6 +7,8 @@
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
@@ -16,6 +18,7 @@
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
+#include <sofia-sip/su_glib.h>
 #include <sofia-sip/su_tag_io.h>
 
 #include <cstdarg>
@@ -58,7 +61,7 @@ SipHandler::SipHandler(SipLinePool* lines)
     const QByteArray bindAddress = "sip:" + latin1(localIp) + ":" + QByteArray::number(udpPort);
 
     su_init();
-    m_root = su_root_create(nullptr);
+    m_root = createRoot();
     log(1000, "Binding UA to %s", bindAddress.constData());
 
     if (m_root) {
@@ -80,7 +83,9 @@ SipHandler::SipHandler(SipLinePool* lines)
     // them up instead of refusing them.
     nua_set_params(m_nua, NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
                    TAG_END());
-    m_pumpTimer->start(100);
+    // A stack driven by this thread's event loop needs no stepping; the slow
+    // timer then only notices the end of a shutdown that nothing else reports.
+    m_pumpTimer->start(m_rootInEventLoop ? 1000 : 100);
     m_authModule = auth_mod_create(m_root, AUTHTAG_METHOD("Digest"), AUTHTAG_ALGORITHM("MD5"),
                                    AUTHTAG_DB("db.txt"), TAG_END());
     connect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
@@ -169,9 +174,36 @@ void SipHandler::setUserAgentString(const QString& text)
         nua_set_params(m_nua, SIPTAG_USER_AGENT_STR(latin1(text).constData()), TAG_END());
 }
 
+su_root_t* SipHandler::createRoot()
+{
+    // Where this thread runs GLib's event loop (Qt's dispatcher on Linux),
+    // the stack's sockets and timers become a source of that loop: a request
+    // is handled as soon as it arrives, and an idle stack never wakes the
+    // thread. Elsewhere the stack is stepped by the pump timer.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher && dispatcher->inherits("QEventDispatcherGlib")) {
+        GMainContext* context = g_main_context_get_thread_default();
+        if (!context && QCoreApplication::instance()
+            && QThread::currentThread() == QCoreApplication::instance()->thread())
+            context = g_main_context_default();
+        if (context) {
+            if (su_root_t* root = su_glib_root_create(nullptr)) {
+                GSource* source = su_glib_root_gsource(root);
+                if (source && g_source_attach(source, context) != 0) {
+                    m_rootInEventLoop = true;
+                    return root;
+                }
+                su_root_destroy(root);
+            }
+        }
+    }
+    m_rootInEventLoop = false;
+    return su_root_create(nullptr);
+}
+
 void SipHandler::handleIncomingMessages()
 {
-    if (m_root && m_status != Stopped)
+    if (m_root && m_status != Stopped && !m_rootInEventLoop)
         su_root_step(m_root, 0);
     if (m_root && (m_status == Stopped || m_status == ShutdownFailed)) {
         qDebug() << " Destroying SOFIA stuff " << QThread::currentThread();
@@ -200,6 +232,13 @@ void SipHandler::destroyStack()
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;
+    if (m_rootInEventLoop) {
+        // The event loop's context holds the source: take it out before the
+        // root that it dispatches to is freed.
+        if (GSource* source = su_glib_root_gsource(m_root))
+            g_source_destroy(source);
+        m_rootInEventLoop = false;
+    }
     su_root_destroy(m_root);
     m_root = nullptr;
     su_deinit();

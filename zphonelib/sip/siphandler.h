@@ -124,6 +124,7 @@ private:
     QList<SipAccount*> accounts() const;
     void queueParamRequest(int kind, const QString& method);
     void destroyStack();
+    su_root_t* createRoot();
 
     void dispatchEvent(nua_event_t event, int status, char const* phrase, nua_handle_t* nh,
                        sip_t const* sip, tagi_t tags[]);
@@ -161,6 +162,8 @@ private:
     QMap<int, ManualResponse*> m_manualResponses;
     nua_handle_t* m_registerHandle = nullptr;
     su_root_t* m_root = nullptr;
+    // The root is a source of this thread's GLib event loop (not stepped).
+    bool m_rootInEventLoop = false;
     nua_t* m_nua = nullptr;
     auth_mod_t* m_authModule = nullptr;
     int m_activeAccount = 0;

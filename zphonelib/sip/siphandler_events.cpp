@@ -237,11 +237,15 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         if (status == 200) {
             qDebug() << "shutting down...";
             m_status = Stopped;
+            // The stack is torn down from the pump, never inside its own callback.
+            QMetaObject::invokeMethod(this, &SipHandler::handleIncomingMessages, Qt::QueuedConnection);
             return;
         }
         log(10000, "Shutdown status is %d", status);
-        if (status == 500)
+        if (status == 500) {
             m_status = ShutdownFailed;
+            QMetaObject::invokeMethod(this, &SipHandler::handleIncomingMessages, Qt::QueuedConnection);
+        }
         break;
     case nua_r_register:
         handleRegisterResponse(account, accountIndex, status, phrase, nh, sip);
