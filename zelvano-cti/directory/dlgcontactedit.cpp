@@ -1,0 +1,117 @@
+#include "directory/dlgcontactedit.h"
+
+#include "settings/zmessageboxes.h"
+#include "ui_dlgcontactedit.h"
+
+#include <QRegExpValidator>
+
+namespace {
+// The state of a field's text under its validator; text set by the program
+// was never filtered while typing, so it is tested here.
+QValidator::State stateOf(const QRegExpValidator *validator, const QString &text)
+{
+    QString copy = text;
+    int pos = 0;
+    return validator->validate(copy, pos);
+}
+} // namespace
+
+DlgContactEdit::DlgContactEdit(QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+    , ui(new Ui::dlgContactEdit)
+{
+    ui->setupUi(this);
+    m_emailValidator = new QRegExpValidator(
+        QRegExp(QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}\\b"), Qt::CaseInsensitive,
+                QRegExp::RegExp),
+        this);
+    m_phoneValidator = new QRegExpValidator(
+        QRegExp(QStringLiteral("^[+]?[0-9]+$"), Qt::CaseInsensitive, QRegExp::RegExp), this);
+    ui->txtEmail->setValidator(m_emailValidator);
+    ui->txtTelNum->setValidator(m_phoneValidator);
+    connect(ui->btSave, &QPushButton::clicked, this, &DlgContactEdit::onSaveContact);
+    connect(ui->btCancel, &QPushButton::clicked, this, &DlgContactEdit::reject);
+}
+
+DlgContactEdit::~DlgContactEdit()
+{
+    delete ui;
+}
+
+void DlgContactEdit::setContact(const QString &name, const QString &surname, const QString &company,
+                                const QString &division, const QString &telNum, const QString &email)
+{
+    ui->txtName->setText(name);
+    ui->txtSurname->setText(surname);
+    ui->txtCompany->setText(company);
+    ui->txtDivision->setText(division);
+    ui->txtTelNum->setText(telNum);
+    ui->txtEmail->setText(email);
+}
+
+void DlgContactEdit::clearFields()
+{
+    setContact(QString(), QString(), QString(), QString(), QString(), QString());
+}
+
+void DlgContactEdit::setTelNum(const QString &telNum)
+{
+    ui->txtTelNum->setText(telNum);
+}
+
+void DlgContactEdit::setTitle(const QString &title)
+{
+    ui->groupBox->setTitle(title);
+    setWindowTitle(title);
+}
+
+QString DlgContactEdit::getName() const
+{
+    return ui->txtName->text();
+}
+
+QString DlgContactEdit::getSurname() const
+{
+    return ui->txtSurname->text();
+}
+
+QString DlgContactEdit::getCompany() const
+{
+    return ui->txtCompany->text();
+}
+
+QString DlgContactEdit::getDivision() const
+{
+    return ui->txtDivision->text();
+}
+
+QString DlgContactEdit::getTelNum() const
+{
+    return ui->txtTelNum->text();
+}
+
+QString DlgContactEdit::getEmail() const
+{
+    return ui->txtEmail->text();
+}
+
+void DlgContactEdit::onSaveContact()
+{
+    if (stateOf(m_emailValidator, ui->txtEmail->text()) == QValidator::Invalid) {
+        ZMessageBoxes::warning(this, tr("Errore di inserimento"),
+                               tr("Il valore inserito nel campo Email non è valido.\nPrego correggere il valore."));
+        return;
+    }
+    if (stateOf(m_phoneValidator, ui->txtTelNum->text()) == QValidator::Invalid) {
+        ZMessageBoxes::warning(
+            this, tr("Errore di inserimento"),
+            tr("Il valore inserito nel campo Numero di Telefono non è valido.\nPrego correggere il valore."));
+        return;
+    }
+    if (ui->txtName->text().isEmpty() || ui->txtSurname->text().isEmpty() || ui->txtTelNum->text().isEmpty()) {
+        ZMessageBoxes::warning(this, tr("Dati mancanti"),
+                               tr("Per salvare il contatto è necessario riempire i campi obbligatori."));
+        return;
+    }
+    accept();
+}

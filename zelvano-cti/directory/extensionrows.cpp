@@ -1,0 +1,138 @@
+#include "directory/extensionrows.h"
+
+#include "directory/directoryroles.h"
+#include "directory/zctiextendetails.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ExtensionRows", text);
+}
+
+QString numberDescription(int type)
+{
+    switch (type) {
+    case NumberTypeFixed:
+        return QStringLiteral("numero fisso ");
+    case NumberTypeMobile:
+        return QStringLiteral("numero mobile ");
+    case NumberTypeEmail:
+        return QStringLiteral("indirizzo email ");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void ExtensionRows::setHeaders(QStandardItemModel *model)
+{
+    static const char *const headers[ColumnCount][2] = {
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Z"), QT_TRANSLATE_NOOP("ExtensionRows", "Stato ZCTI")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "T"), QT_TRANSLATE_NOOP("ExtensionRows", "Stato telefono")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Num"), QT_TRANSLATE_NOOP("ExtensionRows", "Numero")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Nome"), QT_TRANSLATE_NOOP("ExtensionRows", "Nome")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Cognome"), QT_TRANSLATE_NOOP("ExtensionRows", "Cognome")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Azienda"), QT_TRANSLATE_NOOP("ExtensionRows", "Azienda")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Reparto"), QT_TRANSLATE_NOOP("ExtensionRows", "Reparto")},
+        {QT_TRANSLATE_NOOP("ExtensionRows", "Pref."), QT_TRANSLATE_NOOP("ExtensionRows", "Favorito")},
+    };
+    model->setColumnCount(ColumnCount);
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto *header = new QStandardItem(tr(headers[c][0]));
+        header->setToolTip(tr(headers[c][1]));
+        if (c == FavouriteColumn)
+            header->setTextAlignment(Qt::AlignCenter);
+        model->setHorizontalHeaderItem(c, header);
+    }
+}
+
+ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favourite,
+                                        const ZctiExtenDetails *reported)
+{
+    Row row;
+    const QString companyText = companyAndUnit(entry.company, entry.unit);
+    QString search = entry.firstName + QLatin1Char(' ') + entry.lastName + QLatin1Char(' ') + companyText;
+    QString fixed;
+
+    auto *kind = new QStandardItem();
+    for (auto it = entry.numbers.constBegin(); it != entry.numbers.constEnd(); ++it) {
+        const QString &number = it.key();
+        const int type = it.value();
+        auto *child = new QStandardItem(number);
+        child->setData(number, DirectoryRoles::Number);
+        if (type == NumberTypeFixed || type == NumberTypeMobile || type == NumberTypeEmail) {
+            child->setData(number, DirectoryRoles::NumberCopy);
+            child->setData(type, DirectoryRoles::Kind);
+            child->setAccessibleText(numberDescription(type) + number);
+        }
+        kind->appendRow(child);
+        if (type == NumberTypeFixed)
+            fixed = number;
+        else if (type == NumberTypeMobile)
+            row.mobile = number;
+        else if (type == NumberTypeEmail)
+            row.email = number;
+        search += QLatin1Char(' ') + number;
+    }
+
+    const QString description = QLatin1String("Interno ") + fixed + QLatin1Char(' ') + entry.firstName
+                                + QLatin1Char(' ') + entry.lastName + QLatin1Char(' ');
+    kind->setData(entry.contactType, DirectoryRoles::Kind);
+    kind->setData(fixed, DirectoryRoles::MainNumber);
+    kind->setData(description, DirectoryRoles::Description);
+    kind->setAccessibleText(description);
+
+    auto *state = new QStandardItem(QIcon(QStringLiteral(":/images/led_gray.png")), QString());
+    if (reported && reported->ctiLogged != -1) {
+        kind->setData(reported->ctiLogged == 1 ? QStringLiteral("true") : QStringLiteral("false"),
+                      DirectoryRoles::CtiLoggedText);
+        state->setData(QString::number(reported->state), DirectoryRoles::StateText);
+    }
+
+    auto *first = new QStandardItem(entry.firstName.trimmed());
+    first->setData(search, DirectoryRoles::SearchText);
+    auto *favouriteItem = new QStandardItem();
+    favouriteItem->setData(favourite ? QStringLiteral("F") : QStringLiteral("N"), DirectoryRoles::Favourite);
+
+    row.items = {kind,
+                 state,
+                 new QStandardItem(entry.exten),
+                 first,
+                 new QStandardItem(entry.lastName.trimmed()),
+                 new QStandardItem(companyText),
+                 new QStandardItem(entry.unit),
+                 favouriteItem};
+    return row;
+}
+
+void ExtensionRows::fillRecord(ZctiExtenDetails &record, const PhoneBookEntry &entry, const Row &row,
+                               bool favourite)
+{
+    record.name = entry.firstName + QLatin1Char(' ') + entry.lastName;
+    record.company = entry.company;
+    record.unit = entry.unit;
+    record.email = row.email;
+    record.mobile = row.mobile;
+    record.favourite = favourite;
+}
+
+int ExtensionRows::extensionKey(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString ExtensionRows::companyAndUnit(const QString &company, const QString &unit)
+{
+    if (!company.isEmpty() && !unit.isEmpty())
+        return company + QLatin1Char(' ') + unit;
+    return company + unit;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The program's record of one PBX extension, kept by value in the main
+// window's map keyed by the extension number. The directory fills it from
+// the extension list and the presence reports; the supervisor panel reads
+// name and state. A default record reads as an unavailable extension with
+// no name.
+struct ZctiExtenDetails
+{
+    // First name + " " + last name from the extension list.
+    QString name;
+    // The entry's e-mail address (the last one in key order).
+    QString email;
+    // The entry's mobile number (the last one in key order).
+    QString mobile;
+    QString company;
+    QString unit;
+    // -1 not reported yet, 1 the extension's CTI client is logged in, 0 not.
+    int ctiLogged = -1;
+    // Last reported extension state: 0 free, 1 in conversation, 2 busy,
+    // 4 unavailable, 8 ringing, 16 on hold, -1 no state.
+    int state = 4;
+    bool favourite = false;
+};
