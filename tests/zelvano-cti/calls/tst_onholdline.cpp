@@ -1,0 +1,128 @@
+// The held-call widget: hold time, texts, the click that asks to resume.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "calls/wdgonholdline.h"
+#include "calltesthelpers.h"
+
+using calltest::child;
+
+namespace {
+
+// Counts the presses that reach it from its children.
+class PressCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+class TestOnHoldLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void holdTime_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << 0 << "00:00:00";
+        QTest::newRow("one hour two minutes five") << 3725 << "01:02:05";
+        QTest::newRow("last second of the day") << 86399 << "23:59:59";
+        QTest::newRow("24 hours wrap") << 86400 << "00:00:00";
+    }
+    void holdTime()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, shown);
+        wdgOnHoldLine w(1, QStringLiteral("SIP/200-1"));
+        w.showHoldDuration(seconds);
+        QCOMPARE(child<QLabel>(w, "lblCallTimer")->text(), shown);
+    }
+
+    void formAndTexts()
+    {
+        wdgOnHoldLine w(9, QStringLiteral("SIP/305-00000c"));
+        QCOMPARE(w.getRemoteChannel(), QStringLiteral("SIP/305-00000c"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zelvano SoftPhone"));
+        QCOMPARE(w.toolTip(), QStringLiteral("Clicca qui per riprendere la chiamata"));
+        QCOMPARE(w.minimumHeight(), 37);
+        QCOMPARE(w.maximumHeight(), 37);
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Chiamata in attesa"));
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->width(), 120);
+        QCOMPARE(child<QLabel>(w, "lblCallTimer")->width(), 100);
+        w.setSpeakerName(QStringLiteral("\"<b>Verdi</b>\"\n201"));
+        auto *speaker = child<QLabel>(w, "lblSpeaker");
+        QCOMPARE(speaker->text(), QStringLiteral("\"<b>Verdi</b>\"\n201"));
+        QCOMPARE(speaker->textFormat(), Qt::PlainText);
+        QVERIFY(speaker->font().bold());
+        w.setAccountInfo(QStringLiteral("2"));
+        QCOMPARE(child<QLabel>(w, "lblAccountInfo")->text(), QStringLiteral("SIP Account - 2"));
+        QCOMPARE(child<QLabel>(w, "lblAccountInfo")->maximumHeight(), 0);
+
+        w.resize(320, 37);
+        const QColor box = calltest::pixelAt(w, 200, 1);
+        QVERIFY2(calltest::near(box, QColor(201, 201, 201)), qPrintable(box.name()));
+    }
+
+    void press_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("resumes");
+        QTest::newRow("left") << int(Qt::LeftButton) << 1;
+        QTest::newRow("right") << int(Qt::RightButton) << 0;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << 0;
+    }
+    void press()
+    {
+        QFETCH(int, button);
+        QFETCH(int, resumes);
+        PressCounter parent;
+        auto *w = new wdgOnHoldLine(77, QString(), &parent);
+        parent.resize(340, 60);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QSignalSpy clicked(w, &wdgOnHoldLine::clicked);
+        QSignalSpy resume(w, &wdgOnHoldLine::sigHoldCall);
+        // Press on the widget itself, not on one of its labels.
+        QTest::mousePress(w, Qt::MouseButton(button), Qt::NoModifier, QPoint(2, 18));
+        QCOMPARE(clicked.count(), resumes);
+        QCOMPARE(resume.count(), resumes);
+        if (resumes)
+            QCOMPARE(resume.at(0).at(0).toULongLong(), 77ULL);
+        QCOMPARE(parent.presses, 1);
+    }
+
+    void lineIdCanChange()
+    {
+        wdgOnHoldLine w(1, QString());
+        w.setLineId(12);
+        QSignalSpy resume(&w, &wdgOnHoldLine::sigHoldCall);
+        w.holdCall();
+        QCOMPARE(resume.at(0).at(0).toULongLong(), 12ULL);
+    }
+
+    void focusMovesToStatusLabel()
+    {
+        wdgOnHoldLine w(1, QString());
+        w.setSpeakerName(QStringLiteral("201"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&w, &event);
+        auto *status = child<QLabel>(w, "lblCallStatus");
+        QCOMPARE(status->accessibleName(), QStringLiteral("Chiamata in attesa da 201"));
+        QCOMPARE(status->accessibleDescription(), QStringLiteral("Chiamata in attesa da 201"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(status));
+    }
+};
+
+QTEST_MAIN(TestOnHoldLine)
+#include "tst_onholdline.moc"

@@ -1,0 +1,150 @@
+#include "calls/wdgincomingcallline.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimer>
+
+#include "calls/callsresources.h"
+
+namespace {
+
+QString ringingStyleSheet(const char *from, const char *to, const char *textColour)
+{
+    return QStringLiteral("#wdgIncomingCallLine\n{\n"
+                          "\tborder: 1px solid black;\n"
+                          "\tborder-radius: 4px;\n"
+                          "\tbackground-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, "
+                          "y2:0.450, stop:0 %1, stop:1 %2);\n}\n\n"
+                          "QLabel\n{\n\tfont: bold 9pt \"Helvetica\";\n\tcolor: %3;\n}\n\n"
+                          "#lblCallStatus, #lblQueueInfo\n{\n"
+                          "\tfont: italic \"Helvetica\";\n\tfont-weight: normal;\n\tcolor: %3;\n}\n")
+        .arg(QLatin1String(from), QLatin1String(to), QLatin1String(textColour));
+}
+
+} // namespace
+
+wdgIncomingCallLine::wdgIncomingCallLine(QWidget *parent, int mode)
+    : QWidget(parent),
+      m_mode(mode)
+{
+    initCallsResources();
+    setupUi(this);
+
+    setMinimumHeight(37);
+    setMaximumHeight(37);
+    m_alertStyleSheet = ringingStyleSheet("rgba(255, 75, 75, 255)", "rgba(255, 120, 120, 255)", "white");
+    m_blinkStyleSheet = ringingStyleSheet("rgba(255, 255, 0, 255)", "rgba(255, 255, 171, 255)", "black");
+
+    m_blinkTimer = new QTimer(this);
+    m_blinkTimer->setObjectName(QStringLiteral("blinkTimer"));
+    m_closeTimer = new QTimer(this);
+    m_closeTimer->setObjectName(QStringLiteral("closeTimer"));
+    m_closeTimer->setSingleShot(true);
+    m_blinkTimer->start(1000);
+
+    connect(btnIgnoreCall, &QPushButton::clicked, this, &wdgIncomingCallLine::ignoreCall, Qt::UniqueConnection);
+    connect(btnTransferCall, &QPushButton::clicked, this, &wdgIncomingCallLine::transferCall, Qt::UniqueConnection);
+    connect(btnAnswerCall, &QPushButton::clicked, this, &wdgIncomingCallLine::answerCall, Qt::UniqueConnection);
+    connect(btnRefuseCall, &QPushButton::clicked, this, &wdgIncomingCallLine::refuseCall, Qt::UniqueConnection);
+    connect(m_blinkTimer, &QTimer::timeout, this, &wdgIncomingCallLine::blinkWidget);
+    connect(m_closeTimer, &QTimer::timeout, this, &wdgIncomingCallLine::onCloseRequest);
+
+    setStyleSheet(m_alertStyleSheet);
+}
+
+void wdgIncomingCallLine::setCallerNum(const QString &text)
+{
+    m_callerNum = text;
+    lblCallee->setText(QString(text).remove(QStringLiteral("0*")));
+}
+
+void wdgIncomingCallLine::setQueueInfo(const QString &text)
+{
+    lblQueueInfo->setText(text);
+}
+
+QString wdgIncomingCallLine::getQueueInfo() const
+{
+    return lblQueueInfo->text();
+}
+
+void wdgIncomingCallLine::setZctiMode(bool phoneApiAvailable)
+{
+    if (m_mode != 1 || !phoneApiAvailable) {
+        // Nobody here can pick the call up: only refusing is left, and the
+        // widget gives up after 20 seconds as a missed call.
+        btnAnswerCall->setEnabled(false);
+        m_closeTimer->start(20000);
+    }
+    horizontalLayout->removeWidget(btnIgnoreCall);
+    btnIgnoreCall->hide();
+    horizontalLayout->removeWidget(btnTransferCall);
+    btnTransferCall->hide();
+}
+
+void wdgIncomingCallLine::blinkWidget()
+{
+    if (m_blinkState == 1) {
+        setStyleSheet(m_alertStyleSheet);
+        m_blinkState = 0;
+    } else {
+        setStyleSheet(m_blinkStyleSheet);
+        m_blinkState = 1;
+    }
+}
+
+void wdgIncomingCallLine::answerCall()
+{
+    if (m_mode == 2)
+        btnAnswerCall->setEnabled(false);
+    emit sigAnswerIncomingCall(m_lineId, m_callerNum);
+}
+
+void wdgIncomingCallLine::refuseCall()
+{
+    if (m_mode == 2) {
+        btnAnswerCall->setEnabled(false);
+        btnRefuseCall->setEnabled(false);
+        emit sigRefuseIncomingCall(m_lineId, m_callerNum);
+    } else {
+        emit sigRefuseIncomingCall(m_lineId, m_localChannel);
+    }
+}
+
+void wdgIncomingCallLine::ignoreCall()
+{
+    emit sigIgnoreIncomingCall(m_lineId, m_callerNum);
+}
+
+void wdgIncomingCallLine::transferCall()
+{
+    emit sigTransferIncomingCall(m_lineId, m_callerNum);
+}
+
+void wdgIncomingCallLine::onCloseRequest()
+{
+    emit sigMissedCall();
+    close();
+}
+
+void wdgIncomingCallLine::focusInEvent(QFocusEvent *event)
+{
+    setAccessibleDescription(lblCallStatus->text() + QStringLiteral(" da ") + lblCallee->text());
+    event->accept();
+}
+
+void wdgIncomingCallLine::paintEvent(QPaintEvent *)
+{
+    // A plain QWidget subclass draws no style-sheet background by itself.
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void wdgIncomingCallLine::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+}
