@@ -1,0 +1,431 @@
+// The active-line widget: buttons per mode, API, status and role; status
+// texts and colours; timers; the signals of every button.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "calls/wdgactiveline.h"
+#include "calltesthelpers.h"
+
+using calltest::child;
+using calltest::fireTimer;
+
+namespace {
+
+// One letter per button, in the order of the button row.
+const struct { char letter; const char *name; } kButtons[] = {
+    {'U', "btnUnattendTransfer"}, {'T', "btnTransfer"}, {'P', "btnParkCall"}, {'H', "btnHold"},
+    {'R', "btnRec"},              {'X', "btnHangup"},   {'C', "btnCancelTransfer"}, {'D', "btnDualRing"},
+};
+
+QString shownButtons(wdgActiveLine &w)
+{
+    QString letters;
+    for (const auto &b : kButtons) {
+        if (!child<QPushButton>(w, b.name)->isHidden())
+            letters += QLatin1Char(b.letter);
+    }
+    return letters;
+}
+
+QString usableButtons(wdgActiveLine &w)
+{
+    QString letters;
+    for (const auto &b : kButtons) {
+        auto *button = child<QPushButton>(w, b.name);
+        if (!button->isHidden() && button->isEnabled())
+            letters += QLatin1Char(b.letter);
+    }
+    return letters;
+}
+
+const QColor kGreen(102, 255, 153), kYellow(255, 255, 0), kOrange(255, 170, 0), kRed(255, 75, 75);
+
+QColor boxColour(wdgActiveLine &w)
+{
+    w.resize(310, 90);
+    return calltest::pixelAt(w, 150, 1);
+}
+
+} // namespace
+
+class TestActiveLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Steps: "built" (constructor only), "starting" (status 0), "answered"
+    // (status 1, then established, as the main window does), "transfer"
+    // (answered, then status 2), "ended" (answered, then status 3).
+    void buttons_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("dualRing");
+        QTest::addColumn<bool>("api");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("usable");
+        QTest::addColumn<bool>("levelBar");
+
+        QTest::newRow("softphone built") << 2 << false << false << -1 << "built" << "UTPHRX" << "UTPHRX" << true;
+        QTest::newRow("softphone with dual ring") << 2 << true << false << -1 << "built" << "UTPHRXD" << "UTPHRXD" << true;
+        QTest::newRow("softphone starting") << 2 << false << false << -1 << "starting" << "UTPHRX" << "X" << true;
+        QTest::newRow("softphone answered") << 2 << false << false << -1 << "answered" << "UTPHRXC" << "UTPHRXC" << true;
+        QTest::newRow("softphone transfer") << 2 << false << false << -1 << "transfer" << "UTPHRXC" << "XC" << true;
+        QTest::newRow("softphone ended") << 2 << false << false << -1 << "ended" << "UTPHRX" << "X" << true;
+        QTest::newRow("CTI only built") << 0 << true << false << -1 << "built" << "X" << "X" << false;
+        QTest::newRow("CTI only answered") << 0 << true << false << -1 << "answered" << "X" << "X" << false;
+        QTest::newRow("desk phone with API built") << 1 << false << true << -1 << "built" << "UTPHRXCD" << "UTPHRXC" << false;
+        QTest::newRow("desk phone with API and dual ring") << 1 << true << true << -1 << "built" << "UTPHRXCD" << "UTPHRXCD" << false;
+        QTest::newRow("desk phone with API answered") << 1 << false << true << -1 << "answered" << "UTPHRXCD" << "UTPHRXCD" << false;
+        QTest::newRow("desk phone without API built") << 1 << true << false << -1 << "built" << "UTPX" << "UTPX" << false;
+        QTest::newRow("desk phone without API answered") << 1 << true << false << -1 << "answered" << "UTPX" << "UX" << false;
+        QTest::newRow("consultation starting") << 2 << true << false << 1 << "starting" << "TX" << "X" << true;
+        QTest::newRow("consultation answered") << 2 << true << false << 1 << "answered" << "TXC" << "TXC" << true;
+        QTest::newRow("consultation transfer") << 2 << true << false << 1 << "transfer" << "TXC" << "XC" << true;
+    }
+    void buttons()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, dualRing);
+        QFETCH(bool, api);
+        QFETCH(int, role);
+        QFETCH(QString, step);
+        QFETCH(QString, shown);
+        QFETCH(QString, usable);
+        QFETCH(bool, levelBar);
+
+        wdgActiveLine w(mode, dualRing, api, 0, role);
+        if (step == QLatin1String("starting")) {
+            w.setCallStatus(0);
+        } else if (step != QLatin1String("built")) {
+            w.setCallStatus(1);
+            w.setCallEstablished(mode, api);
+            if (step == QLatin1String("transfer"))
+                w.setCallStatus(2);
+            else if (step == QLatin1String("ended"))
+                w.setCallStatus(3);
+        }
+        QCOMPARE(shownButtons(w), shown);
+        QCOMPARE(usableButtons(w), usable);
+        QCOMPARE(!child<QProgressBar>(w, "barPeakLevel")->isHidden(), levelBar);
+    }
+
+    void statusLook_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("box");
+        QTest::addColumn<QColor>("textColour");
+        QTest::newRow("starting") << 0 << "Avvio chiamata..." << kYellow << QColor(0x38, 0x38, 0x38);
+        QTest::newRow("in progress") << 1 << "Ch. in corso" << kGreen << QColor(0x38, 0x38, 0x38);
+        QTest::newRow("transfer") << 2 << "Trasf. in corso" << kOrange << QColor(0x38, 0x38, 0x38);
+        QTest::newRow("finished") << 3 << "Ch. conclusa" << kRed << QColor(Qt::white);
+        QTest::newRow("error keeps the text") << -1 << "In connessione..." << kRed << QColor(Qt::white);
+        QTest::newRow("unknown clears the text") << 7 << "" << kGreen << QColor(0x38, 0x38, 0x38);
+    }
+    void statusLook()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QFETCH(QColor, box);
+        QFETCH(QColor, textColour);
+        wdgActiveLine w(2, false, false, 1, -1);
+        w.setSpeakerName(QStringLiteral("201"));
+        w.setCallStatus(status);
+        QCOMPARE(w.getCallStatus(), status);
+        auto *label = child<QLabel>(w, "lblCallStatus");
+        QCOMPARE(label->text(), text);
+        const QColor shown = boxColour(w);
+        QVERIFY2(calltest::near(shown, box), qPrintable(shown.name()));
+        QCOMPARE(child<QLabel>(w, "lblSpeaker")->palette().color(QPalette::WindowText), textColour);
+        QVERIFY(label->font().italic());
+        QCOMPARE(label->font().pointSize(), 9);
+        QVERIFY(child<QLabel>(w, "lblSpeaker")->font().bold());
+    }
+
+    void unknownStatusLeavesButtons()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setCallStatus(0);
+        w.setCallStatus(7);
+        QCOMPARE(usableButtons(w), QStringLiteral("X"));
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QString());
+    }
+
+    void formTexts()
+    {
+        wdgActiveLine w(2, true, false, 1, -1);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Zelvano SoftPhone"));
+        QCOMPARE(w.minimumHeight(), 90);
+        QCOMPARE(w.maximumHeight(), 90);
+        const struct { const char *name; const char *tip; } rows[] = {
+            {"btnUnattendTransfer", "<html><head/><body><p>Inoltra la chiamata<br/>senza offerta</p></body></html>"},
+            {"btnTransfer", "<html><head/><body><p>Trasferisci la chiamata<br/>con offerta</p></body></html>"},
+            {"btnParkCall", "<html><head/><body><p>Parcheggia la chiamata</p></body></html>"},
+            {"btnHold", "<html><head/><body><p>Metti in pausa<br/>la chiamata</p></body></html>"},
+            {"btnRec", "<html><head/><body><p>Registra la chiamata</p></body></html>"},
+            {"btnHangup", "<html><head/><body><p>Chiudi la chiamata</p></body></html>"},
+            {"btnCancelTransfer", "Annulla trasferimento della chiamata"},
+            {"btnDualRing", "<html><head/><body><p>Trasferisci sul cellulare</p></body></html>"},
+        };
+        for (const auto &row : rows) {
+            auto *button = child<QPushButton>(w, row.name);
+            QCOMPARE(button->toolTip(), QString::fromUtf8(row.tip));
+            QCOMPARE(button->size(), QSize(28, 28));
+            QVERIFY2(!button->icon().isNull(), row.name);
+        }
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("In connessione..."));
+    }
+
+    void speakerAndTexts()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setLineId(4);
+        const QString caller = QStringLiteral("\"Rossi <b>Mario</b>\"\n0*0612345678");
+        w.setSpeakerName(caller);
+        QCOMPARE(w.getSpeakerName(), caller);
+        auto *speaker = child<QLabel>(w, "lblSpeaker");
+        QCOMPARE(speaker->text(), QStringLiteral("\"Rossi <b>Mario</b>\"\n0612345678"));
+        QCOMPARE(speaker->textFormat(), Qt::PlainText);
+
+        w.setQueueInfo(QStringLiteral("Coda: Assistenza"));
+        QCOMPARE(w.getQueueInfo(), QStringLiteral("Coda: Assistenza"));
+        QCOMPARE(child<QLabel>(w, "lblQueueInfo")->text(), QStringLiteral("Coda: Assistenza"));
+        w.setRemoteNum(QStringLiteral("0612345678"));
+        QCOMPARE(w.getRemoteNum(), QStringLiteral("0612345678"));
+
+        w.setTransferInProgress(true, QStringLiteral("204"));
+        QCOMPARE(w.getCallStatus(), 2);
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Trasferimento a 204 in corso"));
+        w.setTransferInProgress(false, QString());
+        QCOMPARE(w.getCallStatus(), 1);
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Ch. in corso"));
+
+        w.setPeakLevel(42);
+        QCOMPARE(child<QProgressBar>(w, "barPeakLevel")->value(), 42);
+    }
+
+    void duration_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << 0 << "00:00:00";
+        QTest::newRow("3725") << 3725 << "01:02:05";
+        QTest::newRow("past a day") << 90000 << "01:00:00";
+    }
+    void duration()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, shown);
+        wdgActiveLine w(2, false, false, 1, -1);
+        w.showCallDuration(seconds);
+        QCOMPARE(child<QLabel>(w, "lblCallTimer")->text(), shown);
+    }
+
+    void channels()
+    {
+        wdgActiveLine w(0, false, false, 1, -1);
+        w.setCallChannels(QStringLiteral("SIP/200-01"), QStringLiteral("SIP/trunk-02"));
+        QCOMPARE(w.getRemoteChannel(), QStringLiteral("SIP/trunk-02"));
+        w.setCallChannels(QString(), QString());
+        QCOMPARE(w.getRemoteChannel(), QStringLiteral("SIP/trunk-02"));
+
+        QSignalSpy ami(&w, &wdgActiveLine::sigAmiAskForParkCall);
+        w.setCallChannels(QStringLiteral("SIP/200-03"), QString());
+        QMetaObject::invokeMethod(&w, "askForParkCall");
+        QCOMPARE(ami.count(), 1);
+        QCOMPARE(ami.at(0).at(0).toString(), QStringLiteral("SIP/200-03"));
+        QCOMPARE(ami.at(0).at(1).toString(), QStringLiteral("SIP/trunk-02"));
+    }
+
+    void park_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("api");
+        QTest::addColumn<bool>("byLine");
+        QTest::newRow("softphone") << 2 << false << true;
+        QTest::newRow("desk phone with API") << 1 << true << true;
+        QTest::newRow("desk phone without API") << 1 << false << false;
+    }
+    void park()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, api);
+        QFETCH(bool, byLine);
+        wdgActiveLine w(mode, false, api, 1, -1);
+        w.setLineId(11);
+        w.setCallChannels(QStringLiteral("SIP/200-0a"), QStringLiteral("SIP/301-0b"));
+        w.setCallStatus(1);
+        w.setCallEstablished(mode, api);
+        QSignalSpy byLineSpy(&w, &wdgActiveLine::sigAskForParkCall);
+        QSignalSpy amiSpy(&w, &wdgActiveLine::sigAmiAskForParkCall);
+        child<QPushButton>(w, "btnParkCall")->setEnabled(true);
+        child<QPushButton>(w, "btnParkCall")->click();
+        QCOMPARE(byLineSpy.count(), byLine ? 1 : 0);
+        QCOMPARE(amiSpy.count(), byLine ? 0 : 1);
+        if (byLine) {
+            QCOMPARE(byLineSpy.at(0).at(0).toULongLong(), 11ULL);
+        } else {
+            QCOMPARE(amiSpy.at(0).at(0).toString(), QStringLiteral("SIP/200-0a"));
+            QCOMPARE(amiSpy.at(0).at(1).toString(), QStringLiteral("SIP/301-0b"));
+        }
+    }
+
+    void buttonSignals()
+    {
+        wdgActiveLine w(2, true, false, 0, -1);
+        w.setLineId(6);
+        w.setCallStatus(1);
+        w.setCallEstablished(2, false);
+
+        QSignalSpy hold(&w, &wdgActiveLine::sigHoldCall);
+        child<QPushButton>(w, "btnHold")->click();
+        QCOMPARE(hold.count(), 1);
+        QCOMPARE(hold.at(0).at(0).toULongLong(), 6ULL);
+        QCOMPARE(hold.at(0).at(1).toBool(), false);
+
+        QSignalSpy record(&w, &wdgActiveLine::sigRecordCall);
+        child<QPushButton>(w, "btnRec")->click();
+        QCOMPARE(record.count(), 1);
+        QCOMPARE(record.at(0).at(0).toULongLong(), 6ULL);
+
+        QSignalSpy attended(&w, &wdgActiveLine::sigAskForTransferEstablishedCall);
+        QSignalSpy complete(&w, &wdgActiveLine::sigCompleteCallTransfer);
+        child<QPushButton>(w, "btnTransfer")->click();
+        QCOMPARE(attended.count(), 1);
+        QCOMPARE(attended.at(0).at(0).toULongLong(), 6ULL);
+        QCOMPARE(complete.count(), 0);
+
+        QSignalSpy blind(&w, &wdgActiveLine::sigAskForUnattendedTransfer);
+        child<QPushButton>(w, "btnUnattendTransfer")->click();
+        QCOMPARE(blind.count(), 1);
+        QCOMPARE(blind.at(0).at(0).toULongLong(), 6ULL);
+
+        QSignalSpy dual(&w, &wdgActiveLine::sigDualRingTriggered);
+        child<QPushButton>(w, "btnDualRing")->click();
+        QCOMPARE(dual.count(), 1);
+
+        w.setCallStatus(2);
+        QSignalSpy cancel(&w, &wdgActiveLine::sigCancelTransferRequested);
+        child<QPushButton>(w, "btnCancelTransfer")->click();
+        QCOMPARE(cancel.count(), 1);
+        QCOMPARE(cancel.at(0).at(0).toULongLong(), 6ULL);
+        QCOMPARE(w.getCallStatus(), 1);
+
+        QSignalSpy level(&w, &wdgActiveLine::sigChangeLineLevel);
+        QMetaObject::invokeMethod(&w, "changeLineLevel", Q_ARG(int, 80));
+        QCOMPARE(level.count(), 1);
+        QCOMPARE(level.at(0).at(0).toInt(), 6);
+        QCOMPARE(level.at(0).at(1).toInt(), 80);
+
+        QSignalSpy hangup(&w, &wdgActiveLine::sigHangupCall);
+        child<QPushButton>(w, "btnHangup")->click();
+        QCOMPARE(hangup.count(), 1);
+        QCOMPARE(hangup.at(0).at(0).toULongLong(), 6ULL);
+    }
+
+    void consultationCompletesTransfer()
+    {
+        wdgActiveLine w(2, false, false, 0, 1);
+        w.setLineId(8);
+        w.setCallStatus(1);
+        w.setCallEstablished(2, false);
+        QSignalSpy attended(&w, &wdgActiveLine::sigAskForTransferEstablishedCall);
+        QSignalSpy complete(&w, &wdgActiveLine::sigCompleteCallTransfer);
+        child<QPushButton>(w, "btnTransfer")->click();
+        QCOMPARE(complete.count(), 1);
+        QCOMPARE(complete.at(0).count(), 0);
+        QCOMPARE(attended.count(), 0);
+    }
+
+    void ctiOnlyHangup()
+    {
+        wdgActiveLine w(0, false, false, 0, -1);
+        QSignalSpy hangup(&w, &wdgActiveLine::sigHangupCall);
+        child<QPushButton>(w, "btnHangup")->click();
+        QCOMPARE(hangup.count(), 1);
+        QCOMPARE(hangup.at(0).at(0).toULongLong(), 99999999ULL);
+    }
+
+    void durationTimer()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setLineId(3);
+        auto *timer = child<QTimer>(w, "callTimer");
+        QVERIFY(!timer->isActive());
+        w.setCallStatus(1);
+        w.setCallEstablished(2, false);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        QSignalSpy duration(&w, &wdgActiveLine::sigRequesteCallDuration);
+        QVERIFY(fireTimer(timer));
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(duration.count(), 2);
+        QCOMPARE(duration.at(0).at(0).toInt(), 3);
+        w.stopCallTimer();
+        QVERIFY(!timer->isActive());
+    }
+
+    void peakLevelOnlyWhileEstablished()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setLineId(2);
+        auto *timer = child<QTimer>(w, "peakLevelTimer");
+        w.startPeakLevelTimer();
+        QCOMPARE(timer->interval(), 100);
+        QSignalSpy peak(&w, &wdgActiveLine::sigRequestOutgoingPeakLevel);
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(peak.count(), 0);
+        w.setCallStatus(1);
+        w.setCallEstablished(2, false);
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(peak.count(), 1);
+        QCOMPARE(peak.at(0).at(0).toInt(), 2);
+        child<QPushButton>(w, "btnHangup")->click();
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(peak.count(), 1);
+    }
+
+    void errorShownThenClosed()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setLineId(5);
+        w.setCallStatus(0);
+        w.showErrorMessage(QStringLiteral("Occupato (486)"));
+        QCOMPARE(w.getCallStatus(), -1);
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Occupato (486)"));
+        const QColor shown = boxColour(w);
+        QVERIFY2(calltest::near(shown, kRed), qPrintable(shown.name()));
+
+        auto *timer = child<QTimer>(w, "errorDisplayTimer");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 5000);
+        QSignalSpy closing(&w, &wdgActiveLine::sigErrorDisplayTimerTimeout);
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(closing.at(0).at(0).toULongLong(), 5ULL);
+        QVERIFY(!timer->isActive());
+    }
+
+    void focusAnnouncesCall()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setCallStatus(1);
+        w.setSpeakerName(QStringLiteral("0*201"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(&w, &event);
+        auto *blind = child<QPushButton>(w, "btnUnattendTransfer");
+        QCOMPARE(blind->accessibleName(), QStringLiteral("Ch. in corso con 201Trasferisci senza offerta"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(blind));
+    }
+};
+
+QTEST_MAIN(TestActiveLine)
+#include "tst_activeline.moc"

@@ -1,0 +1,345 @@
+#include "calls/wdgactiveline.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTime>
+#include <QTimer>
+
+#include "calls/callsresources.h"
+
+namespace {
+
+// A state style sheet of the resource bundle with its font sizes filled in;
+// empty when the file cannot be read.
+QString stateStyleSheet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QString sheet = QString::fromUtf8(file.readAll());
+    sheet.replace(QLatin1String("%F"), QLatin1String("9pt"));
+    sheet.replace(QLatin1String("%S"), QLatin1String("9pt"));
+    return sheet;
+}
+
+} // namespace
+
+wdgActiveLine::wdgActiveLine(int mode, bool dualRingEnabled, bool phoneApiAvailable, int callStatus,
+                             int lineRole, QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags),
+      m_mode(mode),
+      m_phoneApiAvailable(phoneApiAvailable),
+      m_dualRingEnabled(dualRingEnabled),
+      m_callStatus(callStatus),
+      m_lineRole(lineRole)
+{
+    initCallsResources();
+    setupUi(this);
+
+    btnDualRing->hide();
+    btnDualRing->setEnabled(false);
+    btnCancelTransfer->hide();
+
+    if (m_mode != 2) {
+        setZctiMode(phoneApiAvailable);
+    } else if (m_dualRingEnabled) {
+        btnDualRing->show();
+        btnDualRing->setEnabled(true);
+    }
+
+    m_callTimer = new QTimer(this);
+    m_callTimer->setObjectName(QStringLiteral("callTimer"));
+    m_peakLevelTimer = new QTimer(this);
+    m_peakLevelTimer->setObjectName(QStringLiteral("peakLevelTimer"));
+    m_errorDisplayTimer = new QTimer(this);
+    m_errorDisplayTimer->setObjectName(QStringLiteral("errorDisplayTimer"));
+
+    setMinimumHeight(90);
+    setMaximumHeight(90);
+
+    m_normalStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineNormalStyle.qss"));
+    m_transferStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineTransfCallStyle.qss"));
+    m_finishedStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineFinishedCallStyle.qss"));
+    m_startingStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineStartingCallStyle.qss"));
+
+    btnCancelTransfer->setToolTip(tr("Annulla trasferimento della chiamata"));
+    connect(btnHangup, &QPushButton::clicked, this, &wdgActiveLine::hangupCall);
+    connect(btnHold, &QPushButton::clicked, this, &wdgActiveLine::holdCall);
+    connect(btnTransfer, &QPushButton::clicked, this, &wdgActiveLine::askForTransferCall);
+    connect(btnUnattendTransfer, &QPushButton::clicked, this, &wdgActiveLine::askForUnattendedTransferCall);
+    connect(btnParkCall, &QPushButton::clicked, this, &wdgActiveLine::askForParkCall);
+    connect(btnRec, &QPushButton::clicked, this, &wdgActiveLine::recordCall);
+    connect(btnDualRing, &QPushButton::clicked, this, &wdgActiveLine::sigDualRingTriggered);
+    connect(btnCancelTransfer, &QPushButton::clicked, this, &wdgActiveLine::cancelTransfer);
+    connect(m_callTimer, &QTimer::timeout, this, &wdgActiveLine::requestCallDuration);
+    connect(m_peakLevelTimer, &QTimer::timeout, this, &wdgActiveLine::requestOutgoingPeakLevel);
+    connect(m_errorDisplayTimer, &QTimer::timeout, this, &wdgActiveLine::onErrorDisplayTimerTimeout);
+
+    setStyleSheet(m_normalStyleSheet);
+}
+
+wdgActiveLine::~wdgActiveLine()
+{
+    m_peakLevelTimer->stop();
+}
+
+void wdgActiveLine::setQueueInfo(const QString &text)
+{
+    m_queueInfo = text;
+    lblQueueInfo->setText(text);
+}
+
+void wdgActiveLine::setSpeakerName(const QString &name)
+{
+    qDebug() << "Setting speakerName " + name + " for line " + QString::number(m_lineId);
+    m_speakerName = name;
+    lblSpeaker->setText(QString(name).remove(QStringLiteral("0*")));
+}
+
+QString wdgActiveLine::getSpeakerName() const
+{
+    qDebug() << "Returning speakerName " + m_speakerName + " for line " + QString::number(m_lineId);
+    return m_speakerName;
+}
+
+void wdgActiveLine::setCallChannels(const QString &localChannel, const QString &remoteChannel)
+{
+    if (!localChannel.isEmpty())
+        m_localChannel = localChannel;
+    else
+        qDebug() << Q_FUNC_INFO << "ERRORE: passato localChannel vuoto";
+    if (!remoteChannel.isEmpty())
+        m_remoteChannel = remoteChannel;
+    else
+        qDebug() << Q_FUNC_INFO << "ERRORE: passato remoteChannel vuoto";
+}
+
+void wdgActiveLine::setCallButtonsEnabled(bool enabled)
+{
+    btnTransfer->setEnabled(enabled);
+    btnUnattendTransfer->setEnabled(enabled);
+    btnParkCall->setEnabled(enabled);
+    btnHold->setEnabled(enabled);
+    btnRec->setEnabled(enabled);
+}
+
+void wdgActiveLine::setCallStatus(int status)
+{
+    m_callStatus = status;
+    switch (status) {
+    case -1:
+        setCallButtonsEnabled(false);
+        btnCancelTransfer->hide();
+        setStyleSheet(m_finishedStyleSheet);
+        break;
+    case 0:
+        lblCallStatus->setText(tr("Avvio chiamata..."));
+        setCallButtonsEnabled(false);
+        btnCancelTransfer->hide();
+        setStyleSheet(m_startingStyleSheet);
+        break;
+    case 1:
+        lblCallStatus->setText(tr("Ch. in corso"));
+        setCallButtonsEnabled(true);
+        btnCancelTransfer->hide();
+        setStyleSheet(m_normalStyleSheet);
+        break;
+    case 2:
+        lblCallStatus->setText(tr("Trasf. in corso"));
+        setCallButtonsEnabled(false);
+        btnCancelTransfer->show();
+        setStyleSheet(m_transferStyleSheet);
+        break;
+    case 3:
+        lblCallStatus->setText(tr("Ch. conclusa"));
+        setCallButtonsEnabled(false);
+        btnCancelTransfer->hide();
+        setStyleSheet(m_finishedStyleSheet);
+        break;
+    default:
+        lblCallStatus->clear();
+        setStyleSheet(m_normalStyleSheet);
+        break;
+    }
+
+    if (m_lineRole == 1) {
+        // The consultation call of an attended transfer only completes the
+        // transfer, hangs up or cancels.
+        for (QPushButton *button : {btnHold, btnUnattendTransfer, btnParkCall, btnRec, btnDualRing}) {
+            button->hide();
+            buttonsLayout->removeWidget(button);
+        }
+    }
+}
+
+void wdgActiveLine::setTransferInProgress(bool inProgress, const QString &target)
+{
+    if (inProgress) {
+        setCallStatus(2);
+        lblCallStatus->setText(tr("Trasferimento a %1 in corso").arg(target));
+    } else {
+        setCallStatus(1);
+    }
+}
+
+void wdgActiveLine::showErrorMessage(const QString &text)
+{
+    lblCallStatus->setText(text);
+    m_errorDisplayTimer->start(5000);
+    setCallStatus(-1);
+}
+
+void wdgActiveLine::setZctiMode(bool isPhoneApiAvailable)
+{
+    btnHold->hide();
+    btnRec->hide();
+    barPeakLevel->hide();
+    btnHangup->setEnabled(true);
+    btnCancelTransfer->hide();
+    btnCancelTransfer->setEnabled(false);
+
+    if (m_mode != 1) {
+        for (QPushButton *button : {btnUnattendTransfer, btnParkCall, btnTransfer}) {
+            button->setEnabled(false);
+            button->hide();
+        }
+        return;
+    }
+
+    if (isPhoneApiAvailable) {
+        btnHold->show();
+        btnRec->show();
+        btnCancelTransfer->show();
+        btnCancelTransfer->setEnabled(true);
+        btnParkCall->setEnabled(true);
+        btnParkCall->show();
+        btnDualRing->show();
+        btnDualRing->setEnabled(m_dualRingEnabled);
+    }
+    btnUnattendTransfer->setEnabled(true);
+    btnUnattendTransfer->show();
+    btnTransfer->setEnabled(true);
+    btnTransfer->show();
+}
+
+void wdgActiveLine::setCallEstablished(int mode, bool phoneApiAvailable)
+{
+    m_callTimer->start(1000);
+    const bool fullControl = mode == 2 || (m_mode == 1 && phoneApiAvailable);
+    btnUnattendTransfer->setEnabled(true);
+    for (QPushButton *button : {btnHold, btnTransfer, btnRec, btnParkCall, btnDualRing, btnCancelTransfer})
+        button->setEnabled(fullControl);
+    if (fullControl)
+        btnCancelTransfer->show();
+    m_callEstablished = true;
+}
+
+void wdgActiveLine::showCallDuration(int seconds)
+{
+    lblCallTimer->setText(QTime(0, 0, 0).addSecs(seconds).toString(QStringLiteral("hh:mm:ss")));
+}
+
+void wdgActiveLine::setPeakLevel(int level)
+{
+    barPeakLevel->setValue(level);
+}
+
+void wdgActiveLine::startPeakLevelTimer()
+{
+    m_peakLevelTimer->start(100);
+}
+
+void wdgActiveLine::stopCallTimer()
+{
+    m_callTimer->stop();
+}
+
+void wdgActiveLine::hangupCall()
+{
+    emit sigHangupCall(m_lineId);
+    m_callEstablished = false;
+}
+
+void wdgActiveLine::requestCallDuration()
+{
+    emit sigRequesteCallDuration(int(m_lineId));
+}
+
+void wdgActiveLine::requestOutgoingPeakLevel()
+{
+    if (m_callEstablished)
+        emit sigRequestOutgoingPeakLevel(int(m_lineId));
+}
+
+void wdgActiveLine::changeLineLevel(int level)
+{
+    emit sigChangeLineLevel(int(m_lineId), level);
+}
+
+void wdgActiveLine::holdCall()
+{
+    emit sigHoldCall(m_lineId, false);
+}
+
+void wdgActiveLine::recordCall()
+{
+    emit sigRecordCall(m_lineId);
+}
+
+void wdgActiveLine::askForTransferCall()
+{
+    if (m_lineRole == 1)
+        emit sigCompleteCallTransfer();
+    else
+        emit sigAskForTransferEstablishedCall(m_lineId);
+}
+
+void wdgActiveLine::askForUnattendedTransferCall()
+{
+    emit sigAskForUnattendedTransfer(m_lineId);
+}
+
+void wdgActiveLine::askForParkCall()
+{
+    if (m_mode == 2 || (m_mode == 1 && m_phoneApiAvailable))
+        emit sigAskForParkCall(m_lineId);
+    else
+        emit sigAmiAskForParkCall(m_localChannel, m_remoteChannel);
+}
+
+void wdgActiveLine::onErrorDisplayTimerTimeout()
+{
+    m_errorDisplayTimer->stop();
+    emit sigErrorDisplayTimerTimeout(m_lineId);
+}
+
+void wdgActiveLine::cancelTransfer()
+{
+    emit sigCancelTransferRequested(m_lineId);
+    setCallStatus(1);
+}
+
+void wdgActiveLine::updateAccessibilityDescription()
+{
+    btnUnattendTransfer->setAccessibleName(lblCallStatus->text() + QStringLiteral(" con ") + lblSpeaker->text()
+                                           + QStringLiteral("Trasferisci senza offerta"));
+}
+
+void wdgActiveLine::focusInEvent(QFocusEvent *event)
+{
+    // A screen reader announces the call when the line gets the focus.
+    updateAccessibilityDescription();
+    event->accept();
+    btnUnattendTransfer->setFocus(Qt::OtherFocusReason);
+}
+
+void wdgActiveLine::paintEvent(QPaintEvent *)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
