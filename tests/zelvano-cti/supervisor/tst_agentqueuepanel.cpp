@@ -1,0 +1,260 @@
+// The agent queue panels: one per own queue, their grid, figures, pause
+// state and pause requests, on real widgets.
+#include "supervisor/queuescrollarea.h"
+#include "supervisor/wdgqueues.h"
+#include "supervisor/wdgqueuestats.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QMap<QString, QString> queues(const QStringList &keys)
+{
+    QMap<QString, QString> map;
+    for (const QString &key : keys)
+        map.insert(key, QStringLiteral("Coda ") + key.mid(6));
+    return map;
+}
+
+QString labelText(QWidget *panel, const char *name)
+{
+    return panel->findChild<QLabel *>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class TestAgentQueuePanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void panelsFollowTheOwnQueues();
+    void sameListChangesNothing();
+    void columnsAndRows_data();
+    void columnsAndRows();
+    void figuresReachTheirPanel();
+    void newPanelIsNeutralAndAsksToPause();
+    void pauseStateAndStyles();
+    void stateTimeAcrossADay();
+    void pauseRequestsAreRelayed();
+    void scrollAreaReportsItsSize();
+    void closingHides();
+};
+
+void TestAgentQueuePanel::panelsFollowTheOwnQueues()
+{
+    wdgQueues gui;
+    gui.setExten(QStringLiteral("201"));
+    QSignalSpy updated(&gui, &wdgQueues::sigQueueStatsUpdated);
+    gui.updateQueuesList(queues({QStringLiteral("queue_3"), QStringLiteral("queue_7")}));
+    QCOMPARE(gui.panelCount(), 2);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(gui.panel(QStringLiteral("queue_3"))->findChild<QGroupBox *>(QStringLiteral("gbGroup"))->title(),
+             QStringLiteral("Coda 3"));
+
+    // One queue replaced by another of the same count.
+    QPointer<wdgQueueStats> old = gui.panel(QStringLiteral("queue_3"));
+    gui.updateQueuesList(queues({QStringLiteral("queue_7"), QStringLiteral("queue_9")}));
+    QCOMPARE(gui.panelCount(), 2);
+    QCOMPARE(updated.size(), 2);
+    QVERIFY(!gui.panel(QStringLiteral("queue_3")));
+    QVERIFY(gui.panel(QStringLiteral("queue_9")));
+    QTRY_VERIFY(old.isNull());
+
+    // A session loss removes every panel; the next list creates them again.
+    gui.removeQueue(QStringLiteral("queue_7"));
+    gui.removeQueue(QStringLiteral("queue_9"));
+    gui.removeQueue(QStringLiteral("queue_404"));
+    QCOMPARE(gui.panelCount(), 0);
+    gui.updateQueuesList(queues({QStringLiteral("queue_7")}));
+    QCOMPARE(gui.panelCount(), 1);
+    QCOMPARE(updated.size(), 3);
+}
+
+void TestAgentQueuePanel::sameListChangesNothing()
+{
+    wdgQueues gui;
+    gui.updateQueuesList(queues({QStringLiteral("queue_3")}));
+    QSignalSpy updated(&gui, &wdgQueues::sigQueueStatsUpdated);
+    wdgQueueStats *panel = gui.panel(QStringLiteral("queue_3"));
+    QMap<QString, QString> renamed = queues({QStringLiteral("queue_3")});
+    renamed[QStringLiteral("queue_3")] = QStringLiteral("Nuovo nome");
+    gui.updateQueuesList(renamed);
+    QCOMPARE(updated.size(), 0);
+    QCOMPARE(gui.panel(QStringLiteral("queue_3")), panel);
+    QCOMPARE(panel->findChild<QGroupBox *>(QStringLiteral("gbGroup"))->title(), QStringLiteral("Coda 3"));
+}
+
+void TestAgentQueuePanel::columnsAndRows_data()
+{
+    QTest::addColumn<int>("panels");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("389 px: one column") << 2 << 389 << 1 << 2;
+    QTest::newRow("779 px: one column") << 1 << 779 << 1 << 1;
+    QTest::newRow("780 px: two columns") << 3 << 780 << 2 << 2;
+    QTest::newRow("1170 px: three columns, five panels") << 5 << 1170 << 3 << 2;
+    QTest::newRow("three panels in three columns") << 3 << 1170 << 3 << 1;
+    QTest::newRow("no panels") << 0 << 1170 << 3 << 0;
+}
+
+void TestAgentQueuePanel::columnsAndRows()
+{
+    QFETCH(int, panels);
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    wdgQueues gui;
+    QStringList keys;
+    for (int i = 0; i < panels; ++i)
+        keys << QStringLiteral("queue_%1").arg(i + 10);
+    gui.updateQueuesList(queues(keys));
+    gui.adjustLayout(QSize(width, 600));
+
+    auto *grid = qobject_cast<QGridLayout *>(gui.layout());
+    QVERIFY(grid);
+    int usedRows = 0;
+    for (int i = 0; i < panels; ++i) {
+        int row = -1, column = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(gui.panel(keys.at(i))), &row, &column, &rs, &cs);
+        QCOMPARE(row, i / columns);
+        QCOMPARE(column, i % columns);
+        usedRows = qMax(usedRows, row + 1);
+    }
+    QCOMPARE(usedRows, rows);
+
+    // The container takes the size its grid needs.
+    gui.show();
+    if (panels > 0) {
+        QTRY_COMPARE(gui.size(), grid->sizeHint());
+        QVERIFY(gui.height() >= rows * 219);
+        QVERIFY(gui.height() < (rows + 1) * 219);
+    }
+    if (panels == 5)
+        gui.grab().save(QDir::tempPath() + QStringLiteral("/supervisor-agent-panels.png"));
+}
+
+void TestAgentQueuePanel::figuresReachTheirPanel()
+{
+    wdgQueues gui;
+    gui.updateQueuesList(queues({QStringLiteral("queue_3"), QStringLiteral("queue_7")}));
+    wdgQueueStats *panel = gui.panel(QStringLiteral("queue_3"));
+    gui.updateEnqueuedCalls(3, 4, 999);
+    gui.updateLostCalls(3, 2);
+    gui.updateCompletedCalls(3, 31);
+    gui.updateLocalCompletedCalls(3, 9);
+    gui.updateMWT(3, QStringLiteral("01:15"));
+    gui.updateMCT(3, QStringLiteral("02:05"));
+    gui.updateLastCall(3, QStringLiteral("10.04.2015 14:30"));
+    // Figures of a queue without panel are dropped.
+    gui.updateLostCalls(404, 77);
+
+    QCOMPARE(labelText(panel, "currentCallsValue"), QStringLiteral("4"));
+    QCOMPARE(labelText(panel, "abandonedCallsValue"), QStringLiteral("2"));
+    QCOMPARE(labelText(panel, "completedCallsValue"), QStringLiteral("31"));
+    QCOMPARE(labelText(panel, "localCompletedCalls"), QStringLiteral("9"));
+    QCOMPARE(labelText(panel, "holdTimeValue"), QStringLiteral("01:15"));
+    QCOMPARE(labelText(panel, "convTimeValue"), QStringLiteral("02:05"));
+    QCOMPARE(labelText(panel, "lblLastCall"), QStringLiteral("10.04.2015 14:30"));
+    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("lblLastCall"))->toolTip(),
+             QStringLiteral("Ultima chiamata servita in data: 10.04.2015 14:30"));
+    QCOMPARE(labelText(gui.panel(QStringLiteral("queue_7")), "abandonedCallsValue"), QStringLiteral("0"));
+}
+
+void TestAgentQueuePanel::newPanelIsNeutralAndAsksToPause()
+{
+    wdgQueueStats panel(QStringLiteral("Vendite"), QStringLiteral("201"), QStringLiteral("queue_3"));
+    QCOMPARE(panel.size(), QSize(390, 219));
+    QCOMPARE(labelText(&panel, "lblPauseStatus"), QStringLiteral("Stato sulla coda: -"));
+    QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("0:00:00"));
+    QVERIFY(panel.styleSheet().contains(QStringLiteral("#C8C8C8")));
+    QSignalSpy pause(&panel, &wdgQueueStats::sigSetOperatorPaused);
+    QTest::mouseClick(panel.findChild<QPushButton *>(QStringLiteral("btPause")), Qt::LeftButton);
+    QCOMPARE(pause.size(), 1);
+    QCOMPARE(pause.at(0), (QList<QVariant> {true, 201, QStringLiteral("queue_3")}));
+}
+
+void TestAgentQueuePanel::pauseStateAndStyles()
+{
+    wdgQueues gui;
+    gui.updateQueuesList(queues({QStringLiteral("queue_3")}));
+    wdgQueueStats *panel = gui.panel(QStringLiteral("queue_3"));
+    QPushButton *button = panel->findChild<QPushButton *>(QStringLiteral("btPause"));
+
+    gui.updatePauseStatus(QStringLiteral("queue_3"), 65000, true);
+    QCOMPARE(labelText(panel, "lblPauseStatus"), QStringLiteral("Stato sulla coda: IN PAUSA"));
+    QCOMPARE(button->text(), QStringLiteral("Riattiva"));
+    QCOMPARE(labelText(panel, "lblStateTime"), QStringLiteral("0:01:05"));
+    QVERIFY(panel->styleSheet().contains(QStringLiteral("rgb(255, 170, 0)")));
+    panel->show();
+    panel->grab().save(QDir::tempPath() + QStringLiteral("/supervisor-agent-paused.png"));
+
+    gui.updatePauseStatus(QStringLiteral("queue_3"), 0, false);
+    QCOMPARE(labelText(panel, "lblPauseStatus"), QStringLiteral("Stato sulla coda: ATTIVO"));
+    QCOMPARE(button->text(), QStringLiteral("Pausa"));
+    QVERIFY(panel->styleSheet().contains(QStringLiteral("rgb(102, 255, 153)")));
+
+    panel->setStatus(0);
+    QVERIFY(!panel->findChild<QLabel *>(QStringLiteral("lblPauseStatus"))->isEnabled());
+    panel->setStatus(5);
+    QVERIFY(panel->styleSheet().contains(QStringLiteral("#C8C8C8")));
+
+    // A pause report for a queue without panel is dropped.
+    gui.updatePauseStatus(QStringLiteral("queue_404"), 0, true);
+}
+
+void TestAgentQueuePanel::stateTimeAcrossADay()
+{
+    wdgQueueStats panel(QStringLiteral("Vendite"), QStringLiteral("201"), QStringLiteral("queue_3"));
+    panel.setPaused(true, 86399999);
+    QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("23:59:59"));
+    panel.updateStateTimeLabel(86400000);
+    QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("1g 0:00:00"));
+}
+
+void TestAgentQueuePanel::pauseRequestsAreRelayed()
+{
+    wdgQueues gui;
+    gui.setExten(QStringLiteral("201"));
+    gui.updateQueuesList(queues({QStringLiteral("queue_3"), QStringLiteral("queue_7")}));
+    gui.updatePauseStatus(QStringLiteral("queue_7"), 0, true);
+    QSignalSpy pause(&gui, &wdgQueues::sigSetOperatorPaused);
+    QTest::mouseClick(gui.panel(QStringLiteral("queue_3"))->findChild<QPushButton *>(QStringLiteral("btPause")),
+                      Qt::LeftButton);
+    QTest::mouseClick(gui.panel(QStringLiteral("queue_7"))->findChild<QPushButton *>(QStringLiteral("btPause")),
+                      Qt::LeftButton);
+    QCOMPARE(pause.size(), 2);
+    QCOMPARE(pause.at(0), (QList<QVariant> {true, 201, QStringLiteral("queue_3")}));
+    QCOMPARE(pause.at(1), (QList<QVariant> {false, 201, QStringLiteral("queue_7")}));
+}
+
+void TestAgentQueuePanel::scrollAreaReportsItsSize()
+{
+    queueScrollArea area;
+    QSignalSpy resized(&area, &queueScrollArea::sigQueueScrollBarResized);
+    area.resize(800, 300);
+    area.show();
+    QTRY_VERIFY(!resized.isEmpty());
+    QCOMPARE(resized.last().at(0).toSize(), area.viewport()->size());
+    area.resize(500, 200);
+    QTRY_COMPARE(resized.last().at(0).toSize(), area.viewport()->size());
+    QVERIFY(area.viewport()->width() < 500);
+}
+
+void TestAgentQueuePanel::closingHides()
+{
+    wdgQueues gui;
+    gui.show();
+    QSignalSpy closed(&gui, &wdgQueues::sigClosed);
+    gui.close();
+    QCOMPARE(closed.size(), 1);
+    QVERIFY(gui.isHidden());
+}
+
+QTEST_MAIN(TestAgentQueuePanel)
+#include "tst_agentqueuepanel.moc"

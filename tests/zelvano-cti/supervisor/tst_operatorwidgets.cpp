@@ -1,0 +1,137 @@
+// The operator card and the add-operator widget of the supervisor panel's
+// operator table, on real widgets.
+#include "supervisor/pauseagetext.h"
+#include "supervisor/wdgadddynamicoperator.h"
+#include "supervisor/wdgoperatorinfo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestOperatorWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pauseAgeTexts_data();
+    void pauseAgeTexts();
+    void cardStartsActive();
+    void cardButtonAsksForTheOpposite();
+    void cardStopwatchRestartsOnlyOnChange();
+    void cardMembershipAndTexts();
+    void addOperatorAsksForTheChosenExtension();
+    void addOperatorWithEmptyListAsksForZero();
+};
+
+void TestOperatorWidgets::pauseAgeTexts_data()
+{
+    QTest::addColumn<qulonglong>("msecs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0ull << QStringLiteral("0:00:00");
+    QTest::newRow("hour") << 3725000ull << QStringLiteral("1:02:05");
+    QTest::newRow("last second of a day") << 86399999ull << QStringLiteral("23:59:59");
+    QTest::newRow("one day") << 86400000ull << QStringLiteral("1g 0:00:00");
+    QTest::newRow("day and more") << 90061000ull << QStringLiteral("1g 1:01:01");
+    QTest::newRow("twelve days") << 12ull * 86400000ull << QStringLiteral("12g 0:00:00");
+}
+
+void TestOperatorWidgets::pauseAgeTexts()
+{
+    QFETCH(qulonglong, msecs);
+    QFETCH(QString, text);
+    QCOMPARE(pauseAgeText(msecs), text);
+
+    wdgOperatorInfo card(201, 3);
+    card.updateStateTimeLabel(msecs);
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblStateTime"))->text(), text);
+}
+
+void TestOperatorWidgets::cardStartsActive()
+{
+    wdgOperatorInfo card(201, 3);
+    QVERIFY(!card.isPaused());
+    QCOMPARE(card.findChild<QPushButton *>(QStringLiteral("btPause"))->text(), QStringLiteral("Pausa"));
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblStateTime"))->text(), QStringLiteral("0:00:00"));
+    QVERIFY(card.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(card.focusPolicy(), Qt::NoFocus);
+}
+
+void TestOperatorWidgets::cardButtonAsksForTheOpposite()
+{
+    wdgOperatorInfo card(201, 3);
+    QSignalSpy trigger(&card, &wdgOperatorInfo::sigPauseTrigger);
+    QPushButton *button = card.findChild<QPushButton *>(QStringLiteral("btPause"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    card.setPaused(true, 0);
+    QCOMPARE(button->text(), QStringLiteral("Riattiva"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(trigger.size(), 2);
+    QCOMPARE(trigger.at(0), (QList<QVariant> {201, 3, true}));
+    QCOMPARE(trigger.at(1), (QList<QVariant> {201, 3, false}));
+    // The card keeps its look until the PBX reports: a click changes nothing.
+    QVERIFY(card.isPaused());
+}
+
+void TestOperatorWidgets::cardStopwatchRestartsOnlyOnChange()
+{
+    wdgOperatorInfo card(201, 3);
+    QLabel *time = card.findChild<QLabel *>(QStringLiteral("lblStateTime"));
+    card.setPaused(true, 86399000);
+    card.onUpdatePauseStatusLastChange();
+    QCOMPARE(time->text(), QStringLiteral("23:59:59"));
+
+    // Same state, new age: the base is replaced.
+    card.setPaused(true, 3725000);
+    QCOMPARE(time->text(), QStringLiteral("1:02:05"));
+    card.onUpdatePauseStatusLastChange();
+    QCOMPARE(time->text(), QStringLiteral("1:02:05"));
+
+    card.setPaused(false);
+    QCOMPARE(time->text(), QStringLiteral("0:00:00"));
+    QVERIFY(!card.isPaused());
+}
+
+void TestOperatorWidgets::cardMembershipAndTexts()
+{
+    wdgOperatorInfo card(201, 3);
+    QLabel *membership = card.findChild<QLabel *>(QStringLiteral("lblMembership"));
+    card.setOperatorStatus(1);
+    QCOMPARE(membership->text(), QStringLiteral("D"));
+    QCOMPARE(card.operatorStatus(), 1);
+    card.setOperatorStatus(0);
+    QCOMPARE(membership->text(), QString());
+    card.setCalls(17);
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblCalls"))->text(), QStringLiteral("17"));
+    card.setlastCall(QStringLiteral("10.04.2015 14:30"));
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblLastCall"))->text(), QStringLiteral("10.04.2015 14:30"));
+}
+
+void TestOperatorWidgets::addOperatorAsksForTheChosenExtension()
+{
+    wdgAddDynamicOperator add(7);
+    add.addExtension(QStringLiteral("Reception"), 201);
+    add.addExtension(QStringLiteral("Magazzino"), 305);
+    QComboBox *list = add.findChild<QComboBox *>(QStringLiteral("cbExten"));
+    QCOMPARE(list->itemText(0), QStringLiteral("Reception (201)"));
+    list->setCurrentIndex(1);
+    QSignalSpy requested(&add, &wdgAddDynamicOperator::sigAddOperatorRequested);
+    QTest::mouseClick(add.findChild<QPushButton *>(QStringLiteral("pbAdd")), Qt::LeftButton);
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.at(0), (QList<QVariant> {7, 305}));
+
+    add.clearExtensions();
+    QCOMPARE(list->count(), 0);
+}
+
+void TestOperatorWidgets::addOperatorWithEmptyListAsksForZero()
+{
+    wdgAddDynamicOperator add(7);
+    QSignalSpy requested(&add, &wdgAddDynamicOperator::sigAddOperatorRequested);
+    QTest::mouseClick(add.findChild<QPushButton *>(QStringLiteral("pbAdd")), Qt::LeftButton);
+    QCOMPARE(requested.at(0), (QList<QVariant> {7, 0}));
+}
+
+QTEST_MAIN(TestOperatorWidgets)
+#include "tst_operatorwidgets.moc"

@@ -1,0 +1,23 @@
+#include "wdgadddynamicoperator.h"
+
+wdgAddDynamicOperator::wdgAddDynamicOperator(int queueId, QWidget *parent) : QWidget(parent), m_queueId(queueId)
+{
+    setupUi(this);
+    connect(pbAdd, SIGNAL(clicked()), this, SLOT(onAddOperatorRequested()));
+    cbExten->clear();
+}
+
+void wdgAddDynamicOperator::addExtension(QString name, int exten)
+{
+    cbExten->addItem(name + QLatin1String(" (") + QString::number(exten) + QLatin1Char(')'), exten);
+}
+
+void wdgAddDynamicOperator::clearExtensions()
+{
+    cbExten->clear();
+}
+
+void wdgAddDynamicOperator::onAddOperatorRequested()
+{
+    emit sigAddOperatorRequested(m_queueId, cbExten->currentData().toInt());
+}

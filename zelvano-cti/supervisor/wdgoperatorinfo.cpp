@@ -1,0 +1,87 @@
+#include "wdgoperatorinfo.h"
+
+#include "supervisor/pauseagetext.h"
+
+wdgOperatorInfo::wdgOperatorInfo(int extenNum, int queueId, QWidget *parent)
+    : QWidget(parent), m_extenNum(extenNum), m_queueId(queueId)
+{
+    setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setPaused(false, 0);
+    m_stateAgeBase = 0;
+    updateStateTimeLabel(0);
+    m_stateClock.start();
+    connect(btPause, SIGNAL(clicked()), this, SLOT(onPauseChangeRequest()));
+    connect(&m_refreshTimer, SIGNAL(timeout()), this, SLOT(onUpdatePauseStatusLastChange()));
+    m_refreshTimer.start(1000);
+}
+
+wdgOperatorInfo::~wdgOperatorInfo()
+{
+    m_refreshTimer.disconnect();
+    m_refreshTimer.stop();
+}
+
+void wdgOperatorInfo::setExtenNum(int num)
+{
+    m_extenNum = num;
+}
+
+void wdgOperatorInfo::setQueueId(int queueId)
+{
+    m_queueId = queueId;
+}
+
+void wdgOperatorInfo::setlastCall(QString lastCall)
+{
+    lblLastCall->setText(lastCall);
+}
+
+void wdgOperatorInfo::setCalls(int calls)
+{
+    lblCalls->setText(QString::number(calls));
+}
+
+void wdgOperatorInfo::setlastPauseChange(QString lastPauseChangeTime)
+{
+    lblStateTime->setText(lastPauseChangeTime);
+}
+
+void wdgOperatorInfo::setPaused(bool isPaused, qulonglong msecsElapsed)
+{
+    m_stateAgeBase = msecsElapsed;
+    if (isPaused != m_paused) {
+        m_stateClock.restart();
+        m_paused = isPaused;
+        btPause->setText(isPaused ? QStringLiteral("Riattiva") : QStringLiteral("Pausa"));
+    }
+    updateStateTimeLabel(msecsElapsed);
+}
+
+void wdgOperatorInfo::setPaused(bool isPaused)
+{
+    setPaused(isPaused, 0);
+}
+
+void wdgOperatorInfo::setOperatorStatus(int status)
+{
+    m_operatorStatus = status;
+    lblMembership->setText(status == 1 ? QStringLiteral("D") : QString());
+}
+
+void wdgOperatorInfo::onPauseChangeRequest()
+{
+    emit sigPauseTrigger(m_extenNum, m_queueId, !m_paused);
+}
+
+void wdgOperatorInfo::updateStateTimeLabel(qulonglong msecs)
+{
+    lblStateTime->setText(pauseAgeText(msecs));
+}
+
+void wdgOperatorInfo::onUpdatePauseStatusLastChange()
+{
+    updateStateTimeLabel(m_stateAgeBase + static_cast<qulonglong>(m_stateClock.elapsed()));
+}
