@@ -1,0 +1,279 @@
+// The call balloon: buttons and logo per kind and mode, placement from the
+// screen's available area, stacking, slide in and out, auto-hide, signals
+// and self-deletion.
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "calls/wdgballoonmessage.h"
+#include "calls/zpclickablelabel.h"
+#include "calltesthelpers.h"
+
+using calltest::child;
+using calltest::fireTimer;
+
+namespace {
+
+QRect availableArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Runs an animation to its end at once.
+void finish(QPropertyAnimation *animation)
+{
+    QVERIFY(animation->state() == QAbstractAnimation::Running);
+    animation->setCurrentTime(animation->duration());
+}
+
+bool sameImage(const QPixmap &a, const QString &resource)
+{
+    return a.toImage() == QPixmap(resource).toImage();
+}
+
+} // namespace
+
+class TestBalloonMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buttonsPerKindAndMode_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("enableCalls");
+        // Letters: A answer/call, R refuse, F forward, I ignore.
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("usable");
+        QTest::addColumn<QString>("logo");
+        QTest::newRow("number to call") << 1 << 2 << false << "A" << "A" << ":/images/ZelvanoPhoneLogo.png";
+        QTest::newRow("number to call, CTI only") << 1 << 0 << false << "A" << "A" << ":/images/ZelvanoPhoneLogo.png";
+        QTest::newRow("ringing, softphone") << 0 << 2 << false << "ARFI" << "ARFI" << ":/images/ZelvanoPhoneLogo.png";
+        QTest::newRow("ringing, desk phone with API") << 0 << 1 << true << "AR" << "AR" << ":/images/ZelvanoCTILogo.png";
+        QTest::newRow("ringing, desk phone without API") << 0 << 1 << false << "AR" << "R" << ":/images/ZelvanoCTILogo.png";
+        QTest::newRow("ringing, CTI only") << 0 << 0 << false << "AR" << "R" << ":/images/ZelvanoCTILogo.png";
+    }
+    void buttonsPerKindAndMode()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, enableCalls);
+        QFETCH(QString, shown);
+        QFETCH(QString, usable);
+        QFETCH(QString, logo);
+
+        wdgBalloonMessage b(mode, QStringLiteral("204"), kind, 4);
+        if (enableCalls)
+            b.enableCallButtons();
+        const struct { char letter; const char *name; } buttons[] = {
+            {'A', "lblStartAudioCall"}, {'R', "lblHangup"}, {'F', "lblTransferCall"}, {'I', "lblIgnoreCall"}};
+        QString isShown, isUsable;
+        for (const auto &button : buttons) {
+            auto *w = child<QPushButton>(b, button.name);
+            QCOMPARE(w->size(), QSize(28, 28));
+            if (w->isHidden())
+                continue;
+            isShown += QLatin1Char(button.letter);
+            if (w->isEnabled())
+                isUsable += QLatin1Char(button.letter);
+        }
+        QCOMPARE(isShown, shown);
+        QCOMPARE(isUsable, usable);
+        QVERIFY(sameImage(child<ZPClickableLabel>(b, "lblLogo")->pixmap(Qt::ReturnByValue), logo));
+    }
+
+    void formAndWindow()
+    {
+        wdgBalloonMessage b(2, QStringLiteral("204"), 0, 1);
+        QCOMPARE(b.size(), QSize(200, 100));
+        QVERIFY(b.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(b.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(b.testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(b.focusPolicy(), Qt::NoFocus);
+        QVERIFY(b.isHidden());
+        auto *logo = child<ZPClickableLabel>(b, "lblLogo");
+        QCOMPARE(logo->toolTip(), QStringLiteral("Visit ZelvanoPBX website!"));
+        QCOMPARE(logo->size(), QSize(100, 15));
+        QCOMPARE(child<QPushButton>(b, "lblIgnoreCall")->toolTip(),
+                 QStringLiteral("<html><head/><body><p>Ignora la chiamata</p></body></html>"));
+        auto *msg = child<QLabel>(b, "lblMsg");
+        QCOMPARE(msg->text(), QStringLiteral("Message"));
+        b.setMsgtext(QStringLiteral("\"<img src='http://x/y'>\"\n204"));
+        QCOMPARE(msg->textFormat(), Qt::PlainText);
+        QCOMPARE(msg->text(), QStringLiteral("\"<img src='http://x/y'>\"\n204"));
+        b.setQueueInfo(QStringLiteral("Coda: Vendite"));
+        QCOMPARE(child<QLabel>(b, "lblQueueInfo")->text(), QStringLiteral("Coda: Vendite"));
+        QCOMPARE(child<QLabel>(b, "lblQueueInfo")->textFormat(), Qt::PlainText);
+
+        // The balloon picture is its background.
+        b.resize(200, 100);
+        const QColor corner = b.grab().toImage().pixelColor(100, 50);
+        QVERIFY2(corner.blue() > corner.red(), qPrintable(corner.name()));
+    }
+
+    void slidesFromTheScreenEdge()
+    {
+        const QRect area = availableArea();
+        wdgBalloonMessage b(0, QStringLiteral("204"), 0, 9);
+        QCOMPARE(b.pos(), QPoint(area.x() + area.width(), area.y() + area.height() - 100));
+        b.setVerticalOffset(0);
+        b.startShowAnimation();
+        QVERIFY(b.isVisible());
+        auto *show = child<QPropertyAnimation>(b, "showAnimation");
+        QCOMPARE(show->duration(), 500);
+        QCOMPARE(show->propertyName(), QByteArray("geometry"));
+        QCOMPARE(show->endValue().toRect(),
+                 QRect(area.x() + area.width() - 210, area.y() + area.height() - 100, 200, 100));
+        finish(show);
+        QCOMPARE(b.pos(), QPoint(area.x() + area.width() - 210, area.y() + area.height() - 100));
+    }
+
+    void stacksUpwards()
+    {
+        wdgBalloonMessage first(2, QStringLiteral("201"), 0, 1);
+        wdgBalloonMessage third(2, QStringLiteral("203"), 0, 3);
+        first.setVerticalOffset(0);
+        third.setVerticalOffset(2);
+        QCOMPARE(third.x(), first.x());
+        QCOMPARE(third.y(), first.y() - 200);
+        // The move is relative: a second call moves again.
+        third.setVerticalOffset(1);
+        QCOMPARE(third.y(), first.y() - 300);
+    }
+
+    void autoHide_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("hidesItself");
+        QTest::newRow("ringing, softphone stays") << 0 << 2 << false;
+        QTest::newRow("ringing, desk phone") << 0 << 1 << true;
+        QTest::newRow("ringing, CTI only") << 0 << 0 << true;
+        QTest::newRow("number to call, softphone") << 1 << 2 << true;
+    }
+    void autoHide()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        QFETCH(bool, hidesItself);
+        QPointer<wdgBalloonMessage> b = new wdgBalloonMessage(mode, QStringLiteral("204"), kind, 12);
+        b->startShowAnimation();
+        finish(child<QPropertyAnimation>(*b, "showAnimation"));
+        auto *timer = child<QTimer>(*b, "autoHideTimer");
+        QCOMPARE(timer->isActive(), hidesItself);
+        if (!hidesItself) {
+            delete b;
+            return;
+        }
+        QCOMPARE(timer->interval(), 5000);
+        QSignalSpy closing(b.data(), &wdgBalloonMessage::sigBaloonMsgClosing);
+        const QRect rest = b->geometry();
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(closing.at(0).at(0).toULongLong(), 12ULL);
+        auto *hide = child<QPropertyAnimation>(*b, "hideAnimation");
+        QCOMPARE(hide->duration(), 500);
+        QCOMPARE(hide->endValue().toRect(), rest.translated(210, 0));
+        finish(hide);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.isNull());
+    }
+
+    void numberToCallDialsWithPrefix()
+    {
+        QPointer<wdgBalloonMessage> b = new wdgBalloonMessage(2, QStringLiteral("204"), 1, 204);
+        b->startShowAnimation();
+        QSignalSpy call(b.data(), &wdgBalloonMessage::sigStartAudioCallSelected);
+        QSignalSpy answer(b.data(), &wdgBalloonMessage::sigAnswerAudioCallSelected);
+        QSignalSpy closing(b.data(), &wdgBalloonMessage::sigBaloonMsgClosing);
+        auto *button = child<QPushButton>(*b, "lblStartAudioCall");
+        button->click();
+        button->click();
+        QCOMPARE(call.count(), 1);
+        QCOMPARE(call.at(0).at(0).toString(), QStringLiteral("0*204"));
+        QCOMPARE(answer.count(), 0);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(closing.at(0).at(0).toULongLong(), 204ULL);
+        // The slide-in stops when the slide-out starts.
+        QCOMPARE(child<QPropertyAnimation>(*b, "showAnimation")->state(), QAbstractAnimation::Stopped);
+        finish(child<QPropertyAnimation>(*b, "hideAnimation"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(b.isNull());
+    }
+
+    void ringingButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<bool>("disablesItself");
+        QTest::newRow("answer") << "lblStartAudioCall" << "answer" << true;
+        QTest::newRow("refuse") << "lblHangup" << "refuse" << true;
+        QTest::newRow("forward") << "lblTransferCall" << "forward" << false;
+        QTest::newRow("ignore") << "lblIgnoreCall" << "ignore" << false;
+    }
+    void ringingButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, signal);
+        QFETCH(bool, disablesItself);
+        wdgBalloonMessage b(2, QStringLiteral("\"Rossi\"\n0612345678"), 0, 31);
+        b.startShowAnimation();
+        QSignalSpy answer(&b, &wdgBalloonMessage::sigAnswerAudioCallSelected);
+        QSignalSpy refuse(&b, &wdgBalloonMessage::sigRefuseCallSelected);
+        QSignalSpy forward(&b, &wdgBalloonMessage::sigTransferIncomingCall);
+        QSignalSpy ignore(&b, &wdgBalloonMessage::sigIgnoreCallSelected);
+        QSignalSpy closing(&b, &wdgBalloonMessage::sigBaloonMsgClosing);
+        auto *w = child<QPushButton>(b, qPrintable(button));
+        w->click();
+        if (disablesItself) {
+            QVERIFY(!w->isEnabled());
+            w->click();
+        }
+        QSignalSpy *expected = signal == QLatin1String("answer")   ? &answer
+                               : signal == QLatin1String("refuse") ? &refuse
+                               : signal == QLatin1String("forward") ? &forward
+                                                                    : &ignore;
+        for (QSignalSpy *spy : {&answer, &refuse, &forward, &ignore})
+            QCOMPARE(spy->count(), spy == expected ? 1 : 0);
+        QCOMPARE(expected->at(0).at(0).toULongLong(), 31ULL);
+        QCOMPARE(expected->at(0).at(1).toString(), QStringLiteral("\"Rossi\"\n0612345678"));
+        QCOMPARE(closing.count(), 1);
+    }
+
+    void numberCanBeReplaced()
+    {
+        wdgBalloonMessage b(2, QStringLiteral("201"), 0, 2);
+        b.setNumToCall(QStringLiteral("305"));
+        QSignalSpy ignore(&b, &wdgBalloonMessage::sigIgnoreCallSelected);
+        child<QPushButton>(b, "lblIgnoreCall")->click();
+        QCOMPARE(ignore.at(0).at(1).toString(), QStringLiteral("305"));
+    }
+
+    void repeatedSlideOutsEachAnnounceClosing()
+    {
+        wdgBalloonMessage b(0, QStringLiteral("201"), 0, 2);
+        b.startShowAnimation();
+        QSignalSpy closing(&b, &wdgBalloonMessage::sigBaloonMsgClosing);
+        child<QPushButton>(b, "lblHangup")->click();
+        b.startHideAnimation();
+        QCOMPARE(closing.count(), 2);
+    }
+
+    void accessibleDescriptionIsTheMessage()
+    {
+        wdgBalloonMessage b(2, QStringLiteral("201"), 0, 2);
+        b.setMsgtext(QStringLiteral("Chiamata da 201"));
+        b.startShowAnimation();
+        QCOMPARE(b.accessibleDescription(), QStringLiteral("Chiamata da 201"));
+    }
+};
+
+QTEST_MAIN(TestBalloonMessage)
+#include "tst_balloonmessage.moc"

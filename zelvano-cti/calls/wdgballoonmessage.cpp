@@ -1,0 +1,171 @@
+#include "calls/wdgballoonmessage.h"
+
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+
+#include "calls/callsresources.h"
+
+namespace {
+const int kSlideMs = 500;
+const int kAutoHideMs = 5000;
+const int kRestMargin = 10;
+}
+
+wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
+                                     QWidget *parent)
+    : QWidget(parent),
+      m_lineId(lineId),
+      m_mode(mode),
+      m_kind(kind),
+      m_numToCall(numToCall)
+{
+    initCallsResources();
+    setupUi(this);
+
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_Hover, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+
+    m_showAnimation = new QPropertyAnimation(this, "geometry", this);
+    m_showAnimation->setObjectName(QStringLiteral("showAnimation"));
+    m_hideAnimation = new QPropertyAnimation(this, "geometry", this);
+    m_hideAnimation->setObjectName(QStringLiteral("hideAnimation"));
+    m_autoHideTimer = new QTimer(this);
+    m_autoHideTimer->setObjectName(QStringLiteral("autoHideTimer"));
+
+    m_phoneLogo = QPixmap(QStringLiteral(":/images/ZelvanoPhoneLogo.png"));
+    m_ctiLogo = QPixmap(QStringLiteral(":/images/ZelvanoCTILogo.png"));
+
+    // Waiting just beyond the right edge of the available area, its bottom
+    // on the area's bottom.
+    hide();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    move(area.x() + area.width(), area.y() + area.height() - height());
+
+    connect(m_hideAnimation, &QPropertyAnimation::finished, this, &wdgBalloonMessage::onHideAnimationFinished);
+    connect(lblHangup, &QPushButton::clicked, this, &wdgBalloonMessage::onRefuseCallSelected);
+    connect(m_autoHideTimer, &QTimer::timeout, this, &wdgBalloonMessage::startHideAnimation);
+
+    if (m_kind == 1) {
+        lblHangup->hide();
+        lblIgnoreCall->hide();
+        lblTransferCall->hide();
+        lblLogo->setPixmap(m_phoneLogo);
+        connect(lblStartAudioCall, &QPushButton::clicked, this, &wdgBalloonMessage::onStartAudioCallSelected);
+        return;
+    }
+
+    if (m_mode == 0 || m_mode == 1) {
+        horizontalLayout_2->removeWidget(lblIgnoreCall);
+        lblIgnoreCall->hide();
+        lblIgnoreCall->setEnabled(false);
+        lblTransferCall->setEnabled(false);
+        lblTransferCall->hide();
+        lblStartAudioCall->setEnabled(false);
+        lblLogo->setPixmap(m_ctiLogo);
+    }
+    connect(lblStartAudioCall, &QPushButton::clicked, this, &wdgBalloonMessage::onAnswerAudioCallSelected,
+            Qt::UniqueConnection);
+    connect(lblTransferCall, &QPushButton::clicked, this, &wdgBalloonMessage::onTransferCall);
+    connect(lblIgnoreCall, &QPushButton::clicked, this, &wdgBalloonMessage::onIgnoreCallSelected);
+}
+
+void wdgBalloonMessage::enableCallButtons()
+{
+    lblStartAudioCall->setEnabled(true);
+    lblTransferCall->setEnabled(true);
+}
+
+void wdgBalloonMessage::setMsgtext(const QString &msg)
+{
+    lblMsg->setText(msg);
+}
+
+void wdgBalloonMessage::setQueueInfo(const QString &queueInfo)
+{
+    lblQueueInfo->setText(queueInfo);
+}
+
+void wdgBalloonMessage::setVerticalOffset(int counter)
+{
+    m_verticalOffset = height() * counter;
+    move(x(), y() - m_verticalOffset);
+}
+
+void wdgBalloonMessage::startShowAnimation()
+{
+    show();
+    m_showAnimation->setDuration(kSlideMs);
+    m_showAnimation->setStartValue(geometry());
+    m_showAnimation->setEndValue(geometry().translated(-(width() + kRestMargin), 0));
+    m_showAnimation->start();
+    setAccessibleDescription(lblMsg->text());
+    // A ringing softphone call stays until it is handled.
+    if (m_kind == 1 || m_mode != 2)
+        m_autoHideTimer->start(kAutoHideMs);
+}
+
+void wdgBalloonMessage::startHideAnimation()
+{
+    // A slide-in still running would pull the other way.
+    m_showAnimation->stop();
+    m_hideAnimation->setDuration(kSlideMs);
+    m_hideAnimation->setStartValue(geometry());
+    m_hideAnimation->setEndValue(geometry().translated(width() + kRestMargin, 0));
+    m_hideAnimation->start();
+    emit sigBaloonMsgClosing(m_lineId);
+}
+
+void wdgBalloonMessage::onHideAnimationFinished()
+{
+    deleteLater();
+}
+
+void wdgBalloonMessage::onAnswerAudioCallSelected()
+{
+    lblStartAudioCall->setEnabled(false);
+    emit sigAnswerAudioCallSelected(m_lineId, m_numToCall);
+    startHideAnimation();
+}
+
+void wdgBalloonMessage::onStartAudioCallSelected()
+{
+    lblStartAudioCall->setEnabled(false);
+    emit sigStartAudioCallSelected(QStringLiteral("0*") + m_numToCall);
+    startHideAnimation();
+}
+
+void wdgBalloonMessage::onRefuseCallSelected()
+{
+    lblHangup->setEnabled(false);
+    emit sigRefuseCallSelected(m_lineId, m_numToCall);
+    startHideAnimation();
+}
+
+void wdgBalloonMessage::onIgnoreCallSelected()
+{
+    emit sigIgnoreCallSelected(m_lineId, m_numToCall);
+    startHideAnimation();
+}
+
+void wdgBalloonMessage::onTransferCall()
+{
+    emit sigTransferIncomingCall(m_lineId, m_numToCall);
+    startHideAnimation();
+}
+
+void wdgBalloonMessage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, QPixmap(QStringLiteral(":/images/baloon.png")));
+}
+
+void wdgBalloonMessage::moveEvent(QMoveEvent *event)
+{
+    event->ignore();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "ui_wdgballoonmessage.h"
+
+class QPropertyAnimation;
+class QTimer;
+
+// A small frameless pop-up that slides in at the bottom-right corner of the
+// primary screen and out again. Kind 1 offers a number to call (from the
+// clipboard); any other kind is a ringing call with answer, refuse, forward
+// and ignore. It only shows texts and emits signals, and deletes itself after
+// sliding out.
+class wdgBalloonMessage : public QWidget, private Ui::wdgBalloonMessage
+{
+    Q_OBJECT
+
+public:
+    // mode: 0 CTI only, 1 desk phone, 2 built-in softphone.
+    wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
+                      QWidget *parent = nullptr);
+
+    // Lets a desk phone with its API answer a ringing call from here.
+    void enableCallButtons();
+
+public slots:
+    void startShowAnimation();
+    void startHideAnimation();
+    void setMsgtext(const QString &msg);
+    // Moves the balloon up by its height times counter (the number of
+    // balloons already shown), so balloons stack without gaps.
+    void setVerticalOffset(int counter);
+    void setNumToCall(const QString &num) { m_numToCall = num; }
+    void setQueueInfo(const QString &queueInfo);
+
+signals:
+    void sigAnswerAudioCallSelected(qulonglong lineId, QString num2call);
+    void sigStartAudioCallSelected(QString num2call);
+    void sigRefuseCallSelected(qulonglong lineId, QString num2call);
+    void sigIgnoreCallSelected(qulonglong lineId, QString num2call);
+    void sigTransferIncomingCall(qulonglong lineId, QString num2call);
+    void sigBaloonMsgClosing(qulonglong lineId);
+
+protected slots:
+    void onHideAnimationFinished();
+    void onAnswerAudioCallSelected();
+    void onStartAudioCallSelected();
+    void onRefuseCallSelected();
+    void onIgnoreCallSelected();
+    void onTransferCall();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    QPropertyAnimation *m_showAnimation;
+    QPropertyAnimation *m_hideAnimation;
+    QTimer *m_autoHideTimer;
+    int m_verticalOffset = 0;
+    qulonglong m_lineId;
+    int m_mode;
+    int m_kind;
+    QString m_numToCall;
+    QPixmap m_phoneLogo;
+    QPixmap m_ctiLogo;
+};
