@@ -1,0 +1,187 @@
+#include "devices/snomphoneapi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include "devices/actionurlserver.h"
+#include "devices/snomcsta.h"
+#include "devices/snomreply.h"
+
+SnomPhoneApi::SnomPhoneApi(const QString &extension, const QString &clientIp,
+                           const QString &pbxIp, const QString &webUser,
+                           const QString &webPassword, const QString &phoneIp,
+                           const QString &firmware, QObject *parent)
+    : PhoneApi(extension, clientIp, pbxIp, webUser, webPassword, phoneIp, firmware, parent)
+{
+    setActionUrlParameters();
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setObjectName(QStringLiteral("statusTimer"));
+    m_dtmfTimer = new QTimer(this);
+    m_dtmfTimer->setObjectName(QStringLiteral("dtmfTimer"));
+    connect(m_statusTimer, &QTimer::timeout, this, &SnomPhoneApi::requestPhoneStatus);
+    connect(m_dtmfTimer, &QTimer::timeout, this, &SnomPhoneApi::processDTMFSequence);
+    m_statusTimer->setSingleShot(true);
+
+    requestPhoneStatus();
+}
+
+SnomPhoneApi::~SnomPhoneApi()
+{
+    m_statusTimer->stop();
+    m_dtmfTimer->stop();
+    {
+        QMutexLocker lock(&m_callsIdMux);
+        m_calls.clear();
+    }
+    m_http->disconnect(this);
+    if (m_listener->isListening())
+        m_listener->close();
+}
+
+bool SnomPhoneApi::isAuthorized() const
+{
+    return m_authorized;
+}
+
+QString SnomPhoneApi::ownDevice() const
+{
+    return SnomCsta::deviceId(m_extension, m_pbxIp);
+}
+
+bool SnomPhoneApi::hasCredentials() const
+{
+    return !m_webUser.isEmpty() && !m_webPassword.isEmpty();
+}
+
+QUrl SnomPhoneApi::phoneUrl(const QString &path, bool withCredentials) const
+{
+    // Credentials go in as decoded values: a password holding "/", "?",
+    // "#" or "@" stays a password and cannot turn into another host.
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_phoneIp);
+    url.setPath(path);
+    if (withCredentials) {
+        url.setUserName(m_webUser, QUrl::DecodedMode);
+        url.setPassword(m_webPassword, QUrl::DecodedMode);
+    }
+    return url;
+}
+
+void SnomPhoneApi::sendGet(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(HttpTimeoutMs);
+    m_http->get(request);
+}
+
+void SnomPhoneApi::sendCsta(const QString &document, bool latin1)
+{
+    QNetworkRequest request(phoneUrl(QStringLiteral("/csta"), false));
+    request.setRawHeader("Content-Type", "text/xml");
+    request.setTransferTimeout(HttpTimeoutMs);
+    m_http->post(request, latin1 ? document.toLatin1() : document.toUtf8());
+}
+
+void SnomPhoneApi::setActionUrlParameters()
+{
+    sendCsta(SnomCsta::setActionUrls(m_clientIp, false), true);
+}
+
+void SnomPhoneApi::resetActionUrlParameters()
+{
+    sendCsta(SnomCsta::setActionUrls(m_clientIp, true), true);
+    m_resetRequested = true;
+}
+
+void SnomPhoneApi::sendKey(const QString &key)
+{
+    QString sent = key;
+    if (key == QLatin1String("DND"))
+        QTimer::singleShot(300, this, &SnomPhoneApi::requestPhoneStatus);
+    else if (key == QLatin1String("#"))
+        sent = QStringLiteral("%23");
+    else if (key == QLatin1String("*"))
+        sent = QStringLiteral("%2A");
+
+    QUrl url = phoneUrl(QStringLiteral("/command.htm"), hasCredentials());
+    url.setQuery(QStringLiteral("key=") + sent, QUrl::StrictMode);
+    sendGet(url);
+}
+
+void SnomPhoneApi::requestPhoneStatus()
+{
+    if (hasCredentials())
+        sendGet(phoneUrl(QStringLiteral("/settings.cfg"), true));
+    else
+        sendGet(phoneUrl(QStringLiteral("/settings.xml"), false));
+    m_statusTimer->start(StatusIntervalMs);
+}
+
+void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::NoError) {
+        const SnomReply answer = SnomReply::read(reply->readAll());
+        if (answer.loginPage) {
+            // The phone refuses our credentials: its callbacks are not ours
+            // to take any more.
+            m_listener->close();
+            m_authorized = false;
+            if (!m_authErrorReported) {
+                m_authErrorReported = true;
+                emit sigPhonApiAuthError();
+            }
+        } else {
+            if (!m_authorized) {
+                m_authorized = true;
+                emit sigPhoneApiAuthorized(1);
+            }
+            if (answer.hasDnd)
+                emit sigDndStatusChanged(answer.dndOn);
+        }
+    }
+    reply->deleteLater();
+    // Any answer after the reset, even an error, means the phone has had
+    // its chance to take the emptied Action URLs.
+    if (m_resetRequested)
+        m_resetAcknowledged = true;
+}
+
+bool SnomPhoneApi::isFirmwareAtLeast(const QString &version) const
+{
+    const QStringList mine = m_firmware.split(QLatin1Char('.'));
+    const QStringList wanted = version.split(QLatin1Char('.'));
+    if (mine.size() < 3 || wanted.size() < 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const int a = mine.at(i).toInt();
+        const int b = wanted.at(i).toInt();
+        if (a != b)
+            return a > b;
+    }
+    return true;
+}
+
+bool SnomPhoneApi::processEventsFor(int ms)
+{
+    QPointer<SnomPhoneApi> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                        qMax(1, static_cast<int>(ms - clock.elapsed())));
+        if (!self)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include "devices/phoneapi.h"
+#include "devices/snomcall.h"
+
+class QTimer;
+class QUrl;
+
+// The desk-phone interface of Snom phones: key presses and the settings
+// file by HTTP GET, call control by CSTA documents posted to "/csta", the
+// phone's call events through its Action URLs.
+//
+// The call registry maps the main window's line ids (2, 3, ... handed out
+// once per object) to the phone's CSTA call ids; m_callsIdMux guards it and
+// is never held while events are processed, since getLineIdFromCaller and
+// parkCall run the event loop and a callback may then update the registry.
+//
+// The phone is polled every 10 s (settings file: login page, do-not-disturb
+// state). DTMF sequences go out one character per request, 150 ms apart.
+class SnomPhoneApi : public PhoneApi
+{
+    Q_OBJECT
+
+public:
+    // How long one HTTP request may take before it is given up.
+    static constexpr int HttpTimeoutMs = 4000;
+    static constexpr int StatusIntervalMs = 10000;
+    static constexpr int DtmfIntervalMs = 150;
+
+    SnomPhoneApi(const QString &extension, const QString &clientIp, const QString &pbxIp,
+                 const QString &webUser, const QString &webPassword, const QString &phoneIp,
+                 const QString &firmware, QObject *parent = nullptr);
+    ~SnomPhoneApi() override;
+
+    void makeCall(const QString &number) override;
+    void sendDtmfCode(const QString &digits, qulonglong lineId) override;
+    void sendKey(const QString &key) override;
+    void retrieveCall(qulonglong lineId) override;
+    void putCallOnHold(qulonglong lineId) override;
+    void setCallForward(const QString &number, bool activate) override;
+    void answerCall(qulonglong lineId) override;
+    void hangupCall(qulonglong lineId) override;
+    void redirectCall(const QString &number, qulonglong lineId) override;
+    void parkCall(qulonglong lineId) override;
+    qulonglong getLineIdFromCaller(const QString &caller) override;
+    void resetActionUrlParameters() override;
+    void attendedTransfer(const QString &number, qulonglong lineId) override;
+    bool isFirmwareAtLeast(const QString &version) const override;
+
+    bool isAuthorized() const;
+
+public slots:
+    void onActionUrlArrived(const QString &request) override;
+    void handleApiResponse(QNetworkReply *reply) override;
+
+private slots:
+    void requestPhoneStatus();
+    void processDTMFSequence();
+
+private:
+    void setActionUrlParameters();
+    void startDtmfSequence(const QString &digits, qulonglong lineId);
+    qulonglong getLineIdFromCstaId(const QString &cstaId);
+    QString getCstaIdFromLineId(qulonglong lineId);
+    // Whether the registry knows lineId; logs the error line when not.
+    bool hasCall(qulonglong lineId, const char *function);
+    qulonglong addCall(const QString &remote, const QString &cstaId);
+    void removeCall(qulonglong lineId);
+
+    QString ownDevice() const;
+    bool hasCredentials() const;
+    QUrl phoneUrl(const QString &path, bool withCredentials) const;
+    void sendGet(const QUrl &url);
+    void sendCsta(const QString &document, bool latin1 = false);
+    // Runs the event loop for ms milliseconds; false when this object was
+    // deleted meanwhile.
+    bool processEventsFor(int ms);
+
+    QMutex m_callsIdMux;
+    QMap<qulonglong, SnomCall> m_calls;
+    QByteArray m_dtmfQueue;
+    bool m_authErrorReported = false;
+    bool m_authorized = false;
+    qulonglong m_lineIdCounter = 1;
+    qulonglong m_dtmfLineId = NoLineId;
+    QTimer *m_statusTimer = nullptr;
+    QTimer *m_dtmfTimer = nullptr;
+};

@@ -1,0 +1,192 @@
+// Call operations of the Snom desk-phone interface: the registry, the CSTA
+// requests built from it, and the sequences (DTMF, park, transfers).
+#include "devices/snomphoneapi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include "devices/snomcsta.h"
+#include "logger.h"
+
+qulonglong SnomPhoneApi::getLineIdFromCstaId(const QString &cstaId)
+{
+    QMutexLocker lock(&m_callsIdMux);
+    for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {
+        if (it.value().cstaId == cstaId)
+            return it.key();
+    }
+    return 0;
+}
+
+QString SnomPhoneApi::getCstaIdFromLineId(qulonglong lineId)
+{
+    QMutexLocker lock(&m_callsIdMux);
+    const auto it = m_calls.constFind(lineId);
+    return it == m_calls.cend() ? QString() : it.value().cstaId;
+}
+
+bool SnomPhoneApi::hasCall(qulonglong lineId, const char *function)
+{
+    bool known;
+    {
+        QMutexLocker lock(&m_callsIdMux);
+        known = m_calls.contains(lineId);
+    }
+    if (!known) {
+        if (Logger *log = logger())
+            *log << RVNL::ErrorPriority << QVariant(QString::fromLatin1(function))
+                 << QVariant(QStringLiteral("ERROR: callId not found")) << RVNL::EndLine;
+    }
+    return known;
+}
+
+qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId)
+{
+    QMutexLocker lock(&m_callsIdMux);
+    const qulonglong lineId = ++m_lineIdCounter;
+    m_calls.insert(lineId, SnomCall{remote, cstaId});
+    return lineId;
+}
+
+void SnomPhoneApi::removeCall(qulonglong lineId)
+{
+    QMutexLocker lock(&m_callsIdMux);
+    m_calls.remove(lineId);
+}
+
+void SnomPhoneApi::makeCall(const QString &number)
+{
+    sendCsta(SnomCsta::makeCall(ownDevice(), number));
+}
+
+void SnomPhoneApi::sendDtmfCode(const QString &digits, qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    sendCsta(SnomCsta::generateDigits(ownDevice(), getCstaIdFromLineId(lineId), digits));
+}
+
+void SnomPhoneApi::retrieveCall(qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    sendCsta(SnomCsta::retrieveCall(ownDevice(), getCstaIdFromLineId(lineId)));
+}
+
+void SnomPhoneApi::putCallOnHold(qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    sendCsta(SnomCsta::holdCall(ownDevice(), getCstaIdFromLineId(lineId)));
+}
+
+void SnomPhoneApi::setCallForward(const QString &number, bool activate)
+{
+    sendCsta(SnomCsta::callForward(ownDevice(), number, activate));
+}
+
+void SnomPhoneApi::answerCall(qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    sendCsta(SnomCsta::answerCall(ownDevice(), getCstaIdFromLineId(lineId)));
+}
+
+void SnomPhoneApi::hangupCall(qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    sendCsta(SnomCsta::clearConnection(ownDevice(), getCstaIdFromLineId(lineId)));
+}
+
+void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    if (isFirmwareAtLeast(QStringLiteral("8.7.4")))
+        sendCsta(SnomCsta::deflectCall(ownDevice(), getCstaIdFromLineId(lineId), number));
+    else
+        // Older phones have no DeflectCall: the PBX's transfer code does it.
+        startDtmfSequence(QStringLiteral("#4") + number + QLatin1Char('#'), lineId);
+}
+
+void SnomPhoneApi::parkCall(qulonglong lineId)
+{
+    if (!hasCall(lineId, Q_FUNC_INFO))
+        return;
+    const QString callId = getCstaIdFromLineId(lineId);
+    sendCsta(SnomCsta::generateDigits(ownDevice(), callId, QStringLiteral("#")));
+    if (!processEventsFor(300))
+        return;
+    sendCsta(SnomCsta::generateDigits(ownDevice(), callId, QStringLiteral("8")));
+}
+
+void SnomPhoneApi::attendedTransfer(const QString &number, qulonglong lineId)
+{
+    if (lineId == NoLineId)
+        return;
+    startDtmfSequence(QStringLiteral("*4") + number + QLatin1Char('#'), lineId);
+}
+
+qulonglong SnomPhoneApi::getLineIdFromCaller(const QString &caller)
+{
+    if (caller.isEmpty())
+        return NoLineId;
+    for (const QChar c : caller) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return NoLineId;
+    }
+
+    QPointer<SnomPhoneApi> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        qulonglong found = NoLineId;
+        {
+            QMutexLocker lock(&m_callsIdMux);
+            for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {
+                if (it.value().remote == caller) {
+                    found = it.key();
+                    break;
+                }
+            }
+        }
+        // A callback still on its way may add the call meanwhile.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        if (!self)
+            return NoLineId;
+        if (found != NoLineId)
+            return found;
+        QThread::msleep(1);
+    }
+    return NoLineId;
+}
+
+void SnomPhoneApi::startDtmfSequence(const QString &digits, qulonglong lineId)
+{
+    m_dtmfQueue.clear();
+    if (lineId == NoLineId)
+        return;
+    m_dtmfLineId = lineId;
+    m_dtmfQueue = digits.toLatin1();
+    m_dtmfTimer->start(DtmfIntervalMs);
+}
+
+void SnomPhoneApi::processDTMFSequence()
+{
+    if (m_dtmfQueue.isEmpty()) {
+        m_dtmfTimer->stop();
+        return;
+    }
+    if (m_dtmfLineId != NoLineId)
+        sendDtmfCode(QString(QLatin1Char(m_dtmfQueue.at(0))), m_dtmfLineId);
+    m_dtmfQueue.remove(0, 1);
+    if (m_dtmfQueue.isEmpty()) {
+        m_dtmfTimer->stop();
+        m_dtmfLineId = NoLineId;
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+// What a reply of the desk phone's web server tells the client: whether it
+// is the phone's login page (wrong or missing credentials) and, in a
+// settings file, the do-not-disturb state.
+class SnomReply
+{
+public:
+    static SnomReply read(const QByteArray &body);
+
+    bool loginPage = false;
+    bool hasDnd = false;
+    bool dndOn = false;
+};
