@@ -1,9 +1,12 @@
 #include "ravinlogger.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+
+#include "app/startupcycles.h"
+#include "linuxcrashreporter.h"
+#include "settings/zsettingsfiles.h"
 
 namespace {
 
@@ -24,20 +27,24 @@ void initLogger()
             << RVNL::EndLine;
 }
 
+QWidget *createMainWindow(const QString &, const QString &, const QString &)
+{
+    initLogger();
+    auto *window = new QMainWindow;
+    window->setWindowTitle(QStringLiteral("Zelvano CTI"));
+    auto *label = new QLabel(QObject::tr("Zelvano CTI"), window);
+    label->setAlignment(Qt::AlignCenter);
+    window->setCentralWidget(label);
+    window->resize(420, 640);
+    return window;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zelvano CTI"));
-    initLogger();
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zelvano CTI"));
-    auto *label = new QLabel(QObject::tr("Zelvano CTI"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(420, 640);
-    window.show();
-    return app.exec();
+    LinuxCrashReporter crashReporter;
+    StartupCycles::prepareProcess(crashReporter, ZSettingsFiles::settingsFolder());
+    StartupCycles cycles(argc, argv, QStringLiteral("ZPHONE_KEY"), &createMainWindow);
+    return cycles.run();
 }

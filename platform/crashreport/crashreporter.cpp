@@ -1,0 +1,3 @@
+#include "crashreporter.h"
+
+CrashReporter::~CrashReporter() = default;

@@ -1,0 +1,161 @@
+#include <QtTest>
+
+#include <QProcess>
+#include <QSharedMemory>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+#include "app/processsingleton.h"
+#include "app/startupcycles.h"
+
+// Real processes running the start-up cycles (cyclehelper) against one
+// shared-memory key of this test's own.
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_key;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+
+    QProcess *start(const QStringList &args = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELVANO_TEST_INSTANCE_KEY"), m_key);
+        process->setProcessEnvironment(env);
+        process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_cyclehelper"), args);
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+
+    // The next "ready" line of the helper, or an empty text after 10 s.
+    static QByteArray readyLine(QProcess *process)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!process->canReadLine()) {
+            if (deadline.hasExpired() || process->state() == QProcess::NotRunning)
+                return process->canReadLine() ? process->readLine().trimmed() : QByteArray();
+            process->waitForReadyRead(200);
+        }
+        return process->readLine().trimmed();
+    }
+
+    static int exitCodeOf(QProcess *process)
+    {
+        if (!process->waitForFinished(10000) || process->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process->exitCode();
+    }
+
+    static QByteArray readyPrefix(QProcess *process)
+    {
+        return "ready " + QByteArray::number(process->processId()) + ' ';
+    }
+
+    quint64 storedOwner()
+    {
+        QSharedMemory segment(m_key);
+        if (!segment.attach(QSharedMemory::ReadOnly))
+            return 0;
+        segment.lock();
+        const quint64 pid = qFromLittleEndian<quint64>(segment.constData());
+        segment.unlock();
+        return pid;
+    }
+
+private slots:
+    void init()
+    {
+        m_key = QStringLiteral("ZELVANO_TEST_%1_%2").arg(getpid()).arg(QTest::currentTestFunction());
+    }
+
+    void cleanup()
+    {
+        for (auto &p : m_processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        m_processes.clear();
+    }
+
+    void secondStartFindsTheFirstAlive()
+    {
+        QProcess *first = start();
+        QVERIFY(readyLine(first).startsWith(readyPrefix(first)));
+        QCOMPARE(storedOwner(), static_cast<quint64>(first->processId()));
+
+        // Every later start ends at once and shows nothing.
+        for (int i = 0; i < 2; ++i) {
+            QProcess *next = start({"-u", "bob"});
+            QCOMPARE(exitCodeOf(next), StartupCycles::InstanceRunningCode);
+            QVERIFY(!next->readAllStandardOutput().contains("ready"));
+            QCOMPARE(storedOwner(), static_cast<quint64>(first->processId()));
+        }
+
+        // Once the first has ended, a start runs.
+        first->write("exit 0\n");
+        QCOMPARE(exitCodeOf(first), 0);
+        QProcess *after = start();
+        QVERIFY(readyLine(after).startsWith(readyPrefix(after)));
+        after->write("exit 0\n");
+        QCOMPARE(exitCodeOf(after), 0);
+    }
+
+    void staleSegmentIsTakenOver()
+    {
+        QProcess *dead = start();
+        QVERIFY(readyLine(dead).startsWith(readyPrefix(dead)));
+        const qint64 deadPid = dead->processId();
+        // Killed without a chance to release the segment, which stays behind.
+        ::kill(static_cast<pid_t>(deadPid), SIGKILL);
+        QVERIFY(dead->waitForFinished(5000));
+
+        QProcess *next = start();
+        QVERIFY(readyLine(next).startsWith(readyPrefix(next)));
+        // It found the old segment (not a new one) naming the dead owner.
+        const QByteArray debug = next->readAllStandardError();
+        QVERIFY2(debug.contains("Shmem segment already exists, attaching to it"), debug.constData());
+        QVERIFY2(debug.contains("Read pid:  " + QByteArray::number(deadPid)), debug.constData());
+        QCOMPARE(storedOwner(), static_cast<quint64>(next->processId()));
+        next->write("exit 0\n");
+        QCOMPARE(exitCodeOf(next), 0);
+    }
+
+    void restartKeepsTheCommandLine()
+    {
+        QProcess *p = start({"-u", "alice", "--password", "secret", "-address", "10.0.0.1"});
+        const QByteArray expected = readyPrefix(p) + "user=alice password=secret address=10.0.0.1";
+        QCOMPARE(readyLine(p), expected);
+        p->write("exit " + QByteArray::number(StartupCycles::RestartCode) + '\n');
+        QCOMPARE(readyLine(p), expected);
+        QCOMPARE(storedOwner(), static_cast<quint64>(p->processId()));
+        p->write("exit 3\n");
+        QCOMPARE(exitCodeOf(p), 3);
+    }
+
+    void badCommandLineEndsWithHundred_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("argument without prefix") << QStringList{"10.0.0.1"};
+        QTest::newRow("unknown option") << QStringList{"--server", "10.0.0.1"};
+        QTest::newRow("option twice") << QStringList{"-u", "a", "--username", "b"};
+        QTest::newRow("long option with equals") << QStringList{"--address=10.0.0.1"};
+        QTest::newRow("lone dash") << QStringList{"-"};
+    }
+
+    void badCommandLineEndsWithHundred()
+    {
+        QFETCH(QStringList, args);
+        QProcess *p = start(args);
+        QCOMPARE(exitCodeOf(p), StartupCycles::BadCommandLineCode);
+        QVERIFY(!p->readAllStandardOutput().contains("ready"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CrashReporter;
+class QApplication;
+
+// The program's life: start-up cycles in one process. Each cycle takes the
+// single-instance guard, makes a new application object, reads the command
+// line, shows a new main window with the command-line user, password and
+// address and runs the event loop. An event loop that ends with RestartCode
+// starts the next cycle; any other code ends the program.
+class StartupCycles
+{
+public:
+    static constexpr int RestartCode = -123456789;
+    static constexpr int InstanceRunningCode = 1;
+    static constexpr int BadCommandLineCode = 100;
+
+    // Makes the main window of one cycle: no parent, no window flags.
+    using WindowFactory =
+        std::function<QWidget *(const QString &user, const QString &password, const QString &address)>;
+
+    // Once per process, before the first cycle: the toolkit's pixel-ratio
+    // variable and the crash report, written into reportFolder.
+    static void prepareProcess(CrashReporter &reporter, const QString &reportFolder);
+
+    // argc is held by reference: the application objects remove their own
+    // options from it and from argv.
+    StartupCycles(int &argc, char **argv, const QString &key, WindowFactory createWindow);
+    StartupCycles(const StartupCycles &) = delete;
+    StartupCycles &operator=(const StartupCycles &) = delete;
+
+    // Runs cycles until one ends with a code other than RestartCode and
+    // returns that code (or InstanceRunningCode, BadCommandLineCode). The
+    // last cycle's application object and window stay alive until the
+    // process ends.
+    int run();
+
+private:
+    int &m_argc;
+    char **m_argv;
+    QString m_key;
+    WindowFactory m_createWindow;
+    QApplication *m_app = nullptr;
+    QPointer<QWidget> m_window;
+};
