@@ -1,0 +1,804 @@
+// The Snom desk-phone interface against the scripted desk phone: the
+// Action URL settings, key presses, the settings poll with its login page
+// and do-not-disturb answers, web credentials, every CSTA document, the
+// call registry fed by the phone's callbacks, and the timed sequences
+// (DTMF, park, redirect, transfer).
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "deskphonenetwork.h"
+#include "devices/snomcsta.h"
+#include "devices/snomphoneapi.h"
+#include "ravinlogger.h"
+#include "scripteddeskphone.h"
+
+using namespace DeskPhoneNetwork;
+
+namespace {
+
+const QString kPbx = QStringLiteral("10.0.0.5");
+const QByteArray kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const QByteArray kEd4 = "http://www.ecma-international.org/standards/ecma-323/csta/ed4";
+const QByteArray kEd5 = "http://www.ecma-international.org/standards/ecma-323/csta/ed5";
+const QByteArray kXsi = "http://www.w3.org/2001/XMLSchema-instance";
+const QByteArray kSoap = "http://schemas.xmlsoap.org/soap/envelope/";
+const QByteArray kDevice = "<deviceID>sip:201@10.0.0.5</deviceID>";
+
+QByteArray setSettings(bool reset)
+{
+    const char *settings[][3] = {
+        {"action_connected_url", "CONNECTED", "n"},   {"action_disconnected_url", "DISCONNECTED", "n"},
+        {"action_incoming_url", "INCOMING", "n"},     {"action_outgoing_url", "OUTGOING", "n"},
+        {"action_hold", "HOLD", ""},                  {"action_missed_url", "MISSED", "n"},
+        {"action_unhold", "UNHOLD", ""},
+    };
+    QByteArray body = kDecl + "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + kSoap + "\" xmlns:csta=\"" + kEd4
+        + "\"><SOAP-ENV:Body><csta:SetSettings>";
+    for (const auto &s : settings) {
+        QByteArray value;
+        if (!reset) {
+            value = "http://127.0.0.1:5038/" + QByteArray(s[1])
+                + (*s[2] ? "/?parameters%3D$remote%26name%3D$display_remote%26callid%3D$csta_id"
+                         : "/?parameters%3D$remote%26callid%3D$csta_id");
+        }
+        body += "<csta:Setting><csta:name>" + QByteArray(s[0]) + "</csta:name><csta:value>" + value
+            + "</csta:value></csta:Setting>";
+    }
+    return body + "</csta:SetSettings></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+// The namespace of the document's root element; empty when the document
+// is not well-formed XML.
+QByteArray rootNamespace(const QByteArray &document, bool *wellFormed)
+{
+    QXmlStreamReader reader(document);
+    QByteArray ns;
+    bool first = true;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (first && reader.isStartElement()) {
+            ns = reader.namespaceUri().toUtf8();
+            first = false;
+        }
+    }
+    *wellFormed = !reader.hasError();
+    return ns;
+}
+
+enum Op { MakeCall, Answer, Hangup, Hold, Retrieve, Dtmf, Redirect, ForwardOn, ForwardOff };
+
+} // namespace
+
+class TestSnomPhoneApi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void constructionSetsActionUrlsAndPolls();
+    void statusPollEveryTenSeconds();
+    void keyPress_data();
+    void keyPress();
+    void dndKeyPollsAgain();
+    void credentialsReachThePhone_data();
+    void credentialsReachThePhone();
+    void loginPageReportedOnce();
+    void dndStatus_data();
+    void dndStatus();
+    void cstaBodies_data();
+    void cstaBodies();
+    void unknownLineSendsNothing();
+    void resetEmptiesActionUrls();
+    void callEvents();
+    void connectedUnknownAndParkSlot();
+    void remoteDecoding_data();
+    void remoteDecoding();
+    void outgoingAndMissed();
+    void splitCallback();
+    void callbackFromStrangerIgnored();
+    void lineIdFromCaller();
+    void dtmfSequences_data();
+    void dtmfSequences();
+    void newSequenceReplacesRunning();
+    void parkSendsHashThenEight();
+    void firmwareComparison_data();
+    void firmwareComparison();
+    void silentPhoneTimesOut();
+
+private:
+    SnomPhoneApi *makeApi(const QString &user = QString(), const QString &password = QString(),
+                          const QString &firmware = QStringLiteral("8.7.4"));
+    qulonglong ring(const QString &remote, const QString &name, const QString &callId);
+    QList<QByteArray> cstaBodies() const;
+    QString logText() const;
+
+    ScriptedDeskPhone *m_phone = nullptr;
+    SnomPhoneApi *m_api = nullptr;
+    QTemporaryDir m_logDir;
+};
+
+void TestSnomPhoneApi::initTestCase()
+{
+    QVERIFY(m_logDir.isValid());
+    Logger *log = RavinLogger::instance(QStringLiteral("deskphone tests"))
+                      ->createFileLogger(QStringLiteral("deskphone"), m_logDir.filePath(QStringLiteral("log.txt")),
+                                         WriterConfig());
+    QVERIFY(log);
+    PhoneApi::setLogger(log);
+}
+
+void TestSnomPhoneApi::init()
+{
+    m_phone = new ScriptedDeskPhone;
+    QVERIFY(m_phone->start(kPhoneIp));
+}
+
+void TestSnomPhoneApi::cleanup()
+{
+    delete m_api;
+    m_api = nullptr;
+    delete m_phone;
+    m_phone = nullptr;
+}
+
+QString TestSnomPhoneApi::logText() const
+{
+    QFile file(m_logDir.filePath(QStringLiteral("log.txt")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+SnomPhoneApi *TestSnomPhoneApi::makeApi(const QString &user, const QString &password, const QString &firmware)
+{
+    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp, firmware);
+    // The Action URL settings and the first poll.
+    if (!m_phone->waitForRequests(2) || !QTest::qWaitFor([this] { return m_api->isAuthorized(); }, 3000))
+        qWarning("the phone did not answer the first two requests");
+    m_phone->clearRequests();
+    return m_api;
+}
+
+qulonglong TestSnomPhoneApi::ring(const QString &remote, const QString &name, const QString &callId)
+{
+    QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
+    m_phone->callBack(QStringLiteral("incoming"), remote, name, callId);
+    return incoming.isEmpty() ? 0 : incoming.at(0).at(2).toULongLong();
+}
+
+QList<QByteArray> TestSnomPhoneApi::cstaBodies() const
+{
+    QList<QByteArray> out;
+    for (const auto &r : m_phone->requestsTo("/csta"))
+        out << r.body;
+    return out;
+}
+
+void TestSnomPhoneApi::constructionSetsActionUrlsAndPolls()
+{
+    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, QString(), QString(), kPhoneIp,
+                             QStringLiteral("8.7.4"));
+    QSignalSpy good(m_api, &PhoneApi::sigPhoneApiAuthorized);
+    QVERIFY(m_phone->waitForRequests(2));
+    // The two go out at once, over connections of their own.
+    const auto posts = m_phone->requestsTo("/csta");
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.at(0).method, QByteArray("POST"));
+    QCOMPARE(posts.at(0).headers.value("content-type"), QByteArray("text/xml"));
+    QVERIFY(!posts.at(0).headers.contains("authorization"));
+    QCOMPARE(posts.at(0).body, setSettings(false));
+    const auto polls = m_phone->requestsTo("/settings.xml");
+    QCOMPARE(polls.size(), 1);
+    QCOMPARE(polls.at(0).method, QByteArray("GET"));
+    QCOMPARE(polls.at(0).target, QByteArray("/settings.xml"));
+
+    QCOMPARE(m_phone->actionUrls().size(), 7);
+    QCOMPARE(m_phone->actionUrls().value(QStringLiteral("action_hold")),
+             QStringLiteral("http://127.0.0.1:5038/HOLD/?parameters%3D$remote%26callid%3D$csta_id"));
+
+    QVERIFY(QTest::qWaitFor([&] { return good.size() == 1; }, 3000));
+    QCOMPARE(good.at(0).at(0).toInt(), 1);
+    QTest::qWait(100);
+    QCOMPARE(good.size(), 1);
+}
+
+void TestSnomPhoneApi::statusPollEveryTenSeconds()
+{
+    makeApi();
+    auto *timer = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
+    QVERIFY(timer);
+    QVERIFY(timer->isSingleShot());
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), SnomPhoneApi::StatusIntervalMs);
+    QCOMPARE(SnomPhoneApi::StatusIntervalMs, 10000);
+
+    // Fire the wait at once: the poll goes out and the next one is 10 s
+    // away again.
+    timer->start(0);
+    QVERIFY(m_phone->waitForRequests(1, "/settings.xml"));
+    QCOMPARE(timer->interval(), 10000);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->remainingTime() > 9000);
+}
+
+void TestSnomPhoneApi::keyPress_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("target");
+
+    QTest::newRow("hash encoded once") << "#" << QByteArray("/command.htm?key=%23");
+    QTest::newRow("star encoded once") << "*" << QByteArray("/command.htm?key=%2A");
+    QTest::newRow("digit") << "5" << QByteArray("/command.htm?key=5");
+    QTest::newRow("do not disturb") << "DND" << QByteArray("/command.htm?key=DND");
+}
+
+void TestSnomPhoneApi::keyPress()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, target);
+    makeApi();
+    m_api->sendKey(key);
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
+    const auto press = m_phone->requestsTo("/command.htm").at(0);
+    QCOMPARE(press.method, QByteArray("GET"));
+    QCOMPARE(press.target, target);
+    QVERIFY(!press.headers.contains("authorization"));
+}
+
+void TestSnomPhoneApi::dndKeyPollsAgain()
+{
+    makeApi();
+    auto *timer = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
+    m_api->sendKey(QStringLiteral("DND"));
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
+    QVERIFY(m_phone->waitForRequests(1, "/settings.xml", 2000));
+    const qint64 gap = m_phone->requestsTo("/settings.xml").at(0).atMs - m_phone->requestsTo("/command.htm").at(0).atMs;
+    QVERIFY2(gap >= 250 && gap < 1500, qPrintable(QString::number(gap)));
+    // The extra poll restarted the 10 s wait.
+    QVERIFY(timer->remainingTime() > 9000);
+}
+
+void TestSnomPhoneApi::credentialsReachThePhone_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "secret";
+    QTest::newRow("characters of a URL") << "p/a?s#s@x:y%41";
+}
+
+void TestSnomPhoneApi::credentialsReachThePhone()
+{
+    QFETCH(QString, password);
+    m_phone->setCredentials(QStringLiteral("admin"), password);
+    QSignalSpy *authError = nullptr;
+    makeApi(QStringLiteral("admin"), password);
+    authError = new QSignalSpy(m_api, &PhoneApi::sigPhonApiAuthError);
+    QVERIFY(m_api->isAuthorized());
+
+    m_api->sendKey(QStringLiteral("#"));
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
+    QVERIFY(QTest::qWaitFor([&] {
+        const auto r = m_phone->requestsTo("/command.htm");
+        return !r.isEmpty() && r.last().headers.contains("authorization");
+    }, 3000));
+    const auto press = m_phone->requestsTo("/command.htm").last();
+    QCOMPARE(press.user, QStringLiteral("admin"));
+    QCOMPARE(press.password, password);
+    QCOMPARE(press.target, QByteArray("/command.htm?key=%23"));
+
+    m_phone->clearRequests();
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(QTest::qWaitFor([&] {
+        const auto r = m_phone->requestsTo("/settings.cfg");
+        return !r.isEmpty() && r.last().password == password;
+    }, 3000));
+    QVERIFY(m_phone->requestsTo("/settings.xml").isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(authError->size(), 0);
+    delete authError;
+}
+
+void TestSnomPhoneApi::loginPageReportedOnce()
+{
+    m_phone->setLoginPage(true);
+    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, QString(), QString(), kPhoneIp,
+                             QStringLiteral("8.7.4"));
+    QSignalSpy authError(m_api, &PhoneApi::sigPhonApiAuthError);
+    QSignalSpy authorized(m_api, &PhoneApi::sigPhoneApiAuthorized);
+    // Two login pages: the Action URL settings and the first poll.
+    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1; }, 3000));
+    m_api->sendKey(QStringLiteral("1"));
+    QVERIFY(m_phone->waitForRequests(3));
+    QTest::qWait(100);
+    QCOMPARE(authError.size(), 1);
+    QCOMPARE(authorized.size(), 0);
+    QVERIFY(!m_api->isAuthorized());
+
+    // The listener is closed for good.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress(kClientIp), 5038);
+    QVERIFY(!probe.waitForConnected(1000));
+
+    m_phone->setLoginPage(false);
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(QTest::qWaitFor([&] { return authorized.size() == 1; }, 3000));
+    QCOMPARE(authorized.at(0).at(0).toInt(), 1);
+    QVERIFY(m_api->isAuthorized());
+    QTcpSocket again;
+    again.connectToHost(QHostAddress(kClientIp), 5038);
+    QVERIFY(!again.waitForConnected(500));
+
+    // A login page after a good answer does not report again.
+    m_phone->setLoginPage(true);
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(QTest::qWaitFor([&] { return !m_api->isAuthorized(); }, 3000));
+    QCOMPARE(authError.size(), 1);
+}
+
+void TestSnomPhoneApi::dndStatus_data()
+{
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true << true;
+    QTest::newRow("off") << true << false;
+    QTest::newRow("no marker") << false << false;
+}
+
+void TestSnomPhoneApi::dndStatus()
+{
+    QFETCH(bool, marker);
+    QFETCH(bool, on);
+    m_phone->setDnd(on);
+    m_phone->setSettingsWithoutDnd(!marker);
+    makeApi();
+    QSignalSpy dnd(m_api, &PhoneApi::sigDndStatusChanged);
+    // The same state twice is reported twice.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+        QVERIFY(m_phone->waitForRequests(i + 1, "/settings.xml"));
+    }
+    if (marker) {
+        QVERIFY(QTest::qWaitFor([&] { return dnd.size() == 2; }, 3000));
+        QCOMPARE(dnd.at(0).at(0).toBool(), on);
+        QCOMPARE(dnd.at(1).at(0).toBool(), on);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(dnd.size(), 0);
+    }
+}
+
+void TestSnomPhoneApi::cstaBodies_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("callId");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QByteArray>("rootNs");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray ed5Xsi = " xmlns='" + kEd5 + "' xmlns:xsi='" + kXsi + "'>";
+    const QByteArray callAndDevice = "<callID>7</callID>" + kDevice;
+
+    QTest::newRow("make call") << int(MakeCall) << "123" << "7" << "8.7.4" << kEd5
+                               << kDecl + "<MakeCall" + ed5Xsi + "<callingDevice>sip:201@10.0.0.5</callingDevice>"
+                                      "<calledDirectoryNumber>123</calledDirectoryNumber>"
+                                      "<autoOriginate>doNotPrompt</autoOriginate></MakeCall>";
+    QTest::newRow("make call, hostile number")
+        << int(MakeCall) << "1&2</calledDirectoryNumber><x>" << "7" << "8.7.4" << kEd5
+        << kDecl + "<MakeCall" + ed5Xsi + "<callingDevice>sip:201@10.0.0.5</callingDevice>"
+               "<calledDirectoryNumber>1&amp;2&lt;/calledDirectoryNumber&gt;&lt;x&gt;</calledDirectoryNumber>"
+               "<autoOriginate>doNotPrompt</autoOriginate></MakeCall>";
+    QTest::newRow("answer") << int(Answer) << "" << "7" << "8.7.4" << kEd5
+                            << kDecl + "<AnswerCall xmlns=\"" + kEd5 + "\"><callToBeAnswered>" + callAndDevice
+                                   + "</callToBeAnswered></AnswerCall>";
+    QTest::newRow("hang up") << int(Hangup) << "" << "7" << "8.7.4" << kEd5
+                             << kDecl + "<ClearConnection" + ed5Xsi + "<connectionToBeCleared>" + callAndDevice
+                                    + "</connectionToBeCleared></ClearConnection>";
+    QTest::newRow("hang up, hostile call id")
+        << int(Hangup) << "" << "a&b<c>\"d" << "8.7.4" << kEd5
+        << kDecl + "<ClearConnection" + ed5Xsi + "<connectionToBeCleared><callID>a&amp;b&lt;c&gt;\"d</callID>"
+               + kDevice + "</connectionToBeCleared></ClearConnection>";
+    QTest::newRow("hold") << int(Hold) << "" << "7" << "8.7.4" << kEd4
+                          << kDecl + "<HoldCall xmlns=\"" + kEd4 + "\"><callToBeHeld>" + callAndDevice
+                                 + "</callToBeHeld></HoldCall>";
+    QTest::newRow("retrieve") << int(Retrieve) << "" << "7" << "8.7.4" << kEd4
+                              << kDecl + "<RetrieveCall xmlns=\"" + kEd4 + "\"><callToBeRetrieved>"
+                                     + callAndDevice + "</callToBeRetrieved></RetrieveCall>";
+    QTest::newRow("digits in one request")
+        << int(Dtmf) << "12#*" << "7" << "8.7.4" << QByteArray()
+        << kDecl + "<GenerateDigits><connectionToSendDigits>" + callAndDevice
+               + "</connectionToSendDigits><digitMode>DTMF</digitMode><charactersToSend>12#*</charactersToSend>"
+                 "</GenerateDigits>";
+    QTest::newRow("redirect by deflect") << int(Redirect) << "0612345" << "7" << "8.7.4" << kEd5
+                                         << kDecl + "<DeflectCall" + ed5Xsi + "<callToBeDiverted>" + callAndDevice
+                                                + "</callToBeDiverted><newDestination><device>0612345</device>"
+                                                  "</newDestination></DeflectCall>";
+    QTest::newRow("redirect by deflect, newer firmware")
+        << int(Redirect) << "<9>" << "7" << "10.1.33.33" << kEd5
+        << kDecl + "<DeflectCall" + ed5Xsi + "<callToBeDiverted>" + callAndDevice
+               + "</callToBeDiverted><newDestination><device>&lt;9&gt;</device></newDestination></DeflectCall>";
+    QTest::newRow("forward on") << int(ForwardOn) << "333" << "7" << "8.7.4" << kSoap
+                                << kDecl + "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + kSoap + "\" xmlns:csta=\"" + kEd4
+                                       + "\"><SOAP-ENV:Body><device>sip:201@10.0.0.5</device>"
+                                         "<forwardingType>forwardImmediate</forwardingType>"
+                                         "<activateForward>true</activateForward><forwardDN>333</forwardDN>"
+                                         "<ringDuration></ringDuration></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    QTest::newRow("forward off keeps the number")
+        << int(ForwardOff) << "333" << "7" << "8.7.4" << kSoap
+        << kDecl + "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"" + kSoap + "\" xmlns:csta=\"" + kEd4
+               + "\"><SOAP-ENV:Body><device>sip:201@10.0.0.5</device>"
+                 "<forwardingType>forwardImmediate</forwardingType>"
+                 "<activateForward>false</activateForward><forwardDN>333</forwardDN>"
+                 "<ringDuration></ringDuration></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+void TestSnomPhoneApi::cstaBodies()
+{
+    QFETCH(int, op);
+    QFETCH(QString, argument);
+    QFETCH(QString, callId);
+    QFETCH(QString, firmware);
+    QFETCH(QByteArray, rootNs);
+    QFETCH(QByteArray, expected);
+
+    makeApi(QString(), QString(), firmware);
+    const qulonglong line = ring(QStringLiteral("0*105%40pbx"), QStringLiteral("Front%20Desk"), callId);
+    QCOMPARE(line, qulonglong(2));
+
+    switch (op) {
+    case MakeCall: m_api->makeCall(argument); break;
+    case Answer: m_api->answerCall(line); break;
+    case Hangup: m_api->hangupCall(line); break;
+    case Hold: m_api->putCallOnHold(line); break;
+    case Retrieve: m_api->retrieveCall(line); break;
+    case Dtmf: m_api->sendDtmfCode(argument, line); break;
+    case Redirect: m_api->redirectCall(argument, line); break;
+    case ForwardOn: m_api->setCallForward(argument, true); break;
+    case ForwardOff: m_api->setCallForward(argument, false); break;
+    }
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    const auto post = m_phone->requestsTo("/csta").at(0);
+    QCOMPARE(post.target, QByteArray("/csta"));
+    QCOMPARE(post.headers.value("content-type"), QByteArray("text/xml"));
+    QVERIFY(!post.headers.contains("authorization"));
+    QCOMPARE(post.body, expected);
+    bool wellFormed = false;
+    QCOMPARE(rootNamespace(post.body, &wellFormed), rootNs);
+    QVERIFY(wellFormed);
+    QVERIFY(!post.body.contains('\n'));
+}
+
+void TestSnomPhoneApi::unknownLineSendsNothing()
+{
+    makeApi();
+    const qulonglong line = ring(QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    QSignalSpy ended(m_api, &PhoneApi::sigDisconnectedCall);
+    m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toULongLong(), line);
+
+    const int before = logText().count(QStringLiteral("ERROR: callId not found"));
+    m_api->hangupCall(line);
+    m_api->answerCall(99);
+    m_api->putCallOnHold(99);
+    m_api->retrieveCall(99);
+    m_api->sendDtmfCode(QStringLiteral("1"), 99);
+    m_api->redirectCall(QStringLiteral("5"), 99);
+    m_api->parkCall(99);
+    m_api->attendedTransfer(QStringLiteral("5"), PhoneApi::NoLineId);
+    QTest::qWait(400);
+    QVERIFY(m_phone->requestsTo("/csta").isEmpty());
+    QCOMPARE(logText().count(QStringLiteral("ERROR: callId not found")) - before, 7);
+    QVERIFY(logText().contains(QStringLiteral("[10]")));
+}
+
+void TestSnomPhoneApi::resetEmptiesActionUrls()
+{
+    makeApi();
+    QVERIFY(!m_api->isResetAcknowledged());
+    m_api->resetActionUrlParameters();
+    QVERIFY(!m_api->isResetAcknowledged());
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QCOMPARE(m_phone->requestsTo("/csta").at(0).body, setSettings(true));
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, 3000));
+    QCOMPARE(m_phone->actionUrls().value(QStringLiteral("action_incoming_url")), QString());
+}
+
+void TestSnomPhoneApi::callEvents()
+{
+    makeApi();
+    QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
+    QSignalSpy connected(m_api, &PhoneApi::sigConnectedCall);
+    QSignalSpy held(m_api, &PhoneApi::sigHoldCall);
+    QSignalSpy ended(m_api, &PhoneApi::sigDisconnectedCall);
+
+    const auto reply = m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0*105%40pbx"),
+                                         QStringLiteral("Front%20Desk"), QStringLiteral("7"));
+    QVERIFY(reply.closedByPeer);
+    QVERIFY2(reply.reply.startsWith("HTTP/1.0 200 Ok\r\nContent-Type: text/html; charset=\"utf-8\"\r\n\r\n"
+                                    "<h1>ActionUrl request accepted</h1>\n"),
+             reply.reply.constData());
+    QVERIFY(reply.reply.endsWith('\n'));
+    QCOMPARE(incoming.size(), 1);
+    QCOMPARE(incoming.at(0), (QList<QVariant>{QStringLiteral("105"), QStringLiteral("Front Desk"), qulonglong(2)}));
+
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0*105%40pbx"), QStringLiteral("Front%20Desk"),
+                      QStringLiteral("7"));
+    QCOMPARE(connected.size(), 1);
+    QCOMPARE(connected.at(0), (QList<QVariant>{QStringLiteral("\"Front Desk\" 0*105"), qulonglong(2)}));
+
+    m_phone->callBack(QStringLiteral("hold"), QStringLiteral("105"), QString(), QStringLiteral("7"));
+    m_phone->callBack(QStringLiteral("unhold"), QStringLiteral("105"), QString(), QStringLiteral("7"));
+    QCOMPARE(held.size(), 2);
+    QCOMPARE(held.at(0), (QList<QVariant>{qulonglong(2), false}));
+    QCOMPARE(held.at(1), (QList<QVariant>{qulonglong(2), true}));
+
+    // The registry holds {105, 7}: answering it names call 7.
+    m_api->answerCall(2);
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QVERIFY(m_phone->requestsTo("/csta").at(0).body.contains("<callID>7</callID>"));
+
+    m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    QCOMPARE(ended.size(), 2);
+    QCOMPARE(ended.at(0).at(0).toULongLong(), qulonglong(2));
+    QCOMPARE(ended.at(1).at(0).toULongLong(), qulonglong(0));
+
+    // Ids are never reused.
+    QCOMPARE(ring(QStringLiteral("106"), QStringLiteral("y"), QStringLiteral("8")), qulonglong(3));
+}
+
+void TestSnomPhoneApi::connectedUnknownAndParkSlot()
+{
+    makeApi();
+    m_api->setParkSlotRange(701, 720);
+    QSignalSpy connected(m_api, &PhoneApi::sigConnectedCall);
+
+    // Picked up elsewhere: a new line and record.
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0*\"230\"%40pbx"), QString(), QStringLiteral("11"));
+    QCOMPARE(connected.size(), 1);
+    QCOMPARE(connected.at(0), (QList<QVariant>{QStringLiteral("230"), qulonglong(2)}));
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("230")), qulonglong(2));
+
+    // A parked call picked up from slot 705: its party's name, no quotes.
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("705"), QStringLiteral("Mario%20Rossi"),
+                      QStringLiteral("12"));
+    QCOMPARE(connected.size(), 2);
+    QCOMPARE(connected.at(1), (QList<QVariant>{QStringLiteral("Mario Rossi"), qulonglong(3)}));
+
+    QVERIFY(m_api->isParkSlot(701));
+    QVERIFY(m_api->isParkSlot(720));
+    QVERIFY(!m_api->isParkSlot(700));
+    QVERIFY(!m_api->isParkSlot(721));
+    m_api->setParkSlotRange(0, 720);
+    QVERIFY(!m_api->isParkSlot(705));
+}
+
+void TestSnomPhoneApi::remoteDecoding_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expectedRemote");
+    QTest::addColumn<QString>("expectedName");
+
+    QTest::newRow("cut at the host") << "abc%40host" << "n" << "ABC" << "n";
+    QTest::newRow("star") << "12%2A34" << "n" << "12*34" << "n";
+    QTest::newRow("hash") << "%2334" << "n" << "#34" << "n";
+    QTest::newRow("zero star removed") << "0*0*105" << "n" << "105" << "n";
+    QTest::newRow("utf-8 name, plus kept") << "105" << "Citt%C3%A0+Alta" << "105" << QString::fromUtf8("Città+Alta");
+}
+
+void TestSnomPhoneApi::remoteDecoding()
+{
+    QFETCH(QString, remote);
+    QFETCH(QString, name);
+    QFETCH(QString, expectedRemote);
+    QFETCH(QString, expectedName);
+    makeApi();
+    QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
+    m_phone->callBack(QStringLiteral("incoming"), remote, name, QStringLiteral("5"));
+    QCOMPARE(incoming.size(), 1);
+    QCOMPARE(incoming.at(0).at(0).toString(), expectedRemote);
+    QCOMPARE(incoming.at(0).at(1).toString(), expectedName);
+}
+
+void TestSnomPhoneApi::outgoingAndMissed()
+{
+    makeApi();
+    QSignalSpy outgoing(m_api, &PhoneApi::sigOutgoingCall);
+    QSignalSpy missed(m_api, &PhoneApi::sigMissedCall);
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("0*300%40pbx"), QStringLiteral("0*Desk"),
+                      QStringLiteral("21"));
+    QCOMPARE(outgoing.size(), 1);
+    QCOMPARE(outgoing.at(0), (QList<QVariant>{QStringLiteral("300"), QStringLiteral("Desk"), qulonglong(2)}));
+
+    const qulonglong line = ring(QStringLiteral("0*400%40pbx"), QStringLiteral("x"), QStringLiteral("22"));
+    m_phone->callBack(QStringLiteral("missed"), QStringLiteral("0*400%40pbx"), QStringLiteral("x"), QStringLiteral("22"));
+    QCOMPARE(missed.size(), 1);
+    QCOMPARE(missed.at(0), (QList<QVariant>{QStringLiteral("0*400"), line}));
+    m_phone->callBack(QStringLiteral("missed"), QStringLiteral("400"), QStringLiteral("x"), QStringLiteral("22"));
+    QCOMPARE(missed.at(1).at(1).toULongLong(), qulonglong(0));
+    QVERIFY(logText().contains(QStringLiteral("New missed call - cstaId: 22")));
+}
+
+void TestSnomPhoneApi::splitCallback()
+{
+    makeApi();
+    QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
+    // The first segment ends before " HTTP/1.1": it alone is the request.
+    const auto reply = m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0*105%40pbx"),
+                                         QStringLiteral("Front%20Desk"), QStringLiteral("7"), true);
+    QVERIFY(reply.reply.startsWith("HTTP/1.0 200 Ok\r\n"));
+    QCOMPARE(incoming.size(), 1);
+    QCOMPARE(incoming.at(0), (QList<QVariant>{QStringLiteral("105"), QStringLiteral("Front Desk"), qulonglong(2)}));
+    QTest::qWait(100);
+    QCOMPARE(incoming.size(), 1);
+}
+
+void TestSnomPhoneApi::callbackFromStrangerIgnored()
+{
+    makeApi();
+    QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
+    const QByteArray request = m_phone->callbackRequest(QStringLiteral("incoming"), QStringLiteral("105"),
+                                                        QStringLiteral("x"), QStringLiteral("7"));
+    QVERIFY(!request.isEmpty());
+    const auto exchange = ScriptedDeskPhone::sendRaw(kOtherIp, kClientIp, 5038, {request});
+    QVERIFY(exchange.connected);
+    QVERIFY(exchange.closedByPeer);
+    QCOMPARE(exchange.reply, QByteArray());
+    QCOMPARE(incoming.size(), 0);
+}
+
+void TestSnomPhoneApi::lineIdFromCaller()
+{
+    makeApi();
+    ring(QStringLiteral("0*105%40pbx"), QStringLiteral("Front%20Desk"), QStringLiteral("7"));
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("105")), qulonglong(2));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("abc")), PhoneApi::NoLineId);
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("1*5")), PhoneApi::NoLineId);
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("")), PhoneApi::NoLineId);
+    QVERIFY(clock.elapsed() < 500);
+
+    // A callback still on its way is waited for.
+    QTimer::singleShot(300, this, [this] {
+        m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("333"), QStringLiteral("z"), QStringLiteral("9"));
+    });
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("333")), qulonglong(3));
+
+    clock.restart();
+    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("999")), PhoneApi::NoLineId);
+    QVERIFY2(clock.elapsed() >= 2900 && clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSnomPhoneApi::dtmfSequences_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<bool>("attended");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("attended transfer") << "8.7.4" << true << "123" << "*4123#";
+    QTest::newRow("redirect below 8.7.4") << "8.7.3" << false << "55" << "#455#";
+    QTest::newRow("redirect, two-part firmware") << "8.7" << false << "6" << "#46#";
+}
+
+void TestSnomPhoneApi::dtmfSequences()
+{
+    QFETCH(QString, firmware);
+    QFETCH(bool, attended);
+    QFETCH(QString, number);
+    QFETCH(QString, sent);
+
+    makeApi(QString(), QString(), firmware);
+    const qulonglong line = ring(QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    if (attended)
+        m_api->attendedTransfer(number, line);
+    else
+        m_api->redirectCall(number, line);
+    QVERIFY(m_phone->waitForRequests(sent.size(), "/csta", 5000));
+    QTest::qWait(400);
+    const auto posts = m_phone->requestsTo("/csta");
+    QCOMPARE(posts.size(), sent.size());
+    for (int i = 0; i < posts.size(); ++i) {
+        QVERIFY(posts.at(i).body.contains("<callID>7</callID>"));
+        QVERIFY(posts.at(i).body.contains("<charactersToSend>" + QByteArray(1, sent.at(i).toLatin1())
+                                          + "</charactersToSend>"));
+        if (i > 0) {
+            const qint64 gap = posts.at(i).atMs - posts.at(i - 1).atMs;
+            QVERIFY2(gap >= 100 && gap < 600, qPrintable(QString::number(gap)));
+        }
+    }
+    QVERIFY(!m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"))->isActive());
+}
+
+void TestSnomPhoneApi::newSequenceReplacesRunning()
+{
+    makeApi();
+    const qulonglong first = ring(QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    const qulonglong second = ring(QStringLiteral("106"), QStringLiteral("y"), QStringLiteral("8"));
+    m_api->attendedTransfer(QStringLiteral("99999"), first);
+    QVERIFY(m_phone->waitForRequests(2, "/csta"));
+    m_api->attendedTransfer(QStringLiteral("1"), second);
+    QTest::qWait(1200);
+    const auto posts = m_phone->requestsTo("/csta");
+    QByteArray digits;
+    for (const auto &p : posts) {
+        const int at = p.body.indexOf("<charactersToSend>") + 18;
+        digits += p.body.mid(at, 1);
+        if (p.body.contains("<callID>8</callID>"))
+            digits += '@';
+    }
+    // "*4" of the first, then "*", "4", "1", "#" on the second call.
+    QCOMPARE(digits, QByteArray("*4*@4@1@#@"));
+}
+
+void TestSnomPhoneApi::parkSendsHashThenEight()
+{
+    makeApi();
+    const qulonglong line = ring(QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    QElapsedTimer clock;
+    clock.start();
+    m_api->parkCall(line);
+    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY(m_phone->waitForRequests(2, "/csta"));
+    const auto posts = m_phone->requestsTo("/csta");
+    QCOMPARE(posts.size(), 2);
+    const QByteArray body = kDecl + "<GenerateDigits><connectionToSendDigits><callID>7</callID>" + kDevice
+        + "</connectionToSendDigits><digitMode>DTMF</digitMode><charactersToSend>#</charactersToSend>"
+          "</GenerateDigits>";
+    QCOMPARE(posts.at(0).body, body);
+    QCOMPARE(posts.at(1).body, QByteArray(body).replace("<charactersToSend>#", "<charactersToSend>8"));
+    const qint64 gap = posts.at(1).atMs - posts.at(0).atMs;
+    QVERIFY2(gap >= 250 && gap < 1000, qPrintable(QString::number(gap)));
+}
+
+void TestSnomPhoneApi::firmwareComparison_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("atLeast");
+
+    QTest::newRow("equal") << "8.7.4" << "8.7.4" << true;
+    QTest::newRow("minor above") << "8.8.0" << "8.7.4" << true;
+    QTest::newRow("major above") << "9.0.0" << "8.7.4" << true;
+    QTest::newRow("fourth part ignored") << "8.7.4.99" << "8.7.4" << true;
+    QTest::newRow("below") << "8.7.3" << "8.7.4" << false;
+    QTest::newRow("numeric, not text") << "8.6.10" << "8.7.4" << false;
+    QTest::newRow("two parts") << "8.7" << "8.7.4" << false;
+    QTest::newRow("text part counts 0") << "8.x.9" << "8.0.4" << true;
+}
+
+void TestSnomPhoneApi::firmwareComparison()
+{
+    QFETCH(QString, firmware);
+    QFETCH(QString, version);
+    QFETCH(bool, atLeast);
+    makeApi(QString(), QString(), firmware);
+    QCOMPARE(m_api->isFirmwareAtLeast(version), atLeast);
+}
+
+void TestSnomPhoneApi::silentPhoneTimesOut()
+{
+    m_phone->setSilent(true);
+    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, QString(), QString(), kPhoneIp,
+                             QStringLiteral("8.7.4"));
+    m_api->resetActionUrlParameters();
+    QVERIFY(m_phone->waitForRequests(3));
+    QVERIFY(!m_api->isResetAcknowledged());
+    // The request's own time-out ends the wait with an error reply, which
+    // still counts as the phone's answer.
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); },
+                            SnomPhoneApi::HttpTimeoutMs + 2000));
+    QVERIFY(!m_api->isAuthorized());
+}
+
+DESKPHONE_TEST_MAIN(TestSnomPhoneApi, QCoreApplication)
+#include "tst_snomphoneapi.moc"
