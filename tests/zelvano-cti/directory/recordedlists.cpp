@@ -1,0 +1,84 @@
+#include "recordedlists.h"
+
+#include "directory/directoryroles.h"
+#include "directory/extensionrows.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+QByteArray swapHome(const QString &home)
+{
+    const QByteArray old = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    return old;
+}
+} // namespace
+
+RecordedLists::RecordedLists()
+    : ZCtiLib(2, QStringLiteral("directory-tests"))
+    , m_oldHome(swapHome(m_home.path()))
+{
+    registerZCtiRecordTypes();
+    qRegisterMetaType<QStandardItemModel *>();
+    init();
+    parseServerData(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><UserId>u1</UserId>"
+                                   "<CcRole>OPERATOR</CcRole></Authenticated></ZCTI>"));
+}
+
+RecordedLists::~RecordedLists()
+{
+    qputenv("HOME", m_oldHome);
+}
+
+QString RecordedLists::fixture(const char *name)
+{
+    QFile file(QStringLiteral(DIRECTORY_DATA_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+PhoneBookList RecordedLists::phonebook(const QString &body)
+{
+    QSignalSpy spy(this, SIGNAL(phonebookParsed(PhoneBookList)));
+    parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
+    if (spy.isEmpty() && !spy.wait(5000))
+        return {};
+    return spy.first().first().value<PhoneBookList>();
+}
+
+PhoneBookEntryList RecordedLists::extensions(const QString &body)
+{
+    QSignalSpy spy(this, SIGNAL(extenListParsed(PhoneBookEntryList)));
+    parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
+    if (spy.isEmpty() && !spy.wait(5000))
+        return {};
+    return spy.first().first().value<PhoneBookEntryList>();
+}
+
+std::unique_ptr<QStandardItemModel> RecordedLists::extensionsModel(const PhoneBookEntryList &entries,
+                                                                   const QStringList &favourites)
+{
+    auto model = std::make_unique<QStandardItemModel>();
+    ExtensionRows::setHeaders(model.get());
+    for (const PhoneBookEntry &entry : entries)
+        model->appendRow(ExtensionRows::build(entry, favourites.contains(entry.exten), nullptr).items);
+    return model;
+}
+
+std::unique_ptr<QStandardItemModel> RecordedLists::callLog(const QString &body)
+{
+    QSignalSpy spy(this, SIGNAL(cdrParsed(QStandardItemModel *)));
+    parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
+    if (spy.isEmpty())
+        return {};
+    std::unique_ptr<QStandardItemModel> model(spy.first().first().value<QStandardItemModel *>());
+    if (!model)
+        return {};
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < 3; ++c)
+            texts << model->index(r, c).data().toString();
+        model->setData(model->index(r, 0), texts.join(QLatin1Char(0x20)), DirectoryRoles::SearchText);
+    }
+    return model;
+}

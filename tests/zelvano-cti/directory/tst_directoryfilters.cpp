@@ -1,0 +1,235 @@
+// The search, favourites, missed-calls and date filters over models built
+// from recorded phonebook, extension and call lists.
+#include "recordedlists.h"
+
+#include "directory/cdrfilterproxymodel.h"
+#include "directory/contactfilterproxymodel.h"
+#include "directory/contactsmodel.h"
+#include "directory/datefilterproxymodel.h"
+#include "directory/directoryroles.h"
+#include "directory/extenfavouritefilterproxymodel.h"
+#include "directory/extenfilterproxymodel.h"
+
+#include <QtTest>
+
+namespace {
+// The texts of one column of the proxy's top-level rows, in source order.
+QStringList shown(const QSortFilterProxyModel &proxy, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        texts << proxy.index(r, column).data().toString();
+    return texts;
+}
+} // namespace
+
+class TestDirectoryFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void contactsSearch_data();
+    void contactsSearch();
+    void numberRowsOfShownContacts();
+    void extensionsSearch_data();
+    void extensionsSearch();
+    void favourites();
+    void callLogSearch_data();
+    void callLogSearch();
+    void dateRange_data();
+    void dateRange();
+    void changedSearchRefilters();
+
+private:
+    std::unique_ptr<RecordedLists> m_lists;
+    PhoneBookList m_books;
+    PhoneBookEntryList m_extensions;
+};
+
+void TestDirectoryFilters::initTestCase()
+{
+    m_lists = std::make_unique<RecordedLists>();
+    m_books = m_lists->phonebook(RecordedLists::fixture("phonebook.xml"));
+    QCOMPARE(m_books.size(), 1);
+    m_extensions = m_lists->extensions(RecordedLists::fixture("extenlist.xml"));
+    QCOMPARE(m_extensions.size(), 3);
+}
+
+void TestDirectoryFilters::contactsSearch_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+
+    const QStringList all {"Anna", "Marco", "Giulia", "Ugo", "Luca"};
+    QTest::newRow("empty") << "" << all;
+    QTest::newRow("one word, other case") << "anna" << QStringList {"Anna"};
+    QTest::newRow("two words") << "acme vendite" << QStringList {"Anna"};
+    QTest::newRow("two words, other order and case") << "VENDITE Acme" << QStringList {"Anna"};
+    QTest::newRow("two blanks between words") << "acme  vendite" << QStringList {"Anna"};
+    QTest::newRow("word in two contacts") << "acme" << QStringList {"Anna", "Giulia"};
+    QTest::newRow("digits of a cleaned number") << "1234" << QStringList {"Anna", "Marco", "Giulia"};
+    QTest::newRow("number as written") << "02 12-34" << QStringList {};
+    QTest::newRow("expression") << "^(marco|luca) " << QStringList {"Marco", "Luca"};
+    QTest::newRow("unbalanced bracket") << "anna (" << QStringList {};
+    QTest::newRow("nobody") << "zeta" << QStringList {};
+    QTest::newRow("blank only") << " " << all;
+}
+
+void TestDirectoryFilters::contactsSearch()
+{
+    QFETCH(QString, pattern);
+    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
+    ContactFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    proxy.setFilterRole(DirectoryRoles::SearchText);
+    proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
+    QTEST(shown(proxy, 1), "names");
+}
+
+void TestDirectoryFilters::numberRowsOfShownContacts()
+{
+    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
+    ContactFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    // A word that is in no number row: the rows under a shown contact stay.
+    proxy.setFilterRegExp(QRegExp(QStringLiteral("bianchi"), Qt::CaseInsensitive));
+    QCOMPARE(proxy.rowCount(), 1);
+    QCOMPARE(proxy.rowCount(proxy.index(0, 0)), 3);
+}
+
+void TestDirectoryFilters::extensionsSearch_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("numbers");
+
+    QTest::newRow("empty") << "" << QStringList {"202", "9301", "203"};
+    QTest::newRow("first name") << "carla" << QStringList {"202"};
+    QTest::newRow("name and unit") << "neri it" << QStringList {"202"};
+    QTest::newRow("mobile number") << "33312" << QStringList {"202"};
+    QTest::newRow("e-mail address") << "c.neri@" << QStringList {"202"};
+    QTest::newRow("remote extension") << "lontano" << QStringList {"9301"};
+    QTest::newRow("company") << "BETA" << QStringList {"203"};
+    QTest::newRow("extension digits") << "20" << QStringList {"202", "203"};
+    QTest::newRow("unbalanced bracket") << "ca[" << QStringList {};
+}
+
+void TestDirectoryFilters::extensionsSearch()
+{
+    QFETCH(QString, pattern);
+    auto model = RecordedLists::extensionsModel(m_extensions, {});
+    ExtenFilterProxyModel proxy(DirectoryRoles::SearchText);
+    proxy.setSourceModel(model.get());
+    proxy.setFilterRole(DirectoryRoles::SearchText);
+    proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
+    QTEST(shown(proxy, 2), "numbers");
+    for (int r = 0; r < proxy.rowCount(); ++r)
+        QCOMPARE(proxy.rowCount(proxy.index(r, 0)), model->item(proxy.mapToSource(proxy.index(r, 0)).row())->rowCount());
+}
+
+void TestDirectoryFilters::favourites()
+{
+    auto model = RecordedLists::extensionsModel(m_extensions, {QStringLiteral("203"), QStringLiteral("9301")});
+    ExtenFavouriteFilterProxyModel proxy(DirectoryRoles::Favourite);
+    proxy.setSourceModel(model.get());
+    proxy.setFilterFixedString(QStringLiteral("F"));
+    QCOMPARE(shown(proxy, 2), (QStringList {"9301", "203"}));
+    QCOMPARE(proxy.rowCount(proxy.index(0, 0)), 1);
+
+    // A drop on a proxy is taken and changes nothing.
+    QVERIFY(proxy.dropMimeData(nullptr, Qt::CopyAction, 0, 0, QModelIndex()));
+    QCOMPARE(model->rowCount(), 3);
+}
+
+void TestDirectoryFilters::callLogSearch_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("missedOnly");
+    QTest::addColumn<QStringList>("kinds");
+
+    const QStringList all {"NOANSWER_IN",   "ANSWER_OUT",         "NOANSWER_LOCAL_IN",
+                           "ANSWER_IN",     "VOICEMAIL_LOCAL_IN", "NOANSWER_LOCAL_OUT"};
+    QTest::newRow("everything") << "" << false << all;
+    QTest::newRow("missed switch with the blank pattern") << " " << true
+                                                          << QStringList {"NOANSWER_IN", "NOANSWER_LOCAL_IN"};
+    QTest::newRow("missed switch with an empty pattern") << "" << true << all;
+    QTest::newRow("caller name") << "ugo" << false << QStringList {"NOANSWER_IN", "ANSWER_IN"};
+    QTest::newRow("missed calls of a caller") << "ugo " << true << QStringList {"NOANSWER_IN"};
+    QTest::newRow("number and date") << "202 2026-12-14" << false << QStringList {"NOANSWER_LOCAL_OUT"};
+}
+
+void TestDirectoryFilters::callLogSearch()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, missedOnly);
+    auto log = m_lists->callLog(RecordedLists::fixture("calllist.xml"));
+    QVERIFY(log);
+    QCOMPARE(log->rowCount(), 6);
+    DateFilterProxyModel dates;
+    dates.setSourceModel(log.get());
+    CdrFilterProxyModel calls;
+    calls.setSourceModel(&dates);
+    calls.setFilterRole(DirectoryRoles::SearchText);
+    calls.setMissedCallsOnly(missedOnly);
+    calls.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
+    QTEST(shown(calls, 0), "kinds");
+}
+
+void TestDirectoryFilters::dateRange_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("dates");
+
+    QTest::newRow("no bounds") << QDate() << QDate()
+                               << QStringList {"2026-11-20", "2026-12-01", "2026-12-05", "2026-12-10", "2026-12-12",
+                                               "2026-12-14"};
+    QTest::newRow("this month to today")
+        << QDate(2026, 12, 1) << QDate(2026, 12, 10) << QStringList {"2026-12-01", "2026-12-05", "2026-12-10"};
+    QTest::newRow("only a minimum") << QDate(2026, 12, 12) << QDate() << QStringList {"2026-12-12", "2026-12-14"};
+    QTest::newRow("only a maximum") << QDate() << QDate(2026, 11, 30) << QStringList {"2026-11-20"};
+    QTest::newRow("empty range") << QDate(2026, 12, 6) << QDate(2026, 12, 9) << QStringList {};
+}
+
+void TestDirectoryFilters::dateRange()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    auto log = m_lists->callLog(RecordedLists::fixture("calllist.xml"));
+    QVERIFY(log);
+    DateFilterProxyModel dates;
+    dates.setDynamicSortFilter(true);
+    dates.setSourceModel(log.get());
+    dates.setFilterMinimumDate(from);
+    dates.setFilterMaximumDate(to);
+    QStringList shownDates;
+    for (const QString &text : shown(dates, 2))
+        shownDates << text.left(10);
+    QTEST(shownDates, "dates");
+    QVERIFY(dates.dateInRange(from.isValid() ? from : QDate(2000, 1, 1)) || to.isValid());
+}
+
+void TestDirectoryFilters::changedSearchRefilters()
+{
+    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
+    ContactFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    proxy.setFilterRegExp(QRegExp(QStringLiteral("acme"), Qt::CaseInsensitive));
+    QCOMPARE(proxy.rowCount(), 2);
+    proxy.setFilterRegExp(QRegExp(QStringLiteral("acme acq"), Qt::CaseInsensitive));
+    QCOMPARE(shown(proxy, 1), QStringList {"Giulia"});
+    proxy.setFilterRegularExpression(QStringLiteral("ros"));
+    QCOMPARE(shown(proxy, 1), QStringList {"Marco"});
+    proxy.setFilterFixedString(QStringLiteral("rossi srl"));
+    QCOMPARE(shown(proxy, 1), QStringList {"Marco"});
+    proxy.setFilterFixedString(QStringLiteral("^marco"));
+    QCOMPARE(shown(proxy, 1), QStringList {});
+    // Rows added to a watched model are filtered with the words in force.
+    model->appendRow(ContactsModel::contactRow(m_books.first().entries.at(1)));
+    proxy.setFilterRegExp(QRegExp(QStringLiteral("marco"), Qt::CaseInsensitive));
+    QCOMPARE(proxy.rowCount(), 2);
+}
+
+QTEST_MAIN(TestDirectoryFilters)
+#include "tst_directoryfilters.moc"

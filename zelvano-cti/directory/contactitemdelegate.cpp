@@ -1,0 +1,66 @@
+#include "directory/contactitemdelegate.h"
+
+#include "directory/directoryroles.h"
+
+#include <QTreeView>
+
+#include "zctirecords.h"
+
+contactItemDelegate::contactItemDelegate(QTreeView *view, int rowHeight)
+    : m_view(view)
+    , m_rowHeight(rowHeight)
+    , m_iconSize(DelegatePainting::iconSizeOf(view))
+{
+    m_numberPictures.mobile = DelegatePainting::load(":/images/mobileLine.png", m_iconSize);
+    m_numberPictures.email = DelegatePainting::load(":/images/mailEmpty.png", m_iconSize);
+    m_numberPictures.fixed = DelegatePainting::load(":/images/fixedLine.png", m_iconSize);
+    m_contact = DelegatePainting::load(":/images/contact.png", m_iconSize);
+    m_sharedContact = DelegatePainting::load(":/images/sharedContact.png", m_iconSize);
+    m_outlook = DelegatePainting::load(":/images/outlook.png", m_iconSize);
+}
+
+void contactItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return;
+    QStyleOptionViewItem prepared(option);
+    initStyleOption(&prepared, index);
+    DelegatePainting::fillBackground(painter, option, prepared);
+
+    if (index.parent().isValid()) {
+        DelegatePainting::paintNumberRow(painter, prepared, index, m_view, m_numberPictures, m_iconSize,
+                                         m_rowHeight);
+        return;
+    }
+    if (index.column() != 0) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QPixmap picture;
+    switch (index.data(DirectoryRoles::Kind).toInt()) {
+    case ContactTypeOutlook:
+        picture = m_outlook;
+        break;
+    case ContactTypeShared:
+        picture = m_sharedContact;
+        break;
+    case ContactTypePersonal:
+        picture = m_contact;
+        break;
+    default:
+        break;
+    }
+    DelegatePainting::paintPicture(painter, prepared, picture, m_iconSize, m_rowHeight, false);
+}
+
+QSize contactItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(16, m_rowHeight);
+}
+
+void contactItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QVector>
+
+class QSortFilterProxyModel;
+
+// The words of a search box, compiled once per search and reused for
+// every row: the pattern is split at single blanks, every non-empty part
+// is a case-insensitive regular expression that must match somewhere in
+// a row's search text. An invalid part matches nothing.
+class SearchWords
+{
+public:
+    // Recompiles only when the pattern differs from the last one.
+    void setPattern(const QString &pattern, bool literal);
+    bool matchAll(const QString &text) const;
+    bool isEmptyPattern() const { return m_pattern.isEmpty(); }
+
+    // The pattern a proxy filters with, whichever way it was set.
+    static QString patternOf(const QSortFilterProxyModel *proxy, bool *literal);
+    // Whether the proxy's own filter expression matches somewhere in text.
+    static bool proxyExpressionMatches(const QSortFilterProxyModel *proxy, const QString &text);
+
+private:
+    struct Word
+    {
+        // Parts without special characters are plain case-insensitive
+        // substrings, much cheaper than an expression.
+        QString literal;
+        QRegularExpression expression;
+        bool isLiteral = false;
+    };
+
+    QString m_pattern;
+    bool m_literal = false;
+    bool m_compiled = false;
+    bool m_anyInvalid = false;
+    QVector<Word> m_words;
+};
