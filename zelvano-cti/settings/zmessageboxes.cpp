@@ -1,6 +1,7 @@
 #include "settings/zmessageboxes.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 
 ZMessageBoxes::Handler &ZMessageBoxes::handler()
 {
@@ -11,6 +12,24 @@ ZMessageBoxes::Handler &ZMessageBoxes::handler()
 void ZMessageBoxes::setHandler(const Handler &h)
 {
     handler() = h;
+}
+
+ZMessageBoxes::FileHandler &ZMessageBoxes::fileHandler()
+{
+    static FileHandler h;
+    return h;
+}
+
+void ZMessageBoxes::setFileHandler(const FileHandler &h)
+{
+    fileHandler() = h;
+}
+
+QString ZMessageBoxes::saveFileName(const FileRequest &request)
+{
+    if (fileHandler())
+        return fileHandler()(request);
+    return QFileDialog::getSaveFileName(request.parent, request.caption, request.directory, request.filter);
 }
 
 QMessageBox::StandardButton ZMessageBoxes::ask(const Request &request)

@@ -1,0 +1,39 @@
+#include "calls/wdgchatmsg.h"
+
+#include <QTime>
+
+wdgChatMsg::wdgChatMsg(const QString &sender, const QString &message, int direction, QWidget *parent,
+                       Qt::WindowFlags flags)
+    : QWidget(parent, flags),
+      m_direction(direction)
+{
+    setupUi(this);
+    // Drawn inside a list item, the bubble paints its style-sheet colour
+    // only when asked to.
+    setAttribute(Qt::WA_StyledBackground);
+    lblSender->setText(sender);
+    lblMsg->setText(message);
+    lblTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    lblMsg->setWordWrap(true);
+    lblMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fitToWidth(width());
+}
+
+void wdgChatMsg::appendText(const QString &message)
+{
+    lblMsg->setText(lblMsg->text() + QLatin1Char('\n') + message);
+    lblMsg->setWordWrap(true);
+    fitToWidth(width());
+}
+
+QString wdgChatMsg::toHistoryText() const
+{
+    return lblSender->text() + QStringLiteral("\t\t\t\t") + lblTime->text() + QLatin1Char('\n') + lblMsg->text()
+        + QLatin1Char('\n');
+}
+
+void wdgChatMsg::fitToWidth(int width)
+{
+    const int height = heightForWidth(width);
+    resize(width, qMax(minimumHeight(), height > 0 ? height : sizeHint().height()));
+}

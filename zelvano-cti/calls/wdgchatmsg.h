@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "ui_wdgchatmsg.h"
+
+// One bubble of a chat window: sender, time and the text of one or more
+// messages sent in the same direction within a minute.
+class wdgChatMsg : public QWidget, private Ui::wdgChatMsg
+{
+    Q_OBJECT
+
+public:
+    enum Direction { Own = 0, Received = 1 };
+
+    wdgChatMsg(const QString &sender, const QString &message, int direction, QWidget *parent = nullptr,
+               Qt::WindowFlags flags = Qt::WindowFlags());
+
+    int direction() const { return m_direction; }
+    // Adds a further message on a line of its own.
+    void appendText(const QString &message);
+    // The bubble in a saved or mailed conversation: sender, four tabs and
+    // the time on one line, then the text, each ending in "\n".
+    QString toHistoryText() const;
+    // Takes the width and the height its text needs at that width.
+    void fitToWidth(int width);
+
+private:
+    int m_direction;
+};

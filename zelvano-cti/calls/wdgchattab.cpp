@@ -1,0 +1,239 @@
+#include "calls/wdgchattab.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidgetItem>
+#include <QLocale>
+#include <QUrl>
+
+#include "calls/callsresources.h"
+#include "calls/wdgchatmsg.h"
+#include "calls/zsoundplayer.h"
+#include "settings/zmessageboxes.h"
+#include "zctilib.h"
+
+namespace {
+
+wdgChatTab::Clock &clockOverride()
+{
+    static wdgChatTab::Clock clock;
+    return clock;
+}
+
+// Holds the history lock for one scope, tracing both steps.
+class HistoryLock
+{
+public:
+    HistoryLock(QMutex &mutex, const char *function)
+        : m_mutex(mutex),
+          m_function(function)
+    {
+        qDebug() << m_function << "m_muxChatHistory.lock()";
+        m_mutex.lock();
+    }
+    ~HistoryLock()
+    {
+        m_mutex.unlock();
+        qDebug() << m_function << "m_muxChatHistory.unlock()";
+    }
+    HistoryLock(const HistoryLock &) = delete;
+    HistoryLock &operator=(const HistoryLock &) = delete;
+
+private:
+    QMutex &m_mutex;
+    const char *m_function;
+};
+
+const QColor kReceivedBackground(216, 243, 254);
+
+} // namespace
+
+wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib *cti, QWidget *parent,
+                       Qt::WindowFlags flags)
+    : QWidget(parent, flags),
+      m_exten(exten),
+      m_remoteName(remoteName.toUpper()),
+      m_cti(cti)
+{
+    initCallsResources();
+    setupUi(this);
+    lblTitle->setText(tr("Chat con ") + m_exten + QStringLiteral(" - ") + m_remoteName);
+    setWindowTitle(QStringLiteral("ZelvanoChat: ") + m_exten + QStringLiteral(" - ") + m_remoteName);
+
+    connect(txtChat, &QLineEdit::returnPressed, this, &wdgChatTab::sendTxMessage);
+    connect(btSendChatEmail, &QPushButton::clicked, this, &wdgChatTab::sendChatEmail);
+    connect(btSaveHistory, &QPushButton::clicked, this, &wdgChatTab::saveChatToFile);
+
+    show();
+    txtChat->setFocus();
+
+    m_chatPixmap = QPixmap(QStringLiteral(":/images/chatBig.png"));
+    m_noChatPixmap = QPixmap(QStringLiteral(":/images/noChat.png"));
+}
+
+void wdgChatTab::setClock(const Clock &clock)
+{
+    clockOverride() = clock;
+}
+
+qint64 wdgChatTab::now()
+{
+    if (clockOverride())
+        return clockOverride()();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
+}
+
+void wdgChatTab::bringToFront()
+{
+    showNormal();
+    activateWindow();
+    setFocus();
+}
+
+bool wdgChatTab::windowInUse() const
+{
+    return isVisible()
+        && (hasFocus() || txtChat->hasFocus() || btSaveHistory->hasFocus() || btSendChatEmail->hasFocus());
+}
+
+wdgChatMsg *wdgChatTab::lastBubble() const
+{
+    if (msgList->count() == 0)
+        return nullptr;
+    return qobject_cast<wdgChatMsg *>(msgList->itemWidget(msgList->item(msgList->count() - 1)));
+}
+
+void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleStart, const QString &firstSender)
+{
+    wdgChatMsg *last = lastBubble();
+    QString sender = firstSender;
+    if (last && last->direction() == direction) {
+        if (bubbleStart >= 0 && now() - bubbleStart < MergeWindowMs) {
+            // The bubble keeps collecting until a minute after its first message.
+            last->appendText(text);
+            QListWidgetItem *item = msgList->item(msgList->count() - 1);
+            item->setSizeHint(QSize(item->sizeHint().width(), last->height()));
+            msgList->scrollToBottom();
+            return;
+        }
+        sender.clear();
+    }
+
+    auto *bubble = new wdgChatMsg(sender, text, direction);
+    auto *item = new QListWidgetItem(msgList);
+    item->setBackground(direction == wdgChatMsg::Received ? QBrush(kReceivedBackground) : QBrush(Qt::white));
+    bubble->fitToWidth(msgList->viewport()->width());
+    item->setSizeHint(QSize(bubble->width(), bubble->height()));
+    msgList->setItemWidget(item, bubble);
+    bubbleStart = now();
+    msgList->scrollToBottom();
+}
+
+void wdgChatTab::newRxMessage(const QString &text)
+{
+    HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
+    if (!windowInUse())
+        ZSoundPlayer::play(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds/pling.wav"));
+    addMessage(text, wdgChatMsg::Received, m_rxStart, m_remoteName);
+}
+
+void wdgChatTab::newTxMessage(const QString &text)
+{
+    HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
+    if (!m_cti)
+        return;
+    m_cti->sendMessage(m_exten, text);
+    addMessage(text, wdgChatMsg::Own, m_txStart, tr("IO"));
+}
+
+void wdgChatTab::sendTxMessage()
+{
+    const QString text = txtChat->text();
+    if (text.isEmpty())
+        return;
+    newTxMessage(text);
+    txtChat->clear();
+}
+
+void wdgChatTab::setRemotePresence(int status)
+{
+    if (status != 0) {
+        m_remoteOnline = true;
+        txtChat->setEnabled(true);
+        txtChat->setPlaceholderText(tr("scrivi messaggio"));
+        lblChat->setPixmap(m_chatPixmap);
+    } else {
+        lblChat->setPixmap(m_noChatPixmap);
+        txtChat->setEnabled(false);
+        txtChat->setPlaceholderText(tr("utente %1 non collegato").arg(m_exten));
+        m_remoteOnline = false;
+    }
+}
+
+QString wdgChatTab::conversationText() const
+{
+    QString text;
+    for (int row = 0; row < msgList->count(); ++row) {
+        if (auto *bubble = qobject_cast<wdgChatMsg *>(msgList->itemWidget(msgList->item(row))))
+            text += bubble->toHistoryText();
+    }
+    return text;
+}
+
+void wdgChatTab::saveChatToFile()
+{
+    if (msgList->count() == 0)
+        return;
+    // Asked before the lock: messages keep arriving while the dialog is open.
+    ZMessageBoxes::FileRequest request;
+    request.parent = this;
+    request.caption = tr("Salva la chat su File");
+    request.directory = QStringLiteral("./");
+    request.filter = tr("txt (*.txt)");
+    const QString fileName = ZMessageBoxes::saveFileName(request);
+    if (fileName.isEmpty())
+        return;
+
+    HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(conversationText().toUtf8());
+    file.close();
+}
+
+void wdgChatTab::sendChatEmail()
+{
+    if (msgList->count() == 0)
+        return;
+    QString body;
+    {
+        HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
+        body = conversationText();
+    }
+    const QString subject = tr("Invio Chat del ")
+        + QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
+    // Every value percent-encoded, line breaks as CRLF (RFC 6068): blanks,
+    // "&" and "=" of the messages stay text and never become fields.
+    body.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QString query = QStringLiteral("subject=") + QString::fromLatin1(QUrl::toPercentEncoding(subject))
+        + QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(body));
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setQuery(query, QUrl::StrictMode);
+    QDesktopServices::openUrl(url);
+}
+
+void wdgChatTab::closeEvent(QCloseEvent *event)
+{
+    hide();
+    event->ignore();
+}

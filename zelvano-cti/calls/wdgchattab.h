@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMutex>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+#include "ui_wdgchattab.h"
+
+class ZCtiLib;
+class wdgChatMsg;
+
+// The chat window with one remote extension: a list of message bubbles, a
+// text field, and buttons that save the conversation to a text file or hand
+// it to the mail client. Messages in the same direction within a minute are
+// merged into one bubble. Closing only hides the window; the conversation
+// stays for the whole run.
+class wdgChatTab : public QWidget, private Ui::wdgChatTab
+{
+    Q_OBJECT
+
+public:
+    // Milliseconds of a monotonic clock, for the one-minute merge window.
+    using Clock = std::function<qint64()>;
+
+    static const int MergeWindowMs = 60000;
+
+    wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib *cti, QWidget *parent = nullptr,
+               Qt::WindowFlags flags = Qt::WindowFlags());
+
+    void bringToFront();
+    // The last presence given to setRemotePresence.
+    bool isRemoteOnline() const { return m_remoteOnline; }
+
+    // Replaces the clock (an empty one restores the steady clock), so tests
+    // can let a minute pass at once.
+    static void setClock(const Clock &clock);
+
+public slots:
+    void newRxMessage(const QString &text);
+    void newTxMessage(const QString &text);
+    // 0: the remote CTI client is not logged in; anything else: it is.
+    void setRemotePresence(int status);
+
+private slots:
+    void sendTxMessage();
+    void sendChatEmail();
+    void saveChatToFile();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    static qint64 now();
+    void addMessage(const QString &text, int direction, qint64 &bubbleStart, const QString &firstSender);
+    wdgChatMsg *lastBubble() const;
+    QString conversationText() const;
+    bool windowInUse() const;
+
+    QString m_exten;
+    QString m_remoteName;
+    ZCtiLib *m_cti;
+    QMutex m_muxChatHistory;
+    // Clock readings when the last received and own bubbles began; -1 none.
+    qint64 m_rxStart = -1;
+    qint64 m_txStart = -1;
+    QPixmap m_chatPixmap;
+    QPixmap m_noChatPixmap;
+    bool m_remoteOnline = false;
+};
