@@ -34,7 +34,7 @@ bool ActionUrlServer::isSamePeer(const QHostAddress &peer, const QHostAddress &a
 {
     if (peer.isNull() || accepted.isNull())
         return false;
-    return peer.isEqual(accepted, QHostAddress::TolerantConversion);
+    return peer.isEqual(accepted, QHostAddress::ConvertV4MappedToIPv4);
 }
 
 void ActionUrlServer::readActionUrl()
