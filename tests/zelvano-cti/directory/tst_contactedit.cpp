@@ -1,0 +1,183 @@
+// The contact editor on a real dialog (offscreen): validators of the
+// e-mail address and the telephone number, the order of its warnings, and
+// its fields.
+#include "directory/dlgcontactedit.h"
+#include "settings/zmessageboxes.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestContactEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void save_data();
+    void save();
+    void typingIsFiltered();
+    void fieldsAndTitle();
+    void cancelRejects();
+    void form();
+
+private:
+    QList<ZMessageBoxes::Request> m_boxes;
+};
+
+void TestContactEdit::init()
+{
+    m_boxes.clear();
+    ZMessageBoxes::setHandler([this](const ZMessageBoxes::Request &request) {
+        m_boxes.append(request);
+        return QMessageBox::Ok;
+    });
+}
+
+void TestContactEdit::cleanup()
+{
+    ZMessageBoxes::setHandler({});
+}
+
+void TestContactEdit::save_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("telNum");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("warning");
+
+    const QString email = QStringLiteral("Il valore inserito nel campo Email non è valido.\nPrego correggere il valore.");
+    const QString tel = QStringLiteral(
+        "Il valore inserito nel campo Numero di Telefono non è valido.\nPrego correggere il valore.");
+    const QString missing = QStringLiteral("Per salvare il contatto è necessario riempire i campi obbligatori.");
+
+    QTest::newRow("mandatory fields, no e-mail") << "Mario" << "Rossi" << "021234" << "" << "";
+    QTest::newRow("full address") << "Mario" << "Rossi" << "021234" << "mario.rossi@acme.it" << "";
+    QTest::newRow("upper-case address") << "Mario" << "Rossi" << "021234" << "MARIO.ROSSI@ACME.IT" << "";
+    QTest::newRow("incomplete address passes") << "Mario" << "Rossi" << "021234" << "mario@" << "";
+    QTest::newRow("blank inside the address") << "Mario" << "Rossi" << "021234" << "mario rossi@acme.it" << email;
+    QTest::newRow("two at signs") << "Mario" << "Rossi" << "021234" << "a@@acme.it" << email;
+    QTest::newRow("international number") << "Mario" << "Rossi" << "+39021234" << "" << "";
+    QTest::newRow("number with blanks") << "Mario" << "Rossi" << "02 1234" << "" << tel;
+    QTest::newRow("number with letters") << "Mario" << "Rossi" << "02abc" << "" << tel;
+    QTest::newRow("plus inside the number") << "Mario" << "Rossi" << "02+1234" << "" << tel;
+    QTest::newRow("no name") << "" << "Rossi" << "021234" << "" << missing;
+    QTest::newRow("no surname") << "Mario" << "" << "021234" << "" << missing;
+    QTest::newRow("no number") << "Mario" << "Rossi" << "" << "" << missing;
+    QTest::newRow("blanks count as filled") << "  " << " " << "021234" << "" << "";
+    QTest::newRow("e-mail checked first") << "" << "" << "02 12" << "a b@c.it" << email;
+    QTest::newRow("number checked before mandatory fields") << "" << "Rossi" << "02-12" << "" << tel;
+}
+
+void TestContactEdit::save()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, surname);
+    QFETCH(QString, telNum);
+    QFETCH(QString, email);
+    QFETCH(QString, warning);
+
+    DlgContactEdit dialog;
+    dialog.setContact(name, surname, QStringLiteral("ACME"), QStringLiteral("IT"), telNum, email);
+    dialog.show();
+    dialog.findChild<QPushButton *>(QStringLiteral("btSave"))->click();
+
+    if (warning.isEmpty()) {
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+    } else {
+        QCOMPARE(m_boxes.size(), 1);
+        const ZMessageBoxes::Request &box = m_boxes.first();
+        QCOMPARE(box.text, warning);
+        QCOMPARE(box.title, warning.startsWith(QStringLiteral("Per salvare")) ? QStringLiteral("Dati mancanti")
+                                                                               : QStringLiteral("Errore di inserimento"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.parent, &dialog);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    // The fields are left as they were.
+    QCOMPARE(dialog.getName(), name);
+    QCOMPARE(dialog.getSurname(), surname);
+    QCOMPARE(dialog.getTelNum(), telNum);
+    QCOMPARE(dialog.getEmail(), email);
+}
+
+void TestContactEdit::typingIsFiltered()
+{
+    DlgContactEdit dialog;
+    dialog.show();
+    auto *tel = dialog.findChild<QLineEdit *>(QStringLiteral("txtTelNum"));
+    tel->setFocus();
+    QTest::keyClicks(tel, QStringLiteral("+39 02a12+3"));
+    QCOMPARE(dialog.getTelNum(), QStringLiteral("+3902123"));
+    auto *mail = dialog.findChild<QLineEdit *>(QStringLiteral("txtEmail"));
+    QTest::keyClicks(mail, QStringLiteral("a b@x.it"));
+    QCOMPARE(dialog.getEmail(), QStringLiteral("ab@x.it"));
+}
+
+void TestContactEdit::fieldsAndTitle()
+{
+    DlgContactEdit dialog;
+    dialog.setContact(QStringLiteral("Anna"), QStringLiteral("Bianchi"), QStringLiteral("ACME"),
+                      QStringLiteral("Vendite"), QStringLiteral("0212"), QStringLiteral("a@acme.it"));
+    QCOMPARE(dialog.getCompany(), QStringLiteral("ACME"));
+    QCOMPARE(dialog.getDivision(), QStringLiteral("Vendite"));
+    dialog.clearFields();
+    for (const QString &text : {dialog.getName(), dialog.getSurname(), dialog.getCompany(), dialog.getDivision(),
+                                dialog.getTelNum(), dialog.getEmail()})
+        QVERIFY(text.isEmpty());
+    dialog.setTelNum(QStringLiteral("0612345"));
+    QCOMPARE(dialog.getTelNum(), QStringLiteral("0612345"));
+    QVERIFY(dialog.getName().isEmpty());
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    auto *group = dialog.findChild<QGroupBox *>(QStringLiteral("groupBox"));
+    QCOMPARE(group->title(), QStringLiteral("Aggiungi nuovo contatto"));
+    dialog.setTitle(QStringLiteral("Aggiorna contatto"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Aggiorna contatto"));
+    QCOMPARE(group->title(), QStringLiteral("Aggiorna contatto"));
+}
+
+void TestContactEdit::cancelRejects()
+{
+    DlgContactEdit dialog;
+    dialog.setContact(QStringLiteral("Mario"), QStringLiteral("Rossi"), QString(), QString(),
+                      QStringLiteral("021234"), QString());
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton *>(QStringLiteral("btCancel"))->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(m_boxes.isEmpty());
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.findChild<QPushButton *>(QStringLiteral("btSave"))->click(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+void TestContactEdit::form()
+{
+    DlgContactEdit dialog;
+    QCOMPARE(dialog.minimumSize(), QSize(250, 251));
+    QCOMPARE(dialog.maximumSize(), QSize(250, 251));
+    const QList<QPair<const char *, const char *>> labels {{"lblName", "Nome (*)"},     {"lblSurname", "Cognome (*)"},
+                                                           {"lblCompany", "Ente"},       {"lblDivision", "Reparto"},
+                                                           {"lblTel", "Num. Telefono (*)"}, {"lblEmail", "Email"}};
+    for (const auto &label : labels)
+        QCOMPARE(dialog.findChild<QLabel *>(QLatin1String(label.first))->text(), QString::fromUtf8(label.second));
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btSave"))->text(), QStringLiteral("Salva"));
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btCancel"))->maximumWidth(), 75);
+    dialog.setContact(QStringLiteral("Anna"), QStringLiteral("Bianchi"), QStringLiteral("ACME"),
+                      QStringLiteral("Vendite"), QStringLiteral("021234"), QStringLiteral("anna@acme.it"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
+    if (!folder.isEmpty())
+        dialog.grab().save(folder + QStringLiteral("/contactedit.png"));
+}
+
+QTEST_MAIN(TestContactEdit)
+#include "tst_contactedit.moc"

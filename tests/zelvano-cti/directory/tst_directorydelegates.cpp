@@ -1,0 +1,292 @@
+// Item delegates of the directory views on real views (offscreen): the
+// pictures chosen by role, hover background, spanned number rows, row
+// heights, and an idle view that does not paint again.
+#include "recordedlists.h"
+
+#include "directory/cdritemdelegate.h"
+#include "directory/contactitemdelegate.h"
+#include "directory/contactsmodel.h"
+#include "directory/customtreeview.h"
+#include "directory/directoryroles.h"
+#include "directory/extenfilterproxymodel.h"
+#include "directory/extenitemdelegate.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+const int RowHeight = 35;
+const QSize IconSize(24, 24);
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// One cell painted by the delegate on white.
+QImage paintCell(const QStyledItemDelegate &delegate, QTreeView &view, const QModelIndex &index,
+                 QStyle::State extra = QStyle::State_None)
+{
+    QImage image(120, RowHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = image.rect();
+    option.state = QStyle::State_Enabled | extra;
+    option.widget = &view;
+    QPainter painter(&image);
+    delegate.paint(&painter, option, index);
+    return image;
+}
+
+// The picture as the delegate should draw it, on white, in the same square.
+QImage expectedPicture(const char *resource)
+{
+    QImage image(120, RowHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPixmap picture =
+        QPixmap(QString::fromLatin1(resource)).scaled(IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawPixmap(QRect(QPoint(1, (RowHeight - IconSize.height()) / 2), IconSize), picture);
+    return image;
+}
+
+QImage square(const QImage &image)
+{
+    return image.copy(QRect(QPoint(1, (RowHeight - IconSize.height()) / 2), IconSize));
+}
+
+} // namespace
+
+class TestDirectoryDelegates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void extensionPictures_data();
+    void extensionPictures();
+    void numberRowPictures_data();
+    void numberRowPictures();
+    void contactPictures_data();
+    void contactPictures();
+    void hoverBackground_data();
+    void hoverBackground();
+    void sizeHints();
+    void idleViewWithOpenNumberRowDoesNotRepaint();
+    void screenshot();
+
+private:
+    std::unique_ptr<RecordedLists> m_lists;
+    PhoneBookList m_books;
+    PhoneBookEntryList m_extensions;
+};
+
+void TestDirectoryDelegates::initTestCase()
+{
+    m_lists = std::make_unique<RecordedLists>();
+    m_books = m_lists->phonebook(RecordedLists::fixture("phonebook.xml"));
+    m_extensions = m_lists->extensions(RecordedLists::fixture("extenlist.xml"));
+    QCOMPARE(m_extensions.size(), 3);
+}
+
+void TestDirectoryDelegates::extensionPictures_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("picture");
+
+    QTest::newRow("CTI logged in") << 0 << int(DirectoryRoles::CtiLoggedText) << QVariant("true")
+                                   << ":/images/zctiReady.png";
+    QTest::newRow("CTI busy") << 0 << int(DirectoryRoles::CtiLoggedText) << QVariant("busy")
+                              << ":/images/zctiBusy.png";
+    QTest::newRow("CTI not logged in") << 0 << int(DirectoryRoles::CtiLoggedText) << QVariant("false")
+                                       << ":/images/zctiDisconnected.png";
+    QTest::newRow("no report yet") << 0 << int(DirectoryRoles::CtiLoggedText) << QVariant()
+                                   << ":/images/zctiDisconnected.png";
+    QTest::newRow("favourite") << 7 << int(DirectoryRoles::Favourite) << QVariant("F")
+                               << ":/images/favouriteSelected.png";
+    QTest::newRow("not favourite") << 7 << int(DirectoryRoles::Favourite) << QVariant("N")
+                                   << ":/images/favouriteUnselected.png";
+}
+
+void TestDirectoryDelegates::extensionPictures()
+{
+    QFETCH(int, column);
+    QFETCH(int, role);
+    QFETCH(QVariant, value);
+    QFETCH(QString, picture);
+    auto model = RecordedLists::extensionsModel(m_extensions, {});
+    model->setData(model->index(0, column), value, role);
+    CustomTreeView view;
+    view.setIconSize(IconSize);
+    view.setModel(model.get());
+    extenItemDelegate delegate(&view, RowHeight);
+    const QImage cell = paintCell(delegate, view, model->index(0, column));
+    QCOMPARE(square(cell), square(expectedPicture(picture.toLatin1().constData())));
+}
+
+void TestDirectoryDelegates::numberRowPictures_data()
+{
+    QTest::addColumn<int>("child");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("extension number") << 0 << ":/images/fixedLine.png";
+    QTest::newRow("mobile") << 1 << ":/images/mobileLine.png";
+    QTest::newRow("e-mail address") << 2 << ":/images/mailEmpty.png";
+}
+
+void TestDirectoryDelegates::numberRowPictures()
+{
+    QFETCH(int, child);
+    QFETCH(QString, picture);
+    auto model = RecordedLists::extensionsModel(m_extensions, {});
+    CustomTreeView view;
+    view.setIconSize(IconSize);
+    view.setModel(model.get());
+    extenItemDelegate delegate(&view, RowHeight);
+    const QModelIndex parent = model->index(0, 0);
+    QVERIFY(!view.isFirstColumnSpanned(child, parent));
+    const QImage cell = paintCell(delegate, view, model->index(child, 0, parent));
+    QCOMPARE(square(cell), square(expectedPicture(picture.toLatin1().constData())));
+    // The number is written beside the picture, over the whole row.
+    QVERIFY(cell.copy(IconSize.width() + 10, 0, 60, RowHeight) != square(expectedPicture(":/images/cancel.png")));
+    QVERIFY(view.isFirstColumnSpanned(child, parent));
+}
+
+void TestDirectoryDelegates::contactPictures_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("personal") << "1" << ":/images/contact.png";
+    QTest::newRow("company book") << "-1" << ":/images/sharedContact.png";
+    QTest::newRow("Outlook") << "-2" << ":/images/outlook.png";
+}
+
+void TestDirectoryDelegates::contactPictures()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, picture);
+    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
+    model->setData(model->index(0, 0), type, DirectoryRoles::Kind);
+    CustomTreeView view;
+    view.setIconSize(IconSize);
+    view.setModel(model.get());
+    contactItemDelegate delegate(&view, RowHeight);
+    QCOMPARE(square(paintCell(delegate, view, model->index(0, 0))),
+             square(expectedPicture(picture.toLatin1().constData())));
+}
+
+void TestDirectoryDelegates::hoverBackground_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("hovered") << int(QStyle::State_MouseOver) << QColor(214, 237, 250);
+    QTest::newRow("focused") << int(QStyle::State_HasFocus) << QColor(214, 237, 250);
+    QTest::newRow("neither") << int(QStyle::State_None) << QColor(Qt::white);
+}
+
+void TestDirectoryDelegates::hoverBackground()
+{
+    QFETCH(int, state);
+    QFETCH(QColor, background);
+    auto model = RecordedLists::extensionsModel(m_extensions, {});
+    CustomTreeView view;
+    view.setModel(model.get());
+    extenItemDelegate exten(&view, RowHeight);
+    cdrItemDelegate cdr(RowHeight);
+    contactItemDelegate contact(&view, RowHeight);
+    for (const QStyledItemDelegate *delegate : {static_cast<QStyledItemDelegate *>(&exten),
+                                                static_cast<QStyledItemDelegate *>(&cdr),
+                                                static_cast<QStyledItemDelegate *>(&contact)}) {
+        const QImage cell = paintCell(*delegate, view, model->index(0, 2), QStyle::State(state));
+        QCOMPARE(cell.pixelColor(118, 2), background);
+    }
+}
+
+void TestDirectoryDelegates::sizeHints()
+{
+    CustomTreeView view;
+    extenItemDelegate exten(&view, RowHeight);
+    contactItemDelegate contact(&view, RowHeight);
+    cdrItemDelegate cdr(RowHeight);
+    QCOMPARE(exten.sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(16, RowHeight));
+    QCOMPARE(contact.sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(16, RowHeight));
+    QCOMPARE(cdr.sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(30, RowHeight));
+    exten.setRowHeight(40);
+    QCOMPARE(exten.sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(16, 40));
+}
+
+void TestDirectoryDelegates::idleViewWithOpenNumberRowDoesNotRepaint()
+{
+    auto model = RecordedLists::extensionsModel(m_extensions, {});
+    ExtenFilterProxyModel proxy(DirectoryRoles::SearchText);
+    proxy.setSourceModel(model.get());
+    CustomTreeView view;
+    view.setModel(&proxy);
+    extenItemDelegate delegate(&view, RowHeight);
+    view.setItemDelegate(&delegate);
+    view.resize(500, 300);
+    view.expand(proxy.index(0, 0));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // Let the first paints (and the span they set) settle.
+    QTRY_VERIFY(view.isFirstColumnSpanned(0, proxy.index(0, 0)));
+    QTest::qWait(50);
+
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    QTest::qWait(300);
+    QCOMPARE(counter.paints, 0);
+
+    // A change still repaints.
+    view.viewport()->update();
+    QTRY_VERIFY(counter.paints > 0);
+}
+
+void TestDirectoryDelegates::screenshot()
+{
+    auto model = RecordedLists::extensionsModel(m_extensions, {QStringLiteral("203")});
+    model->setData(model->index(0, 0), QStringLiteral("true"), DirectoryRoles::CtiLoggedText);
+    model->setData(model->index(2, 0), QStringLiteral("busy"), DirectoryRoles::CtiLoggedText);
+    CustomTreeView view;
+    view.setIconSize(IconSize);
+    view.setModel(model.get());
+    extenItemDelegate delegate(&view, RowHeight);
+    view.setItemDelegate(&delegate);
+    view.resize(560, 280);
+    view.expand(model->index(0, 0));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString file = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
+    if (!file.isEmpty())
+        view.grab().save(file + QStringLiteral("/extensions.png"));
+
+    std::unique_ptr<QStandardItemModel> contacts(buildContactsModel(m_books));
+    CustomTreeView contactsView;
+    contactsView.setIconSize(IconSize);
+    contactsView.setModel(contacts.get());
+    contactItemDelegate contactDelegate(&contactsView, RowHeight);
+    contactsView.setItemDelegate(&contactDelegate);
+    contactsView.resize(560, 320);
+    contactsView.expand(contacts->index(0, 0));
+    contactsView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&contactsView));
+    if (!file.isEmpty())
+        contactsView.grab().save(file + QStringLiteral("/contacts.png"));
+}
+
+QTEST_MAIN(TestDirectoryDelegates)
+#include "tst_directorydelegates.moc"
