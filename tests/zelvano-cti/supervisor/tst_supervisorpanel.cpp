@@ -1,0 +1,640 @@
+// The supervisor panel on real widgets against the scripted CTI server:
+// queue statistics and queue events into the tables and cards, member
+// requests with their exact commands, CDR figures from real SQLite files,
+// and the panel across log-offs and logins with and without the roles.
+#include "cdrfixture.h"
+#include "ctitestsession.h"
+#include "supervisor/dbhandler.h"
+#include "supervisor/wdgadddynamicoperator.h"
+#include "supervisor/wdgoperatorinfo.h"
+#include "supervisor/zspmainwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMovie>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString member(int exten, const QString &membership, int paused, qulonglong age, uint lastCall = 0)
+{
+    return QStringLiteral("<operator><name>SIP/%1</name><lastCall>%2</lastCall><membership>%3</membership>"
+                          "<paused>%4</paused><statusAge>%5</statusAge></operator>")
+        .arg(exten)
+        .arg(lastCall)
+        .arg(membership)
+        .arg(paused)
+        .arg(age);
+}
+
+QString queue(int id, const QString &name, int calls, const QStringList &members)
+{
+    return QStringLiteral("<QueueStats><Id>queue_%1</Id><Name>%2</Name><currentCalls>%3</currentCalls>%4</QueueStats>")
+        .arg(id)
+        .arg(name)
+        .arg(calls)
+        .arg(members.join(QString()));
+}
+
+QString statsMessage(const QStringList &queues)
+{
+    return QStringLiteral("<QueuesStatsList>") + queues.join(QString()) + QStringLiteral("</QueuesStatsList>");
+}
+
+// Queue 3 "Vendite": 202 (busy) and 203 (unavailable, paused). Queue 7
+// "Assistenza": the own extension 201 (dynamic), 204 ringing, 205 on hold,
+// 206 talking, and 2010 which the directory does not know.
+QString twoQueues()
+{
+    return statsMessage({queue(3, QStringLiteral("Vendite"), 2,
+                               {member(202, QStringLiteral("static"), 0, 1000),
+                                member(203, QStringLiteral("static"), 1, 5000)}),
+                         queue(7, QStringLiteral("Assistenza"), 5,
+                               {member(201, QStringLiteral("dynamic"), 0, 3725000, 1428676200),
+                                member(204, QStringLiteral("static"), 0, 0), member(205, QStringLiteral("static"), 0, 0),
+                                member(206, QStringLiteral("static"), 0, 0),
+                                member(2010, QStringLiteral("static"), 0, 0)})});
+}
+
+QString queueEvent(const QString &type, int queueId, int count, qulonglong maxHold)
+{
+    return QStringLiteral("<QueueEvent><EventType>%1</EventType><Queue>queue_%2</Queue><Count>%3</Count>"
+                          "<CallerId>0612345678</CallerId><Channel>SIP/trunk-0001</Channel>"
+                          "<MaxHoldTime>%4</MaxHoldTime></QueueEvent>")
+        .arg(type)
+        .arg(queueId)
+        .arg(count)
+        .arg(maxHold);
+}
+
+ZctiExtenDetails record(const QString &name, int state)
+{
+    ZctiExtenDetails details;
+    details.name = name;
+    details.state = state;
+    return details;
+}
+
+QString cellText(QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QStringList headers(QTableWidget *table)
+{
+    QStringList labels;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *item = table->horizontalHeaderItem(c);
+        labels << (item ? item->text() : QString());
+    }
+    return labels;
+}
+
+} // namespace
+
+class TestSupervisorPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void statisticsFillTheTables_data();
+    void statisticsFillTheTables();
+    void ownQueuesAreAnnounced();
+    void callsEnterAndLeave_data();
+    void callsEnterAndLeave();
+    void clockAgesTheOldestCall();
+    void pauseEvents();
+    void membersAddedAndRemoved();
+    void extensionStateUpdates();
+    void cardPauseSendsTheCommand();
+    void addOperatorSendsTheCommand();
+    void contextMenuEntries_data();
+    void contextMenuEntries();
+    void cdrFiguresReachTablesAndCards();
+    void acrossLogOffAndLogins();
+    void screenshot();
+
+private:
+    QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
+    QTableWidget *operators() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbOperators")); }
+    // Starts the panel as the main window does at login.
+    void startPanel(int flags);
+    bool deliver(const QString &body) { return m_session->deliver(body); }
+    // Commands the server received after the first `from`.
+    QStringList commandsFrom(int from) { return m_session->server().commands().mid(from); }
+    // The number of commands received once the client has stopped sending
+    // (a rebuilt operator table asks for the extension states).
+    int settledCommands();
+
+    std::unique_ptr<CtiTestSession> m_session;
+    std::unique_ptr<ZspMainWidget> m_panel;
+    QMap<qulonglong, ZctiExtenDetails> m_extensions;
+};
+
+void TestSupervisorPanel::init()
+{
+    m_session = std::make_unique<CtiTestSession>();
+    QVERIFY(m_session->isValid());
+    QVERIFY(m_session->logIn(CtiTestSession::loginAnswer(QStringLiteral("OPERATOR,SUPERVISOR"))));
+    m_extensions = {{0, record(QStringLiteral("Centralino"), 0)},   {201, record(QStringLiteral("Reception"), 0)},
+                    {202, record(QStringLiteral("Vendite Uno"), 2)}, {203, record(QStringLiteral("Magazzino"), 4)},
+                    {204, record(QStringLiteral("Ufficio"), 8)},     {205, record(QStringLiteral("Tecnico"), 16)},
+                    {206, record(QStringLiteral("Amministrazione"), 1)}};
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+}
+
+void TestSupervisorPanel::cleanup()
+{
+    m_panel.reset();
+    m_session.reset();
+}
+
+void TestSupervisorPanel::startPanel(int flags)
+{
+    m_panel->initSupervisorPanel(&m_session->lib());
+    m_panel->setCapabFlags(flags);
+    m_panel->setPanelConnected(true);
+}
+
+int TestSupervisorPanel::settledCommands()
+{
+    int count = -1;
+    for (int i = 0; i < 50 && count != m_session->server().commands().size(); ++i) {
+        count = m_session->server().commands().size();
+        QTest::qWait(40);
+    }
+    return count;
+}
+
+void TestSupervisorPanel::statisticsFillTheTables_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("waiting");
+    QTest::addColumn<QStringList>("operatorCounts");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("cards");
+
+    const QStringList allRows {"Reception (201)", "Vendite Uno (202)", "Magazzino (203)", "Ufficio (204)",
+                               "Tecnico (205)", "Amministrazione (206)", "2010"};
+    QTest::newRow("supervisor sees every queue")
+        << 2 << twoQueues() << QStringList {"Vendite", "Assistenza"} << QStringList {"2", "5"}
+        << QStringList {"0/1/0/1", "2/2/0/1"} << allRows << 6;
+    QTest::newRow("operator and supervisor") << 3 << twoQueues() << QStringList {"Vendite", "Assistenza"}
+                                             << QStringList {"2", "5"} << QStringList {"0/1/0/1", "2/2/0/1"}
+                                             << allRows << 6;
+    QTest::newRow("operator sees the own queues")
+        << 1 << twoQueues() << QStringList {"Assistenza"} << QStringList {"5"} << QStringList {"2/2/0/1"}
+        << QStringList {"Reception (201)", "Ufficio (204)", "Tecnico (205)", "Amministrazione (206)", "2010"}
+        << 4;
+    QTest::newRow("paused and unavailable counts as not registered")
+        << 2
+        << statsMessage({queue(4, QStringLiteral("Notte"), 0,
+                               {member(203, QStringLiteral("static"), 1, 0), member(202, QStringLiteral("static"), 1, 0),
+                                member(201, QStringLiteral("static"), 0, 0)})})
+        << QStringList {"Notte"} << QStringList {"0"} << QStringList {"1/0/1/1"}
+        << QStringList {"Reception (201)", "Vendite Uno (202)", "Magazzino (203)"} << 3;
+    QTest::newRow("no queues") << 2 << statsMessage({}) << QStringList() << QStringList() << QStringList()
+                               << QStringList() << 0;
+}
+
+void TestSupervisorPanel::statisticsFillTheTables()
+{
+    QFETCH(int, flags);
+    QFETCH(QString, message);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, waiting);
+    QFETCH(QStringList, operatorCounts);
+    QFETCH(QStringList, rows);
+    QFETCH(int, cards);
+
+    startPanel(flags);
+    QVERIFY(deliver(message));
+    QCOMPARE(headers(queues()), columns);
+    for (int c = 0; c < columns.size(); ++c) {
+        QCOMPARE(cellText(queues(), 0, c), waiting.at(c));
+        QCOMPARE(cellText(queues(), 3, c), operatorCounts.at(c));
+        QCOMPARE(queues()->item(3, c)->toolTip(),
+                 QStringLiteral("Operatori Disponibili/Occupati/In pausa/Non registrati"));
+    }
+    QCOMPARE(headers(operators()), QStringList({"Operatori", "T"}) + columns);
+    QCOMPARE(operators()->rowCount(), rows.size() + 1);
+    int cardCount = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        QCOMPARE(cellText(operators(), r, 0), rows.at(r));
+        for (int c = 2; c < operators()->columnCount(); ++c)
+            cardCount += qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(r, c)) ? 1 : 0;
+    }
+    QCOMPARE(cardCount, cards);
+    // The add-operator row offers every directory extension but 0.
+    for (int c = 2; c < operators()->columnCount(); ++c) {
+        auto *add = qobject_cast<wdgAddDynamicOperator *>(operators()->cellWidget(rows.size(), c));
+        QVERIFY(add);
+        QCOMPARE(add->findChild<QComboBox *>()->count(), 6);
+    }
+}
+
+void TestSupervisorPanel::ownQueuesAreAnnounced()
+{
+    startPanel(1);
+    QSignalSpy lists(m_panel.get(), &ZspMainWidget::sigUpdatedQueuesList);
+    QSignalSpy pauses(m_panel.get(), &ZspMainWidget::sigQueueMemberPauseChange);
+    QSignalSpy lastCalls(m_panel.get(), &ZspMainWidget::sigUpdatedLastCall);
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(lists.size(), 1);
+    const QMap<QString, QString> ownQueues {{QStringLiteral("queue_7"), QStringLiteral("Assistenza")}};
+    using QueueMap = QMap<QString, QString>;
+    QCOMPARE(lists.at(0).at(0).value<QueueMap>(), ownQueues);
+    // The own card reports its state age and last call to the agent panel.
+    QCOMPARE(pauses.size(), 1);
+    QCOMPARE(pauses.at(0), (QList<QVariant> {QStringLiteral("queue_7"), 3725000ull, false}));
+    QCOMPARE(lastCalls.size(), 1);
+    QCOMPARE(lastCalls.at(0).at(1).toString(),
+             QDateTime::fromSecsSinceEpoch(1428676200).toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(0, 2));
+    QVERIFY(card);
+    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblMembership"))->text(), QStringLiteral("D"));
+    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblStateTime"))->text(), QStringLiteral("1:02:05"));
+    // A member whose last call is epoch 0 shows "-".
+    auto *other = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(1, 2));
+    QCOMPARE(other->findChild<QLabel *>(QStringLiteral("lblLastCall"))->text(), QStringLiteral("-"));
+}
+
+void TestSupervisorPanel::callsEnterAndLeave_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QString>("row0");
+    QTest::addColumn<QString>("row1");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<int>("ownSignals");
+
+    QTest::newRow("own queue, two waiting")
+        << QStringList {queueEvent(QStringLiteral("enter"), 7, 2, 75)} << "2" << "01:15" << "4" << 1;
+    QTest::newRow("leave to zero clears the age")
+        << QStringList {queueEvent(QStringLiteral("enter"), 7, 1, 30), queueEvent(QStringLiteral("leave"), 7, 0, 75)}
+        << "0" << "" << "2" << 2;
+    QTest::newRow("long wait in minutes")
+        << QStringList {queueEvent(QStringLiteral("enter"), 7, 9, 7507)} << "9" << "125:07" << "11" << 1;
+    QTest::newRow("other types are ignored")
+        << QStringList {queueEvent(QStringLiteral("join"), 7, 9, 10)} << "5" << "<none>" << "0" << 0;
+    QTest::newRow("unknown queue") << QStringList {queueEvent(QStringLiteral("enter"), 99, 4, 10)} << "5"
+                                   << "<none>" << "0" << 0;
+}
+
+void TestSupervisorPanel::callsEnterAndLeave()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QString, row0);
+    QFETCH(QString, row1);
+    QFETCH(QString, total);
+    QFETCH(int, ownSignals);
+
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QSignalSpy own(m_panel.get(), &ZspMainWidget::sigCallsCountUpdated);
+    for (const QString &event : qAsConst(events))
+        QVERIFY(deliver(event));
+    QCOMPARE(cellText(queues(), 0, 1), row0);
+    QCOMPARE(cellText(queues(), 1, 1), row1);
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lblTotCall"))->text(), total);
+    QCOMPARE(own.size(), ownSignals);
+    QCOMPARE(m_panel->queueStats().value(7).currentCalls, row0.toInt());
+}
+
+void TestSupervisorPanel::clockAgesTheOldestCall()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QVERIFY(deliver(queueEvent(QStringLiteral("enter"), 7, 3, 59)));
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdateDateTime"));
+    QCOMPARE(cellText(queues(), 1, 1), QStringLiteral("01:00"));
+    QVERIFY(!m_panel->findChild<QLabel *>(QStringLiteral("lblClock"))->text().isEmpty());
+
+    QVERIFY(deliver(queueEvent(QStringLiteral("enter"), 7, 3, 5999)));
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdateDateTime"));
+    QCOMPARE(cellText(queues(), 1, 1), QStringLiteral("100:00"));
+
+    // Nobody waiting any more: the age goes back to nothing at the next tick.
+    queues()->item(0, 1)->setText(QStringLiteral("0"));
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdateDateTime"));
+    QCOMPARE(cellText(queues(), 1, 1), QString());
+    QCOMPARE(queues()->item(1, 1)->data(Qt::UserRole).toULongLong(), 0ull);
+    QCOMPARE(ZspMainWidget::formatMinSec(3725), QStringLiteral("02:05"));
+    QCOMPARE(ZspMainWidget::formatMinSec(59), QStringLiteral("00:59"));
+}
+
+void TestSupervisorPanel::pauseEvents()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QSignalSpy own(m_panel.get(), &ZspMainWidget::sigQueueMemberPauseChange);
+
+    // 202 paused in queue 3: card, cell colour and the counts follow.
+    QVERIFY(deliver(QStringLiteral("<QueueMemberPause><Operator>202</Operator><Queue>queue_3</Queue>"
+                                   "<Pause>1</Pause></QueueMemberPause>")));
+    auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(1, 2));
+    QVERIFY(card && card->isPaused());
+    QCOMPARE(operators()->item(1, 2)->background().color(), QColor(255, 170, 0));
+    QCOMPARE(cellText(queues(), 3, 0), QStringLiteral("0/0/1/1"));
+    QCOMPARE(own.size(), 0);
+
+    QVERIFY(deliver(QStringLiteral("<QueueMemberPause><Operator>202</Operator><Queue>queue_3</Queue>"
+                                   "<Pause>0</Pause></QueueMemberPause>")));
+    QVERIFY(!card->isPaused());
+    QCOMPARE(operators()->item(1, 2)->background().color(), QColor(QStringLiteral("lightgreen")));
+
+    // The own extension: announced with age 0, also for a queue without record.
+    QVERIFY(deliver(QStringLiteral("<QueueMemberPause><Operator>201</Operator><Queue>queue_7</Queue>"
+                                   "<Pause>1</Pause></QueueMemberPause>")));
+    QVERIFY(deliver(QStringLiteral("<QueueMemberPause><Operator>201</Operator><Queue>queue_44</Queue>"
+                                   "<Pause>1</Pause></QueueMemberPause>")));
+    QCOMPARE(own.size(), 2);
+    QCOMPARE(own.at(0), (QList<QVariant> {QStringLiteral("queue_7"), 0ull, true}));
+    QCOMPARE(own.at(1), (QList<QVariant> {QStringLiteral("queue_44"), 0ull, true}));
+}
+
+void TestSupervisorPanel::membersAddedAndRemoved()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QSignalSpy lists(m_panel.get(), &ZspMainWidget::sigUpdatedQueuesList);
+    int sent = settledCommands();
+
+    // 202 (already in queue 3) joins queue 7 as a dynamic member: a card at once.
+    QVERIFY(deliver(QStringLiteral("<QueueMemberAdded><Operator>202</Operator><Queue>queue_7</Queue>"
+                                   "<Membership>dynamic</Membership></QueueMemberAdded>")));
+    auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(1, 3));
+    QVERIFY(card);
+    QCOMPARE(card->operatorStatus(), 1);
+    QCOMPARE(m_panel->operatorQueues().value(202), (QList<int> {3, 7}));
+    QVERIFY(!commandsFrom(sent).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")));
+
+    // 207 joins its first queue: the panel asks for the whole statistics.
+    QVERIFY(deliver(QStringLiteral("<QueueMemberAdded><Operator>207</Operator><Queue>queue_3</Queue>"
+                                   "<Membership>dynamic</Membership></QueueMemberAdded>")));
+    QTRY_VERIFY(commandsFrom(sent).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")));
+
+    // The own extension joins queue 3 and leaves it again.
+    QVERIFY(deliver(QStringLiteral("<QueueMemberAdded><Operator>201</Operator><Queue>queue_3</Queue>"
+                                   "<Membership>static</Membership></QueueMemberAdded>")));
+    QCOMPARE(lists.size(), 1);
+    using QueueMap = QMap<QString, QString>;
+    QCOMPARE(lists.last().at(0).value<QueueMap>().keys(),
+             (QStringList {QStringLiteral("queue_3"), QStringLiteral("queue_7")}));
+    QVERIFY(deliver(QStringLiteral("<QueueMemberRemoved><Operator>201</Operator><Queue>queue_3</Queue>"
+                                   "</QueueMemberRemoved>")));
+    QCOMPARE(lists.size(), 2);
+    QCOMPARE(lists.last().at(0).value<QueueMap>().keys(), (QStringList {QStringLiteral("queue_7")}));
+    QVERIFY(!m_panel->queueStats().value(3).operators.contains(201));
+
+    // Removing an extension without row (unknown to the directory) asks
+    // for a full refresh.
+    sent = settledCommands();
+    QVERIFY(deliver(QStringLiteral("<QueueMemberRemoved><Operator>2010</Operator><Queue>queue_7</Queue>"
+                                   "</QueueMemberRemoved>")));
+    QTRY_VERIFY(commandsFrom(sent).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")));
+}
+
+void TestSupervisorPanel::extensionStateUpdates()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QTableWidgetItem *status = operators()->item(1, 1);
+    QCOMPARE(status->toolTip(), QStringLiteral("Stato dell'interno non disponibile"));
+
+    m_extensions[202].state = 0;
+    m_panel->updateQueueOperatorStatus(202, 0, true);
+    QCOMPARE(status->data(ZspMainWidget::ExtenStateRole).toInt(), 0);
+    QCOMPARE(status->toolTip(), QStringLiteral("Interno libero"));
+    QCOMPARE(cellText(queues(), 3, 0), QStringLiteral("1/0/0/1"));
+
+    // Ringing: the blinking lamp in the cell.
+    m_extensions[202].state = 8;
+    m_panel->updateQueueOperatorStatus(202, 8, true);
+    QVERIFY(qobject_cast<QLabel *>(operators()->cellWidget(1, 1)));
+    m_extensions[202].state = 16;
+    m_panel->updateQueueOperatorStatus(202, 16, true);
+    QVERIFY(!operators()->cellWidget(1, 1));
+    QCOMPARE(status->toolTip(), QStringLiteral("Interno in attesa"));
+
+    // No row for 2010: the mutex stays free for the next event.
+    m_panel->updateQueueOperatorStatus(2010, 0, true);
+    m_panel->updateQueueOperatorStatus(202, 2, true);
+    QCOMPARE(status->toolTip(), QStringLiteral("Interno in attesa"));
+}
+
+void TestSupervisorPanel::cardPauseSendsTheCommand()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    const int sent = settledCommands();
+    auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(2, 2));
+    QVERIFY(card && card->isPaused());
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("btPause")), Qt::LeftButton);
+    QTRY_COMPARE(commandsFrom(sent),
+                 QStringList {QStringLiteral("<PauseQueues><Exten>203</Exten><Status>false</Status>"
+                                             "<Reason>Requested by supervisor</Reason><Queue>queue_3</Queue>"
+                                             "</PauseQueues>")});
+    // Nothing changes until the PBX reports.
+    QVERIFY(card->isPaused());
+}
+
+void TestSupervisorPanel::addOperatorSendsTheCommand()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    const int sent = settledCommands();
+    auto *add = qobject_cast<wdgAddDynamicOperator *>(operators()->cellWidget(7, 3));
+    QVERIFY(add);
+    QComboBox *list = add->findChild<QComboBox *>();
+    list->setCurrentIndex(list->findData(202));
+    QTest::mouseClick(add->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_COMPARE(commandsFrom(sent), QStringList {QStringLiteral("<QueueDynamicMemberAdd><QueueId>queue_7</QueueId>"
+                                                                 "<Operator>202</Operator></QueueDynamicMemberAdd>")});
+}
+
+void TestSupervisorPanel::contextMenuEntries_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("dynamic member: remove")
+        << 0 << 3 << "Rimuovi Reception (201) dalla coda \"Assistenza\""
+        << "<QueueDynamicMemberRemove><QueueId>queue_7</QueueId><Operator>201</Operator></QueueDynamicMemberRemove>";
+    QTest::newRow("empty queue cell: add")
+        << 0 << 2 << "Aggiungi Reception (201) alla coda \"Vendite\""
+        << "<QueueDynamicMemberAdd><QueueId>queue_3</QueueId><Operator>201</Operator></QueueDynamicMemberAdd>";
+    QTest::newRow("static member: no menu") << 1 << 2 << QString() << QString();
+    QTest::newRow("status column: no menu") << 0 << 1 << QString() << QString();
+    QTest::newRow("add-operator row: no menu") << 7 << 2 << QString() << QString();
+}
+
+void TestSupervisorPanel::contextMenuEntries()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, entry);
+    QFETCH(QString, command);
+
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    const int sent = settledCommands();
+    operators()->setCurrentCell(row, column);
+
+    // The menu is modal: it is answered from the event loop, by choosing its
+    // only entry.
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            shown << action->text();
+        QAction *chosen = menu->actions().value(0);
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "ops_cxtMenu", Q_ARG(QPoint, QPoint())));
+    QApplication::processEvents();
+    QCOMPARE(shown, entry.isEmpty() ? QStringList() : QStringList {entry});
+    if (command.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(commandsFrom(sent), QStringList());
+    } else {
+        QTRY_COMPARE(commandsFrom(sent), QStringList {command});
+    }
+}
+
+void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
+{
+    // Calls of today in the current month's file: queue 7 served two by the
+    // own extension and one by 204, lost one; queue 3 served one by 202.
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime early = today.addSecs(qMin<qint64>(60, today.secsTo(now) / 2));
+    QVERIFY(CdrFixture::write(CdrFixture::monthPath(today.toString(QStringLiteral("yyyy-MM"))),
+                              {CdrRow::served(7, 201, early, 20, 100), CdrRow::served(7, 201, early, 40, 200),
+                               CdrRow::served(7, 204, early, 60, 3600), CdrRow::lost(7, early, 30),
+                               CdrRow::served(3, 202, early, 5, 59)}));
+    // The reader scanned its folder when the panel was made.
+    m_panel.reset();
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+
+    QSignalSpy local(m_panel.get(), &ZspMainWidget::sigUpdatedLocalCompletedCalls);
+    QSignalSpy mct(m_panel.get(), &ZspMainWidget::sigUpdatedMCT);
+    QSignalSpy period(m_panel.get(), &ZspMainWidget::sigStatsPeriodChanged);
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(period.size(), 1);
+    QTRY_COMPARE(cellText(queues(), 7, 1), QStringLiteral("21:40"));
+    QTRY_COMPARE(cellText(queues(), 7, 0), QStringLiteral("00:59"));
+    QCOMPARE(cellText(queues(), 4, 1), QStringLiteral("1"));
+    QCOMPARE(cellText(queues(), 5, 1), QStringLiteral("3"));
+    QCOMPARE(cellText(queues(), 6, 1), QStringLiteral("00:40"));
+    QCOMPARE(cellText(queues(), 4, 0), QStringLiteral("0"));
+    QCOMPARE(cellText(queues(), 5, 0), QStringLiteral("1"));
+
+    auto *own = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(0, 3));
+    auto *ringing = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(3, 3));
+    QTRY_COMPARE(own->findChild<QLabel *>(QStringLiteral("lblCalls"))->text(), QStringLiteral("2"));
+    QCOMPARE(ringing->findChild<QLabel *>(QStringLiteral("lblCalls"))->text(), QStringLiteral("1"));
+    QTRY_COMPARE(local.size(), 1);
+    QCOMPARE(local.at(0), (QList<QVariant> {7, 2}));
+    QVERIFY(mct.contains(QList<QVariant> {7, QStringLiteral("21:40")}));
+    // Every figure of every column answered: the loader is gone.
+    QTRY_VERIFY(m_panel->findChild<QLabel *>(QStringLiteral("lblLoading"))->movie()->fileName().isEmpty());
+
+    // "Ieri": nothing today counts.
+    m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"))->setCurrentIndex(2);
+    QTRY_COMPARE(cellText(queues(), 5, 1), QStringLiteral("0"));
+    QTRY_COMPARE(cellText(queues(), 7, 1), QStringLiteral("00:00"));
+}
+
+void TestSupervisorPanel::acrossLogOffAndLogins()
+{
+    // A receiver of the main window's own on the library's signals.
+    QSignalSpy mainWindowStats(&m_session->lib(), SIGNAL(sigQueueStatsRcvd(QString)));
+    const int sent = settledCommands();
+
+    startPanel(2);
+    QTRY_COMPARE(commandsFrom(sent), QStringList {QStringLiteral("<DownloadCdrCallCenter><From></From>"
+                                                                 "</DownloadCdrCallCenter>")});
+    QVERIFY(m_panel->dbThread()->isRunning());
+    QCOMPARE(m_panel->ownExten(), 201);
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(queues()->columnCount(), 2);
+
+    // Log-off: tables emptied, the panel deaf, the main window not.
+    m_panel->setPanelConnected(false);
+    QCOMPARE(operators()->columnCount(), 0);
+    QCOMPARE(operators()->rowCount(), 0);
+    QCOMPARE(queues()->rowCount(), 8);
+    QCOMPARE(cellText(queues(), 0, 0), QStringLiteral("<none>"));
+    QVERIFY(m_panel->queueStats().isEmpty());
+    mainWindowStats.clear();
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(mainWindowStats.size(), 1);
+    QVERIFY(m_panel->queueStats().isEmpty());
+
+    // A login without the two roles: the panel stays stopped and asks nothing.
+    m_panel->setCapabFlags(4);
+    m_panel->setPanelConnected(false);
+    int before = settledCommands();
+    m_panel->refreshQueueStats();
+    QTest::qWait(50);
+    QCOMPARE(commandsFrom(before), QStringList());
+
+    // A supervisor login again: one thread, connections made once.
+    QThread *thread = m_panel->dbThread();
+    startPanel(2);
+    QCOMPARE(m_panel->dbThread(), thread);
+    QSignalSpy lists(m_panel.get(), &ZspMainWidget::sigUpdatedQueuesList);
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(lists.size(), 1);
+    QCOMPARE(queues()->columnCount(), 2);
+    before = settledCommands();
+    m_panel->refreshQueueStats();
+    QTRY_COMPARE(commandsFrom(before), QStringList {QStringLiteral("<GetQueuesStats></GetQueuesStats>")});
+
+    // The CTI session lost: requests are dropped without a word.
+    m_session->server().closeConnection();
+    QTRY_VERIFY(!m_session->lib().isConnected());
+    m_panel->setPanelConnected(false);
+    m_panel->refreshQueueStats();
+    m_panel->requestPeriodicDataFromDB();
+}
+
+void TestSupervisorPanel::screenshot()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QVERIFY(deliver(queueEvent(QStringLiteral("enter"), 7, 5, 75)));
+    m_panel->updateQueueOperatorStatus(206, 1, false);
+    m_panel->show();
+    QTest::qWait(100);
+    m_panel->grab().save(QDir::tempPath() + QStringLiteral("/supervisor-panel.png"));
+}
+
+QTEST_MAIN(TestSupervisorPanel)
+#include "tst_supervisorpanel.moc"

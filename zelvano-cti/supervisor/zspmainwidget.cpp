@@ -1,0 +1,373 @@
+#include "zspmainwidget.h"
+
+#include "supervisor/dbhandler.h"
+#include "supervisor/zsplog.h"
+#include "zctilib.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMovie>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+const int kFiveMinutes = 300000;
+
+// Rows of the queue table, one statistic each.
+const char *const kQueueRowLabels[] = {
+    QT_TRANSLATE_NOOP("ZspMainWidget", "Utenti in coda"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "Ch. più antica"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "T.M. attesa"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "Operatori"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "Ch. perse\n(periodo)"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "Ch. servite\n(periodo)"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "T.M. attesa\n(periodo)"),
+    QT_TRANSLATE_NOOP("ZspMainWidget", "T.M. conv.\n(periodo)"),
+};
+
+// Minutes (not reduced to hours) and seconds, each at least two digits.
+QString holdTimeText(qulonglong secs)
+{
+    if (secs == 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(secs / 60, 2, 10, QLatin1Char('0')).arg(secs % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ZspMainWidget::ZspMainWidget(QWidget *parent) : QWidget(parent)
+{
+    Q_INIT_RESOURCE(supervisor);
+    qRegisterMetaType<QMap<int, int>>("QMap<int,int>");
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
+
+    m_cdrTimer = new QTimer;
+    m_clockTimer = new QTimer;
+    m_statsTimer = new QTimer;
+    m_dbThread = new QThread;
+    m_dbThread->setObjectName(QStringLiteral("zsp-cdr-reader"));
+
+    m_dbHandler = new DbHandler(QString(), QString(), QString(), QStringLiteral("127.0.0.1"), 3306);
+    m_dbHandler->moveToThread(m_dbThread);
+
+    m_addMemberAction = new QAction(QIcon(QStringLiteral(":images/addContactIcon.png")), QString(), this);
+    m_removeMemberAction = new QAction(QIcon(QStringLiteral(":/images/IgnoreIncomingCall.png")), QString(), this);
+
+    initUi();
+
+    connect(this, SIGNAL(sigNewCdrDbArrived(QString)), m_dbHandler, SLOT(addCdrDB(QString)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sigGetQueueLostCalls(int,QDateTime,QDateTime)), m_dbHandler,
+            SLOT(getQueueLostCalls(int,QDateTime,QDateTime)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sigGetQueueCompletedCalls(int,QDateTime,QDateTime)), m_dbHandler,
+            SLOT(getQueueCompletedCalls(int,QDateTime,QDateTime)), Qt::QueuedConnection);
+    connect(this, SIGNAL(sigGetLastHourMeanWaitingTime(int)), m_dbHandler, SLOT(getLastHourQueueMWT(int)),
+            Qt::QueuedConnection);
+
+    hide();
+    setMinimumSize(1280, 900);
+    updateLogoFile(QStringLiteral(":/images/supervisor-logo.png"));
+}
+
+ZspMainWidget::~ZspMainWidget()
+{
+    // The reader goes with its thread, in its thread; a restart of the
+    // program in the same process must not leave a reader thread behind.
+    if (m_dbThread->isRunning()) {
+        m_dbHandler->deleteLater();
+        m_dbThread->quit();
+        m_dbThread->wait();
+    } else {
+        delete m_dbHandler;
+    }
+    delete m_dbThread;
+    delete m_cdrTimer;
+    delete m_statsTimer;
+    delete m_clockTimer;
+    delete m_loaderMovie;
+    delete m_noMovie;
+    delete m_blinkMovie;
+}
+
+void ZspMainWidget::initUi()
+{
+    ui.setupUi(this);
+    loadStatusIcons();
+
+    m_loaderMovie = new QMovie(QStringLiteral(":/images/loader.gif"));
+    m_noMovie = new QMovie;
+    m_blinkMovie = new QMovie(QStringLiteral(":/images/m_blinking_animation_15.gif"));
+    m_loaderMovie->start();
+    m_blinkMovie->start();
+
+    ui.lblLoading->setMovie(m_noMovie);
+    m_lostCallsDone = m_completedCallsDone = m_mwtDone = m_mctDone = false;
+    m_lostCallsAnswers = m_completedCallsAnswers = m_mwtAnswers = m_mctAnswers = 0;
+
+    ui.cbTimeRange->addItem(tr("Ultima ora"), 0);
+    ui.cbTimeRange->addItem(tr("Oggi"), 1);
+    ui.cbTimeRange->addItem(tr("Ieri"), 2);
+    ui.cbTimeRange->addItem(tr("Settimana corrente"), 3);
+    ui.cbTimeRange->addItem(tr("Mese corrente"), 4);
+    ui.cbTimeRange->addItem(tr("Mese precedente"), 8);
+    ui.cbTimeRange->addItem(tr("Ultimi 30gg"), 5);
+    ui.cbTimeRange->addItem(tr("Ultimi 60gg"), 6);
+    ui.cbTimeRange->addItem(tr("Ultimi 90gg"), 7);
+    ui.cbTimeRange->setCurrentIndex(1);
+
+    ui.tbOperators->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(ui.cbTimeRange, SIGNAL(currentIndexChanged(int)), this, SLOT(onPeriodChanged(int)));
+    connect(m_clockTimer, SIGNAL(timeout()), this, SLOT(onUpdateDateTime()));
+    connect(ui.tbQueues, SIGNAL(sigTableResized()), this, SLOT(adjustTbOperatorColumns()));
+    connect(ui.tbOperators, SIGNAL(customContextMenuRequested(const QPoint&)), this,
+            SLOT(ops_cxtMenu(const QPoint&)), Qt::UniqueConnection);
+    connect(m_addMemberAction, SIGNAL(triggered()), this, SLOT(addQueueMember()));
+    connect(m_removeMemberAction, SIGNAL(triggered()), this, SLOT(removeQueueMember()));
+    m_clockTimer->start(1000);
+
+    resetTables();
+    ui.lblBottomStatus->setText(QStringLiteral("Zelvano CTI - Supervisor Panel"));
+}
+
+void ZspMainWidget::loadStatusIcons()
+{
+    m_ledBlack = QIcon(QStringLiteral(":images/led-rounded-v-black-lo.png"));
+    m_ledBlue = QIcon(QStringLiteral(":/images/led_blue.png"));
+    m_ledGray = QIcon(QStringLiteral(":/images/led_gray.png"));
+    m_ledRed = QIcon(QStringLiteral(":/images/led_red.png"));
+    m_ledGreen = QIcon(QStringLiteral(":/images/led_green.png"));
+    m_ledYellow = QIcon(QStringLiteral(":/images/led_yellow.png"));
+    m_ledOrange = QIcon(QStringLiteral(":/images/led_orange.png"));
+}
+
+void ZspMainWidget::updateLogoFile(QString path)
+{
+    const QPixmap logo(path);
+    if (logo.isNull()) {
+        ui.lblLogo->clear();
+        return;
+    }
+    ui.lblLogo->setPixmap(logo.scaledToHeight(qMax(1, ui.lblLogo->height()), Qt::SmoothTransformation));
+}
+
+void ZspMainWidget::resetTables()
+{
+    ui.tbQueues->setColumnCount(1);
+    ui.tbQueues->setRowCount(8);
+    QStringList labels;
+    for (const char *label : kQueueRowLabels)
+        labels << tr(label);
+    ui.tbQueues->setVerticalHeaderLabels(labels);
+    ui.tbQueues->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.tbQueues->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void ZspMainWidget::resetUpdating()
+{
+    ui.lblLoading->setMovie(m_noMovie);
+    m_lostCallsDone = m_completedCallsDone = m_mwtDone = m_mctDone = false;
+    m_lostCallsAnswers = m_completedCallsAnswers = m_mwtAnswers = m_mctAnswers = 0;
+}
+
+void ZspMainWidget::adjustTbOperatorColumns()
+{
+    for (int c = 2; c < ui.tbOperators->columnCount(); ++c)
+        ui.tbOperators->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    for (int r = 0; r < ui.tbOperators->rowCount(); ++r)
+        ui.tbOperators->setRowHeight(r, 48);
+}
+
+void ZspMainWidget::initSupervisorPanel(ZCtiLib *ctiLib)
+{
+    const QString dbFolder = QDir::homePath() + QLatin1String("/ZCti/db");
+    if (!QDir(dbFolder).exists())
+        QDir().mkdir(dbFolder);
+
+    m_ctiLib = ctiLib;
+
+    connect(m_cdrTimer, SIGNAL(timeout()), this, SLOT(requestPeriodicDataFromDB()), Qt::UniqueConnection);
+    connect(m_statsTimer, SIGNAL(timeout()), this, SLOT(refreshQueueStats()), Qt::UniqueConnection);
+    connect(m_dbHandler, SIGNAL(sigUpdatedLostCalls(int,int)), this, SLOT(onUpdateLostCalls(int,int)),
+            Qt::QueuedConnection);
+    connect(m_dbHandler, SIGNAL(sigUpdatedCompletedCalls(int,int,const QMap<int,int>&)), this,
+            SLOT(onUpdateCompletedCalls(int,int,const QMap<int,int>&)), Qt::QueuedConnection);
+    connect(m_dbHandler, SIGNAL(sigUpdatedMWT(int,float)), this, SLOT(onUpdatedMWT(int,float)),
+            Qt::QueuedConnection);
+    connect(m_dbHandler, SIGNAL(sigUpdatedMCT(int,float)), this, SLOT(onUpdatedMCT(int,float)),
+            Qt::QueuedConnection);
+    connect(m_dbHandler, SIGNAL(sigLastHourUpdatedMWT(int,float)), this, SLOT(onUpdatedLastHMWT(int,float)),
+            Qt::QueuedConnection);
+    connect(m_dbHandler, SIGNAL(sigCurrentMonthCdrUpdated()), this, SLOT(updateDbStatsQueueTable()),
+            Qt::QueuedConnection);
+    if (m_ctiLib) {
+        connect(m_ctiLib, SIGNAL(sigQueueStatsRcvd(QString)), this, SLOT(onQueueStatsRcvd(QString)),
+                Qt::UniqueConnection);
+        connect(m_ctiLib, SIGNAL(sigEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)), this,
+                SLOT(onEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)));
+        connect(m_ctiLib, SIGNAL(sigQueueMemberPauseChanged(QString,QString,bool)), this,
+                SLOT(onQueueMemberPauseChanged(QString,QString,bool)));
+        connect(m_ctiLib, SIGNAL(sigNewCdrArrived(QString,QString)), this, SLOT(onNewCdrArrived(QString,QString)));
+        connect(m_ctiLib, SIGNAL(sigQueueMemberAdded(int,int,const QString&)), this,
+                SLOT(onNewQueueMemberAdded(int,int,const QString&)));
+        connect(m_ctiLib, SIGNAL(sigQueueMemberRemoved(int,int)), this, SLOT(onNewQueueMemberRemoved(int,int)));
+        m_ownExten = m_ctiLib->getExten().toInt();
+    }
+    m_dbThread->start();
+}
+
+void ZspMainWidget::setCapabFlags(int flags)
+{
+    m_capabFlags = flags;
+}
+
+void ZspMainWidget::setPanelConnected(bool connected)
+{
+    if (connected) {
+        if (!m_statsTimer->isActive())
+            m_statsTimer->start(kFiveMinutes);
+        if (!m_cdrTimer->isActive())
+            m_cdrTimer->start(kFiveMinutes);
+        if (ctiConnected()) {
+            m_ctiLib->getCallCenterCDR(latestLocalCdrMonth());
+            if (m_loaderMovie->state() == QMovie::Running)
+                ui.lblLoading->setMovie(m_loaderMovie);
+        }
+        return;
+    }
+
+    m_cdrTimer->stop();
+    m_statsTimer->stop();
+    ui.tbQueues->clearContents();
+    ui.tbOperators->clear();
+    ui.tbOperators->setRowCount(0);
+    ui.tbOperators->setColumnCount(0);
+    m_operatorQueuesMap.clear();
+    m_queueStatsMap.clear();
+    m_queueNames.clear();
+
+    // Only what reaches this panel is cut: the main window keeps its own
+    // connections to the CTI library.
+    disconnect(m_cdrTimer, nullptr, this, nullptr);
+    disconnect(m_statsTimer, nullptr, this, nullptr);
+    if (m_ctiLib)
+        disconnect(m_ctiLib, nullptr, this, nullptr);
+    disconnect(m_dbHandler, nullptr, this, nullptr);
+}
+
+void ZspMainWidget::refreshQueueStats()
+{
+    if ((m_capabFlags & 3) && ctiConnected())
+        m_ctiLib->getQueuesStats();
+}
+
+void ZspMainWidget::setExtensionsMap(QMap<unsigned long long, ZctiExtenDetails> *extensionsListMap)
+{
+    m_extensionsListMap = extensionsListMap;
+}
+
+void ZspMainWidget::onNewCdrArrived(QString fileName, QString md5)
+{
+    Q_UNUSED(md5)
+    emit sigNewCdrDbArrived(fileName);
+    ui.lblLoading->setMovie(m_noMovie);
+}
+
+void ZspMainWidget::onUpdateDateTime()
+{
+    ui.lblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+
+    lockStats(Q_FUNC_INFO);
+    for (auto it = m_queueStatsMap.cbegin(); it != m_queueStatsMap.cend(); ++it) {
+        const int column = m_queueNames.indexOf(queueNameFromId(it.key()));
+        if (column < 0)
+            continue;
+        QTableWidgetItem *countItem = ui.tbQueues->item(0, column);
+        QTableWidgetItem *ageItem = ui.tbQueues->item(1, column);
+        if (!countItem || !ageItem)
+            continue;
+        const qulonglong age = countItem->text().toInt() == 0 ? 0 : ageItem->data(Qt::UserRole).toULongLong() + 1;
+        ageItem->setData(Qt::UserRole, age);
+        ageItem->setText(holdTimeText(age));
+    }
+    unlockStats(Q_FUNC_INFO);
+}
+
+void ZspMainWidget::updateRealTimeStatsQueueTable()
+{
+    for (int c = 0; c < ui.tbQueues->columnCount(); ++c) {
+        const QTableWidgetItem *header = ui.tbQueues->horizontalHeaderItem(c);
+        const int queueId = queueIdFromName(header ? header->text() : QString());
+        QTableWidgetItem *item = queueCell(0, c, true);
+        item->setText(QString::number(m_queueStatsMap.value(queueId).currentCalls));
+        updateOperatorsNum(queueId);
+    }
+}
+
+QTableWidgetItem *ZspMainWidget::queueCell(int row, int column, bool bigFont)
+{
+    QTableWidgetItem *item = ui.tbQueues->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignCenter);
+        if (bigFont)
+            item->setFont(QFont(QStringLiteral("Arial Black"), 15, QFont::Bold));
+        ui.tbQueues->setItem(row, column, item);
+    }
+    return item;
+}
+
+QString ZspMainWidget::formatMinSec(uint secs)
+{
+    return QString::asprintf("%02d:%02d", (secs / 60) % 60, secs % 60);
+}
+
+void ZspMainWidget::deleteCellWidget(QWidget *w, QTableWidget *table, QTableWidgetItem *item)
+{
+    if (!w)
+        return;
+    const int row = item->tableWidget() ? item->row() : -1;
+    const int column = item->tableWidget() ? item->column() : -1;
+    table->removeCellWidget(row, column);
+    delete w;
+}
+
+bool ZspMainWidget::ctiConnected() const
+{
+    return m_ctiLib && m_ctiLib->isConnected();
+}
+
+void ZspMainWidget::lockStats(const char *function)
+{
+    qDebug() << function << "m_muxQueueStatsMap.lock()";
+    m_muxQueueStatsMap.lock();
+}
+
+void ZspMainWidget::unlockStats(const char *function)
+{
+    m_muxQueueStatsMap.unlock();
+    qDebug() << function << "m_muxQueueStatsMap.unlock()";
+}
+
+QMap<int, QueueStatsRecord> ZspMainWidget::queueStats() const
+{
+    return m_queueStatsMap;
+}
+
+QStringList ZspMainWidget::queueNames() const
+{
+    return m_queueNames;
+}
+
+QMap<QString, QString> ZspMainWidget::myQueues() const
+{
+    return m_myQueuesMap;
+}
+
+QMap<int, QList<int>> ZspMainWidget::operatorQueues() const
+{
+    return m_operatorQueuesMap;
+}

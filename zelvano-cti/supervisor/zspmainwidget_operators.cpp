@@ -1,0 +1,307 @@
+// The operator table of the supervisor panel: one row per queue member,
+// one card per membership, status lamps, the add-operator row, and the
+// requests a supervisor sends about members.
+#include "zspmainwidget.h"
+
+#include "supervisor/wdgadddynamicoperator.h"
+#include "supervisor/wdgoperatorinfo.h"
+#include "zctilib.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDebug>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMovie>
+#include <QTableWidgetItem>
+
+namespace {
+
+const QString kMemberActionSeparator = QStringLiteral("*->*");
+
+QString memberActionData(int exten, int queueId)
+{
+    return QString::number(exten) + kMemberActionSeparator + QString::number(queueId);
+}
+
+} // namespace
+
+int ZspMainWidget::operatorRow(int exten) const
+{
+    const QList<QTableWidgetItem *> found = ui.tbOperators->findItems(
+        QLatin1Char('(') + QString::number(exten) + QLatin1Char(')'), Qt::MatchEndsWith);
+    return found.isEmpty() ? -1 : found.first()->row();
+}
+
+int ZspMainWidget::operatorColumn(int queueId) const
+{
+    const int index = m_queueNames.indexOf(queueNameFromId(queueId));
+    return index < 0 ? -1 : index + 2;
+}
+
+void ZspMainWidget::refreshOperatorsView()
+{
+    lockStats(Q_FUNC_INFO);
+    ui.tbOperators->clear();
+    ui.tbOperators->setColumnCount(m_queueNames.size() + 2);
+    ui.tbOperators->setHorizontalHeaderLabels(QStringList {QStringLiteral("Operatori"), QStringLiteral("T")}
+                                              + m_queueNames);
+    ui.tbOperators->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    ui.tbOperators->setColumnWidth(0, ui.tbQueues->verticalHeader()->width() - 20);
+    ui.tbOperators->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    ui.tbOperators->setColumnWidth(1, 20);
+    ui.tbOperators->setRowCount(m_operatorQueuesMap.size());
+
+    int row = 0;
+    for (auto it = m_operatorQueuesMap.cbegin(); it != m_operatorQueuesMap.cend(); ++it, ++row) {
+        qDebug() << Q_FUNC_INFO << "operator" << it.key() << "queues" << it.value();
+        const qulonglong exten = static_cast<qulonglong>(it.key());
+        const QString name = hasExtensionRecord(exten)
+            ? extensionRecord(exten).name + QLatin1String(" (") + QString::number(it.key()) + QLatin1Char(')')
+            : QString::number(it.key());
+        auto *nameItem = new QTableWidgetItem(name);
+        nameItem->setData(Qt::UserRole, it.key());
+        nameItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        nameItem->setFont(QFont(QStringLiteral("Arial Narrow"), 10));
+        ui.tbOperators->setItem(row, 0, nameItem);
+
+        auto *statusItem = new QTableWidgetItem;
+        statusItem->setData(ExtenStateRole, 4);
+        updateStatusCell(statusItem, ui.tbOperators);
+        ui.tbOperators->setItem(row, 1, statusItem);
+    }
+
+    for (auto queue = m_queueStatsMap.cbegin(); queue != m_queueStatsMap.cend(); ++queue) {
+        for (const QueueUserStatus &member : queue.value().operators) {
+            dumpQueueUserStatus(member);
+            addOperatorInfoWdg(member, queue.key());
+        }
+    }
+
+    const int addRow = ui.tbOperators->rowCount();
+    ui.tbOperators->setRowCount(addRow + 1);
+    for (int c = 2; c < ui.tbOperators->columnCount(); ++c) {
+        auto *add = new wdgAddDynamicOperator(queueIdFromName(m_queueNames.at(c - 2)));
+        if (m_ctiLib)
+            connect(add, SIGNAL(sigAddOperatorRequested(int,int)), m_ctiLib, SLOT(addQueueDynamicMember(int,int)));
+        ui.tbOperators->setCellWidget(addRow, c, add);
+        add->clearExtensions();
+        if (m_extensionsListMap) {
+            for (auto ext = m_extensionsListMap->cbegin(); ext != m_extensionsListMap->cend(); ++ext) {
+                if (ext.key() != 0)
+                    add->addExtension(ext.value().name, static_cast<int>(ext.key()));
+            }
+        }
+    }
+    unlockStats(Q_FUNC_INFO);
+
+    adjustTbOperatorColumns();
+    if (ctiConnected())
+        m_ctiLib->getExtenStatus(QStringList());
+}
+
+void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
+{
+    const int column = operatorColumn(queueId);
+    if (column < 0)
+        return;
+    const int row = operatorRow(status.extenNum);
+    if (row < 0)
+        return;
+
+    auto *card = qobject_cast<wdgOperatorInfo *>(ui.tbOperators->cellWidget(row, column));
+    if (!card) {
+        card = new wdgOperatorInfo(status.extenNum, queueId);
+        connect(card, SIGNAL(sigPauseTrigger(int,int,bool)), this, SLOT(onOperatorPausedRequest(int,int,bool)));
+        ui.tbOperators->setCellWidget(row, column, card);
+    } else {
+        qDebug() << Q_FUNC_INFO << "card reused for" << status.extenNum << "in queue" << queueId;
+    }
+
+    const QString lastCall = status.lastcall.date().year() == 1970
+        ? QStringLiteral("-")
+        : status.lastcall.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    card->setlastCall(lastCall);
+    if (status.extenNum == m_ownExten)
+        emit sigUpdatedLastCall(queueId, lastCall);
+
+    card->setPaused(status.paused, status.stateChangeAge);
+    if (status.extenNum == m_ownExten)
+        emit sigQueueMemberPauseChange(QLatin1String("queue_") + QString::number(queueId), status.stateChangeAge,
+                                       status.paused);
+
+    card->setOperatorStatus(status.op_type);
+
+    QTableWidgetItem *item = ui.tbOperators->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        ui.tbOperators->setItem(row, column, item);
+    }
+    item->setBackground(status.paused ? QColor(255, 170, 0) : QColor(QStringLiteral("lightgreen")));
+}
+
+void ZspMainWidget::removeOperatorInfoWdg(int exten, int queueId)
+{
+    const int row = operatorRow(exten);
+    if (row < 0) {
+        m_statsTimer->start();
+        if (ctiConnected())
+            m_ctiLib->getQueuesStats();
+        return;
+    }
+    const int column = operatorColumn(queueId);
+    if (column < 0 || !ui.tbOperators->cellWidget(row, column))
+        return;
+    ui.tbOperators->removeCellWidget(row, column);
+    if (QTableWidgetItem *item = ui.tbOperators->item(row, column))
+        item->setBackground(QColor(Qt::transparent));
+}
+
+wdgOperatorInfo *ZspMainWidget::findOperatorInfoWdg(int queueId, int exten, int *row, int *col)
+{
+    const int column = operatorColumn(queueId);
+    if (col)
+        *col = column;
+    if (column < 0)
+        return nullptr;
+    const int found = operatorRow(exten);
+    if (found < 0)
+        return nullptr;
+    if (row)
+        *row = found;
+    return qobject_cast<wdgOperatorInfo *>(ui.tbOperators->cellWidget(found, column));
+}
+
+void ZspMainWidget::updateStatusCell(QTableWidgetItem *item, QTableWidget *table)
+{
+    if (!item || !table || !table->model())
+        return;
+    const bool placed = item->tableWidget() == table;
+    const int state = item->data(ExtenStateRole).toInt();
+
+    QIcon icon;
+    QString tip;
+    switch (state) {
+    case -1:
+        icon = m_ledGray;
+        tip = tr("Stato Interno non disponibile");
+        break;
+    case 0:
+        icon = m_ledGreen;
+        tip = tr("Interno libero");
+        break;
+    case 1:
+        icon = m_ledRed;
+        tip = tr("Interno in conversazione");
+        break;
+    case 2:
+        icon = m_ledRed;
+        tip = tr("Interno occupato");
+        break;
+    case 4:
+        icon = m_ledGray;
+        tip = tr("Stato dell'interno non disponibile");
+        break;
+    case 8:
+        tip = tr("L'interno sta squillando");
+        break;
+    case 16:
+        icon = m_ledOrange;
+        tip = tr("Interno in attesa");
+        break;
+    default:
+        return;
+    }
+
+    if (placed)
+        deleteCellWidget(table->cellWidget(item->row(), item->column()), table, item);
+    if (state == 8) {
+        if (m_blinkMovie->state() == QMovie::Running) {
+            item->setIcon(QIcon());
+            if (placed) {
+                auto *blink = new QLabel;
+                blink->setMargin(3);
+                blink->setMovie(m_blinkMovie);
+                table->setCellWidget(item->row(), item->column(), blink);
+            }
+        } else {
+            item->setIcon(m_ledYellow);
+        }
+    } else {
+        item->setIcon(icon);
+    }
+    item->setToolTip(tip);
+}
+
+void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
+{
+    Q_UNUSED(pos)
+    if (m_opsMenu)
+        m_opsMenu->deleteLater();
+    m_opsMenu = new QMenu(ui.tbOperators);
+
+    const int row = ui.tbOperators->currentRow();
+    const int column = ui.tbOperators->currentColumn();
+    if (row < 0 || column < 0 || !ui.tbOperators->model())
+        return;
+    qDebug() << Q_FUNC_INFO << "row" << row << "column" << column;
+
+    const QString queueName = ui.tbOperators->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QTableWidgetItem *nameItem = ui.tbOperators->item(row, 0);
+    QWidget *cell = ui.tbOperators->cellWidget(row, column);
+
+    QString operatorName;
+    int exten = 0;
+    if (nameItem) {
+        operatorName = nameItem->text();
+        exten = nameItem->data(Qt::UserRole).toInt();
+        if (operatorName.isEmpty())
+            return;
+    }
+
+    const QString quotedQueue = QLatin1Char('"') + queueName + QLatin1Char('"');
+    const QString data = memberActionData(exten, queueIdFromName(queueName));
+    auto *card = qobject_cast<wdgOperatorInfo *>(cell);
+    if (card && card->operatorStatus() == 1) {
+        m_removeMemberAction->setText(QLatin1String("Rimuovi ") + operatorName + QLatin1String(" dalla coda ")
+                                      + quotedQueue);
+        m_removeMemberAction->setData(data);
+        m_opsMenu->addAction(m_removeMemberAction);
+    } else if (!cell && column >= 2 && nameItem) {
+        m_addMemberAction->setText(QLatin1String("Aggiungi ") + operatorName + QLatin1String(" alla coda ")
+                                   + quotedQueue);
+        m_addMemberAction->setData(data);
+        m_opsMenu->addAction(m_addMemberAction);
+    } else {
+        return;
+    }
+    m_opsMenu->exec(QCursor::pos());
+}
+
+void ZspMainWidget::addQueueMember()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action || !action->data().isValid())
+        return;
+    const QStringList parts = action->data().toString().split(kMemberActionSeparator, Qt::KeepEmptyParts);
+    if (ctiConnected())
+        m_ctiLib->addQueueDynamicMember(parts.last().toInt(), parts.first().toInt());
+}
+
+void ZspMainWidget::removeQueueMember()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action || !action->data().isValid())
+        return;
+    const QStringList parts = action->data().toString().split(kMemberActionSeparator, Qt::KeepEmptyParts);
+    if (ctiConnected())
+        m_ctiLib->removeQueueDynamicMember(parts.last().toInt(), parts.first().toInt());
+}
+
+void ZspMainWidget::onOperatorPausedRequest(int exten, int queueId, bool pause)
+{
+    if (ctiConnected())
+        m_ctiLib->pauseQueues(pause, QString::number(exten), QStringLiteral("Requested by supervisor"),
+                              QLatin1String("queue_") + QString::number(queueId));
+}
