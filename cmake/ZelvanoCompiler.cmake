@@ -11,6 +11,13 @@ if(ZELVANO_ASAN_UBSAN)
     add_link_options(${_zelvano_san})
 endif()
 
+# Coverage feedback for libFuzzer in every object; only the fuzz targets
+# link the fuzzer's own main.
+if(ZELVANO_LIBFUZZER)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(ZELVANO_TSAN)
     set(_zelvano_san -fsanitize=thread -fno-omit-frame-pointer)
     add_compile_options(${_zelvano_san})

@@ -2,7 +2,9 @@
 # Installs what the project needs, then builds and runs the whole test suite
 # three times: a normal build with warnings as errors, a ThreadSanitizer
 # build of the Qt-free code, and an AddressSanitizer + UndefinedBehavior-
-# Sanitizer build of everything. Benchmarks are built, never run.
+# Sanitizer build of everything (which also replays every fuzz corpus), then
+# each fuzz target runs for a few seconds in a clang libFuzzer build.
+# Benchmarks are built, never run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -24,3 +26,10 @@ pass() {
 pass normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 pass tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_TSAN=ON -DZELVANO_BUILD_BENCH=OFF
 pass asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON -DZELVANO_BUILD_BENCH=OFF
+
+echo "=== fuzz build (clang, libFuzzer) ==="
+fuzzdir="$root/build/test-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$fuzzdir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
+cmake --build "$fuzzdir" --target fuzz_all -j "$jobs"
+echo "=== fuzz runs ==="
+ctest --test-dir "$fuzzdir" --output-on-failure -L '^fuzz$' -j "$jobs"

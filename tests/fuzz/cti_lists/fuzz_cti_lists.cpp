@@ -1,0 +1,48 @@
+// Fuzz target of the phonebook and extensions list builders. After a login
+// answer (own extension 201), the input is the body of a phonebook (first
+// byte even) or an extensions list (odd); the built list must be published
+// with no more entries than the body has users.
+#include "fuzzctilib.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const QString kLogin = QStringLiteral(
+    "<ZCTI><Authenticated><API>3.1</API><UserId>u17</UserId><Exten>201</Exten><CcRole>OPERATOR</CcRole>"
+    "<RestApiReqIdSeparator>#</RestApiReqIdSeparator></Authenticated></ZCTI>");
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzCtiLib::initProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool phonebook = data[0] % 2 == 0;
+    const QString body = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    const int users = body.count(QLatin1String("<User>"));
+    int published = -1;
+    {
+        FuzzCtiLib lib;
+        QObject::connect(&lib, &ZCtiLib::phonebookParsed, [&](const PhoneBookList &books) {
+            published = books.isEmpty() ? 0 : books.first().entries.size();
+        });
+        QObject::connect(&lib, &ZCtiLib::extenListParsed,
+                         [&](const PhoneBookEntryList &entries) { published = entries.size(); });
+        lib.dispatch(kLogin);
+        const QString element = QLatin1String(phonebook ? "Phonebook" : "ExtenList");
+        lib.dispatch(QStringLiteral("<ZCTI><%1>%2</%1></ZCTI>").arg(element, body));
+        FuzzCtiLib::settle();
+        if (published > users)
+            std::abort();
+    }
+    FuzzCtiLib::settle();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// Fuzz target of the tag readers and the status parsers. The first byte
+// picks the kind of status message, the text up to the first line feed is
+// a tag, the rest is a message body. The tag readers run on the body with
+// that tag (values must be parts of the body), then the body goes to the
+// dispatcher inside the picked message kind.
+#include "fuzzctilib.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const char *const kKinds[] = {
+    "ExtenStatusList", "ZServBlfStatus", "ZServBlfStatusList", "ExtensionStatus", "QueueList",
+    "QueuedCalls",     "LoggerMessage",  "CallList",           "phoneEvent",      "PeerList",
+    "QueueEvent",      "ChannelStatus",  "MessageWaiting",     "ZServices",       "zpbx_response",
+    "AnsweredCall",    "FinishedCall",   "IncomingCall",       "Authenticated",   "CdrCallCenterArray",
+};
+constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+
+void checkTagReaders(const QString &body, const QString &tag, int beginIndex)
+{
+    const QString value = ZCtiLib::getTagValue(body, tag, beginIndex);
+    if (!value.isEmpty() && !body.contains(value))
+        std::abort();
+    const QStringList values = ZCtiLib::getTagsValues(body, tag);
+    if (values.size() > body.count(tag))
+        std::abort();
+    for (const QString &v : values) {
+        if (!body.contains(v))
+            std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzCtiLib::initProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const QString kind = QLatin1String(kKinds[data[0] % kKindCount]);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    const int newline = text.indexOf(QLatin1Char('\n'));
+    const QString tag = newline < 0 ? QString() : text.left(newline);
+    const QString body = text.mid(newline + 1);
+
+    checkTagReaders(body, tag, 0);
+    checkTagReaders(body, tag, int(int8_t(data[0])));
+    {
+        FuzzCtiLib lib;
+        lib.dispatch(QStringLiteral("<ZCTI><%1>%2</%1></ZCTI>").arg(kind, body));
+        FuzzCtiLib::settle();
+    }
+    FuzzCtiLib::settle();
+    return 0;
+}
