@@ -28,21 +28,16 @@ const QString kUnknownPort = QStringLiteral("65000");
 constexpr int kMinPtime = 10;
 constexpr int kMaxPtime = 200;
 
-bool mediaLinesArePrintableAscii(const QByteArray &sdp)
+// Every media line is "m=" media, port (with an optional "/count"),
+// transport (tokens joined by "/") and formats, all tokens (RFC 4566) split
+// by spaces.
+bool mediaLinesAreWellFormed(const QByteArray &sdp)
 {
-    bool lineStart = true;
-    bool inMediaLine = false;
-    for (int i = 0; i < sdp.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(sdp.at(i));
-        if (c == '\r' || c == '\n') {
-            lineStart = true;
-            inMediaLine = false;
-            continue;
-        }
-        if (lineStart)
-            inMediaLine = (c == 'm' && i + 1 < sdp.size() && sdp.at(i + 1) == '=');
-        lineStart = false;
-        if (inMediaLine && (c < 0x20 || c > 0x7E))
+    static const QString token = QStringLiteral("[!#-'*+\\-.0-9A-Z^-~]+");
+    static const QRegularExpression mediaLine(QStringLiteral("^m=%1 +[0-9]+(/[0-9]+)? +%1(/%1)*( +%1)* *$").arg(token));
+    const QList<QByteArray> lines = QByteArray(sdp).replace('\r', '\n').split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("m=") && !mediaLine.match(QString::fromLatin1(line)).hasMatch())
             return false;
     }
     return true;
@@ -190,10 +185,12 @@ int MoIpLine::negotiateSdp()
     SdpParsers parsers;
     const QByteArray remoteText = m_remoteSdp.toUtf8();
     // The SDP parser allocates without bound on a media line whose transport
-    // holds a byte outside printable ASCII. Media lines are tokens and
-    // numbers only, so such a description is refused before it is parsed.
-    if (!mediaLinesArePrintableAscii(remoteText)) {
-        m_logger->log(0, "Remote SDP has a media line with characters outside printable ASCII, rejecting it");
+    // holds a byte outside printable ASCII, or whose format, under a
+    // transport it does not know, starts with a separator (";", ",", "/").
+    // Media lines are tokens and numbers only, so a description with any
+    // other media line is refused before it is parsed.
+    if (!mediaLinesAreWellFormed(remoteText)) {
+        m_logger->log(0, "Remote SDP has a malformed media line, rejecting it");
         return kResultBadSdp;
     }
     parsers.remote = sdp_parse(nullptr, remoteText.constData(), remoteText.size(), 0);

@@ -233,6 +233,14 @@ void TestMoIpLine::negotiation_data()
     // The SDP parser would allocate without bound on this transport.
     QTest::newRow("non-ascii transport") << offer(QStringLiteral("m=audio 40000 R\u00f5TP/AVP 8\r\n")) << -22 << "" << -1
                                          << -1 << -1 << 101;
+    // Found by fuzzing: under a transport it does not know, the SDP parser
+    // allocated without bound on a format starting with a separator.
+    QTest::newRow("format starting with a separator")
+        << offer("m=audio 40000 udp ;\r\n") << -22 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("format after a broken transport")
+        << offer("m=audio 4000TPR0 /AVP 110 18 96\r\n") << -22 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("format that is no token") << offer("m=audio 40000 RTP/AVP 8 (0)\r\n") << -22 << "" << -1 << -1
+                                              << -1 << 101;
     QTest::newRow("ilbc offered") << offer("m=audio 40000 RTP/AVP 97\r\na=rtpmap:97 iLBC/8000\r\na=fmtp:97 mode=30\r\n")
                                   << -24 << "" << -1 << -1 << -1 << 101;
 }
