@@ -2,358 +2,993 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="it_IT">
 <context>
+    <name>ContactsModel</name>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <source>Cognome</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <source>Azienda</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Dettagli</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Dettagli Azienda</source>
+        <translation>Company details</translation>
+    </message>
+</context>
+<context>
+    <name>DlgContactEdit</name>
+    <message>
+        <source>Errore di inserimento</source>
+        <translation>Input error</translation>
+    </message>
+    <message>
+        <source>Il valore inserito nel campo Email non è valido.
+Prego correggere il valore.</source>
+        <translation>The value in the Email field is not valid.
+Please correct it.</translation>
+    </message>
+    <message>
+        <source>Il valore inserito nel campo Numero di Telefono non è valido.
+Prego correggere il valore.</source>
+        <translation>The value in the Phone number field is not valid.
+Please correct it.</translation>
+    </message>
+    <message>
+        <source>Dati mancanti</source>
+        <translation>Missing data</translation>
+    </message>
+    <message>
+        <source>Per salvare il contatto è necessario riempire i campi obbligatori.</source>
+        <translation>Fill in the mandatory fields to save the contact.</translation>
+    </message>
+</context>
+<context>
+    <name>ExtensionRows</name>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>Stato ZCTI</source>
+        <translation>ZCTI status</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Stato telefono</source>
+        <translation>Phone status</translation>
+    </message>
+    <message>
+        <source>Num</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Numero</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <source>Cognome</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <source>Azienda</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Reparto</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>Pref.</source>
+        <translation>Fav.</translation>
+    </message>
+    <message>
+        <source>Favorito</source>
+        <translation>Favourite</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Zelvano CTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Zelvano CTI</translation>
     </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
     <message>
         <source>Impostazioni</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <source>Vers. </source>
-        <translation type="unfinished"></translation>
+        <translation>Vers. </translation>
     </message>
     <message>
         <source>Impostazioni CTI</source>
-        <translation type="unfinished"></translation>
+        <translation>CTI settings</translation>
     </message>
     <message>
         <source>Modalità applicativa</source>
-        <translation type="unfinished"></translation>
+        <translation>Operating mode</translation>
     </message>
     <message>
         <source>Seleziona lingua</source>
-        <translation type="unfinished"></translation>
+        <translation>Select language</translation>
     </message>
     <message>
         <source>Italiano</source>
-        <translation type="unfinished"></translation>
+        <translation>Italian</translation>
     </message>
     <message>
         <source>Inglese</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>Spagnolo</source>
-        <translation type="unfinished"></translation>
+        <translation>Spanish</translation>
     </message>
     <message>
         <source>Selezionare la modalità di utilizzo</source>
-        <translation type="unfinished"></translation>
+        <translation>Select the operating mode</translation>
     </message>
     <message>
         <source>Solo CTI</source>
-        <translation type="unfinished"></translation>
+        <translation>CTI only</translation>
     </message>
     <message>
         <source>Telefono fisso (Snom)</source>
-        <translation type="unfinished"></translation>
+        <translation>Desk phone (Snom)</translation>
     </message>
     <message>
         <source>Softphone integrato</source>
-        <translation type="unfinished"></translation>
+        <translation>Built-in softphone</translation>
     </message>
     <message>
         <source>Integrazione telefono (solo Snom)</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone integration (Snom only)</translation>
     </message>
     <message>
-        <source>In modalità ZelvanoCTI è possibile pilotare l&apos;apparato telefonico associato, tramite le API native. Questa funzionalità disponibile solo con telefoni Snom e richiede l&apos;inserimento della username e password del telefono.</source>
-        <translation type="unfinished"></translation>
+        <source>In modalità ZelvanoCTI è possibile pilotare l'apparato telefonico associato, tramite le API native. Questa funzionalità disponibile solo con telefoni Snom e richiede l'inserimento della username e password del telefono.</source>
+        <translation>In ZelvanoCTI mode the associated telephone can be driven through its native API. This feature is available with Snom phones only and requires the phone's user name and password.</translation>
     </message>
     <message>
         <source>Telefono associato:</source>
-        <translation type="unfinished"></translation>
+        <translation>Associated phone:</translation>
     </message>
     <message>
         <source>IP telefono:</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone IP:</translation>
     </message>
     <message>
         <source>Username telefono:</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone user name:</translation>
     </message>
     <message>
         <source>Password telefono:</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone password:</translation>
     </message>
     <message>
         <source>Servizi ZCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>ZCTI services</translation>
     </message>
     <message>
         <source>Servizio Drop-to-Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Drop-to-Call service</translation>
     </message>
     <message>
         <source>Servizio Copy-to-call (solo per chiamare utenze esterne)</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy-to-Call service (external numbers only)</translation>
     </message>
     <message>
         <source>Avvia minimizzato come icona di sistema</source>
-        <translation type="unfinished"></translation>
+        <translation>Start minimised to the system tray</translation>
     </message>
     <message>
         <source>Importa i contatti di Microsoft Outlook</source>
-        <translation type="unfinished"></translation>
+        <translation>Import Microsoft Outlook contacts</translation>
     </message>
     <message>
         <source>Abilita popup di ricezione chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>Show a pop-up for incoming calls</translation>
     </message>
     <message>
         <source>Impostazioni ZelvanoCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>ZelvanoCTI settings</translation>
     </message>
     <message>
         <source>Indirizzo IP ZelvanoPBX</source>
-        <translation type="unfinished"></translation>
+        <translation>ZelvanoPBX IP address</translation>
     </message>
     <message>
         <source>Username ZCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>ZCTI user name</translation>
     </message>
     <message>
         <source>Password ZCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>ZCTI password</translation>
     </message>
     <message>
         <source>Mostra caratteri</source>
-        <translation type="unfinished"></translation>
+        <translation>Show characters</translation>
     </message>
     <message>
         <source>Azioni automatiche</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatic actions</translation>
     </message>
     <message>
         <source>Comportamento sulle chiamate in ingresso</source>
-        <translation type="unfinished"></translation>
+        <translation>Behaviour on incoming calls</translation>
     </message>
     <message>
         <source>Impostazioni azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Action settings</translation>
     </message>
     <message>
         <source>Evento</source>
-        <translation type="unfinished"></translation>
+        <translation>Event</translation>
     </message>
     <message>
         <source>Ricezione di una chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>A call rings</translation>
     </message>
     <message>
         <source>Risposta ad una chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>A call is answered</translation>
     </message>
     <message>
         <source>Chiusura di una chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>A call ends</translation>
     </message>
     <message>
         <source>Tipologia di azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Action type</translation>
     </message>
     <message>
         <source>Apri un url dinamico</source>
-        <translation type="unfinished"></translation>
+        <translation>Open a dynamic URL</translation>
     </message>
     <message>
         <source>Esegui un processo esterno</source>
-        <translation type="unfinished"></translation>
+        <translation>Run an external program</translation>
     </message>
     <message>
         <source>Azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Action</translation>
     </message>
     <message>
         <source>Numero del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Caller's number</translation>
     </message>
     <message>
         <source>Nome del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Caller's name</translation>
     </message>
     <message>
         <source>Azienda del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Caller's company</translation>
     </message>
     <message>
         <source>Reparto del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Caller's department</translation>
     </message>
     <message>
         <source>Numero interno</source>
-        <translation type="unfinished"></translation>
+        <translation>Extension number</translation>
     </message>
     <message>
         <source>ID della chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>Call ID</translation>
     </message>
     <message>
         <source>Inserisci campo</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert field</translation>
     </message>
     <message>
         <source>Salva azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Save action</translation>
     </message>
     <message>
         <source>Aggiungi azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Add action</translation>
     </message>
     <message>
         <source>Modifica azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Edit action</translation>
     </message>
     <message>
         <source>Elimina azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete action</translation>
     </message>
     <message>
         <source>Applica le azioni anche agli interni</source>
-        <translation type="unfinished"></translation>
+        <translation>Apply the actions to extensions too</translation>
     </message>
     <message>
         <source>Applica le azioni anche alle chiamate uscenti</source>
-        <translation type="unfinished"></translation>
+        <translation>Apply the actions to outgoing calls too</translation>
     </message>
     <message>
         <source>Impostazioni audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio settings</translation>
     </message>
     <message>
         <source>Impostazioni softphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Softphone settings</translation>
     </message>
     <message>
         <source>IP locale utilizzato</source>
-        <translation type="unfinished"></translation>
+        <translation>Local IP in use</translation>
     </message>
     <message>
         <source>Device per lo speaker</source>
-        <translation type="unfinished"></translation>
+        <translation>Speaker device</translation>
     </message>
     <message>
         <source>Device per il microfono</source>
-        <translation type="unfinished"></translation>
+        <translation>Microphone device</translation>
     </message>
     <message>
         <source>Device per la suoneria</source>
-        <translation type="unfinished"></translation>
+        <translation>Ringtone device</translation>
     </message>
     <message>
         <source>Preferenze Codec Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio codec preferences</translation>
     </message>
     <message>
         <source>Salva</source>
-        <translation type="unfinished"></translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>Annulla</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
-        <source>Se abilitato l&apos;applicazione innesca una chiamata
+        <source>Se abilitato l'applicazione innesca una chiamata
 semplicemente trascinandovi sopra una stringa di testo
 contenente il numero da chiamare.
-L&apos;applicazione provvede in automatico a rimuovere
+L'applicazione provvede in automatico a rimuovere
 spazi e altri caratteri speciali.</source>
-        <translation type="unfinished"></translation>
+        <translation>When enabled, the application starts a call
+when a piece of text holding the number to call
+is simply dragged onto it.
+The application removes spaces
+and other special characters by itself.</translation>
     </message>
     <message>
-        <source>Se abilitato è possibile richiedere l&apos;avvio di una chiamata
+        <source>Se abilitato è possibile richiedere l'avvio di una chiamata
 semplicemente selezionando la stringa contenente il numero
 e copiandola nella clipboard.
-Una volta copiata la stringa l&apos;applicazione provvede in automatico
+Una volta copiata la stringa l'applicazione provvede in automatico
 a rimuovere spazi e altri caratteri speciali
-e chiede all&apos;utente conferma prima di avviare la chiamata.</source>
-        <translation type="unfinished"></translation>
+e chiede all'utente conferma prima di avviare la chiamata.</source>
+        <translation>When enabled, a call can be started
+simply by selecting the text holding the number
+and copying it to the clipboard.
+Once the text is copied, the application removes
+spaces and other special characters by itself
+and asks the user to confirm before starting the call.</translation>
     </message>
     <message>
         <source>Errore di indirizzamento</source>
-        <translation type="unfinished"></translation>
+        <translation>Address error</translation>
     </message>
     <message>
-        <source>L&apos;indirizzo IP fornito per il ZelvanoPBX non è in un formato valido</source>
-        <translation type="unfinished"></translation>
+        <source>L'indirizzo IP fornito per il ZelvanoPBX non è in un formato valido</source>
+        <translation>The IP address given for the ZelvanoPBX is not in a valid format</translation>
     </message>
     <message>
         <source>Modificati i parametri principali del ZCTI.</source>
-        <translation type="unfinished"></translation>
+        <translation>The main ZCTI settings have changed.</translation>
     </message>
     <message>
-        <source>I cambiamenti relativi alla tipologia di applicazione o alla lingua dell&apos;interfaccia saranno operativi al prossimo riavvio dell&apos;applicazione stessa. Si è sicuri di volere applicare immediatamente le modifiche e riavviare l&apos;applicazione?</source>
-        <translation type="unfinished"></translation>
+        <source>I cambiamenti relativi alla tipologia di applicazione o alla lingua dell'interfaccia saranno operativi al prossimo riavvio dell'applicazione stessa. Si è sicuri di volere applicare immediatamente le modifiche e riavviare l'applicazione?</source>
+        <translation>Changes to the operating mode or to the interface language take effect at the next start of the application. Do you really want to apply the changes now and restart the application?</translation>
     </message>
     <message>
         <source>Cambiare i parametri del softphone richiede la chiusura di eventuali chiamate telefoniche in corso. Si è sicuri di voler applicare immediatamente le modifiche?</source>
-        <translation type="unfinished"></translation>
+        <translation>Changing the softphone settings ends any call in progress. Do you really want to apply the changes now?</translation>
     </message>
     <message>
         <source>Salva e riavvia</source>
-        <translation type="unfinished"></translation>
+        <translation>Save and restart</translation>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>T.A.</source>
-        <translation type="unfinished"></translation>
+        <translation>A.T.</translation>
     </message>
     <message>
-        <source>Evento a cui collegare l&apos;azione</source>
-        <translation type="unfinished"></translation>
+        <source>Evento a cui collegare l'azione</source>
+        <translation>Event that triggers the action</translation>
     </message>
     <message>
         <source>Tipologia di azione da avviare</source>
-        <translation type="unfinished"></translation>
+        <translation>Type of action to start</translation>
     </message>
     <message>
         <source>Dettaglio azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Action details</translation>
     </message>
     <message>
         <source>Chiamata in arrivo (squillo)</source>
-        <translation type="unfinished"></translation>
+        <translation>Incoming call (ringing)</translation>
     </message>
     <message>
         <source>Chiusura di una chiamata (riaggancio)</source>
-        <translation type="unfinished"></translation>
+        <translation>Call ended (hang-up)</translation>
     </message>
     <message>
         <source>Apri un Url personalizzato</source>
-        <translation type="unfinished"></translation>
+        <translation>Open a custom URL</translation>
     </message>
     <message>
         <source>Esegui un processo o uno script</source>
-        <translation type="unfinished"></translation>
+        <translation>Run a program or a script</translation>
     </message>
     <message>
         <source>Errore</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
-        <source>Il campo &quot;Azione&quot; non può essere vuoto</source>
-        <translation type="unfinished"></translation>
+        <source>Il campo "Azione" non può essere vuoto</source>
+        <translation>The "Action" field cannot be empty</translation>
     </message>
     <message>
         <source>Conferma cancellazione azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirm action deletion</translation>
     </message>
     <message>
         <source>Si è sicuri di voler cancellare questa azione?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you really want to delete this action?</translation>
     </message>
     <message>
         <source>Sembra che sia la prima volta che si esegue ZCTI. Prego inserire i dati di connessione al ZelvanoPBX.</source>
-        <translation type="unfinished"></translation>
+        <translation>This seems to be the first time ZCTI runs. Please enter the connection details of the ZelvanoPBX.</translation>
+    </message>
+</context>
+<context>
+    <name>dlgContactEdit</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Aggiungi nuovo contatto</source>
+        <translation>Add new contact</translation>
+    </message>
+    <message>
+        <source>Nome (*)</source>
+        <translation>First name (*)</translation>
+    </message>
+    <message>
+        <source>Cognome (*)</source>
+        <translation>Last name (*)</translation>
+    </message>
+    <message>
+        <source>Ente</source>
+        <translation>Organisation</translation>
+    </message>
+    <message>
+        <source>Reparto</source>
+        <translation>Department</translation>
+    </message>
+    <message>
+        <source>Num. Telefono (*)</source>
+        <translation>Phone no. (*)</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>operatorInfoWdg</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Pausa</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>wdgActiveLine</name>
+    <message>
+        <source>Zelvano SoftPhone</source>
+        <translation>Zelvano SoftPhone</translation>
+    </message>
+    <message>
+        <source>In connessione...</source>
+        <translation>Connecting...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inoltra la chiamata&lt;br/&gt;senza offerta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Forward the call&lt;br/&gt;without consultation&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trasferisci la chiamata&lt;br/&gt;con offerta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Transfer the call&lt;br/&gt;with consultation&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Parcheggia la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Park the call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Metti in pausa&lt;br/&gt;la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Put the call&lt;br/&gt;on hold&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Registra la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Record the call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Chiudi la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;End the call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trasferisci sul cellulare&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Transfer to the mobile phone&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Annulla trasferimento della chiamata</source>
+        <translation>Cancel the call transfer</translation>
+    </message>
+    <message>
+        <source>Avvio chiamata...</source>
+        <translation>Starting call...</translation>
+    </message>
+    <message>
+        <source>Ch. in corso</source>
+        <translation>Call in progress</translation>
+    </message>
+    <message>
+        <source>Trasf. in corso</source>
+        <translation>Transfer in progress</translation>
+    </message>
+    <message>
+        <source>Ch. conclusa</source>
+        <translation>Call ended</translation>
+    </message>
+    <message>
+        <source>Trasferimento a %1 in corso</source>
+        <translation>Transfer to %1 in progress</translation>
+    </message>
+</context>
+<context>
+    <name>wdgAddDynamicOperator</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Aggiungi operatore</source>
+        <translation>Add agent</translation>
+    </message>
+</context>
+<context>
+    <name>wdgBalloonMessage</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>#wdgBalloonMessage
+{
+	background-image: url(:/images/baloon.png);
+	font-size: 10px;
+	font-weight: normal;
+}</source>
+        <translation>#wdgBalloonMessage
+{
+	background-image: url(:/images/baloon.png);
+	font-size: 10px;
+	font-weight: normal;
+}</translation>
+    </message>
+    <message>
+        <source>Visit ZelvanoPBX website!</source>
+        <translation>Visit ZelvanoPBX website!</translation>
+    </message>
+    <message>
+        <source>color: black;</source>
+        <translation>color: black;</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignora la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignore the call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>wdgBookedLine</name>
+    <message>
+        <source>Clicca qui per riprendere la chiamata</source>
+        <translation>Click here to resume the call</translation>
+    </message>
+    <message>
+        <source>#wdgBookedLine
+{
+	border: 1px solid black;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.5, stop:0 rgb(85, 170, 255), stop:1 rgb(85, 190, 255));
+	color: #383838;
+	border-radius: 4px;
+}
+
+QLabel
+{
+	font: bold 9pt "Helvetica";
+	color: #383838;
+}</source>
+        <translation>#wdgBookedLine
+{
+	border: 1px solid black;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.5, stop:0 rgb(85, 170, 255), stop:1 rgb(85, 190, 255));
+	color: #383838;
+	border-radius: 4px;
+}
+
+QLabel
+{
+	font: bold 9pt "Helvetica";
+	color: #383838;
+}</translation>
+    </message>
+    <message>
+        <source>Chiamata Prenotata</source>
+        <translation>Booked call</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cancella prenotazione&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cancel booking&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>wdgChatMsg</name>
+    <message>
+        <source>#wdgChatMsg
+{
+background-color: rgb(110, 255, 255);
+}
+
+#lblSender
+{
+color: rgb(0, 145, 255);
+}
+
+#lblTime
+{
+color: darkgray;
+}
+
+#lblMsg
+{
+color: black;
+}</source>
+        <translation>#wdgChatMsg
+{
+background-color: rgb(110, 255, 255);
+}
+
+#lblSender
+{
+color: rgb(0, 145, 255);
+}
+
+#lblTime
+{
+color: darkgray;
+}
+
+#lblMsg
+{
+color: black;
+}</translation>
+    </message>
+</context>
+<context>
+    <name>wdgChatTab</name>
+    <message>
+        <source>#wdgChatTab 
+{background-color: rgb(255, 255, 255);}
+
+#txtChatHistory
+{
+	border: 1px solid gray;	
+}</source>
+        <translation>#wdgChatTab 
+{background-color: rgb(255, 255, 255);}
+
+#txtChatHistory
+{
+	border: 1px solid gray;	
+}</translation>
+    </message>
+    <message>
+        <source>Salva la chat su file</source>
+        <translation>Save the chat to a file</translation>
+    </message>
+    <message>
+        <source>Invia la chat per e-mail</source>
+        <translation>Send the chat by e-mail</translation>
+    </message>
+    <message>
+        <source>scrivi messaggio</source>
+        <translation>write a message</translation>
+    </message>
+    <message>
+        <source>Chat con </source>
+        <translation>Chat with </translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>ME</translation>
+    </message>
+    <message>
+        <source>utente %1 non collegato</source>
+        <translation>user %1 not connected</translation>
+    </message>
+    <message>
+        <source>Salva la chat su File</source>
+        <translation>Save the chat to a file</translation>
+    </message>
+    <message>
+        <source>txt (*.txt)</source>
+        <translation>txt (*.txt)</translation>
+    </message>
+    <message>
+        <source>Invio Chat del </source>
+        <translation>Chat sent on </translation>
+    </message>
+</context>
+<context>
+    <name>wdgIncomingCallLine</name>
+    <message>
+        <source>Zelvano SoftPhone</source>
+        <translation>Zelvano SoftPhone</translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Rispondi&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Answer&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Rifiuta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Reject&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inoltra chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Forward call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignora&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignore&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>wdgOnHoldLine</name>
+    <message>
+        <source>Zelvano SoftPhone</source>
+        <translation>Zelvano SoftPhone</translation>
+    </message>
+    <message>
+        <source>Clicca qui per riprendere la chiamata</source>
+        <translation>Click here to resume the call</translation>
+    </message>
+    <message>
+        <source>#wdgOnHoldLine
+{
+	border: 1px solid black;
+	border-radius: 4px;
+	color: #383838;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.494, stop:0 rgba(200, 200, 200, 255), stop:1 rgba(220, 220, 220, 255));
+}
+
+QLabel
+{
+	font: 9pt "Helvetica";
+	color: #383838;
+}
+
+#lblSpeaker
+{
+	font-weight: bold;
+}</source>
+        <translation>#wdgOnHoldLine
+{
+	border: 1px solid black;
+	border-radius: 4px;
+	color: #383838;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.494, stop:0 rgba(200, 200, 200, 255), stop:1 rgba(220, 220, 220, 255));
+}
+
+QLabel
+{
+	font: 9pt "Helvetica";
+	color: #383838;
+}
+
+#lblSpeaker
+{
+	font-weight: bold;
+}</translation>
+    </message>
+    <message>
+        <source>Chiamata in attesa</source>
+        <translation>Call on hold</translation>
+    </message>
+    <message>
+        <source>SIP Account - %1</source>
+        <translation>SIP Account - %1</translation>
+    </message>
+</context>
+<context>
+    <name>wdgQueueStats</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Coda d'attesa </source>
+        <translation>Queue </translation>
+    </message>
+    <message>
+        <source>Statistiche generali della coda</source>
+        <translation>General queue statistics</translation>
+    </message>
+    <message>
+        <source>Chiamate in coda</source>
+        <translation>Calls in queue</translation>
+    </message>
+    <message>
+        <source>Numero di utenti in coda</source>
+        <translation>Number of callers in queue</translation>
+    </message>
+    <message>
+        <source>Chiamate perse:</source>
+        <translation>Missed calls:</translation>
+    </message>
+    <message>
+        <source>Chiamate lavorate:</source>
+        <translation>Handled calls:</translation>
+    </message>
+    <message>
+        <source>T. m. di attesa (sec):</source>
+        <translation>Avg. wait (s):</translation>
+    </message>
+    <message>
+        <source>T. m. di convers. (sec):</source>
+        <translation>Avg. talk (s):</translation>
+    </message>
+    <message>
+        <source>Ultima chiamata:</source>
+        <translation>Last call:</translation>
+    </message>
+    <message>
+        <source>Statistiche personali</source>
+        <translation>Personal statistics</translation>
+    </message>
+    <message>
+        <source>Chiamate prese</source>
+        <translation>Calls taken</translation>
+    </message>
+    <message>
+        <source>Stato sulla coda: -</source>
+        <translation>Queue status: -</translation>
+    </message>
+    <message>
+        <source>Pausa</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Stato sulla coda: ATTIVO</source>
+        <translation>Queue status: ACTIVE</translation>
+    </message>
+    <message>
+        <source>Stato sulla coda: IN PAUSA</source>
+        <translation>Queue status: PAUSED</translation>
+    </message>
+    <message>
+        <source>Riattiva</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Ultima chiamata servita in data: </source>
+        <translation>Last call answered on: </translation>
+    </message>
+</context>
+<context>
+    <name>wdgQueues</name>
+    <message>
+        <source>Code d'attesa</source>
+        <translation>Queues</translation>
+    </message>
+</context>
+<context>
+    <name>wdgSms</name>
+    <message>
+        <source>Invio SMS</source>
+        <translation>Send SMS</translation>
+    </message>
+    <message>
+        <source>#wdgSms
+{
+	background-color: white;
+	font: bold 9pt "Helvetica";
+}
+
+QLabel, #txtSmsDest, #txtSmsMsg
+{
+	font: bold 9pt "Helvetica";
+}</source>
+        <translation>#wdgSms
+{
+	background-color: white;
+	font: bold 9pt "Helvetica";
+}
+
+QLabel, #txtSmsDest, #txtSmsMsg
+{
+	font: bold 9pt "Helvetica";
+}</translation>
+    </message>
+    <message>
+        <source>Destinatario: </source>
+        <translation>Recipient: </translation>
+    </message>
+    <message>
+        <source>Testo del messaggio</source>
+        <translation>Message text</translation>
+    </message>
+    <message>
+        <source>160 caratteri residui</source>
+        <translation>160 characters left</translation>
+    </message>
+    <message>
+        <source>Invia</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source> caratteri disponibili</source>
+        <translation> characters left</translation>
     </message>
 </context>
 </TS>

@@ -2,358 +2,993 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES" sourcelanguage="it_IT">
 <context>
+    <name>ContactsModel</name>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Cognome</source>
+        <translation>Apellido</translation>
+    </message>
+    <message>
+        <source>Azienda</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Dettagli</source>
+        <translation>Detalles</translation>
+    </message>
+    <message>
+        <source>Dettagli Azienda</source>
+        <translation>Detalles de la empresa</translation>
+    </message>
+</context>
+<context>
+    <name>DlgContactEdit</name>
+    <message>
+        <source>Errore di inserimento</source>
+        <translation>Error de introducción</translation>
+    </message>
+    <message>
+        <source>Il valore inserito nel campo Email non è valido.
+Prego correggere il valore.</source>
+        <translation>El valor del campo Email no es válido.
+Corrija el valor.</translation>
+    </message>
+    <message>
+        <source>Il valore inserito nel campo Numero di Telefono non è valido.
+Prego correggere il valore.</source>
+        <translation>El valor del campo Número de teléfono no es válido.
+Corrija el valor.</translation>
+    </message>
+    <message>
+        <source>Dati mancanti</source>
+        <translation>Faltan datos</translation>
+    </message>
+    <message>
+        <source>Per salvare il contatto è necessario riempire i campi obbligatori.</source>
+        <translation>Para guardar el contacto es necesario rellenar los campos obligatorios.</translation>
+    </message>
+</context>
+<context>
+    <name>ExtensionRows</name>
+    <message>
+        <source>Z</source>
+        <translation>Z</translation>
+    </message>
+    <message>
+        <source>Stato ZCTI</source>
+        <translation>Estado ZCTI</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Stato telefono</source>
+        <translation>Estado del teléfono</translation>
+    </message>
+    <message>
+        <source>Num</source>
+        <translation>Núm.</translation>
+    </message>
+    <message>
+        <source>Numero</source>
+        <translation>Número</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Cognome</source>
+        <translation>Apellido</translation>
+    </message>
+    <message>
+        <source>Azienda</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Reparto</source>
+        <translation>Departamento</translation>
+    </message>
+    <message>
+        <source>Pref.</source>
+        <translation>Fav.</translation>
+    </message>
+    <message>
+        <source>Favorito</source>
+        <translation>Favorito</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Zelvano CTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Zelvano CTI</translation>
     </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
     <message>
         <source>Impostazioni</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración</translation>
     </message>
     <message>
         <source>Vers. </source>
-        <translation type="unfinished"></translation>
+        <translation>Vers. </translation>
     </message>
     <message>
         <source>Impostazioni CTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración CTI</translation>
     </message>
     <message>
         <source>Modalità applicativa</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de funcionamiento</translation>
     </message>
     <message>
         <source>Seleziona lingua</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionar idioma</translation>
     </message>
     <message>
         <source>Italiano</source>
-        <translation type="unfinished"></translation>
+        <translation>Italiano</translation>
     </message>
     <message>
         <source>Inglese</source>
-        <translation type="unfinished"></translation>
+        <translation>Inglés</translation>
     </message>
     <message>
         <source>Spagnolo</source>
-        <translation type="unfinished"></translation>
+        <translation>Español</translation>
     </message>
     <message>
         <source>Selezionare la modalità di utilizzo</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccione el modo de uso</translation>
     </message>
     <message>
         <source>Solo CTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo CTI</translation>
     </message>
     <message>
         <source>Telefono fisso (Snom)</source>
-        <translation type="unfinished"></translation>
+        <translation>Teléfono fijo (Snom)</translation>
     </message>
     <message>
         <source>Softphone integrato</source>
-        <translation type="unfinished"></translation>
+        <translation>Softphone integrado</translation>
     </message>
     <message>
         <source>Integrazione telefono (solo Snom)</source>
-        <translation type="unfinished"></translation>
+        <translation>Integración del teléfono (solo Snom)</translation>
     </message>
     <message>
-        <source>In modalità ZelvanoCTI è possibile pilotare l&apos;apparato telefonico associato, tramite le API native. Questa funzionalità disponibile solo con telefoni Snom e richiede l&apos;inserimento della username e password del telefono.</source>
-        <translation type="unfinished"></translation>
+        <source>In modalità ZelvanoCTI è possibile pilotare l'apparato telefonico associato, tramite le API native. Questa funzionalità disponibile solo con telefoni Snom e richiede l'inserimento della username e password del telefono.</source>
+        <translation>En modo ZelvanoCTI es posible controlar el teléfono asociado mediante sus API nativas. Esta función solo está disponible con teléfonos Snom y requiere el usuario y la contraseña del teléfono.</translation>
     </message>
     <message>
         <source>Telefono associato:</source>
-        <translation type="unfinished"></translation>
+        <translation>Teléfono asociado:</translation>
     </message>
     <message>
         <source>IP telefono:</source>
-        <translation type="unfinished"></translation>
+        <translation>IP del teléfono:</translation>
     </message>
     <message>
         <source>Username telefono:</source>
-        <translation type="unfinished"></translation>
+        <translation>Usuario del teléfono:</translation>
     </message>
     <message>
         <source>Password telefono:</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraseña del teléfono:</translation>
     </message>
     <message>
         <source>Servizi ZCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Servicios ZCTI</translation>
     </message>
     <message>
         <source>Servizio Drop-to-Call</source>
-        <translation type="unfinished"></translation>
+        <translation>Servicio Drop-to-Call</translation>
     </message>
     <message>
         <source>Servizio Copy-to-call (solo per chiamare utenze esterne)</source>
-        <translation type="unfinished"></translation>
+        <translation>Servicio Copy-to-Call (solo para llamar a números externos)</translation>
     </message>
     <message>
         <source>Avvia minimizzato come icona di sistema</source>
-        <translation type="unfinished"></translation>
+        <translation>Iniciar minimizado en la bandeja del sistema</translation>
     </message>
     <message>
         <source>Importa i contatti di Microsoft Outlook</source>
-        <translation type="unfinished"></translation>
+        <translation>Importar los contactos de Microsoft Outlook</translation>
     </message>
     <message>
         <source>Abilita popup di ricezione chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar una ventana emergente al recibir llamadas</translation>
     </message>
     <message>
         <source>Impostazioni ZelvanoCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración de ZelvanoCTI</translation>
     </message>
     <message>
         <source>Indirizzo IP ZelvanoPBX</source>
-        <translation type="unfinished"></translation>
+        <translation>Dirección IP de ZelvanoPBX</translation>
     </message>
     <message>
         <source>Username ZCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Usuario ZCTI</translation>
     </message>
     <message>
         <source>Password ZCTI</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraseña ZCTI</translation>
     </message>
     <message>
         <source>Mostra caratteri</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar caracteres</translation>
     </message>
     <message>
         <source>Azioni automatiche</source>
-        <translation type="unfinished"></translation>
+        <translation>Acciones automáticas</translation>
     </message>
     <message>
         <source>Comportamento sulle chiamate in ingresso</source>
-        <translation type="unfinished"></translation>
+        <translation>Comportamiento con las llamadas entrantes</translation>
     </message>
     <message>
         <source>Impostazioni azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración de la acción</translation>
     </message>
     <message>
         <source>Evento</source>
-        <translation type="unfinished"></translation>
+        <translation>Evento</translation>
     </message>
     <message>
         <source>Ricezione di una chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>Recepción de una llamada</translation>
     </message>
     <message>
         <source>Risposta ad una chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>Respuesta a una llamada</translation>
     </message>
     <message>
         <source>Chiusura di una chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>Cierre de una llamada</translation>
     </message>
     <message>
         <source>Tipologia di azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de acción</translation>
     </message>
     <message>
         <source>Apri un url dinamico</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir una URL dinámica</translation>
     </message>
     <message>
         <source>Esegui un processo esterno</source>
-        <translation type="unfinished"></translation>
+        <translation>Ejecutar un proceso externo</translation>
     </message>
     <message>
         <source>Azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Acción</translation>
     </message>
     <message>
         <source>Numero del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Número del llamante</translation>
     </message>
     <message>
         <source>Nome del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre del llamante</translation>
     </message>
     <message>
         <source>Azienda del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Empresa del llamante</translation>
     </message>
     <message>
         <source>Reparto del chiamante</source>
-        <translation type="unfinished"></translation>
+        <translation>Departamento del llamante</translation>
     </message>
     <message>
         <source>Numero interno</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de extensión</translation>
     </message>
     <message>
         <source>ID della chiamata</source>
-        <translation type="unfinished"></translation>
+        <translation>ID de la llamada</translation>
     </message>
     <message>
         <source>Inserisci campo</source>
-        <translation type="unfinished"></translation>
+        <translation>Insertar campo</translation>
     </message>
     <message>
         <source>Salva azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar acción</translation>
     </message>
     <message>
         <source>Aggiungi azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir acción</translation>
     </message>
     <message>
         <source>Modifica azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Modificar acción</translation>
     </message>
     <message>
         <source>Elimina azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Eliminar acción</translation>
     </message>
     <message>
         <source>Applica le azioni anche agli interni</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar las acciones también a las extensiones</translation>
     </message>
     <message>
         <source>Applica le azioni anche alle chiamate uscenti</source>
-        <translation type="unfinished"></translation>
+        <translation>Aplicar las acciones también a las llamadas salientes</translation>
     </message>
     <message>
         <source>Impostazioni audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración de audio</translation>
     </message>
     <message>
         <source>Impostazioni softphone</source>
-        <translation type="unfinished"></translation>
+        <translation>Configuración del softphone</translation>
     </message>
     <message>
         <source>IP locale utilizzato</source>
-        <translation type="unfinished"></translation>
+        <translation>IP local utilizada</translation>
     </message>
     <message>
         <source>Device per lo speaker</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo para el altavoz</translation>
     </message>
     <message>
         <source>Device per il microfono</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo para el micrófono</translation>
     </message>
     <message>
         <source>Device per la suoneria</source>
-        <translation type="unfinished"></translation>
+        <translation>Dispositivo para el timbre</translation>
     </message>
     <message>
         <source>Preferenze Codec Audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Preferencias de códec de audio</translation>
     </message>
     <message>
         <source>Salva</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar</translation>
     </message>
     <message>
         <source>Annulla</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelar</translation>
     </message>
     <message>
-        <source>Se abilitato l&apos;applicazione innesca una chiamata
+        <source>Se abilitato l'applicazione innesca una chiamata
 semplicemente trascinandovi sopra una stringa di testo
 contenente il numero da chiamare.
-L&apos;applicazione provvede in automatico a rimuovere
+L'applicazione provvede in automatico a rimuovere
 spazi e altri caratteri speciali.</source>
-        <translation type="unfinished"></translation>
+        <translation>Si está activado, la aplicación inicia una llamada
+simplemente arrastrando sobre ella un texto
+que contenga el número que se desea llamar.
+La aplicación elimina automáticamente
+los espacios y otros caracteres especiales.</translation>
     </message>
     <message>
-        <source>Se abilitato è possibile richiedere l&apos;avvio di una chiamata
+        <source>Se abilitato è possibile richiedere l'avvio di una chiamata
 semplicemente selezionando la stringa contenente il numero
 e copiandola nella clipboard.
-Una volta copiata la stringa l&apos;applicazione provvede in automatico
+Una volta copiata la stringa l'applicazione provvede in automatico
 a rimuovere spazi e altri caratteri speciali
-e chiede all&apos;utente conferma prima di avviare la chiamata.</source>
-        <translation type="unfinished"></translation>
+e chiede all'utente conferma prima di avviare la chiamata.</source>
+        <translation>Si está activado, es posible iniciar una llamada
+simplemente seleccionando el texto que contiene el número
+y copiándolo al portapapeles.
+Una vez copiado el texto, la aplicación elimina automáticamente
+los espacios y otros caracteres especiales
+y pide confirmación al usuario antes de iniciar la llamada.</translation>
     </message>
     <message>
         <source>Errore di indirizzamento</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de dirección</translation>
     </message>
     <message>
-        <source>L&apos;indirizzo IP fornito per il ZelvanoPBX non è in un formato valido</source>
-        <translation type="unfinished"></translation>
+        <source>L'indirizzo IP fornito per il ZelvanoPBX non è in un formato valido</source>
+        <translation>La dirección IP indicada para ZelvanoPBX no tiene un formato válido</translation>
     </message>
     <message>
         <source>Modificati i parametri principali del ZCTI.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se han modificado los parámetros principales de ZCTI.</translation>
     </message>
     <message>
-        <source>I cambiamenti relativi alla tipologia di applicazione o alla lingua dell&apos;interfaccia saranno operativi al prossimo riavvio dell&apos;applicazione stessa. Si è sicuri di volere applicare immediatamente le modifiche e riavviare l&apos;applicazione?</source>
-        <translation type="unfinished"></translation>
+        <source>I cambiamenti relativi alla tipologia di applicazione o alla lingua dell'interfaccia saranno operativi al prossimo riavvio dell'applicazione stessa. Si è sicuri di volere applicare immediatamente le modifiche e riavviare l'applicazione?</source>
+        <translation>Los cambios del modo de funcionamiento o del idioma de la interfaz serán efectivos en el próximo inicio de la aplicación. ¿Está seguro de que desea aplicar los cambios ahora y reiniciar la aplicación?</translation>
     </message>
     <message>
         <source>Cambiare i parametri del softphone richiede la chiusura di eventuali chiamate telefoniche in corso. Si è sicuri di voler applicare immediatamente le modifiche?</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambiar los parámetros del softphone requiere cerrar las llamadas en curso. ¿Está seguro de que desea aplicar los cambios ahora?</translation>
     </message>
     <message>
         <source>Salva e riavvia</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar y reiniciar</translation>
     </message>
     <message>
         <source>E</source>
-        <translation type="unfinished"></translation>
+        <translation>E</translation>
     </message>
     <message>
         <source>T.A.</source>
-        <translation type="unfinished"></translation>
+        <translation>T.A.</translation>
     </message>
     <message>
-        <source>Evento a cui collegare l&apos;azione</source>
-        <translation type="unfinished"></translation>
+        <source>Evento a cui collegare l'azione</source>
+        <translation>Evento al que se asocia la acción</translation>
     </message>
     <message>
         <source>Tipologia di azione da avviare</source>
-        <translation type="unfinished"></translation>
+        <translation>Tipo de acción que se inicia</translation>
     </message>
     <message>
         <source>Dettaglio azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Detalle de la acción</translation>
     </message>
     <message>
         <source>Chiamata in arrivo (squillo)</source>
-        <translation type="unfinished"></translation>
+        <translation>Llamada entrante (timbre)</translation>
     </message>
     <message>
         <source>Chiusura di una chiamata (riaggancio)</source>
-        <translation type="unfinished"></translation>
+        <translation>Cierre de una llamada (colgar)</translation>
     </message>
     <message>
         <source>Apri un Url personalizzato</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrir una URL personalizada</translation>
     </message>
     <message>
         <source>Esegui un processo o uno script</source>
-        <translation type="unfinished"></translation>
+        <translation>Ejecutar un proceso o un script</translation>
     </message>
     <message>
         <source>Errore</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
-        <source>Il campo &quot;Azione&quot; non può essere vuoto</source>
-        <translation type="unfinished"></translation>
+        <source>Il campo "Azione" non può essere vuoto</source>
+        <translation>El campo "Acción" no puede estar vacío</translation>
     </message>
     <message>
         <source>Conferma cancellazione azione</source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmar la eliminación de la acción</translation>
     </message>
     <message>
         <source>Si è sicuri di voler cancellare questa azione?</source>
-        <translation type="unfinished"></translation>
+        <translation>¿Está seguro de que desea eliminar esta acción?</translation>
     </message>
     <message>
         <source>Sembra che sia la prima volta che si esegue ZCTI. Prego inserire i dati di connessione al ZelvanoPBX.</source>
-        <translation type="unfinished"></translation>
+        <translation>Parece que es la primera vez que se ejecuta ZCTI. Introduzca los datos de conexión a ZelvanoPBX.</translation>
+    </message>
+</context>
+<context>
+    <name>dlgContactEdit</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Diálogo</translation>
+    </message>
+    <message>
+        <source>Aggiungi nuovo contatto</source>
+        <translation>Añadir nuevo contacto</translation>
+    </message>
+    <message>
+        <source>Nome (*)</source>
+        <translation>Nombre (*)</translation>
+    </message>
+    <message>
+        <source>Cognome (*)</source>
+        <translation>Apellido (*)</translation>
+    </message>
+    <message>
+        <source>Ente</source>
+        <translation>Entidad</translation>
+    </message>
+    <message>
+        <source>Reparto</source>
+        <translation>Departamento</translation>
+    </message>
+    <message>
+        <source>Num. Telefono (*)</source>
+        <translation>Núm. teléfono (*)</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Correo electrónico</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Salva</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>operatorInfoWdg</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Pausa</source>
+        <translation>Pausa</translation>
+    </message>
+</context>
+<context>
+    <name>wdgActiveLine</name>
+    <message>
+        <source>Zelvano SoftPhone</source>
+        <translation>Zelvano SoftPhone</translation>
+    </message>
+    <message>
+        <source>In connessione...</source>
+        <translation>Conectando...</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inoltra la chiamata&lt;br/&gt;senza offerta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Desviar la llamada&lt;br/&gt;sin consulta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trasferisci la chiamata&lt;br/&gt;con offerta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Transferir la llamada&lt;br/&gt;con consulta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Parcheggia la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Aparcar la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Metti in pausa&lt;br/&gt;la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Poner la llamada&lt;br/&gt;en espera&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Registra la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Grabar la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Chiudi la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Colgar la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Trasferisci sul cellulare&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Transferir al móvil&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Annulla trasferimento della chiamata</source>
+        <translation>Cancelar la transferencia de la llamada</translation>
+    </message>
+    <message>
+        <source>Avvio chiamata...</source>
+        <translation>Iniciando llamada...</translation>
+    </message>
+    <message>
+        <source>Ch. in corso</source>
+        <translation>Llamada en curso</translation>
+    </message>
+    <message>
+        <source>Trasf. in corso</source>
+        <translation>Transf. en curso</translation>
+    </message>
+    <message>
+        <source>Ch. conclusa</source>
+        <translation>Llamada finalizada</translation>
+    </message>
+    <message>
+        <source>Trasferimento a %1 in corso</source>
+        <translation>Transferencia a %1 en curso</translation>
+    </message>
+</context>
+<context>
+    <name>wdgAddDynamicOperator</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Aggiungi operatore</source>
+        <translation>Añadir operador</translation>
+    </message>
+</context>
+<context>
+    <name>wdgBalloonMessage</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>#wdgBalloonMessage
+{
+	background-image: url(:/images/baloon.png);
+	font-size: 10px;
+	font-weight: normal;
+}</source>
+        <translation>#wdgBalloonMessage
+{
+	background-image: url(:/images/baloon.png);
+	font-size: 10px;
+	font-weight: normal;
+}</translation>
+    </message>
+    <message>
+        <source>Visit ZelvanoPBX website!</source>
+        <translation>¡Visite el sitio web de ZelvanoPBX!</translation>
+    </message>
+    <message>
+        <source>color: black;</source>
+        <translation>color: black;</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignora la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignorar la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>wdgBookedLine</name>
+    <message>
+        <source>Clicca qui per riprendere la chiamata</source>
+        <translation>Haga clic aquí para retomar la llamada</translation>
+    </message>
+    <message>
+        <source>#wdgBookedLine
+{
+	border: 1px solid black;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.5, stop:0 rgb(85, 170, 255), stop:1 rgb(85, 190, 255));
+	color: #383838;
+	border-radius: 4px;
+}
+
+QLabel
+{
+	font: bold 9pt "Helvetica";
+	color: #383838;
+}</source>
+        <translation>#wdgBookedLine
+{
+	border: 1px solid black;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.5, stop:0 rgb(85, 170, 255), stop:1 rgb(85, 190, 255));
+	color: #383838;
+	border-radius: 4px;
+}
+
+QLabel
+{
+	font: bold 9pt "Helvetica";
+	color: #383838;
+}</translation>
+    </message>
+    <message>
+        <source>Chiamata Prenotata</source>
+        <translation>Llamada reservada</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cancella prenotazione&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Cancelar reserva&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>wdgChatMsg</name>
+    <message>
+        <source>#wdgChatMsg
+{
+background-color: rgb(110, 255, 255);
+}
+
+#lblSender
+{
+color: rgb(0, 145, 255);
+}
+
+#lblTime
+{
+color: darkgray;
+}
+
+#lblMsg
+{
+color: black;
+}</source>
+        <translation>#wdgChatMsg
+{
+background-color: rgb(110, 255, 255);
+}
+
+#lblSender
+{
+color: rgb(0, 145, 255);
+}
+
+#lblTime
+{
+color: darkgray;
+}
+
+#lblMsg
+{
+color: black;
+}</translation>
+    </message>
+</context>
+<context>
+    <name>wdgChatTab</name>
+    <message>
+        <source>#wdgChatTab 
+{background-color: rgb(255, 255, 255);}
+
+#txtChatHistory
+{
+	border: 1px solid gray;	
+}</source>
+        <translation>#wdgChatTab 
+{background-color: rgb(255, 255, 255);}
+
+#txtChatHistory
+{
+	border: 1px solid gray;	
+}</translation>
+    </message>
+    <message>
+        <source>Salva la chat su file</source>
+        <translation>Guardar el chat en un archivo</translation>
+    </message>
+    <message>
+        <source>Invia la chat per e-mail</source>
+        <translation>Enviar el chat por correo electrónico</translation>
+    </message>
+    <message>
+        <source>scrivi messaggio</source>
+        <translation>escriba un mensaje</translation>
+    </message>
+    <message>
+        <source>Chat con </source>
+        <translation>Chat con </translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>YO</translation>
+    </message>
+    <message>
+        <source>utente %1 non collegato</source>
+        <translation>usuario %1 no conectado</translation>
+    </message>
+    <message>
+        <source>Salva la chat su File</source>
+        <translation>Guardar el chat en un archivo</translation>
+    </message>
+    <message>
+        <source>txt (*.txt)</source>
+        <translation>txt (*.txt)</translation>
+    </message>
+    <message>
+        <source>Invio Chat del </source>
+        <translation>Envío del chat del </translation>
+    </message>
+</context>
+<context>
+    <name>wdgIncomingCallLine</name>
+    <message>
+        <source>Zelvano SoftPhone</source>
+        <translation>Zelvano SoftPhone</translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo</source>
+        <translation>Llamada entrante</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Rispondi&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Responder&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Rifiuta&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Rechazar&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Inoltra chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Desviar llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignora&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignorar&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>wdgOnHoldLine</name>
+    <message>
+        <source>Zelvano SoftPhone</source>
+        <translation>Zelvano SoftPhone</translation>
+    </message>
+    <message>
+        <source>Clicca qui per riprendere la chiamata</source>
+        <translation>Haga clic aquí para retomar la llamada</translation>
+    </message>
+    <message>
+        <source>#wdgOnHoldLine
+{
+	border: 1px solid black;
+	border-radius: 4px;
+	color: #383838;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.494, stop:0 rgba(200, 200, 200, 255), stop:1 rgba(220, 220, 220, 255));
+}
+
+QLabel
+{
+	font: 9pt "Helvetica";
+	color: #383838;
+}
+
+#lblSpeaker
+{
+	font-weight: bold;
+}</source>
+        <translation>#wdgOnHoldLine
+{
+	border: 1px solid black;
+	border-radius: 4px;
+	color: #383838;
+	background-color: qlineargradient(spread:reflect, x1:0, y1:0, x2:0, y2:0.494, stop:0 rgba(200, 200, 200, 255), stop:1 rgba(220, 220, 220, 255));
+}
+
+QLabel
+{
+	font: 9pt "Helvetica";
+	color: #383838;
+}
+
+#lblSpeaker
+{
+	font-weight: bold;
+}</translation>
+    </message>
+    <message>
+        <source>Chiamata in attesa</source>
+        <translation>Llamada en espera</translation>
+    </message>
+    <message>
+        <source>SIP Account - %1</source>
+        <translation>Cuenta SIP - %1</translation>
+    </message>
+</context>
+<context>
+    <name>wdgQueueStats</name>
+    <message>
+        <source>Form</source>
+        <translation>Formulario</translation>
+    </message>
+    <message>
+        <source>Coda d'attesa </source>
+        <translation>Cola de espera </translation>
+    </message>
+    <message>
+        <source>Statistiche generali della coda</source>
+        <translation>Estadísticas generales de la cola</translation>
+    </message>
+    <message>
+        <source>Chiamate in coda</source>
+        <translation>Llamadas en cola</translation>
+    </message>
+    <message>
+        <source>Numero di utenti in coda</source>
+        <translation>Número de usuarios en cola</translation>
+    </message>
+    <message>
+        <source>Chiamate perse:</source>
+        <translation>Llamadas perdidas:</translation>
+    </message>
+    <message>
+        <source>Chiamate lavorate:</source>
+        <translation>Llamadas atendidas:</translation>
+    </message>
+    <message>
+        <source>T. m. di attesa (sec):</source>
+        <translation>T. medio de espera (s):</translation>
+    </message>
+    <message>
+        <source>T. m. di convers. (sec):</source>
+        <translation>T. medio de conv. (s):</translation>
+    </message>
+    <message>
+        <source>Ultima chiamata:</source>
+        <translation>Última llamada:</translation>
+    </message>
+    <message>
+        <source>Statistiche personali</source>
+        <translation>Estadísticas personales</translation>
+    </message>
+    <message>
+        <source>Chiamate prese</source>
+        <translation>Llamadas atendidas</translation>
+    </message>
+    <message>
+        <source>Stato sulla coda: -</source>
+        <translation>Estado en la cola: -</translation>
+    </message>
+    <message>
+        <source>Pausa</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>Stato sulla coda: ATTIVO</source>
+        <translation>Estado en la cola: ACTIVO</translation>
+    </message>
+    <message>
+        <source>Stato sulla coda: IN PAUSA</source>
+        <translation>Estado en la cola: EN PAUSA</translation>
+    </message>
+    <message>
+        <source>Riattiva</source>
+        <translation>Reactivar</translation>
+    </message>
+    <message>
+        <source>Ultima chiamata servita in data: </source>
+        <translation>Última llamada atendida el: </translation>
+    </message>
+</context>
+<context>
+    <name>wdgQueues</name>
+    <message>
+        <source>Code d'attesa</source>
+        <translation>Colas de espera</translation>
+    </message>
+</context>
+<context>
+    <name>wdgSms</name>
+    <message>
+        <source>Invio SMS</source>
+        <translation>Envío de SMS</translation>
+    </message>
+    <message>
+        <source>#wdgSms
+{
+	background-color: white;
+	font: bold 9pt "Helvetica";
+}
+
+QLabel, #txtSmsDest, #txtSmsMsg
+{
+	font: bold 9pt "Helvetica";
+}</source>
+        <translation>#wdgSms
+{
+	background-color: white;
+	font: bold 9pt "Helvetica";
+}
+
+QLabel, #txtSmsDest, #txtSmsMsg
+{
+	font: bold 9pt "Helvetica";
+}</translation>
+    </message>
+    <message>
+        <source>Destinatario: </source>
+        <translation>Destinatario: </translation>
+    </message>
+    <message>
+        <source>Testo del messaggio</source>
+        <translation>Texto del mensaje</translation>
+    </message>
+    <message>
+        <source>160 caratteri residui</source>
+        <translation>160 caracteres restantes</translation>
+    </message>
+    <message>
+        <source>Invia</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source> caratteri disponibili</source>
+        <translation> caracteres disponibles</translation>
     </message>
 </context>
 </TS>
