@@ -1,5 +1,8 @@
 #include "scriptedctiserver.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
@@ -79,6 +82,39 @@ bool ScriptedCtiServer::start(quint16 port)
 QString ScriptedCtiServer::address() const
 {
     return serverAddress().toString();
+}
+
+bool ScriptedCtiServer::issueAddressCertificate()
+{
+    const QString ip = address();
+    QTemporaryDir dir;
+    if (!isListening() || !dir.isValid())
+        return false;
+    const QString dataDir = QStringLiteral(CTISERVER_DATA_DIR);
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("leaf.key")),
+                   QStringLiteral("-out"), dir.filePath(QStringLiteral("leaf.crt")),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=") + ip,
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:") + ip,
+                   QStringLiteral("-days"), QStringLiteral("2"),
+                   QStringLiteral("-CA"), dataDir + QStringLiteral("/ctiserver.crt"),
+                   QStringLiteral("-CAkey"), dataDir + QStringLiteral("/ctiserver.key")});
+    if (!openssl.waitForFinished(10000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return false;
+    QFile certFile(dir.filePath(QStringLiteral("leaf.crt")));
+    QFile keyFile(dir.filePath(QStringLiteral("leaf.key")));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslCertificate certificate(certFile.readAll(), QSsl::Pem);
+    const QSslKey key(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+    if (certificate.isNull() || key.isNull())
+        return false;
+    m_certificate = certificate;
+    m_key = key;
+    return true;
 }
 
 void ScriptedCtiServer::expect(const QString &command, const QList<Action> &actions)

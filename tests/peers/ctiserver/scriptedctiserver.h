@@ -75,6 +75,12 @@ public:
     bool start(quint16 port = 5039);
     // The listening address as text, for ZCtiLib::setZelvanoAddress.
     QString address() const;
+    // After start(): serve a certificate made for the listening address and
+    // signed by the test certificate (data/ctiserver.crt), so that a client
+    // trusting the test certificate as a CA verifies the server fully, host
+    // name included, without ignoring any error. Runs the openssl program;
+    // false when that fails (the self-signed certificate stays).
+    bool issueAddressCertificate();
 
     void expect(const QString &command, const QList<Action> &actions = {});
     void perform(const QList<Action> &actions);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "../settings/settingstesthome.h"
+#include "scriptedctiserver.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+
+// What every main-window test needs: a private home with a settings file,
+// message boxes answered by the test, and trust in the scripted CTI
+// server's test certificate (added to the default CA list, the way a
+// company CA would be; the program's own checks stay on).
+class GuiTestEnv
+{
+public:
+    static void trustTestServer()
+    {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = config.caCertificates();
+        QFile file(QStringLiteral(CTISERVER_CERT));
+        if (file.open(QIODevice::ReadOnly))
+            cas += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        config.setCaCertificates(cas);
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
+
+    // The settings file of a user in the given operating mode.
+    void writeSettings(int mode, const QByteArray &extraGui = QByteArray())
+    {
+        home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=" + QByteArray::number(mode)
+                       + "\nLanguage=0\n[GUI]\nx=10\ny=10\n" + extraGui);
+    }
+
+    SettingsTestHome home;
+    ScriptedMessageBoxes boxes;
+};

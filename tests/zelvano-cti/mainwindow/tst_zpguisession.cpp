@@ -1,0 +1,396 @@
+#include "guitestenv.h"
+#include "zpguitestaccess.h"
+
+#include "mainwindow/zpgui.h"
+#include "zctilib.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString User = QStringLiteral("bob");
+const QString Password = QStringLiteral("secret");
+
+QString loginCommand()
+{
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(Password.toLatin1(), QCryptographicHash::Md5).toHex());
+    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
+}
+
+QString loginAnswer(const QString &role)
+{
+    return QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                          "<SipSecret>Sip-S3cret-9731</SipSecret><CcRole>%1</CcRole>"
+                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>")
+        .arg(role);
+}
+
+// What the window asks for right after a login answer, after the library's
+// own queue request.
+const QStringList InitialRequests = {
+    QStringLiteral("<GetQueues/>"),
+    QStringLiteral("<GetCDR><Exten>201</Exten></GetCDR>"),
+    QStringLiteral("<GetMailboxStatus><Mailbox>201</Mailbox></GetMailboxStatus>"),
+    QStringLiteral("<GetZServices></GetZServices>"),
+    QStringLiteral("<GetExtenList><UserId>u17</UserId><Exten>201</Exten></GetExtenList>"),
+    QStringLiteral("<GetZPhonebook><UserId>u17</UserId><Exten>201</Exten></GetZPhonebook>"),
+    QStringLiteral("<GetPeerStatus><Exten><Peer>201</Peer></Exten></GetPeerStatus>"),
+    QStringLiteral("<GetZServBlfStatusList></GetZServBlfStatusList>"),
+};
+
+const QString Unpause = QStringLiteral("<PauseQueues><Exten>201</Exten><Status>false</Status></PauseQueues>");
+const QString Logoff = QStringLiteral("<Logoff/>");
+
+} // namespace
+
+class TestZPGuiSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loginAnswerByRole_data();
+    void loginAnswerByRole();
+    void secondLoginAnswerKeepsOneQueueTab();
+    void periodicRequests();
+    void connectWhileLoggedInSendsNothing();
+    void serverCloseCleansUpAndReconnectsUntilServerIsBack();
+    void serverLogOffReconnects();
+    void userLogOffThenConnectLogsInAgain();
+    void firstConnectionFailureArmsNoRetry();
+    void quitAnsweredNoChangesNothing();
+    void quitLogsOffThenDestructionUnpausesAndLogsOff();
+    void restartRequestAsksNothingAndIgnoresLaterLoss();
+    void destructionWhileDisconnectedSendsNothing();
+
+private:
+    // Builds the window; with a login answer, waits for the initial requests.
+    bool startLoggedIn(int mode, const QString &role = QStringLiteral("OPERATOR"));
+    QStringList commandsSince(int from) const { return m_server->commands().mid(from); }
+    ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
+
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ScriptedCtiServer> m_server;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+void TestZPGuiSession::initTestCase()
+{
+    GuiTestEnv::trustTestServer();
+}
+
+void TestZPGuiSession::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    QVERIFY(m_env->home.isValid());
+    m_server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_server->start());
+    QVERIFY(m_server->issueAddressCertificate());
+}
+
+void TestZPGuiSession::cleanup()
+{
+
+    m_gui.reset();
+    m_server.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+bool TestZPGuiSession::startLoggedIn(int mode, const QString &role)
+{
+    m_env->writeSettings(mode);
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(role))});
+    m_gui = std::make_unique<ZPGui>(User, Password, m_server->address());
+    if (!m_server->waitForCommands(1 + InitialRequests.size()))
+        return false;
+    return m_server->commands() == QStringList{loginCommand()} + InitialRequests && access().ctiConnected();
+}
+
+void TestZPGuiSession::loginAnswerByRole_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("flags");
+
+    QTest::newRow("desk phone, no role") << 1 << "" << 0;
+    QTest::newRow("desk phone, operator") << 1 << "OPERATOR" << 1;
+    QTest::newRow("desk phone, supervisor") << 1 << "SUPERVISOR" << 2;
+    QTest::newRow("desk phone, sms") << 1 << "SMS" << 4;
+    QTest::newRow("desk phone, operator sms") << 1 << "OPERATOR,SMS" << 5;
+    QTest::newRow("desk phone, all") << 1 << "OPERATOR,SUPERVISOR,SMS" << 7;
+    QTest::newRow("cti only, all") << 0 << "OPERATOR,SUPERVISOR,SMS" << 7;
+    QTest::newRow("cti only, none") << 0 << "" << 0;
+}
+
+void TestZPGuiSession::loginAnswerByRole()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, role);
+    QFETCH(int, flags);
+
+    QVERIFY(startLoggedIn(mode, role));
+    ZPGuiTestAccess a = access();
+    QCOMPARE(a.roleFlags(), flags);
+
+    const bool roles = mode != 0;
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    auto *queuePage = a.widget<QWidget>("queueTabWidget");
+    QCOMPARE(tabs->indexOf(queuePage) >= 0, roles && (flags & 3));
+    if (roles && (flags & 3))
+        QCOMPARE(tabs->tabText(tabs->indexOf(queuePage)), QStringLiteral("Stato Code"));
+    QCOMPARE(a.pauseAction()->isEnabled(), roles && (flags & 3));
+    auto *svp = a.widget<QPushButton>("btnSVP");
+    QCOMPARE(svp->isEnabled(), roles && (flags & 2));
+    if (roles) {
+        const char *tip = !(flags & 3) ? "Pannello supervisore code non disponibile"
+            : (flags & 2)             ? "Pannello supervisore disponibile"
+                                      : "Pannello supervisore non disponibile";
+        QCOMPARE(svp->toolTip(), QString::fromLatin1(tip));
+    }
+    auto *sms = a.widget<QPushButton>("btnSendSMS");
+    QCOMPARE(!sms->isHidden(), roles && (flags & 4));
+
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("Status: UTENTE CONNESSO"));
+    QCOMPARE(a.widget<QLabel>("lblAccountInfo")->text(), QStringLiteral("Utente bob - 201"));
+    QCOMPARE(m_gui->windowTitle(), QStringLiteral("ZelvanoCTI"));
+    QVERIFY(!a.connectAction()->isEnabled());
+    QVERIFY(a.disconnectAction()->isEnabled());
+    QVERIFY(a.widget<QWidget>("edtCallerNumber")->isEnabled());
+    QVERIFY(a.widget<QPushButton>("btnStartAudioCall")->isEnabled());
+    QVERIFY(a.widget<QWidget>("volumesFrame")->isHidden());
+    QCOMPARE(a.tray()->toolTip(), QStringLiteral("ZelvanoCTI - CTI connesso"));
+
+    QVERIFY(a.periodicTimer()->isActive());
+    QCOMPARE(a.periodicTimer()->interval(), 90000);
+    QVERIFY(a.extenStatusTimer()->isActive());
+    QCOMPARE(a.extenStatusTimer()->interval(), 30000);
+    QVERIFY(a.contactsRefreshTimer()->isActive());
+    QCOMPARE(a.contactsRefreshTimer()->interval(), 600000);
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QVERIFY(m_server->mismatches().isEmpty());
+}
+
+void TestZPGuiSession::secondLoginAnswerKeepsOneQueueTab()
+{
+    QVERIFY(startLoggedIn(1, QStringLiteral("OPERATOR")));
+    const int before = m_server->commands().size();
+    m_server->send(ScriptedCtiServer::message(loginAnswer(QStringLiteral("OPERATOR"))));
+    QVERIFY(m_server->waitForCommands(before + InitialRequests.size()));
+    auto *tabs = access().widget<QTabWidget>("tabContactsWidget");
+    QCOMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->indexOf(access().widget<QWidget>("queueTabWidget")), 4);
+
+    // One periodic request per timeout: the timer's connection was not doubled.
+    const int afterSecond = m_server->commands().size();
+    emit access().periodicTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(afterSecond + 3));
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), afterSecond + 3);
+}
+
+void TestZPGuiSession::periodicRequests()
+{
+    QVERIFY(startLoggedIn(1));
+    ZPGuiTestAccess a = access();
+
+    int before = m_server->commands().size();
+    emit a.periodicTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(before + 3));
+    QCOMPARE(commandsSince(before), (QStringList{QStringLiteral("<GetCDR><Exten>201</Exten></GetCDR>"),
+                                                 QStringLiteral("<GetExtenStatus></GetExtenStatus>"),
+                                                 QStringLiteral("<GetMailboxStatus><Mailbox>201</Mailbox></GetMailboxStatus>")}));
+
+    before = m_server->commands().size();
+    emit a.extenStatusTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(before + 1));
+    QCOMPARE(commandsSince(before), QStringList{QStringLiteral("<GetPeerStatus><Exten><Peer>201</Peer></Exten></GetPeerStatus>")});
+
+    before = m_server->commands().size();
+    emit a.contactsRefreshTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(before + 1));
+    QCOMPARE(commandsSince(before), QStringList{QStringLiteral("<GetZPhonebook><UserId>u17</UserId><Exten>201</Exten></GetZPhonebook>")});
+}
+
+void TestZPGuiSession::connectWhileLoggedInSendsNothing()
+{
+    QVERIFY(startLoggedIn(0));
+    const int before = m_server->commands().size();
+    access().connectAction()->setEnabled(true);
+    access().connectAction()->trigger();
+    QTest::qWait(100);
+    QCOMPARE(m_server->commands().size(), before);
+    QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TestZPGuiSession::serverCloseCleansUpAndReconnectsUntilServerIsBack()
+{
+    QVERIFY(startLoggedIn(1));
+    ZPGuiTestAccess a = access();
+    const QString address = m_server->address();
+
+    m_server->closeConnection();
+    m_server->close();
+    QTRY_VERIFY(!a.ctiConnected());
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
+    QCOMPARE(a.widget<QLabel>("lblQueueStatus")->text(), QStringLiteral("CODA: N/D"));
+    QCOMPARE(m_gui->windowTitle(), QStringLiteral("ZelvanoCTI - Disconnesso"));
+    QVERIFY(a.connectAction()->isEnabled());
+    QVERIFY(!a.disconnectAction()->isEnabled());
+    QVERIFY(!a.pauseAction()->isEnabled());
+    QVERIFY(!a.widget<QWidget>("edtCallerNumber")->isEnabled());
+    QVERIFY(!a.periodicTimer()->isActive());
+    QVERIFY(!a.extenStatusTimer()->isActive());
+    QVERIFY(!a.contactsRefreshTimer()->isActive());
+    QVERIFY(a.reconnectTimer()->isActive());
+    QCOMPARE(a.reconnectTimer()->interval(), 5000);
+
+    // Attempts against a server that is down keep the timer running.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        emit a.reconnectTimer()->timeout({});
+        QTRY_VERIFY(!a.ctiLib()->isConnected());
+        QVERIFY(a.reconnectTimer()->isActive());
+        QVERIFY(!a.ctiConnected());
+    }
+
+    QVERIFY(m_server->listen(QHostAddress(address), 5039));
+    const int before = m_server->commands().size();
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
+    emit a.reconnectTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(before + 1 + InitialRequests.size()));
+    QCOMPARE(commandsSince(before), QStringList{loginCommand()} + InitialRequests);
+    QVERIFY(a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QVERIFY(a.periodicTimer()->isActive());
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("Status: UTENTE CONNESSO"));
+}
+
+void TestZPGuiSession::serverLogOffReconnects()
+{
+    QVERIFY(startLoggedIn(0));
+    ZPGuiTestAccess a = access();
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>")));
+    QTRY_VERIFY(!a.ctiConnected());
+    QVERIFY(a.reconnectTimer()->isActive());
+
+    // The socket is still open: the next attempt logs in on it.
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
+    const int before = m_server->commands().size();
+    emit a.reconnectTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(before + 1 + InitialRequests.size()));
+    QCOMPARE(commandsSince(before).first(), loginCommand());
+    QTRY_VERIFY(a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
+{
+    QVERIFY(startLoggedIn(1, QStringLiteral("OPERATOR")));
+    ZPGuiTestAccess a = access();
+
+    int before = m_server->commands().size();
+    m_server->expect(Logoff, {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+    a.disconnectAction()->trigger();
+    QVERIFY(m_server->waitForCommands(before + 1));
+    QTRY_VERIFY(!a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QVERIFY(a.connectAction()->isEnabled());
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    QCOMPARE(tabs->indexOf(a.widget<QWidget>("queueTabWidget")), -1);
+
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
+    before = m_server->commands().size();
+    a.connectAction()->trigger();
+    QVERIFY(m_server->waitForCommands(before + 1 + InitialRequests.size()));
+    QCOMPARE(commandsSince(before), QStringList{loginCommand()} + InitialRequests);
+    QVERIFY(a.ctiConnected());
+    QVERIFY(!a.connectAction()->isEnabled());
+    QVERIFY(m_server->mismatches().isEmpty());
+}
+
+void TestZPGuiSession::firstConnectionFailureArmsNoRetry()
+{
+    m_env->writeSettings(0);
+    const QString address = m_server->address();
+    m_server->close();
+    m_gui = std::make_unique<ZPGui>(User, Password, address);
+    ZPGuiTestAccess a = access();
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QTest::qWait(50);
+    QVERIFY(!a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QVERIFY(a.connectAction()->isEnabled());
+}
+
+void TestZPGuiSession::quitAnsweredNoChangesNothing()
+{
+    QVERIFY(startLoggedIn(1));
+    m_env->boxes.answer(QMessageBox::No);
+    const int before = m_server->commands().size();
+    m_gui->quitApplication(false);
+    QCOMPARE(m_env->boxes.asked().size(), 1);
+    const ZMessageBoxes::Request asked = m_env->boxes.asked().first();
+    QCOMPARE(asked.title, QStringLiteral("ZelvanoCTI - Chiusura applicazione"));
+    QCOMPARE(asked.text, QStringLiteral("<p align='center'>Sei sicuro di voler chiudere l'applicazione<br>ZelvanoCTI?</p>"));
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), before);
+    QVERIFY(access().ctiConnected());
+    QVERIFY(access().tray());
+}
+
+void TestZPGuiSession::quitLogsOffThenDestructionUnpausesAndLogsOff()
+{
+    QVERIFY(startLoggedIn(1));
+    ZPGuiTestAccess a = access();
+    a.reconnectTimer()->start(5000);
+    m_env->boxes.answer(QMessageBox::Yes);
+    const int before = m_server->commands().size();
+    m_gui->quitApplication(false);
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QVERIFY(!a.tray());
+    QVERIFY(m_server->waitForCommands(before + 1));
+    QCOMPARE(commandsSince(before), QStringList{Logoff});
+    QVERIFY(SettingsTestHome::read(m_env->home.zctiIni()).contains("x="));
+
+    m_gui.reset();
+    QVERIFY(m_server->waitForCommands(before + 3));
+    QCOMPARE(commandsSince(before), (QStringList{Logoff, Unpause, Logoff}));
+}
+
+void TestZPGuiSession::restartRequestAsksNothingAndIgnoresLaterLoss()
+{
+    QVERIFY(startLoggedIn(0));
+    ZPGuiTestAccess a = access();
+    m_gui->quitApplication(true);
+    QVERIFY(m_env->boxes.asked().isEmpty());
+    const QString title = m_gui->windowTitle();
+    m_server->closeConnection();
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QCOMPARE(m_gui->windowTitle(), title);
+    QVERIFY(!a.reconnectTimer()->isActive());
+}
+
+void TestZPGuiSession::destructionWhileDisconnectedSendsNothing()
+{
+    QVERIFY(startLoggedIn(0));
+    m_server->closeConnection();
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    const int before = m_server->commands().size();
+    m_gui.reset();
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), before);
+}
+
+QTEST_MAIN(TestZPGuiSession)
+#include "tst_zpguisession.moc"

@@ -1,0 +1,251 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/dlgzphone.h"
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/callsresources.h"
+#include "directory/cdrfilterproxymodel.h"
+#include "directory/cdritemdelegate.h"
+#include "directory/contactitemdelegate.h"
+#include "directory/datefilterproxymodel.h"
+#include "directory/directoryresources.h"
+#include "directory/directoryroles.h"
+#include "directory/dlgcontactedit.h"
+#include "directory/dropwidget.h"
+#include "directory/extenfavouritefilterproxymodel.h"
+#include "directory/extenfilterproxymodel.h"
+#include "directory/extenitemdelegate.h"
+#include "settings/zsettingsdialog.h"
+#include "zctilib.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCompleter>
+#include <QDate>
+#include <QMovie>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTranslator>
+
+// The window's pictures come from its own resources and from those of the
+// directory, call and supervisor areas.
+static void initMainWindowResources()
+{
+    Q_INIT_RESOURCE(mainwindow);
+    Q_INIT_RESOURCE(supervisor);
+    initCallsResources();
+    initDirectoryResources();
+}
+
+ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags)
+{
+    initMainWindowResources();
+    m_muxExtenModel.setUnlockWord("unLock");
+
+    m_periodicDataTimer = new QTimer;
+    m_blinkMovie = new QMovie(QStringLiteral(":/images/m_blinking_animation_18.gif"));
+    m_extenStatusTimer = new QTimer(this);
+    m_contactsRefreshTimer = new QTimer(this);
+    m_translator = new QTranslator;
+    m_clipboard = QApplication::clipboard();
+    m_loaderMovie = new QMovie(QStringLiteral(":/images/loader.gif"));
+    m_reconnectTimer = new QTimer(this);
+    m_contactSearchTimer = new QTimer(this);
+    m_extSearchTimer = new QTimer(this);
+    m_missedCallBlinkTimer = new QTimer(this);
+    m_blinkMovie->start();
+    m_loaderMovie->start();
+
+    m_settingsDialog = new ZSettingsDialog(user, password, address);
+    onLanguageChangeRequested(m_settingsDialog->getLanguage());
+    initLogger();
+    initZctiLib();
+    setupGuiLayout();
+    lblUpdating->setMovie(m_loaderMovie);
+
+    m_extensionsModel = new QStandardItemModel(this);
+    m_extenProxy = new ExtenFilterProxyModel(DirectoryRoles::SearchText, this);
+    m_extenProxy->setSourceModel(m_extensionsModel);
+    tvExtensions->setModel(m_extenProxy);
+    m_favouritesProxy = new ExtenFavouriteFilterProxyModel(DirectoryRoles::Favourite, this);
+    m_favouritesProxy->setSourceModel(m_extensionsModel);
+    tvFavourites->setModel(m_favouritesProxy);
+
+    const QDate today = QDate::currentDate();
+    m_cdrDateProxy = new DateFilterProxyModel(this);
+    m_cdrDateProxy->setFilterMinimumDate(today.addDays(-(today.day() - 1)));
+    m_cdrDateProxy->setFilterMaximumDate(today);
+    m_cdrProxy = new CdrFilterProxyModel;
+
+    m_extenDelegate = new extenItemDelegate(tvExtensions, m_rowHeight);
+    m_favouritesDelegate = new extenItemDelegate(tvFavourites, m_rowHeight);
+    m_contactDelegate = new contactItemDelegate(tvContacts, m_rowHeight);
+    m_cdrDelegate = new cdrItemDelegate(m_cdrRowHeight);
+
+    m_cdrModel = new QStandardItemModel;
+    m_ctiLib->enableOutlookContacts(m_settingsDialog->isOutlookImportEnabled());
+    connectToZ();
+}
+
+ZPGui::~ZPGui()
+{
+    // The CTI library logs off in its own destruction; the own extension
+    // leaves the pause state on its queues first.
+    if (m_ctiLib && m_ctiLib->isConnected())
+        m_ctiLib->pauseQueues(false, QString(), QString(), QString());
+    // Holders of the library's pointer go first.
+    delete m_dropWidget;
+    delete m_ctiLib;
+    m_ctiLib = nullptr;
+
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator);
+    delete m_translator;
+    delete m_forwardDialog;
+    delete m_settingsDialog;
+    delete m_periodicDataTimer;
+    delete m_blinkMovie;
+    delete m_loaderMovie;
+    delete m_dialledNumbersModel;
+    delete m_cdrModel;
+    delete m_cdrProxy;
+    delete m_extenDelegate;
+    delete m_favouritesDelegate;
+    delete m_contactDelegate;
+    delete m_cdrDelegate;
+}
+
+void ZPGui::setupGuiLayout()
+{
+    setupUi(this);
+    txtExtSearch->setPlaceholderText(tr("cerca interno"));
+    txtContactsSearch->setPlaceholderText(tr("cerca contatto in rubrica"));
+    txtCdrSearch->setPlaceholderText(tr("cerca contatto nel registro chiamate"));
+
+    setWindowTitle(m_title);
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    m_dropWidget = new dropWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_dropWidget->hide();
+
+    m_settingsDialog->getVolumes(&m_micLevel, &m_spkLevel);
+    m_clientMode = m_settingsDialog->getApplicationMode();
+
+    m_forwardDialog = new DlgZphone;
+    m_forwardDialog->numberEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^[0-9#*]*$")), m_forwardDialog));
+
+    createIcons();
+    createActions();
+    createTrayIcon();
+    createShortcuts();
+
+    if (!m_settingsDialog->isKeypadVisible()) {
+        m_keypadVisible = true;
+        onShowKeypadTriggered();
+    }
+    if (!m_settingsDialog->isFuncButtonsVisible()) {
+        m_funcButtonsVisible = true;
+        onShowFuncButtonsTriggered();
+    }
+
+    if (m_settingsDialog->isSlimMode())
+        onSlimModeSelected();
+    else
+        onExtendedModeSelected();
+    setAcceptDrops(m_settingsDialog->isDropAreaEnabled());
+
+    m_rowHeight = 35;
+    m_cdrRowHeight = 35;
+    placeWindow();
+
+    const QPixmap grayLed = m_iconLedGray.pixmap(18, 18);
+    lblLedStatus->setPixmap(grayLed);
+    lblLedQueueStatus->setPixmap(grayLed);
+    lblLedQueueStatus->setVisible(true);
+
+    m_trayIcon->setIcon(m_iconApp);
+    setWindowIcon(m_trayIcon->icon());
+    showOrHideLater(100);
+    m_trayIcon->setToolTip(tr("In connessione ..."));
+    m_contactEditDialog = new DlgContactEdit(this);
+
+    pbMos->hide();
+
+    m_dialledNumbersModel = new QStandardItemModel(0, 1);
+    auto *completer = new QCompleter(m_dialledNumbersModel, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->popup()->setMaximumWidth(edtCallerNumber->width());
+    edtCallerNumber->setCompleter(completer);
+
+    btnSendSMS->hide();
+    resetServiceTooltips();
+    for (QPushButton *key : {bt0, bt1, bt2, bt3, bt4, bt5, bt6, bt7, bt8, bt9, btAst, btPound})
+        key->setToolTip(QString());
+
+    connectFormAndTimers();
+
+    for (QTreeView *view : {tvFavourites, tvExtensions}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setRootIsDecorated(false);
+        view->setAllColumnsShowFocus(true);
+    }
+    txtExtSearch->clear();
+    tvContacts->setContextMenuPolicy(Qt::CustomContextMenu);
+    txtContactsSearch->clear();
+    tvContacts->setRootIsDecorated(false);
+    tvContacts->setUniformRowHeights(true);
+    tvContacts->setAllColumnsShowFocus(true);
+    tvCdr->setContextMenuPolicy(Qt::CustomContextMenu);
+    const QDate today = QDate::currentDate();
+    const QDate monthStart = today.addDays(-(today.day() - 1));
+    cdrDateFrom->setMinimumDate(monthStart);
+    cdrDateFrom->setDate(monthStart);
+    cdrDateTo->setDate(today);
+    tvCdr->setRootIsDecorated(false);
+    tvCdr->setAllColumnsShowFocus(true);
+    connectViews();
+
+    tabContactsWidget->removeTab(tabContactsWidget->indexOf(queueTabWidget));
+    connectSendersAndActions();
+
+    stackedContacts->setCurrentWidget(pageContacts);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (m_settingsDialog->isStartMinimized())
+        QTimer::singleShot(1000, this, &QWidget::close);
+    m_trayIcon->show();
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Gui setup completed - Connections ready."
+                                                         << RVNL::EndLine;
+
+    tabContactsWidget->setTabIcon(3, m_iconCallLog);
+    tabContactsWidget->widget(3)->installEventFilter(this);
+}
+
+void ZPGui::placeWindow()
+{
+    const QPoint stored = m_settingsDialog->getWindowPos();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (stored.x() > area.width() || stored.y() > area.height()) {
+        const int centreX = (area.left() + area.right()) / 2;
+        const int centreY = (area.top() + area.bottom()) / 2;
+        QRect frame = frameGeometry();
+        frame.moveCenter(QPoint(centreX, centreY));
+        move(frame.topLeft());
+    } else {
+        move(stored);
+    }
+}
+
+void ZPGui::showOrHideLater(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this] {
+        if (isMinimized())
+            hide();
+        else
+            show();
+    });
+}

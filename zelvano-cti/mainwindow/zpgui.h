@@ -1,0 +1,455 @@
+#pragma once
+
+#include "ui_wdgzelvanophone.h"
+
+#include "mainwindow/ztracedmutex.h"
+
+#include "directory/zctiextendetails.h"
+
+#include "zctirecords.h"
+
+#include <QFutureWatcher>
+#include <QIcon>
+#include <QInputDialog>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QSystemTrayIcon>
+
+class CdrFilterProxyModel;
+class ContactFilterProxyModel;
+class CtiCallInfo;
+class DateFilterProxyModel;
+class DlgContactEdit;
+class DlgZphone;
+class ExtenFavouriteFilterProxyModel;
+class ExtenFilterProxyModel;
+class PhoneApi;
+class QClipboard;
+class QMovie;
+class QStandardItemModel;
+class QTimer;
+class QTranslator;
+class ZCtiLib;
+class ZPEngine;
+class ZSettingsDialog;
+class ZspMainWidget;
+class cdrItemDelegate;
+class contactItemDelegate;
+class customShortcut;
+class dropWidget;
+class extenItemDelegate;
+class wdgActiveLine;
+class wdgBalloonMessage;
+class wdgBookedLine;
+class wdgChatTab;
+class wdgIncomingCallLine;
+class wdgOnHoldLine;
+
+// The main window: owns the settings dialog, the CTI library object and its
+// session, the form with its menus, shortcuts and tray icon, the timers and
+// the maps of the call lines.
+//
+// Where each family of members lives:
+//   zpgui.cpp          construction, destruction, the form's set-up
+//   zpgui_wiring.cpp   the connections of the form, timers and senders
+//   zpgui_session.cpp  logger, CTI library object, login, login answer,
+//                      periodic requests, log-off, loss, reconnection, quit
+//   zpgui_actions.cpp  icons, actions, menus, missed-call blink, log mail
+//   zpgui_tray.cpp     tray icon, tray picture, window icon
+//   zpgui_views.cpp    language, slim/extended, on-top, opacity, visually
+//                      impaired style, keypad, shortcuts, event overrides
+//   zpgui_pending.cpp  slots connected here whose work arrives with the
+//                      call, directory, service and queue handling
+class ZPGui : public QMainWindow, private Ui::wdgZelvanoPhone
+{
+    Q_OBJECT
+
+public:
+    // Line id that names no line.
+    static constexpr qulonglong NoLineId = 99999999;
+    // Operating modes.
+    enum ClientMode { CtiOnly = 0, DeskPhone = 1, Softphone = 2 };
+    // What the event loop returns when the program must start again.
+    static constexpr int RestartExitCode = -123456789;
+
+    ZPGui(QString user, QString password, QString address, QWidget *parent = nullptr,
+          Qt::WindowFlags flags = Qt::WindowFlags());
+    ~ZPGui() override;
+
+signals:
+    void sigCloseActiveLineWidgets(qulonglong lineId);
+
+public slots:
+    // Shortcuts.
+    void createShortcuts();
+    void onShortcutRequested(QString key);
+
+    // CTI session.
+    void connectToZ();
+    void reconnectToZ();
+    void disconnectFromZ();
+    void connectedToZ(QString sipSecret = QString(), int ccrole = 0, QString clientIpAddress = QString(),
+                      QString zelvanoFwVers = QString(), QString fwWarningMsg = QString());
+    void disconnectedFromZ(QString reason = QString());
+    void requestPeriodicData();
+    void onUpdateExtenStatus();
+    void refreshContatcsList();
+    void quitApplication(bool isRestartRequired = false);
+
+    // Actions and menus.
+    void createIcons();
+    void retranslateActions();
+    void updateCdrIcon();
+    void onZctiMissedCall();
+    void onUpdateCdrCurrentDate();
+
+    // Tray.
+    void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void showTrayMessage();
+    void updateTrayIcon();
+    void changeWindowIcon(QIcon icon);
+    void onShowKeypadTriggered();
+
+    // Language and view modes.
+    void onLanguageChangeRequested(int index);
+    void onSlimModeSelected();
+    void onExtendedModeSelected();
+    void onAlwaysOnTopRequested(bool on);
+    void setTransparency(double opacity);
+    void onTransparencyChangeRequest();
+    void onVimpairedViewRequested(bool on);
+    void onShowFuncButtonsTriggered();
+    void adjustLayout();
+    void changeTab();
+    void digitClicked(QString digit);
+    void onNumPadClicked();
+    void openConfigurationPanel();
+    void openZelvanoPbxUrl();
+    void sendLogToSupport();
+
+    void closeTransferCallDlg(qulonglong lineId);
+
+    // Slots that do nothing.
+    void moveFocus();
+    void queueTrigger();
+    void onEnqueuedCallsCountChanged(int count);
+    void onLockLayoutRequested(bool lock);
+    void answerQExtCall();
+    void answerDExtCall();
+    void answerLocalCall();
+    void answerRetCall();
+
+    // Connected by the wiring; their work arrives with the call, directory,
+    // service, queue and audio handling of the window (zpgui_pending.cpp).
+    void notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ);
+    void onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId);
+    void onFinishedCall(QString uniqueId, QString from, QString remoteNum, QString remoteName);
+    void recvdMessage(QString sender, QString msg);
+    void recvdMailBoxStatus(int count);
+    void recvdPhonebook(PhoneBookList books);
+    void recvdExtenList(PhoneBookEntryList list);
+    void updateExtenListStatus(ExtenStatusList list);
+    void updateExtenStatus(ExtenStatus status);
+    void recvdCdr(QStandardItemModel *model);
+    void recvdParkCallNotify(QString caller, QString room, QString timeout);
+    void setZServicesCodes(QString servicesXml);
+    void recvdNewMsgWaitinig(QString waiting, QString newMsg, QString oldMsg);
+    void onChannelStatusRecvd(QString channel, QString callerId);
+    void peerDataReceived(QString exten, QString callerId, QString codecsOrder, QString userAgent,
+                          QString peerStatus, QString ipAddress);
+    void onApiRestErrorReceived(QString errorMsg);
+    void onExtenMobileNumRcvd(QString mobileNum);
+    void onUpdatedZServBlfStatusRcvd(QString serviceNum, QString state, QString blfContext);
+    void onSmsSuccessfullySent();
+
+    void phoneTxtEnterKeyClicked();
+    void onShowCompleterRequested();
+    void dndTrigger();
+    void redirectTrigger();
+    void requestVoiceMail();
+    void requestConference();
+    void toggleDualRing();
+    void onSmsSendRequest();
+    void onSupervisorPanelTrigger();
+    void triggerContactSearch();
+    void triggerExtSearch();
+    void onDblClickedOnContactsTable(const QModelIndex &index);
+    void onClickedOnContactsTable(const QModelIndex &index);
+    void ext_cxtMenu(const QPoint &pos);
+    void cont_cxtMenu(const QPoint &pos);
+    void cdr_cxtMenu(const QPoint &pos);
+    void startAudioCall(QString callee);
+    void startAudioCallRequested(QString callee);
+    void updateExtSearchResults(QString text);
+    void updateSearchResults(QString text);
+    void setFocusOnTable();
+    void setFocusOnMainNumEdit();
+    void onAddNewContactRequired();
+    void setDateFilter();
+    void triggerCdrSearch();
+    void onMissedCallsRequested(int state);
+    void onTransferCallRequested(QString target);
+    void onUTransferCallRequested(QString target);
+    void muteInputAudio();
+    void muteOutputAudio();
+    void setInputAudioValue(int value);
+    void setOutputAudioValue(int value);
+    void callContact();
+    void emailExtContact();
+    void chatExtContact();
+    void transferToExt();
+    void uTransferToExt();
+    void onUpdateContactRequested();
+    void onDeleteContactRequested();
+    void callPickUp();
+    void callPickUpInvite();
+    void onCallBooked();
+    void onCallBookingCanceled();
+    void pauseQs();
+    void setDropAreaVisible(bool visible);
+    void onAudioDevicesChange();
+    void setPhoneApiAvailable(bool available, QString phone, int supported);
+    void enableDoNotDisturb(bool enable);
+    wdgActiveLine *openActiveLine(QString speaker, qulonglong lineId, QString queueInfo = QString(),
+                                  int callStatus = 0);
+    void onDisconnectedCall(qulonglong lineId);
+    void setLineOnHold(qulonglong lineId, bool active);
+    void onMissedIncomingCall(QString remote, qulonglong lineId);
+    void onPhoneApiAuthFailed();
+    void onPApiIcomingCall(QString remote, QString name, qulonglong lineId);
+    void onPApiOutgoingCall(QString remote, QString name, qulonglong lineId);
+    void onZctiServicesChanged();
+    void startCall(QString number);
+    void onClipboardChanged();
+    void onQueueStatsUpdated();
+    void onQueuePauseStatusUpdateRequest(bool pause, int exten, QString queueIdStr);
+    void onSystemTrayMessageClicked();
+    void onContactsModelReady();
+    void hangupActiveCall();
+    void triggeruTransfer();
+    void triggeraTransfer();
+    void requestCancelTransfer();
+    void holdActiveCall();
+    void retrieveHoldCall();
+    void onStatsPeriodChanged(QString from, QString to);
+    void onQueuePauseStatusChanged(QString queueIdStr, qulonglong msecs, bool paused);
+    void onUpdatedQueuesList(const QMap<QString, QString> &queues);
+    void onUpdatedMCT(int queueId, QString mct);
+    void onUpdatedMWT(int queueId, QString mwt);
+    void onUpdateLostCalls(int queueId, int lost);
+    void onUpdatedCompletedCalls(int queueId, int count);
+    void onUpdatedLocalCompletedCalls(int queueId, int count);
+    void onUpdatedLastCall(int queueId, QString lastCall);
+    void onUpdatedEnqueuedCallsCount(int queueId, int count, qulonglong maxHoldTime);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class ZPGuiTestAccess;
+
+    void setupGuiLayout();
+    void connectFormAndTimers();
+    void connectViews();
+    void connectSendersAndActions();
+    void createActions();
+    void createTrayIcon();
+    void initLogger();
+    void initZctiLib();
+    void updateAccountTitle();
+    void resetServiceTooltips();
+    void placeWindow();
+    // Hides the window when it is minimised, else shows it, delay ms from now.
+    void showOrHideLater(int delayMs);
+    QString trayText(const char *text) const;
+    // Reads a style file whole up to its first zero byte, as Latin-1.
+    static QString readStyleFile(const QString &path);
+
+    // Member order follows the lifetime and grouping of the window's state.
+    int m_micLevel = 50;
+    int m_spkLevel = 50;
+    int m_savedMicLevel = 50;
+    int m_savedSpkLevel = 50;
+    int m_parkFirstSlot = 0;
+    int m_parkLastSlot = 0;
+    bool m_micMuted = false;
+    bool m_spkMuted = false;
+    bool m_ctiConnected = false;
+    // A login has been sent and neither its answer nor an error has come.
+    bool m_loginPending = false;
+    bool m_dndActive = false;
+    bool m_anyQueuePaused = false;
+    bool m_dualRingActive = false;
+    bool m_reregisterOnLogin = false;
+    bool m_redirectActive = false;
+    bool m_restartRequested = false;
+    bool m_phoneRegistered = false;
+    bool m_slimMode = false;
+    bool m_transferPending = false;
+    bool m_keypadVisible = true;
+    bool m_phoneApiAvailable = false;
+    bool m_allQueuesPaused = false;
+    bool m_funcButtonsVisible = true;
+    QClipboard *m_clipboard = nullptr;
+    QString m_clientIpAddress;
+    QList<qulonglong> m_OnHoldLinesMap;
+    QStandardItemModel *m_dialledNumbersModel = nullptr;
+    int m_ccRoleFlags = 0;
+    PhoneApi *m_phoneApi = nullptr;
+    qulonglong m_blindTransferLine = NoLineId;
+    qulonglong m_attendedHeldLine = NoLineId;
+    QFutureWatcher<QStandardItemModel *> m_contactsModelWatcher;
+    bool m_cdrIconBlinkOn = false;
+    QAction *m_actionMinimize = nullptr;
+    QAction *m_actionRestore = nullptr;
+    QAction *m_actionQuit = nullptr;
+    QAction *m_actionSettings = nullptr;
+    QAction *m_actionSendLog = nullptr;
+    QAction *m_actionPickUp = nullptr;
+    QAction *m_actionPickUpInvite = nullptr;
+    QAction *m_actionDeleteContact = nullptr;
+    QTranslator *m_translator = nullptr;
+    ZspMainWidget *m_supervisorPanel = nullptr;
+    QMap<QString, customShortcut *> m_shortcutsMap;
+    customShortcut *m_shortcutF9 = nullptr;
+    customShortcut *m_shortcutF10 = nullptr;
+    customShortcut *m_shortcutF11 = nullptr;
+    customShortcut *m_shortcutF12 = nullptr;
+    customShortcut *m_shortcutF7 = nullptr;
+    customShortcut *m_shortcutDelete = nullptr;
+    customShortcut *m_shortcutF6 = nullptr;
+    customShortcut *m_shortcutEnd = nullptr;
+    customShortcut *m_shortcutF5 = nullptr;
+    customShortcut *m_shortcutCtrlF6 = nullptr;
+    customShortcut *m_shortcutCtrlF5 = nullptr;
+    customShortcut *m_shortcutF8 = nullptr;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    DlgZphone *m_forwardDialog = nullptr;
+    QMenu *m_cdrMenu = nullptr;
+    QMenu *m_extMenu = nullptr;
+    QMenu *m_contMenu = nullptr;
+    QString m_title = QStringLiteral("ZelvanoCTI");
+    DlgContactEdit *m_contactEditDialog = nullptr;
+    QMap<int, QString> m_serviceCodes;
+    QMap<unsigned long long, ZctiExtenDetails> m_extensionsMap;
+    QMap<int, wdgChatTab *> m_chatTabsMap;
+    ZTracedMutex m_muxExtenStatusMap {"m_muxExtenStatusMap", ZTracedMutex::ExtenStatusMap};
+    ZTracedMutex m_muxExtenModel {"m_muxExtenModel", ZTracedMutex::ExtenModel};
+    ZTracedMutex m_muxContactsModel {"m_muxContactsModel", ZTracedMutex::ContactsModel};
+    ZTracedMutex m_muxCdrModel {"m_muxCdrModel", ZTracedMutex::CdrModel};
+    ZTracedMutex m_muxQueueStatsMap {"m_muxQueueStatsMap", ZTracedMutex::QueueStatsMap};
+    ZTracedMutex m_muxBaloonMsgMap {"m_muxBaloonMsgMap", ZTracedMutex::BaloonMsgMap};
+    ZTracedMutex m_muxIncomingCallLinesMap {"m_muxIncomingCallLinesMap", ZTracedMutex::IncomingCallLinesMap};
+    ZTracedMutex m_muxLineLayout {"m_muxLineLayout", ZTracedMutex::LineLayout};
+    ZTracedMutex m_muxZctiCalls {"m_muxZctiCalls", ZTracedMutex::ZctiCalls};
+    // The engine hands out line 0 first.
+    int m_lastSipLine = 0;
+    int m_clientMode = CtiOnly;
+    int m_bookedExtension = -1;
+    qulonglong m_activeLineId = NoLineId;
+    QMovie *m_blinkMovie = nullptr;
+    QMovie *m_loaderMovie = nullptr;
+    QString m_lastCallerNumber;
+    dropWidget *m_dropWidget = nullptr;
+    wdgBookedLine *m_bookedLineWidget = nullptr;
+    QTimer *m_reconnectTimer = nullptr;
+    QTimer *m_contactSearchTimer = nullptr;
+    QTimer *m_contactsRefreshTimer = nullptr;
+    QTimer *m_extSearchTimer = nullptr;
+    QTimer *m_missedCallBlinkTimer = nullptr;
+    QString m_lastAnsweredUid;
+    int m_rowHeight = 35;
+    int m_cdrRowHeight = 35;
+    ZCtiLib *m_ctiLib = nullptr;
+    QAction *m_actionConnect = nullptr;
+    QAction *m_actionBookCall = nullptr;
+    QAction *m_actionCancelBooking = nullptr;
+    QAction *m_actionCallCdr = nullptr;
+    QAction *m_actionCallContact = nullptr;
+    QAction *m_actionCallExten = nullptr;
+    QAction *m_actionSmsExten = nullptr;
+    QAction *m_actionCallMobile = nullptr;
+    QAction *m_actionEmailExten = nullptr;
+    QAction *m_actionChatExten = nullptr;
+    QAction *m_actionTransferExten = nullptr;
+    QAction *m_actionSmsContact = nullptr;
+    QAction *m_actionSmsContact2 = nullptr;
+    QAction *m_actionForwardExten = nullptr;
+    QAction *m_actionUpdateContact = nullptr;
+    QAction *m_actionAddContact = nullptr;
+    QAction *m_actionSmsCdr = nullptr;
+    QAction *m_actionDisconnect = nullptr;
+    QAction *m_actionPauseQueues = nullptr;
+    QStandardItemModel *m_contactsModel = nullptr;
+    QStandardItemModel *m_cdrModel = nullptr;
+    QStandardItemModel *m_extensionsModel = nullptr;
+    ContactFilterProxyModel *m_contactsProxy = nullptr;
+    CdrFilterProxyModel *m_cdrProxy = nullptr;
+    ExtenFilterProxyModel *m_extenProxy = nullptr;
+    ExtenFavouriteFilterProxyModel *m_favouritesProxy = nullptr;
+    extenItemDelegate *m_extenDelegate = nullptr;
+    extenItemDelegate *m_favouritesDelegate = nullptr;
+    contactItemDelegate *m_contactDelegate = nullptr;
+    cdrItemDelegate *m_cdrDelegate = nullptr;
+    DateFilterProxyModel *m_cdrDateProxy = nullptr;
+    QTimer *m_periodicDataTimer = nullptr;
+    QTimer *m_extenStatusTimer = nullptr;
+    ZSettingsDialog *m_settingsDialog = nullptr;
+    QString m_codecsOrder;
+    QString m_mobileNumber;
+    QMap<qulonglong, wdgBalloonMessage *> m_balloonMap;
+    QMap<qulonglong, wdgActiveLine *> m_activeLinesMap;
+    QMap<qulonglong, wdgOnHoldLine *> m_heldLinesMap;
+    QMap<qulonglong, wdgIncomingCallLine *> m_incomingLinesMap;
+    QMap<qulonglong, CtiCallInfo *> m_zctiCallsMap;
+    QIcon m_iconApp;
+    QIcon m_iconCallInMissed;
+    QIcon m_iconCallInAnswered;
+    QIcon m_iconCallOutUnanswered;
+    QIcon m_iconCallOutAnswered;
+    QIcon m_iconLocalInMissed;
+    QIcon m_iconLocalInAnswered;
+    QIcon m_iconLocalOutUnanswered;
+    QIcon m_iconLocalOutAnswered;
+    QIcon m_iconMessageIn;
+    QIcon m_iconOperator;
+    QIcon m_iconAddContact;
+    QIcon m_iconCtiDisconnected;
+    QIcon m_iconTrayDisconnected;
+    QIcon m_iconTrayRegistered;
+    QIcon m_iconTrayUnregistered;
+    QIcon m_iconMobileLine;
+    QIcon m_iconMail;
+    QIcon m_iconFixedLine;
+    QIcon m_iconLedBlue;
+    QIcon m_iconLedGray;
+    QIcon m_iconLedRed;
+    QIcon m_iconLedGreen;
+    QIcon m_iconLedOrange;
+    QIcon m_iconDualRingOff;
+    QIcon m_iconDualRingOn;
+    QIcon m_iconPause;
+    QIcon m_iconDndOn;
+    QIcon m_iconDndOff;
+    QIcon m_iconRedirectOn;
+    QIcon m_iconRedirectOff;
+    QIcon m_iconRedirectOnButton;
+    QIcon m_iconMailboxEmpty;
+    QIcon m_iconMailboxNew;
+    QIcon m_iconBooking;
+    QIcon m_iconCancelBooking;
+    QIcon m_iconMissedCall;
+    QIcon m_iconCallLog;
+    ZPEngine *m_engine = nullptr;
+    QMap<QString, QString> m_ownQueuesMap;
+    QMap<QString, bool> m_queuePausedMap;
+    QInputDialog m_transferDialog;
+};

@@ -1,0 +1,425 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/zphonelogger.h"
+
+#include "settings/zmessageboxes.h"
+#include "settings/zsettingsdialog.h"
+#include "zctilib.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace {
+
+const char ClientVersion[] = "2.1.643.0";
+const char UserRequest[] = "UserRequest";
+const int PeriodicDataMs = 90000;
+const int ExtenStatusMs = 30000;
+const int ContactsRefreshMs = 600000;
+const int ReconnectMs = 5000;
+
+} // namespace
+
+void ZPGui::initLogger()
+{
+    ZPhoneLogger::init();
+}
+
+void ZPGui::initZctiLib()
+{
+    if (!m_ctiLib) {
+        m_ctiLib = new ZCtiLib(2, QLatin1String(ClientVersion));
+        m_ctiLib->init();
+    } else {
+        m_ctiLib->disconnect();
+    }
+
+    const struct
+    {
+        const char *signal;
+        const char *slot;
+    } wires[] = {
+        {SIGNAL(incomingCall(QString,QString,QString,QString)), SLOT(notifyCall(QString,QString,QString,QString))},
+        {SIGNAL(loggedToZelvano()), SLOT(connectedToZ())},
+        {SIGNAL(answeredCall(QString,QString,QString,QString)), SLOT(onAnsweredCall(QString,QString,QString,QString))},
+        {SIGNAL(finishedCall(QString,QString,QString,QString)), SLOT(onFinishedCall(QString,QString,QString,QString))},
+        {SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)), SLOT(connectedToZ(QString,int,QString,QString,QString))},
+        {SIGNAL(unloggedFromZelvano(QString)), SLOT(disconnectedFromZ(QString))},
+        {SIGNAL(disconnectedFromZelvano()), SLOT(disconnectedFromZ())},
+        {SIGNAL(msgArrived(QString,QString)), SLOT(recvdMessage(QString,QString))},
+        {SIGNAL(mailBoxStatusReceived(int)), SLOT(recvdMailBoxStatus(int))},
+        {SIGNAL(phonebookParsed(PhoneBookList)), SLOT(recvdPhonebook(PhoneBookList))},
+        {SIGNAL(extenListParsed(PhoneBookEntryList)), SLOT(recvdExtenList(PhoneBookEntryList))},
+        {SIGNAL(extenListStatusUpdated(ExtenStatusList)), SLOT(updateExtenListStatus(ExtenStatusList))},
+        {SIGNAL(extenStatusUpdated(ExtenStatus)), SLOT(updateExtenStatus(ExtenStatus))},
+        {SIGNAL(cdrParsed(QStandardItemModel*)), SLOT(recvdCdr(QStandardItemModel*))},
+        {SIGNAL(newParkCall(QString,QString,QString)), SLOT(recvdParkCallNotify(QString,QString,QString))},
+        {SIGNAL(zServicesCodesReceived(QString)), SLOT(setZServicesCodes(QString))},
+        {SIGNAL(sigNewMessageWaiting(QString,QString,QString)), SLOT(recvdNewMsgWaitinig(QString,QString,QString))},
+        {SIGNAL(sigChannelStatusRcvd(QString,QString)), SLOT(onChannelStatusRecvd(QString,QString))},
+        {SIGNAL(peerDataReceived(QString,QString,QString,QString,QString,QString)), SLOT(peerDataReceived(QString,QString,QString,QString,QString,QString))},
+        {SIGNAL(sigApiRestErrorReceived(QString)), SLOT(onApiRestErrorReceived(QString))},
+        {SIGNAL(sigExtenMobileNumberRcvd(QString)), SLOT(onExtenMobileNumRcvd(QString))},
+        {SIGNAL(sigUpdatedZServBlfStatusRcvd(QString,QString,QString)), SLOT(onUpdatedZServBlfStatusRcvd(QString,QString,QString))},
+        {SIGNAL(sigSmsSuccessfullySent()), SLOT(onSmsSuccessfullySent())},
+    };
+    for (const auto &w : wires)
+        connect(m_ctiLib, w.signal, this, w.slot, Qt::UniqueConnection);
+
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
+}
+
+void ZPGui::connectToZ()
+{
+    // The library's socket stays open after a log-off; what counts is
+    // whether a session is logged in or a login is under way.
+    if (m_ctiLib && m_ctiLib->isConnected() && (m_ctiConnected || m_loginPending))
+        return;
+    initZctiLib();
+    m_ctiLib->setZelvanoAddress(m_settingsDialog->getAddress());
+    stackedContacts->setCurrentWidget(pageUpdating);
+    m_loginPending = true;
+    m_ctiLib->connectToZelvano(m_settingsDialog->getUsername(), m_settingsDialog->passwordMd5());
+    m_trayIcon->setToolTip(m_title);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Connecting to ZelvanoPBX at " << m_settingsDialog->getAddress() << RVNL::EndLine;
+}
+
+void ZPGui::disconnectFromZ()
+{
+    if (m_ctiLib && m_ctiLib->isConnected()) {
+        m_ctiLib->disconnectFromZelvano();
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Disconnecting from ZelvanoPBX..." << RVNL::EndLine;
+    }
+}
+
+void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress, QString zelvanoFwVers,
+                         QString fwWarningMsg)
+{
+    Q_UNUSED(sipSecret)
+    Q_UNUSED(zelvanoFwVers)
+    Q_UNUSED(fwWarningMsg)
+
+    m_loginPending = false;
+    connect(m_periodicDataTimer, SIGNAL(timeout()), this, SLOT(requestPeriodicData()), Qt::UniqueConnection);
+    m_ccRoleFlags = ccrole;
+    m_reconnectTimer->stop();
+    m_clientIpAddress = clientIpAddress;
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Successfully Connected to ZelvanoPBX with username " + m_settingsDialog->getUsername() + " as "
+            + m_title + " client"
+        << RVNL::EndLine;
+
+    m_settingsDialog->setApplicationMode(m_clientMode);
+
+    if (m_clientMode != CtiOnly) {
+        if (!(m_ccRoleFlags & 3)) {
+            btnSVP->setEnabled(false);
+            btnSVP->setToolTip(tr("Pannello supervisore code non disponibile"));
+            tabContactsWidget->removeTab(tabContactsWidget->indexOf(queueTabWidget));
+            m_actionPauseQueues->setEnabled(false);
+        } else {
+            m_actionPauseQueues->setEnabled(true);
+            lblLedQueueStatus->show();
+            const int present = tabContactsWidget->indexOf(queueTabWidget);
+            if (present >= 0)
+                tabContactsWidget->removeTab(present);
+            tabContactsWidget->addTab(queueTabWidget, m_iconOperator, tr("Stato Code"));
+            if (m_ccRoleFlags & 2) {
+                btnSVP->setEnabled(true);
+                btnSVP->setToolTip(tr("Pannello supervisore disponibile"));
+            } else {
+                btnSVP->setEnabled(false);
+                btnSVP->setToolTip(tr("Pannello supervisore non disponibile"));
+            }
+        }
+        if (m_ccRoleFlags & 4) {
+            btnSendSMS->setEnabled(true);
+            btnSendSMS->show();
+            btnSendSMS->setToolTip(tr("Invia SMS"));
+        } else {
+            btnSendSMS->hide();
+            btnSendSMS->setToolTip(tr("Invia SMS - Servizio non attivo"));
+        }
+    } else {
+        btnSendSMS->hide();
+    }
+
+    switch (m_clientMode) {
+    case Softphone:
+        lblAssociatedPhone->setText(tr("Telefono non registrato"));
+        btnStartAudioCall->setEnabled(false);
+        btnDnd->setIcon(m_iconDndOff);
+        btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
+        btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
+        break;
+    case DeskPhone:
+        btnDnd->setEnabled(false);
+        btnDnd->setIcon(m_iconDndOff);
+        btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
+        btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+        btnStartAudioCall->setEnabled(true);
+        btnMail->setEnabled(true);
+        btnConference->setEnabled(true);
+        edtCallerNumber->setEnabled(true);
+        break;
+    default:
+        edtCallerNumber->setEnabled(true);
+        btnDnd->setEnabled(false);
+        btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
+        btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+        btnStartAudioCall->setEnabled(true);
+        btnDualRingToggle->setEnabled(false);
+        btnConference->setEnabled(true);
+        btnMail->setEnabled(true);
+        break;
+    }
+
+    setWindowTitle(m_title);
+    lblStatusText->setText(tr("Status: UTENTE CONNESSO"));
+    lblLedStatus->setPixmap(m_iconLedGreen.pixmap(18, 18));
+    lblLedQueueStatus->setPixmap(m_iconLedGray.pixmap(18, 18));
+    m_actionConnect->setEnabled(false);
+    m_actionDisconnect->setEnabled(true);
+
+    m_ctiLib->getCDR();
+    m_ctiLib->getMailBoxStatus();
+    m_ctiLib->getZelvanoServices();
+    m_ctiLib->getExtenList();
+    refreshContatcsList();
+    m_ctiLib->getPeerData(m_ctiLib->getExten());
+    m_ctiLib->getGetZServBlfStatus();
+
+    m_ctiConnected = true;
+    m_periodicDataTimer->start(PeriodicDataMs);
+    m_extenStatusTimer->start(ExtenStatusMs);
+    m_contactsRefreshTimer->start(ContactsRefreshMs);
+
+    if (m_clientMode == Softphone) {
+        m_trayIcon->setIcon(m_iconTrayUnregistered);
+        m_trayIcon->setToolTip(m_title + tr(" - Phone non registrato"));
+    } else {
+        m_trayIcon->setIcon(m_iconTrayRegistered);
+        m_trayIcon->setToolTip(m_title + tr(" - CTI connesso"));
+    }
+    setWindowIcon(m_trayIcon->icon());
+    showOrHideLater(100);
+    m_trayIcon->showMessage(m_title, tr("Connesso a ZelvanoPBX\nin modalità ") + m_title,
+                            QSystemTrayIcon::Information, 5000);
+
+    updateAccountTitle();
+
+    if (m_clientMode != Softphone) {
+        volumesFrame->hide();
+        topFrame->layout()->removeWidget(volumesFrame);
+        resize(sizeHint());
+    } else if (m_reregisterOnLogin) {
+        m_reregisterOnLogin = false;
+    }
+
+    const bool outlookWanted = m_settingsDialog->isOutlookImportEnabled();
+    if (outlookWanted != m_ctiLib->isOutlookRequested()) {
+        if (outlookWanted && m_clientMode != CtiOnly) {
+            stackedContacts->setCurrentWidget(pageUpdating);
+            m_ctiLib->enableOutlookContacts(true);
+            m_ctiLib->triggerOutlookContacts();
+        } else {
+            m_ctiLib->enableOutlookContacts(false);
+            m_ctiLib->triggerOutlookContacts();
+            stackedContacts->setCurrentWidget(pageContacts);
+        }
+    }
+}
+
+void ZPGui::requestPeriodicData()
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Request periodic data from ZCtiserver" << RVNL::EndLine;
+    if (m_ctiLib && m_ctiConnected) {
+        m_ctiLib->getCDR();
+        m_ctiLib->getExtenStatus(QStringList());
+        m_ctiLib->getMailBoxStatus();
+    }
+}
+
+void ZPGui::onUpdateExtenStatus()
+{
+    if (m_ctiLib && m_ctiConnected)
+        m_ctiLib->getPeerData(m_ctiLib->getExten());
+}
+
+void ZPGui::refreshContatcsList()
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Force Contacts Refresh" << RVNL::EndLine;
+    if (m_ctiLib)
+        m_ctiLib->getZPhoneBook();
+}
+
+void ZPGui::disconnectedFromZ(QString reason)
+{
+    m_loginPending = false;
+    stackedContacts->setCurrentWidget(pageContacts);
+    if (m_restartRequested)
+        return;
+
+    m_mobileNumber.clear();
+    setWindowTitle(m_title + tr(" - Disconnesso"));
+    lblAssociatedPhone->clear();
+    m_clientIpAddress.clear();
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "User " + m_settingsDialog->getUsername() + " disconnected from ZelvanoPBX - Reason: " << reason
+        << RVNL::EndLine;
+
+    m_periodicDataTimer->stop();
+    m_contactsRefreshTimer->stop();
+    m_extenStatusTimer->stop();
+    m_phoneApiAvailable = false;
+
+    lblStatusText->setText(tr("ZCTI: NON CONNESSO"));
+    lblQueueStatus->setText(tr("CODA: N/D"));
+    const QPixmap grayLed = m_iconLedGray.pixmap(18, 18);
+    lblLedStatus->setPixmap(grayLed);
+    lblLedQueueStatus->setPixmap(grayLed);
+
+    m_actionConnect->setEnabled(true);
+    m_actionDisconnect->setEnabled(false);
+    m_actionPauseQueues->setEnabled(false);
+    edtCallerNumber->setEnabled(false);
+    btnStartAudioCall->setEnabled(false);
+    resetServiceTooltips();
+
+    if (m_ctiLib)
+        m_ctiLib->disconnect();
+    m_phoneApi = nullptr;
+
+    if (reason != QLatin1String(UserRequest)) {
+        m_trayIcon->setToolTip(m_title);
+        m_trayIcon->showMessage(m_title, tr("Impossibile connettersi al ZelvanoPBX - Messaggio di errore: ") + reason,
+                                QSystemTrayIcon::Critical, 5000);
+        if (m_ctiConnected) {
+            m_reregisterOnLogin = true;
+            m_reconnectTimer->start(ReconnectMs);
+        }
+        btnSVP->setEnabled(false);
+    } else {
+        m_chatTabsMap.clear();
+        if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3)) {
+            btnSVP->setEnabled(false);
+            tabContactsWidget->removeTab(tabContactsWidget->indexOf(queueTabWidget));
+            m_actionPauseQueues->setEnabled(false);
+        }
+        if (m_extensionsModel)
+            m_extensionsModel->clear();
+        if (m_contactsModel)
+            m_contactsModel->clear();
+        if (m_cdrModel)
+            m_cdrModel->clear();
+    }
+
+    m_trayIcon->setIcon(m_iconTrayDisconnected);
+    setWindowIcon(m_trayIcon->icon());
+    showOrHideLater(100);
+    m_ctiConnected = false;
+    m_periodicDataTimer->disconnect();
+
+    ZTracedLocker locker(m_muxQueueStatsMap, Q_FUNC_INFO);
+    m_ownQueuesMap.clear();
+}
+
+void ZPGui::reconnectToZ()
+{
+    if (m_ctiLib && m_ctiConnected) {
+        m_reregisterOnLogin = true;
+        disconnectFromZ();
+    }
+}
+
+void ZPGui::quitApplication(bool isRestartRequired)
+{
+    if (!isRestartRequired) {
+        const QString ending = m_clientMode == Softphone
+            ? tr("?<br>Tutte chiamate in corso verranno interrotte.")
+            : QStringLiteral("?");
+        ZMessageBoxes::Request question;
+        question.icon = QMessageBox::Question;
+        question.parent = this;
+        question.title = m_title + tr(" - Chiusura applicazione");
+        question.text = QStringLiteral("<p align='center'>") + tr("Sei sicuro di voler chiudere l'applicazione<br>")
+            + m_title + ending + QStringLiteral("</p>");
+        question.buttons = QMessageBox::Yes | QMessageBox::No;
+        question.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+        if (ZMessageBoxes::ask(question) != QMessageBox::Yes) {
+            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Zelvano CTI closing canceled." << RVNL::EndLine;
+            return;
+        }
+    }
+
+    // No automatic login may start once the program is on its way out.
+    m_reconnectTimer->stop();
+    hide();
+    showMinimized();
+    m_settingsDialog->disconnect();
+
+    if (m_ctiConnected && m_ctiLib) {
+        m_ctiLib->disconnect();
+        m_ctiLib->disconnectFromZelvano();
+    }
+
+    if (m_trayIcon) {
+        m_trayIcon->hide();
+        m_trayIcon->deleteLater();
+        m_trayIcon = nullptr;
+    }
+
+    m_phoneApi = nullptr;
+    m_settingsDialog->setWindowSize(width(), height());
+    m_settingsDialog->setWindowPos(x(), y());
+    if (m_clientMode != CtiOnly)
+        m_settingsDialog->saveTabStates(tvFavourites->header()->saveState(), tvExtensions->header()->saveState(),
+                                        tvContacts->header()->saveState(), tvCdr->header()->saveState());
+    m_settingsDialog->saveSettings();
+
+    m_restartRequested = isRestartRequired;
+    if (isRestartRequired) {
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Restarting Application required" << RVNL::EndLine;
+        QCoreApplication::exit(RestartExitCode);
+    } else {
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Closing Application ..." << RVNL::EndLine;
+        QCoreApplication::quit();
+    }
+}
+
+void ZPGui::updateAccountTitle()
+{
+    lblAccountInfo->setText(tr("Utente %1 - %2")
+                                .arg(m_settingsDialog ? m_settingsDialog->getUsername() : QString(),
+                                     m_ctiLib ? m_ctiLib->getExten() : QString()));
+}
+
+void ZPGui::resetServiceTooltips()
+{
+    btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
+    btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+    btnRedirect->setToolTip(tr("Inoltro incondizionato non attivo"));
+    btnRedirect->setAccessibleDescription(tr("Inoltro incondizionato non attivo"));
+    btnMail->setToolTip(tr("Nessun messaggio in segreteria"));
+    btnMail->setAccessibleDescription(tr("Casella vocale"));
+    btnConference->setToolTip(tr("Servizio Audioconferenza"));
+    btnConference->setAccessibleDescription(tr("Servizio Audioconferenza"));
+    btnSendSMS->setToolTip(tr("Invia SMS"));
+    btnSendSMS->setAccessibleDescription(tr("Invia SMS"));
+    btnDualRingToggle->setEnabled(false);
+    btnDualRingToggle->setToolTip(QStringLiteral("Servizio DualRing"));
+    btnDualRingToggle->setIcon(m_iconDualRingOff);
+    btnDualRingToggle->setAccessibleDescription(tr("Servizio DualRing non attivo"));
+    for (QPushButton *button : {btnConference, btnMail, btnDnd, btnStartAudioCall, btnRedirect, btnSendSMS})
+        button->setEnabled(false);
+    m_phoneRegistered = false;
+    m_redirectActive = false;
+    m_allQueuesPaused = false;
+    m_dndActive = false;
+    m_anyQueuePaused = false;
+    m_dualRingActive = false;
+}

@@ -1,0 +1,398 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/customshortcut.h"
+#include "mainwindow/zphonelogger.h"
+
+#include "settings/zsettingsdialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+#include <QMovie>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+
+// Sizes of the visually-impaired style by the primary screen's width.
+struct ViSizes
+{
+    int minWidth;
+    const char *f;
+    const char *s;
+    int rowHeight;
+    int cdrRowHeight;
+    int numberHeight;
+};
+
+const ViSizes ViTable[] = {
+    {1600, "30pt", "28pt", 50, 90, 70},
+    {1400, "27pt", "24pt", 42, 75, 65},
+    {1280, "24pt", "20pt", 40, 65, 60},
+    {0, "18pt", "14pt", 40, 53, 55},
+};
+
+} // namespace
+
+void ZPGui::onLanguageChangeRequested(int index)
+{
+    QString file;
+    if (index == 1)
+        file = QStringLiteral(":/languages/english.qm");
+    else if (index == 2)
+        file = QStringLiteral(":/languages/spanish.qm");
+    else
+        return;
+    if (!m_translator->load(file, QString(), QString(), QString()))
+        return;
+    QCoreApplication::installTranslator(m_translator);
+    m_settingsDialog->retranslate();
+}
+
+void ZPGui::onExtendedModeSelected()
+{
+    const QPoint position = pos();
+    m_slimMode = false;
+    m_actionExtendedMode->setEnabled(false);
+    m_actionExtendedMode->setChecked(true);
+    m_actionsSlimMode->setEnabled(true);
+    m_actionsSlimMode->setChecked(false);
+
+    verticalLayout_2->insertWidget(2, tabContactsWidget);
+    tabContactsWidget->show();
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    show();
+    move(position);
+    if (m_settingsDialog)
+        m_settingsDialog->setSlimMode(false);
+    adjustLayout();
+}
+
+void ZPGui::onSlimModeSelected()
+{
+    const QPoint position = pos();
+    m_slimMode = true;
+    m_actionExtendedMode->setEnabled(true);
+    m_actionExtendedMode->setChecked(false);
+    m_actionsSlimMode->setEnabled(false);
+    m_actionsSlimMode->setChecked(true);
+    if (m_settingsDialog)
+        m_settingsDialog->setSlimMode(true);
+
+    tabContactsWidget->hide();
+    verticalLayout_2->removeWidget(tabContactsWidget);
+    centralWidget()->adjustSize();
+    adjustSize();
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    show();
+    move(position);
+}
+
+void ZPGui::adjustLayout()
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
+    if (m_slimMode) {
+        centralWidget()->adjustSize();
+        adjustSize();
+    } else if (!isMaximized()) {
+        centralWidget()->updateGeometry();
+        updateGeometry();
+    }
+}
+
+void ZPGui::onAlwaysOnTopRequested(bool on)
+{
+    transparencyMenu->setEnabled(on);
+    if (on) {
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+        show();
+    } else {
+        setWindowFlags(windowFlags() & ~Qt::WindowStaysOnTopHint);
+        setTransparency(1.0);
+        show();
+    }
+}
+
+void ZPGui::setTransparency(double opacity)
+{
+    setWindowOpacity(opacity);
+}
+
+void ZPGui::onTransparencyChangeRequest()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    setTransparency(action->data().toReal());
+}
+
+QString ZPGui::readStyleFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return QString::fromLatin1(bytes);
+}
+
+void ZPGui::onVimpairedViewRequested(bool on)
+{
+    m_settingsDialog->setVisuallyImpaired(on);
+    int numberHeight = 40;
+    int searchHeight = 25;
+    QString style;
+    if (on) {
+        const int width = QGuiApplication::primaryScreen()->geometry().width();
+        const ViSizes *row = &ViTable[0];
+        for (const ViSizes &candidate : ViTable) {
+            row = &candidate;
+            if (width >= candidate.minWidth)
+                break;
+        }
+        m_rowHeight = row->rowHeight;
+        m_cdrRowHeight = row->cdrRowHeight;
+        numberHeight = row->numberHeight;
+        searchHeight = m_rowHeight;
+        style = readStyleFile(QStringLiteral(":/qss/viStyle.qss"));
+        style.replace(QLatin1String("%F"), QLatin1String(row->f));
+        style.replace(QLatin1String("%S"), QLatin1String(row->s));
+    } else {
+        style = readStyleFile(QStringLiteral(":/qss/normalStyle.qss"));
+        m_rowHeight = 37;
+        m_cdrRowHeight = 45;
+    }
+    edtCallerNumber->setMinimumHeight(numberHeight);
+    edtCallerNumber->setMaximumHeight(numberHeight);
+    setStyleSheet(style);
+    for (QWidget *search : {static_cast<QWidget *>(txtExtSearch), static_cast<QWidget *>(txtContactsSearch),
+                            static_cast<QWidget *>(txtCdrSearch)}) {
+        search->setMinimumHeight(searchHeight);
+        search->setMaximumHeight(searchHeight);
+    }
+    const int extIcon = on ? 38 : 30;
+    tvExtensions->setIconSize(QSize(extIcon, extIcon));
+    tvFavourites->setIconSize(QSize(extIcon, extIcon));
+    tvContacts->setIconSize(on ? QSize(34, 34) : QSize(28, 28));
+    tvCdr->setIconSize(on ? QSize(48, 48) : QSize(42, 42));
+    m_blinkMovie->stop();
+    m_blinkMovie->setFileName(on ? QStringLiteral(":/images/m_blinking_animation_38.gif")
+                                 : QStringLiteral(":/images/m_blinking_animation_30.gif"));
+    m_blinkMovie->start();
+}
+
+void ZPGui::onShowKeypadTriggered()
+{
+    auto *row = static_cast<QBoxLayout *>(topFrame->layout());
+    if (m_keypadVisible) {
+        gbKeyPad->hide();
+        row->removeWidget(gbKeyPad);
+    } else {
+        gbKeyPad->show();
+        row->insertWidget(1, gbKeyPad);
+    }
+    m_keypadVisible = !m_keypadVisible;
+    m_actionsShowKeypad->setChecked(m_keypadVisible);
+    if (m_settingsDialog)
+        m_settingsDialog->setKeypadVisible(m_keypadVisible);
+}
+
+void ZPGui::onShowFuncButtonsTriggered()
+{
+    buttonsFrame->setVisible(!m_funcButtonsVisible);
+    m_funcButtonsVisible = !m_funcButtonsVisible;
+    m_actionsShowFunctions->setChecked(m_funcButtonsVisible);
+    if (m_settingsDialog)
+        m_settingsDialog->setFuncButtonsVisible(m_funcButtonsVisible);
+}
+
+void ZPGui::createShortcuts()
+{
+    const struct
+    {
+        customShortcut **member;
+        const char *key;
+    } keys[] = {
+        {&m_shortcutF9, "F9"}, {&m_shortcutF10, "F10"}, {&m_shortcutF11, "F11"}, {&m_shortcutF12, "F12"},
+        {&m_shortcutF6, "F6"}, {&m_shortcutCtrlF6, "Ctrl+F6"}, {&m_shortcutF7, "F7"}, {&m_shortcutDelete, "Delete"},
+        {&m_shortcutEnd, "End"}, {&m_shortcutF8, "F8"}, {&m_shortcutF5, "F5"}, {&m_shortcutCtrlF5, "Ctrl+F5"},
+    };
+    for (const auto &key : keys) {
+        auto *shortcut = new customShortcut(QKeySequence(QLatin1String(key.key)), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        *key.member = shortcut;
+        m_shortcutsMap.insert(shortcut->key().toString(QKeySequence::PortableText), shortcut);
+    }
+    qDebug() << m_shortcutsMap;
+
+    for (customShortcut *tab : {m_shortcutF9, m_shortcutF10, m_shortcutF11, m_shortcutF12})
+        connect(tab, SIGNAL(activated()), this, SLOT(changeTab()));
+    connect(m_shortcutEnd, SIGNAL(activated()), this, SLOT(hangupActiveCall()));
+    connect(m_shortcutF8, SIGNAL(activated()), this, SLOT(setFocusOnMainNumEdit()));
+    if (m_clientMode != CtiOnly) {
+        connect(m_shortcutF6, SIGNAL(activated()), this, SLOT(triggeruTransfer()));
+        connect(m_shortcutCtrlF6, SIGNAL(activated()), this, SLOT(triggeruTransfer()));
+        connect(m_shortcutF7, SIGNAL(activated()), this, SLOT(triggeraTransfer()));
+        connect(m_shortcutDelete, SIGNAL(activated()), this, SLOT(requestCancelTransfer()));
+        connect(m_shortcutF5, SIGNAL(activated()), this, SLOT(holdActiveCall()));
+        connect(m_shortcutCtrlF5, SIGNAL(activated()), this, SLOT(retrieveHoldCall()));
+    }
+
+    const QStringList keyTexts = m_shortcutsMap.keys();
+    txtExtSearch->setShortcutsMap(keyTexts);
+    txtContactsSearch->setShortcutsMap(keyTexts);
+    txtCdrSearch->setShortcutsMap(keyTexts);
+    edtCallerNumber->setShortcutsMap(keyTexts);
+}
+
+void ZPGui::onNumPadClicked()
+{
+    QString key = sender() ? sender()->objectName() : QString();
+    if (!key.startsWith(QLatin1String("bt")))
+        return;
+    edtCallerNumber->insertKeypadDigit(key.remove(0, 2));
+}
+
+void ZPGui::onShortcutRequested(QString key)
+{
+    customShortcut *shortcut = m_shortcutsMap.value(key);
+    if (shortcut)
+        shortcut->activate();
+}
+
+void ZPGui::changeTab()
+{
+    const QObject *from = sender();
+    QWidget *page = nullptr;
+    QWidget *focus = nullptr;
+    if (from == m_shortcutF9) {
+        page = favouritesTabWidget;
+        focus = tvFavourites;
+    } else if (from == m_shortcutF10) {
+        page = extTabWidget;
+        focus = txtExtSearch;
+    } else if (from == m_shortcutF11) {
+        page = contactsTabWidget;
+        focus = txtContactsSearch;
+    } else if (from == m_shortcutF12) {
+        page = cdrTabWidget;
+        focus = txtCdrSearch;
+    } else {
+        return;
+    }
+    tabContactsWidget->setCurrentWidget(page);
+    focus->setFocus(Qt::TabFocusReason);
+}
+
+void ZPGui::openConfigurationPanel()
+{
+    m_settingsDialog->exec();
+}
+
+void ZPGui::closeTransferCallDlg(qulonglong lineId)
+{
+    Q_UNUSED(lineId)
+    m_transferDialog.reject();
+    m_transferDialog.hide();
+}
+
+void ZPGui::closeEvent(QCloseEvent *event)
+{
+    showMinimized();
+    event->ignore();
+}
+
+void ZPGui::changeEvent(QEvent *event)
+{
+    qDebug() << event->type();
+    if (event->type() != QEvent::WindowStateChange) {
+        QMainWindow::changeEvent(event);
+        return;
+    }
+    if (isMinimized()) {
+        m_actionMinimize->setEnabled(false);
+        m_actionRestore->setEnabled(true);
+        if (m_trayIcon && m_trayIcon->isVisible()) {
+            m_trayIcon->setToolTip(m_title);
+            m_trayIcon->showMessage(m_title,
+                                    m_title + tr(" continuerà ad essere in esecuzione in background. ") + QLatin1Char('\n')
+                                        + tr("Per uscire dal programma, selezionare la voce ") + QStringLiteral("\"")
+                                        + tr("Esci") + QStringLiteral("\"")
+                                        + tr("dal menu contestuale della applicazione."),
+                                    QSystemTrayIcon::Information, 3000);
+        }
+        // Without a tray the window stays minimised in the task bar, the
+        // only place it can be reached from.
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QTimer::singleShot(100, this, &QWidget::hide);
+    } else {
+        m_actionMinimize->setEnabled(true);
+        m_actionRestore->setEnabled(false);
+        QTimer::singleShot(100, this, &QWidget::show);
+    }
+}
+
+void ZPGui::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ZPGui::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void ZPGui::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_settingsDialog && m_settingsDialog->isDropAreaEnabled())
+        event->acceptProposedAction();
+}
+
+bool ZPGui::eventFilter(QObject *watched, QEvent *event)
+{
+    qDebug() << event->type();
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == cdrTabWidget) {
+        m_missedCallBlinkTimer->stop();
+        tabContactsWidget->setTabIcon(tabContactsWidget->indexOf(cdrTabWidget), m_iconCallLog);
+    }
+    return false;
+}
+
+void ZPGui::moveFocus()
+{
+}
+
+void ZPGui::queueTrigger()
+{
+}
+
+void ZPGui::onEnqueuedCallsCountChanged(int count)
+{
+    Q_UNUSED(count)
+}
+
+void ZPGui::onLockLayoutRequested(bool lock)
+{
+    Q_UNUSED(lock)
+}
+
+void ZPGui::answerQExtCall()
+{
+}
+
+void ZPGui::answerDExtCall()
+{
+}
+
+void ZPGui::answerLocalCall()
+{
+}
+
+void ZPGui::answerRetCall()
+{
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "logger.h"
+#include "rvnl.h"
+
+// The main program's one file logger ("ZelvanoPhone", module "ZPHONE",
+// ~/ZCti/zphoneLog.txt). Every log line of the program goes through line():
+//
+//     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "text" << RVNL::EndLine;
+class ZPhoneLogger
+{
+public:
+    // Creates the file logger; until then lines go to a logger made on
+    // first use with the same file.
+    static void init();
+    // Starts a line with its priority and the calling function.
+    static Logger &line(RVNL::LogMessagePriorityType priority, const char *function);
+
+private:
+    static Logger *s_logger;
+};

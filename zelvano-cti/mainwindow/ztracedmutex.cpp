@@ -1,0 +1,61 @@
+#include "mainwindow/ztracedmutex.h"
+
+#include <QtGlobal>
+#include <QDebug>
+
+#include <vector>
+
+namespace {
+
+#ifndef NDEBUG
+// The mutexes this thread holds, in the order it took them.
+thread_local std::vector<const ZTracedMutex *> t_held;
+
+void checkOrder(const ZTracedMutex *mutex, const char *function)
+{
+    for (const ZTracedMutex *held : t_held) {
+        if (held == mutex)
+            qFatal("Lock order: %s locks %s a second time", function, mutex->name());
+        if (held->rank() >= mutex->rank())
+            qCritical("Lock order: %s locks %s while holding %s", function, mutex->name(), held->name());
+    }
+}
+
+void forget(const ZTracedMutex *mutex)
+{
+    for (auto it = t_held.end(); it != t_held.begin();) {
+        --it;
+        if (*it == mutex) {
+            t_held.erase(it);
+            return;
+        }
+    }
+}
+#endif
+
+} // namespace
+
+ZTracedMutex::ZTracedMutex(const char *name, Rank rank) : m_name(name), m_rank(rank)
+{
+}
+
+void ZTracedMutex::lock(const char *function)
+{
+    qDebug().noquote() << function << QStringLiteral("%1.lock()").arg(QLatin1String(m_name));
+#ifndef NDEBUG
+    checkOrder(this, function);
+#endif
+    m_mutex.lock();
+#ifndef NDEBUG
+    t_held.push_back(this);
+#endif
+}
+
+void ZTracedMutex::unlock(const char *function)
+{
+#ifndef NDEBUG
+    forget(this);
+#endif
+    m_mutex.unlock();
+    qDebug().noquote() << function << QStringLiteral("%1.%2()").arg(QLatin1String(m_name), QLatin1String(m_unlockWord));
+}
