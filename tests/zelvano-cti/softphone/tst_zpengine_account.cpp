@@ -1,0 +1,174 @@
+// The softphone wrapper's start, account and registration against the real
+// engine and kamailio, in a network namespace of the test's own with a
+// PulseAudio null sink as sound card.
+#include "baresipcontrol.h"
+#include "devices/zpaccount.h"
+#include "devices/zpengine.h"
+#include "orxqtengine.h"
+#include "sippeers.h"
+#include "softphonetestbed.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace SoftphoneTestBed;
+
+class TestZPEngineAccount : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startRegistersTheAccountOfTheSettingsFile();
+    void unregisterOnceThenNothingToUnregister();
+    void deviceSetupAgainKeepsAccountAndRegistration();
+    void doNotDisturbRefusesCallsAndFreeLinesCount();
+    void incomingCallerTextFromTheFromHeader();
+
+private:
+    bool startWrapper();
+    QString aorContacts() const;
+
+    std::unique_ptr<Bed> m_bed;
+    QMap<QString, QString> m_serviceCodes;
+    std::unique_ptr<ZPEngine> m_engine;
+};
+
+void TestZPEngineAccount::initTestCase()
+{
+    QVERIFY(writeTones());
+}
+
+void TestZPEngineAccount::init()
+{
+    m_bed = std::make_unique<Bed>();
+    QVERIFY2(m_bed->startSound(), qPrintable(m_bed->reason()));
+    QVERIFY2(m_bed->startKamailio(), qPrintable(m_bed->reason()));
+    QVERIFY(m_bed->writeOrxIni());
+}
+
+void TestZPEngineAccount::cleanup()
+{
+    m_engine.reset();
+    m_bed.reset();
+}
+
+bool TestZPEngineAccount::startWrapper()
+{
+    m_engine = std::make_unique<ZPEngine>(&m_serviceCodes);
+    if (!m_engine->isStarted())
+        return false;
+    QSignalSpy registered(m_engine.get(), &ZPEngine::sigRegistrationOk);
+    if (!m_engine->init())
+        return false;
+    return registered.count() == 1 || registered.wait(10000);
+}
+
+QString TestZPEngineAccount::aorContacts() const
+{
+    return m_bed->kamailio()->contacts(QStringLiteral("100@127.0.0.1")).join(QLatin1Char(' '));
+}
+
+void TestZPEngineAccount::startRegistersTheAccountOfTheSettingsFile()
+{
+    QVERIFY(startWrapper());
+    QVERIFY(m_engine->isRegistered());
+    QCOMPARE(m_engine->getAccount()->getState(), 1);
+    QCOMPARE(m_engine->getAccount()->getUser(), QStringLiteral("100"));
+    QCOMPARE(m_engine->getAccount()->getUsername(), QStringLiteral("100"));
+    QCOMPARE(m_engine->getRegistrarIp(), QString::fromLatin1(kRegistrarIp));
+    QVERIFY2(aorContacts().contains(QLatin1String("127.0.0.2:5080")), qPrintable(aorContacts()));
+    // Devices were chosen (the settings name none: the system defaults).
+    QVERIFY(m_engine->micDeviceId() >= 0);
+    QVERIFY(m_engine->speakerDeviceId() >= 0);
+    QVERIFY(m_engine->ringDeviceId() >= 0);
+    QVERIFY(!m_engine->getAudioOutputDeviceList().isEmpty());
+    QVERIFY(!m_engine->getAudioInputDeviceList().isEmpty());
+}
+
+void TestZPEngineAccount::unregisterOnceThenNothingToUnregister()
+{
+    QVERIFY(startWrapper());
+    QSignalSpy unregistered(m_engine.get(), &ZPEngine::sigUnregistrationOk);
+    QCOMPARE(m_engine->unregisterSipAccount(), 0);
+    QCOMPARE(unregistered.count(), 1);
+    QVERIFY(!m_engine->isRegistered());
+    QCOMPARE(m_engine->getAccount()->getState(), 0);
+    QVERIFY2(QTest::qWaitFor([&]() { return aorContacts().isEmpty(); }, 5000), qPrintable(aorContacts()));
+    QCOMPARE(m_engine->unregisterSipAccount(), -1);
+    QCOMPARE(unregistered.count(), 1);
+
+    QSignalSpy registered(m_engine.get(), &ZPEngine::sigRegistrationOk);
+    QCOMPARE(m_engine->registerSipAccount(), 0);
+    QVERIFY(registered.wait(10000));
+    QVERIFY(m_engine->isRegistered());
+}
+
+void TestZPEngineAccount::deviceSetupAgainKeepsAccountAndRegistration()
+{
+    QVERIFY(startWrapper());
+    ZPAccount *account = m_engine->getAccount();
+    const int speaker = m_engine->speakerDeviceId();
+    QVERIFY(m_engine->setupDevices());
+    QCOMPARE(m_engine->getAccount(), account);
+    QCOMPARE(account->getUsername(), QStringLiteral("100"));
+    QCOMPARE(m_engine->speakerDeviceId(), speaker);
+    QCOMPARE(m_engine->unregisterSipAccount(), 0);
+}
+
+void TestZPEngineAccount::doNotDisturbRefusesCallsAndFreeLinesCount()
+{
+    QVERIFY(startWrapper());
+    QCOMPARE(m_engine->getNumberOfFreeLines(), 10);
+    QVERIFY2(m_bed->startBaresip(false), qPrintable(m_bed->reason()));
+    BaresipControl &control = *m_bed->control();
+
+    QSignalSpy incoming(m_engine.get(), &ZPEngine::sigIncomingAudioCall);
+    QCOMPARE(m_engine->enableDoNotDisturb(true), 0);
+    QVERIFY(control.command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))));
+    const QJsonObject closed = control.waitEvent(QStringLiteral("CALL_CLOSED"));
+    QVERIFY2(closed.value(QStringLiteral("param")).toString().contains(QLatin1String("486")),
+             qPrintable(control.eventSummary()));
+    QCOMPARE(incoming.count(), 0);
+
+    QCOMPARE(m_engine->enableDoNotDisturb(false), 0);
+    QVERIFY(control.command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!incoming.isEmpty(), 10000);
+    QCOMPARE(m_engine->getNumberOfFreeLines(), 9);
+    const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
+    QCOMPARE(m_engine->refuseAudioCall(line), 0);
+    QVERIFY(!control.waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty());
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, 5000));
+}
+
+void TestZPEngineAccount::incomingCallerTextFromTheFromHeader()
+{
+    QVERIFY(startWrapper());
+    QVERIFY2(m_bed->startBaresip(false, QStringLiteral("manual"), QStringLiteral("Mario Rossi")),
+             qPrintable(m_bed->reason()));
+    BaresipControl &control = *m_bed->control();
+    QSignalSpy incoming(m_engine.get(), &ZPEngine::sigIncomingAudioCall);
+    QVERIFY(control.command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!incoming.isEmpty(), 10000);
+    // A blank and the quoted display name, a line feed, and the bracketed
+    // address up to "@" as the engine gives it.
+    QCOMPARE(incoming.at(0).at(1).toString(), QStringLiteral(" \"Mario Rossi\"\n200"));
+    const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
+    QCOMPARE(m_engine->refuseAudioCall(line), 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (!enterNetwork())
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestZPEngineAccount test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zpengine_account.moc"

@@ -1,0 +1,173 @@
+// Softphone call control through the wrapper against the real engine, with
+// kamailio as registrar and baresip and SIPp as the other side, in a network
+// namespace of the test's own with a PulseAudio null sink as sound card.
+#include "baresipcontrol.h"
+#include "orxqtengine.h"
+#include "sippeers.h"
+#include "softphonecase.h"
+
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace SoftphoneTestBed;
+
+class TestZPEngineCalls : public SoftphoneCase
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void incomingRingsIsAnsweredHeldResumedAndHungUp();
+    void hungUpByThePeer();
+    void dtmfSequenceReachesThePeer();
+    void transferOfAnEstablishedCallByRefer();
+    void transferOfARingingCallBy302();
+};
+
+void TestZPEngineCalls::initTestCase()
+{
+    QVERIFY(writeTones());
+}
+
+void TestZPEngineCalls::init()
+{
+    QVERIFY2(startAll(), qPrintable(reason()));
+    QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
+}
+
+void TestZPEngineCalls::cleanup()
+{
+    stopAll();
+}
+
+void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()
+{
+    const int line = callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    // The main window rings for the call.
+    QVERIFY(m_engine->startRinging(line));
+    QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
+
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 1, 10000);
+    QCOMPARE(m_established->at(0).at(0).toInt(), line);
+    QCOMPARE(m_engine->micLine(), line);
+    QCOMPARE(m_engine->speakerLine(), line);
+    QCOMPARE(m_engine->currentLine(), line);
+    QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 1);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 1);
+    QVERIFY(m_engine->isLineActive(line));
+
+    QSignalSpy held(m_engine.get(), &ZPEngine::sigOnHoldOk);
+    QVERIFY(m_engine->holdCall(line, false) >= 0);
+    QVERIFY(held.wait(10000));
+    QCOMPARE(held.at(0), (QVariantList{qulonglong(line), false}));
+    QVERIFY(!m_engine->isLineActive(line));
+    QCOMPARE(m_engine->engine()->isIncomingAudioLinePaused(line), 1);
+    QCOMPARE(m_engine->engine()->isOutgoingAudioLinePaused(line), 1);
+
+    QVERIFY(m_engine->holdCall(line, true) >= 0);
+    QVERIFY(held.wait(10000));
+    QCOMPARE(held.at(1), (QVariantList{qulonglong(line), true}));
+    QVERIFY(m_engine->isLineActive(line));
+    QCOMPARE(m_engine->engine()->isIncomingAudioLinePaused(line), 0);
+    QCOMPARE(m_engine->engine()->isOutgoingAudioLinePaused(line), 0);
+
+    QSignalSpy duration(m_engine.get(), &ZPEngine::sigCallDuration);
+    m_engine->requestCallDuration(line);
+    QCOMPARE(duration.count(), 1);
+    QCOMPARE(duration.at(0).at(0).toInt(), line);
+    QVERIFY(duration.at(0).at(1).toInt() >= 0);
+
+    m_engine->hangupAudioCall(line);
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
+    QCOMPARE(m_engine->micLine(), -1);
+    QCOMPARE(m_engine->speakerLine(), -1);
+    QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+void TestZPEngineCalls::hungUpByThePeer()
+{
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_terminated->count(), 1, 10000);
+    QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
+    QCOMPARE(m_engine->micLine(), -1);
+    QCOMPARE(m_engine->speakerLine(), -1);
+    QCOMPARE(m_engine->currentLine(), -1);
+    QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+void TestZPEngineCalls::dtmfSequenceReachesThePeer()
+{
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    // Digits go as telephone events in the RTP stream.
+    QCOMPARE(m_engine->processDtmfSequence(line, QStringLiteral("5#")), 0);
+    const QJsonObject first = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, 1);
+    const QJsonObject second = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, 2);
+    QCOMPARE(first.value(QStringLiteral("param")).toString(), QStringLiteral("5"));
+    QCOMPARE(second.value(QStringLiteral("param")).toString(), QStringLiteral("#"));
+    // A digit on a line without a call fails and ends the sequence there.
+    QVERIFY(m_engine->processDtmfSequence(99, QStringLiteral("12")) < 0);
+    QCOMPARE(m_engine->processDtmfSequence(line, QString()), 0);
+    m_engine->hangupAudioCall(line);
+    QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
+}
+
+// The wrapper hands baresip's call over to user 300 (SIPp behind kamailio).
+void TestZPEngineCalls::transferOfAnEstablishedCallByRefer()
+{
+    SipPeers::Sipp target(m_bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(target.start());
+    QVERIFY(target.waitListening(5000));
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+
+    QCOMPARE(m_engine->transferEstablishedCall(line, QString()), -1);
+    QCOMPARE(m_engine->transferEstablishedCall(line, QStringLiteral("300")), 0);
+    QCOMPARE(m_terminated->count(), 1);
+    QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, 2).isEmpty(), qPrintable(reason()));
+    // The main window lets its own leg go once the call is handed over.
+    m_engine->hangupAudioCall(line);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+    QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
+    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+}
+
+// SIPp calls the wrapper directly and expects the 302 that deflects it.
+void TestZPEngineCalls::transferOfARingingCallBy302()
+{
+    SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_invite_refused.xml"), QLatin1String(kSippIp), 5090);
+    caller.setValue(QStringLiteral("status"), QStringLiteral("302"));
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QVERIFY(caller.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_incoming->isEmpty(), 10000);
+    const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
+    QCOMPARE(m_engine->transferIncomingCall(line, QString()), -1);
+    QCOMPARE(m_engine->transferIncomingCall(line, QStringLiteral("300")), 0);
+    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+int main(int argc, char **argv)
+{
+    if (!enterNetwork())
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestZPEngineCalls test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zpengine_calls.moc"

@@ -1,0 +1,227 @@
+#ifndef ZPENGINE_H
+#define ZPENGINE_H
+
+#include "logger.h"
+#include "rvnl.h"
+#include "settings/zaudiodeviceprovider.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class AudioEndpointEnumerator;
+class AudioEndpointVolume;
+class MySpokesIntegration;
+class ORXQtEngine;
+class Spokes;
+class ZAudioDevice;
+class ZPAccount;
+
+// The program's one point of contact with the softphone engine: it starts
+// the engine, registers the account of the engine settings file, chooses the
+// microphone, speaker and ring device, plays the telephone tones, controls
+// the calls and reports every call event as a signal. Lives in the GUI
+// thread; the engine's events arrive queued.
+//
+// Sources by concern: zpengine.cpp (life cycle and account),
+// zpengine_devices.cpp (device choice), zpengine_tones.cpp,
+// zpengine_volumes.cpp (volumes and headset), zpengine_calls.cpp (call
+// operations), zpengine_events.cpp (engine call events).
+class ZPEngine : public QObject, public ZAudioDeviceProvider
+{
+    Q_OBJECT
+
+public:
+    // serviceCodes: the main window's map of PBX service codes, kept for it.
+    explicit ZPEngine(QMap<QString, QString> *serviceCodes);
+    ~ZPEngine() override;
+
+    ZPEngine(const ZPEngine &) = delete;
+    ZPEngine &operator=(const ZPEngine &) = delete;
+
+    int start();
+    int shutdown();
+    int getNumberOfFreeLines();
+
+    bool setupDevices();
+    QList<ZAudioDevice *> getAudioInputDeviceList() const override;
+    QList<ZAudioDevice *> getAudioOutputDeviceList() const override;
+
+    // Tones.
+    bool startRinging(int line);
+    void stopRinging();
+    bool startCallNotice(int line);
+    void stopCallNotice();
+    bool startRemoteRinging(int line);
+    void stopRemoteRinging();
+    bool startBusyTone(int line);
+    void stopBusyTone();
+    bool startCongestionTone();
+    void stopCongestionTone();
+    bool isRemoteRingingPlaying() const;
+    bool isBusyTonePlaying() const;
+    bool isCongestionTonePlaying() const;
+
+    // Volumes in percent; read back on the engine's scale 0 to 64, or as
+    // the headset endpoint's scalar 0.0 to 1.0.
+    int setInputAudioValue(int percent);
+    int setOutputAudioValue(int percent);
+    double getInputAudioValue();
+    double getOutputAudioValue();
+    void setHeadsetMute(bool mute);
+    bool isMicOnHeadset() const;
+    bool isSpeakerOnHeadset() const;
+
+    // Calls.
+    int startAudioCall(const QString &callee);
+    int refuseAudioCall(int line);
+    bool isLineActive(int line);
+    int unattendedTransferEstablishedCall(int line, const QString &target);
+    int transferEstablishedCall(int line, const QString &number);
+    int transferIncomingCall(int line, const QString &number);
+    void parkCall(int line);
+
+    // The audio paths of the calls: the line the microphone feeds and the
+    // line played on the speaker, -1 when none; the line last routed.
+    int micLine() const { return m_micLine; }
+    int speakerLine() const { return m_speakerLine; }
+    int currentLine() const { return m_currentLine; }
+    int micDeviceId() const { return m_micDeviceId; }
+    int speakerDeviceId() const { return m_speakerDeviceId; }
+    int ringDeviceId() const { return m_ringDeviceId; }
+    bool isRegistered() const { return m_registered; }
+    ORXQtEngine *engine() const { return m_engine; }
+
+public slots:
+    bool init();
+    bool isStarted() const;
+    ZPAccount *getAccount() const;
+    QString getRegistrarIp() const;
+    int registerSipAccount();
+    int unregisterSipAccount();
+    int enableDoNotDisturb(bool enable);
+
+    int answerAudioCall(int line);
+    void hangupAudioCall(int line);
+    int holdCall(int line, bool active);
+    int processDtmfSequence(int line, const QString &digits);
+    void recordCall(int line);
+    void requestCallDuration(int line);
+    void requestOutgoingPeakLevel(int line);
+    void updateCodecsOrder(const QString &codecs);
+
+    void onFileReadingFinished(int playerId);
+    void updateOutputDeviceVolume();
+    void PlantronicsHeadsetAttached(const QString &device);
+    void PlantronicsHeadsetDetached(const QString &device);
+
+signals:
+    void sigRegistrationOk();
+    void sigUnregistrationOk();
+    void sigRegistrationFail();
+    void sigCallEstablished(int line);
+    void sigCallTerminated(int line);
+    void sigRemoteRinging(int line);
+    void sigCallDuration(int line, int seconds);
+    void sigOutgoingPeakLevel(int line, int level);
+    void sigOnHoldOk(qulonglong line, bool active);
+    void sigOnHoldFailed(qulonglong line);
+    void sigIncomingAudioCall(qulonglong line, QString caller);
+    void sigCallCanceled(int line);
+    void sigErrorReceived(int code);
+    void sigSipErrorReceived(int line, int sipCode, QByteArray text);
+    void sigError(int severity, QString text);
+    void sigMuteChanged(bool muted);
+    void sigUpdatedOutputDevVolume(double volume);
+    void sigPlantronicsHeadsetAttached(QString device, QString input, QString output);
+    void sigPlantronicsHeadsetDetached(QString device);
+    void sigNotify(QString text);
+    void sigPlantronicsHangupRequest(qulonglong line);
+    void sigPlantronicsAnswerRequest(qulonglong line);
+
+private slots:
+    void registerAccountOk(int account);
+    void registerAccountFailed(int account);
+    void callEstablished(int line);
+    void callTerminated(int line);
+    void remoteRinging(int line);
+    void onHoldOk(int line);
+    void onHoldFailed(int line);
+    void onSessionProgress(int line);
+    void callCanceled(int line);
+    void incomingAudioCall(int line, QByteArray from, QByteArray to);
+
+private:
+    Logger &log(RVNL::LogMessagePriorityType priority, const char *function);
+    QString engineText(int code);
+
+    void readSipDefaults();
+    void loadAccounts();
+    void connectEngine();
+
+    void makeTonePlayers();
+    void stopSpeakerTones();
+    bool connectHeadsetSink();
+    void dropHeadsetSink();
+    void chooseDevices();
+    void moveLiveAudio(int oldMic, int oldSpeaker, int oldRing);
+    bool initAudioEndpointControl();
+    void attachCaptureEndpointVolume(const QString &name);
+    void attachRenderEndpointVolume(const QString &name);
+    std::unique_ptr<AudioEndpointVolume> findEndpointVolume(bool capture, const QString &name);
+
+    // Unroutes the microphone from the line and the line from the speaker;
+    // the markers are reset only when they name that line.
+    void unrouteLine(int line);
+    enum class HeadsetNotice { IncomingCall, OutgoingCall, EndCall, HoldCall, ResumeCall };
+    // Tells the headset kit about a call, only while the speaker is the
+    // headset's and the kit is connected.
+    void tellHeadset(HeadsetNotice notice, int line, const QString &contact = QString());
+    QString buildSipTarget(const QString &number) const;
+    static QString formatCallerId(const QString &from);
+
+    ZPAccount *m_account = nullptr;
+    ORXQtEngine *m_engine = nullptr;
+    int m_micDeviceId = -1;
+    int m_speakerDeviceId = -1;
+    int m_ringDeviceId = -1;
+    int m_callNoticeToneId = -1;
+    int m_ringingToneId = -1;
+    int m_busyToneId = -1;
+    int m_congestionToneId = -1;
+    int m_remoteRingingToneId = -1;
+    int m_currentLine = -1;
+    QString m_engineIniPath;
+    QString m_settingsFolder;
+    QString m_registrarIp;
+    QString m_registrarPort;
+    bool m_remoteRingingPlaying = false;
+    bool m_busyTonePlaying = false;
+    bool m_congestionTonePlaying = false;
+    bool m_callNoticePlaying = false;
+    bool m_registered = false;
+    QList<ZAudioDevice *> m_inputDevices;
+    QList<ZAudioDevice *> m_outputDevices;
+    // Records of the lists above that have a Qt audio device of their own.
+    QSet<const ZAudioDevice *> m_qtMatched;
+    QMap<QString, QString> *m_serviceCodes;
+    int m_micLine = -1;
+    int m_ringingTone = -1;
+    int m_speakerLine = -1;
+    bool m_started = false;
+    bool m_micOnHeadset = false;
+    bool m_speakerOnHeadset = false;
+    MySpokesIntegration *m_headsetSink = nullptr;
+    Spokes *m_headsetKit = nullptr;
+    std::unique_ptr<AudioEndpointVolume> m_speakerEndpointVolume;
+    std::unique_ptr<AudioEndpointVolume> m_micEndpointVolume;
+    std::unique_ptr<AudioEndpointEnumerator> m_deviceEnumerator;
+    Logger *m_logger = nullptr;
+};
+
+#endif // ZPENGINE_H

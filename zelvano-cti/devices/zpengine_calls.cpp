@@ -1,0 +1,298 @@
+// ZPEngine's call operations: placing, answering, refusing and ending calls,
+// hold and resume, DTMF and the PBX features driven by it, transfers, and
+// the call figures asked for by the active-line widget.
+#include "devices/zpengine.h"
+
+#include "orxqtengine.h"
+#include "spokes.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+QString ZPEngine::buildSipTarget(const QString &number) const
+{
+    if (number.contains(QLatin1Char('@')) || m_registrarIp.isEmpty())
+        return number;
+    QString target = number + QLatin1Char('@') + m_registrarIp;
+    if (m_registrarPort != QLatin1String("5060") && !target.contains(QLatin1Char(':')))
+        target += QLatin1Char(':') + m_registrarPort;
+    return target;
+}
+
+QString ZPEngine::formatCallerId(const QString &from)
+{
+    QString number = from;
+    const QRegularExpressionMatch address = QRegularExpression(QStringLiteral("<(.*)>")).match(from);
+    if (address.hasMatch()) {
+        number = address.captured(1);
+        const QStringList parts = number.split(QLatin1Char('@'));
+        if (!parts.isEmpty())
+            number = parts.first();
+    }
+    QString name;
+    const QRegularExpressionMatch display = QRegularExpression(QStringLiteral("\"(.*)\"")).match(from);
+    if (display.hasMatch())
+        name = QStringLiteral(" \"") + display.captured(1) + QLatin1Char('"');
+    return name + QLatin1Char('\n') + number;
+}
+
+void ZPEngine::tellHeadset(HeadsetNotice notice, int line, const QString &contact)
+{
+    if (!m_speakerOnHeadset || !m_headsetSink || !m_headsetKit)
+        return;
+    switch (notice) {
+    case HeadsetNotice::IncomingCall:
+        m_headsetKit->IncomingCall(line, contact.toStdString());
+        break;
+    case HeadsetNotice::OutgoingCall:
+        m_headsetKit->OutgoingCall(line, contact.toStdString());
+        break;
+    case HeadsetNotice::EndCall:
+        m_headsetKit->EndCall(line);
+        break;
+    case HeadsetNotice::HoldCall:
+        m_headsetKit->HoldCall(line);
+        break;
+    case HeadsetNotice::ResumeCall:
+        m_headsetKit->ResumeCall(line);
+        break;
+    }
+}
+
+int ZPEngine::startAudioCall(const QString &callee)
+{
+    if (callee.isEmpty()) {
+        log(RVNL::WarningPriority, Q_FUNC_INFO) << "Callee invalid." << RVNL::EndLine;
+        return -1;
+    }
+    const QString target = buildSipTarget(callee);
+    const int line = m_engine->startAudioCall(target);
+    if (line < 0) {
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred trying to start a call  " + engineText(line)
+                                              << RVNL::EndLine;
+        return line;
+    }
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call started on line " << line << RVNL::EndLine;
+    tellHeadset(HeadsetNotice::OutgoingCall, line, target);
+    return line;
+}
+
+int ZPEngine::answerAudioCall(int line)
+{
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call answered on line " << line << RVNL::EndLine;
+    const int result = m_engine->answerAudioCall(line);
+    if (result >= 0) {
+        stopRinging();
+        stopCallNotice();
+    } else {
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to answer a call - " + engineText(result)
+                                              << RVNL::EndLine;
+    }
+    if (m_speakerOnHeadset && m_headsetKit)
+        m_headsetKit->AnswerCall(line);
+    return result;
+}
+
+int ZPEngine::refuseAudioCall(int line)
+{
+    const int result = m_engine->refuseAudioCall(line);
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call refused on line " << line << RVNL::EndLine;
+    if (result < 0) {
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to refuse a call - " + engineText(result)
+                                              << RVNL::EndLine;
+        return result;
+    }
+    stopRinging();
+    stopCallNotice();
+    tellHeadset(HeadsetNotice::EndCall, line);
+    return result;
+}
+
+void ZPEngine::unrouteLine(int line)
+{
+    int result = m_engine->disconnectDeviceFromLine(m_micDeviceId, line);
+    if (result < 0) {
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to disconnect line " + QString::number(line)
+                                                     + " from device MIC:" + engineText(result)
+                                              << RVNL::EndLine;
+    }
+    // Another call may be routed by now (this one was held): its markers
+    // stay.
+    if (m_micLine == line)
+        m_micLine = -1;
+    result = m_engine->disconnectLineFromDevice(line, m_speakerDeviceId);
+    if (result < 0) {
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to disconnect line " + QString::number(line)
+                                                     + " from device SPK:" + engineText(result)
+                                              << RVNL::EndLine;
+    }
+    if (m_speakerLine == line)
+        m_speakerLine = -1;
+}
+
+void ZPEngine::hangupAudioCall(int line)
+{
+    if (m_micLine < 0 && m_speakerLine < 0) {
+        // Never established: the call is still being set up.
+        const int result = m_engine->cancelUnansweredAudioCall(line);
+        if (result >= 0) {
+            tellHeadset(HeadsetNotice::EndCall, line);
+        } else {
+            const QString text = "Error occurred trying to cancel a call from line " + QString::number(line) + " - "
+                + engineText(result);
+            qDebug() << text;
+            log(RVNL::ErrorPriority, Q_FUNC_INFO) << text << RVNL::EndLine;
+        }
+        m_engine->abortCall(line);
+        return;
+    }
+    unrouteLine(line);
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Aborting call on line " << line << RVNL::EndLine;
+    const int result = m_engine->abortCall(line);
+    if (result >= 0)
+        tellHeadset(HeadsetNotice::EndCall, line);
+    else
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to abort a call - " + engineText(result)
+                                              << RVNL::EndLine;
+}
+
+int ZPEngine::holdCall(int line, bool active)
+{
+    int result = 0;
+    if (!active) {
+        const int hold = m_engine->setLineOnHoldStatus(line, ON_HOLD);
+        if (hold < 0)
+            log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred in setting the line in hold mode: "
+                                                         + engineText(hold)
+                                                  << RVNL::EndLine;
+        result = m_engine->pauseLineIncomingAudio(true, line) & m_engine->pauseLineOutgoingAudio(true, line);
+        if (result >= 0) {
+            log(RVNL::TracePriority, Q_FUNC_INFO) << "Setting the line" + QString::number(line) + " in inactive mode"
+                                                  << RVNL::EndLine;
+            tellHeadset(HeadsetNotice::HoldCall, line);
+        } else {
+            log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred in setting in pause the line incoming audio: "
+                                                         + engineText(result)
+                                                  << RVNL::EndLine;
+            log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred - " + engineText(result) << RVNL::EndLine;
+        }
+        return result;
+    }
+
+    const int resume = m_engine->setLineOnHoldStatus(line, FULL_DUPLEX);
+    if (resume >= 0)
+        log(RVNL::TracePriority, Q_FUNC_INFO) << "Setting the line in full duplex mode" << RVNL::EndLine;
+    else
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred in setting the line in full duplex mode: "
+                                                     + engineText(resume)
+                                              << RVNL::EndLine;
+    result = m_engine->pauseLineIncomingAudio(false, line) & m_engine->pauseLineOutgoingAudio(false, line);
+    if (result >= 0) {
+        m_micLine = line;
+        m_speakerLine = line;
+        log(RVNL::TracePriority, Q_FUNC_INFO) << "Setting the line" + QString::number(line) + " in active mode"
+                                              << RVNL::EndLine;
+        tellHeadset(HeadsetNotice::ResumeCall, line);
+    } else {
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred in setting in pause the line"
+                                                     + QString::number(line) + " : " + engineText(result)
+                                              << RVNL::EndLine;
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred - " + engineText(result) << RVNL::EndLine;
+    }
+    return result;
+}
+
+bool ZPEngine::isLineActive(int line)
+{
+    return m_engine->getLineOnHoldStatus(line) == FULL_DUPLEX;
+}
+
+int ZPEngine::processDtmfSequence(int line, const QString &digits)
+{
+    int result = 0;
+    for (const QChar digit : digits) {
+        const char byte = digit.unicode() > 255 ? 0 : static_cast<char>(digit.unicode());
+        result = m_engine->sendDtmf(line, byte, 1120);
+        log(RVNL::TracePriority, Q_FUNC_INFO) << "Sending DTMF code '" + QString(digit) + "'" << RVNL::EndLine;
+        if (result < 0)
+            return result;
+    }
+    return result;
+}
+
+int ZPEngine::unattendedTransferEstablishedCall(int line, const QString &target)
+{
+    if (target.isEmpty())
+        return -1;
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Unattended Transfering to " + target + " the line " + QString::number(line)
+                                          << RVNL::EndLine;
+    processDtmfSequence(line, QStringLiteral("#4") + target + QLatin1Char('#'));
+    return 0;
+}
+
+void ZPEngine::parkCall(int line)
+{
+    processDtmfSequence(line, QStringLiteral("#8"));
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Park call command emitted on line " << line << RVNL::EndLine;
+}
+
+void ZPEngine::recordCall(int line)
+{
+    processDtmfSequence(line, QStringLiteral("*1"));
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Record call command emitted" << RVNL::EndLine;
+}
+
+int ZPEngine::transferEstablishedCall(int line, const QString &number)
+{
+    if (number.isEmpty())
+        return -1;
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Transfering to " + number + " the line " + QString::number(line)
+                                          << RVNL::EndLine;
+    m_engine->redirectEstablishedCallToSipAddress(line, buildSipTarget(number));
+    emit sigCallTerminated(line);
+    return 0;
+}
+
+int ZPEngine::transferIncomingCall(int line, const QString &number)
+{
+    if (number.isEmpty())
+        return -1;
+    const QString target = buildSipTarget(number);
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Transfering to " + target + " the line " + QString::number(line)
+                                          << RVNL::EndLine;
+    const int result = m_engine->redirectIncomingCallToSipAddress(line, target);
+    if (result < 0)
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << engineText(result) << RVNL::EndLine;
+    else
+        log(RVNL::TracePriority, Q_FUNC_INFO) << "Call successfully transfered from line " << line << RVNL::EndLine;
+    return result;
+}
+
+void ZPEngine::requestCallDuration(int line)
+{
+    emit sigCallDuration(line, m_engine->getCallDuration(line));
+}
+
+void ZPEngine::requestOutgoingPeakLevel(int line)
+{
+    const int level = m_engine->getDevicePeakLevel(m_micDeviceId, static_cast<AudioChannelType>(0));
+    emit sigOutgoingPeakLevel(line, level < 0 ? 0 : level);
+}
+
+void ZPEngine::updateCodecsOrder(const QString &codecs)
+{
+    QStringList priority;
+    for (const QString &name : codecs.split(QLatin1Char(','))) {
+        if (name == QLatin1String("gsm"))
+            priority << QStringLiteral("GSM");
+        else if (name == QLatin1String("alaw"))
+            priority << QStringLiteral("PCMA");
+        else if (name == QLatin1String("ulaw"))
+            priority << QStringLiteral("PCMU");
+    }
+    if (!m_engine)
+        return;
+    for (const char *disabled : {"SPEEX", "ILBC", "G722", "G7221"})
+        m_engine->disableAudioCodec(QLatin1String(disabled));
+    m_engine->setAudioCodecPriority(priority);
+}

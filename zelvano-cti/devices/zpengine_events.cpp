@@ -1,0 +1,119 @@
+// ZPEngine's slots for the engine's call events: they route the microphone
+// and speaker to a call, start and stop tones on the way, and report each
+// event as the wrapper's own signal.
+#include "devices/zpengine.h"
+
+#include "orxqtengine.h"
+
+void ZPEngine::callEstablished(int line)
+{
+    if (m_micLine == line)
+        return;
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call established : line " << line << RVNL::EndLine;
+
+    int result = m_engine->connectDeviceToLine(m_micDeviceId, line);
+    if (result < 0 && m_micDeviceId < 0) {
+        emit sigError(3, tr("Errore di comunicazione con il microfono.\n"
+                            "La chiamata verrà interrotta.\n"
+                            "Contattare l'amministratore di sistema per correggere il problema."));
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to connect line " + QString::number(line)
+                                                     + " to device MIC:" + engineText(result)
+                                              << RVNL::EndLine;
+        hangupAudioCall(line);
+        emit sigCallTerminated(line);
+        return;
+    }
+    m_micLine = line;
+
+    result = m_engine->connectLineToDevice(line, m_speakerDeviceId);
+    if (result < 0 && m_speakerDeviceId < 0) {
+        emit sigError(3, tr("Errore di comunicazione con la scheda audio. E' impossibile riprodurre i suoni.\n"
+                            "La chiamata verrà interrotta.\n"
+                            "Contattare l'amministratore di sistema per correggere il problema."));
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to connect line " + QString::number(line)
+                                                     + " to device SPK:" + engineText(result)
+                                              << RVNL::EndLine;
+        hangupAudioCall(line);
+        emit sigCallTerminated(line);
+        return;
+    }
+    m_speakerLine = line;
+    emit sigCallEstablished(line);
+    m_currentLine = line;
+}
+
+void ZPEngine::callTerminated(int line)
+{
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call terminated : line " << line << RVNL::EndLine;
+    unrouteLine(line);
+    emit sigCallTerminated(line);
+    if (m_currentLine == line)
+        m_currentLine = -1;
+    tellHeadset(HeadsetNotice::EndCall, line);
+}
+
+void ZPEngine::remoteRinging(int line)
+{
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Remote is ringing : line " << line << RVNL::EndLine;
+    startRemoteRinging(line);
+    m_remoteRingingPlaying = true;
+    emit sigRemoteRinging(line);
+}
+
+void ZPEngine::onSessionProgress(int line)
+{
+    stopRemoteRinging();
+    log(RVNL::WarningPriority, Q_FUNC_INFO) << "Received signal sigOnSessionProgress on line " << line
+                                            << RVNL::EndLine;
+    if (m_speakerDeviceId >= 0 && m_micDeviceId >= 0) {
+        m_engine->connectLineToDevice(line, m_speakerDeviceId);
+        m_currentLine = line;
+        m_speakerLine = line;
+    }
+}
+
+void ZPEngine::callCanceled(int line)
+{
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Received signal sigCallCanceled on line " << line << RVNL::EndLine;
+    stopRinging();
+    stopCallNotice();
+    emit sigCallCanceled(line);
+    tellHeadset(HeadsetNotice::EndCall, line);
+}
+
+void ZPEngine::incomingAudioCall(int line, QByteArray from, QByteArray to)
+{
+    const QString caller = QString::fromUtf8(from);
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Incoming audio call from " + caller + " to " + QString::fromUtf8(to)
+                                                 + ", on line " + QString::number(line)
+                                          << RVNL::EndLine;
+    emit sigIncomingAudioCall(static_cast<qulonglong>(static_cast<qlonglong>(line)), formatCallerId(caller));
+    tellHeadset(HeadsetNotice::IncomingCall, line, caller);
+}
+
+void ZPEngine::onHoldOk(int line)
+{
+    const int status = m_engine->getLineOnHoldStatus(line);
+    const auto wide = static_cast<qulonglong>(static_cast<qlonglong>(line));
+    switch (static_cast<unsigned>(status)) {
+    case 0:
+    case 1:
+    case 4:
+        emit sigOnHoldOk(wide, false);
+        break;
+    case 2:
+        emit sigOnHoldOk(wide, true);
+        break;
+    default:
+        emit sigOnHoldFailed(wide);
+        log(RVNL::WarningPriority, Q_FUNC_INFO) << "Unexpected line status " << status << RVNL::EndLine;
+        break;
+    }
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Line status is " << status << RVNL::EndLine;
+}
+
+void ZPEngine::onHoldFailed(int line)
+{
+    log(RVNL::WarningPriority, Q_FUNC_INFO) << "Received signal sigOnHoldFail on line " << line << RVNL::EndLine;
+    emit sigOnHoldFailed(static_cast<qulonglong>(static_cast<qlonglong>(line)));
+}
