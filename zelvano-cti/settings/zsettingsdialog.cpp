@@ -79,6 +79,7 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
 
 ZSettingsDialog::~ZSettingsDialog()
 {
+    releasePhoneApi();
     delete m_ui;
 }
 

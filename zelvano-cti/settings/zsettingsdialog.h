@@ -8,8 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "settings/automaticaction.h"
 
+class PhoneApi;
 class QSettings;
 class QStandardItemModel;
 class QTreeView;
@@ -100,6 +103,26 @@ public:
     void setupActionsModel(QStandardItemModel *model);
     void fillActionsTable();
 
+    // Desk phone: the phone registered under the user's extension, as the
+    // PBX reports it, and the control interface of a phone that can be
+    // driven (owned by the dialog; null when there is none).
+    void updatePhoneInfo(const QString &extenNum, const QString &clientIp,
+                         const QString &userAgent, const QString &phoneIp);
+    PhoneApi *getPhoneApi() const;
+    void releasePhoneApi();
+
+    // Makes the interface object for a supported phone; the arguments are
+    // extension, client address, PBX address, web user, web password,
+    // phone address and firmware. The default makes a SnomPhoneApi; an
+    // empty factory restores it.
+    using PhoneApiFactory = std::function<PhoneApi *(
+        const QString &, const QString &, const QString &, const QString &, const QString &,
+        const QString &, const QString &)>;
+    void setPhoneApiFactory(const PhoneApiFactory &factory);
+
+    // How long releasePhoneApi waits for the phone to answer the reset.
+    static constexpr int PhoneReleaseTimeoutMs = 3000;
+
 signals:
     void sigZsettingsChanged();
     void sigDropAreaChanged(bool enabled);
@@ -131,6 +154,8 @@ public slots:
     void onActionDeleteRequest();
     void onActionAddRequest();
     void onUpdateActionRequest();
+    void onPApiAuthFailed();
+    void onPApiAuthorized(int supported);
 
 private:
     // One copy of the settings that exist both as stored and as effective
@@ -199,4 +224,10 @@ private:
 
     // Not owned: the softphone engine wrapper once it is attached.
     ZAudioDeviceProvider *m_phoneEngine = nullptr;
+
+    QString m_phoneIp;
+    PhoneApi *m_phoneApiObject = nullptr;
+    bool m_oldFirmwareWarned = false;
+    int m_phoneApiSupported = 0;
+    PhoneApiFactory m_phoneApiFactory;
 };
