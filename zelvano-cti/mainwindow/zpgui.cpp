@@ -16,6 +16,7 @@
 #include "directory/extenfilterproxymodel.h"
 #include "directory/extenitemdelegate.h"
 #include "settings/zsettingsdialog.h"
+#include "supervisor/zspmainwidget.h"
 #include "zctilib.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ ZPGui::~ZPGui()
     if (m_ctiLib && m_ctiLib->isConnected())
         m_ctiLib->pauseQueues(false, QString(), QString(), QString());
     // Holders of the library's pointer go first.
+    delete m_supervisorPanel;
     delete m_dropWidget;
     delete m_ctiLib;
     m_ctiLib = nullptr;
@@ -125,6 +127,10 @@ void ZPGui::setupGuiLayout()
     txtContactsSearch->setPlaceholderText(tr("cerca contatto in rubrica"));
     txtCdrSearch->setPlaceholderText(tr("cerca contatto nel registro chiamate"));
 
+    m_supervisorPanel = new ZspMainWidget;
+    m_supervisorPanel->hide();
+    m_supervisorPanel->setExtensionsMap(&m_extensionsMap);
+
     setWindowTitle(m_title);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
@@ -152,6 +158,9 @@ void ZPGui::setupGuiLayout()
         m_funcButtonsVisible = true;
         onShowFuncButtonsTriggered();
     }
+
+    m_supervisorPanel->setMinimumSize(1280, 900);
+    m_supervisorPanel->updateLogoFile(QStringLiteral(":/images/zelvano-pbx-CCenter.png"));
 
     if (m_settingsDialog->isSlimMode())
         onSlimModeSelected();

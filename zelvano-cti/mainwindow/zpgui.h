@@ -263,6 +263,7 @@ private:
     void createTrayIcon();
     void initLogger();
     void initZctiLib();
+    void connectSupervisorPanel();
     void updateAccountTitle();
     void resetServiceTooltips();
     void placeWindow();

@@ -4,6 +4,7 @@
 
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
+#include "supervisor/zspmainwidget.h"
 #include "zctilib.h"
 
 #include <QApplication>
@@ -114,14 +115,23 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         << RVNL::EndLine;
 
     m_settingsDialog->setApplicationMode(m_clientMode);
+    queuesGui->setExten(m_ctiLib->getExten());
 
     if (m_clientMode != CtiOnly) {
         if (!(m_ccRoleFlags & 3)) {
             btnSVP->setEnabled(false);
             btnSVP->setToolTip(tr("Pannello supervisore code non disponibile"));
+            m_supervisorPanel->setPanelConnected(false);
+            m_supervisorPanel->close();
             tabContactsWidget->removeTab(tabContactsWidget->indexOf(queueTabWidget));
             m_actionPauseQueues->setEnabled(false);
         } else {
+            connectSupervisorPanel();
+            m_supervisorPanel->initSupervisorPanel(m_ctiLib);
+            m_supervisorPanel->setCapabFlags(m_ccRoleFlags);
+            m_supervisorPanel->setPanelConnected(true);
+            m_supervisorPanel->setWindowIcon(QIcon(QStringLiteral(":/images/queues.png")));
+            m_supervisorPanel->setWindowTitle(QStringLiteral("Zelvano Supervisor Panel"));
             m_actionPauseQueues->setEnabled(true);
             lblLedQueueStatus->show();
             const int present = tabContactsWidget->indexOf(queueTabWidget);
@@ -303,10 +313,14 @@ void ZPGui::disconnectedFromZ(QString reason)
             m_reconnectTimer->start(ReconnectMs);
         }
         btnSVP->setEnabled(false);
+        m_supervisorPanel->setPanelConnected(false);
+        m_supervisorPanel->close();
     } else {
         m_chatTabsMap.clear();
         if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3)) {
             btnSVP->setEnabled(false);
+            m_supervisorPanel->setPanelConnected(false);
+            m_supervisorPanel->close();
             tabContactsWidget->removeTab(tabContactsWidget->indexOf(queueTabWidget));
             m_actionPauseQueues->setEnabled(false);
         }
@@ -325,7 +339,33 @@ void ZPGui::disconnectedFromZ(QString reason)
     m_periodicDataTimer->disconnect();
 
     ZTracedLocker locker(m_muxQueueStatsMap, Q_FUNC_INFO);
+    for (auto it = m_ownQueuesMap.cbegin(); it != m_ownQueuesMap.cend(); ++it)
+        queuesGui->removeQueue(it.key());
     m_ownQueuesMap.clear();
+}
+
+void ZPGui::connectSupervisorPanel()
+{
+    const struct
+    {
+        const char *signal;
+        const char *slot;
+    } wires[] = {
+        {SIGNAL(sigStatsPeriodChanged(QString,QString)), SLOT(onStatsPeriodChanged(QString,QString))},
+        {SIGNAL(sigQueueMemberPauseChange(QString,qulonglong,bool)), SLOT(onQueuePauseStatusChanged(QString,qulonglong,bool))},
+        {SIGNAL(sigTotalCallsCountUpdated(int)), SLOT(onEnqueuedCallsCountChanged(int))},
+        {SIGNAL(sigUpdatedQueuesList(const QMap<QString, QString> &)), SLOT(onUpdatedQueuesList(const QMap<QString, QString> &))},
+        {SIGNAL(sigUpdatedMCT(int,QString)), SLOT(onUpdatedMCT(int,QString))},
+        {SIGNAL(sigUpdatedMWT(int,QString)), SLOT(onUpdatedMWT(int,QString))},
+        {SIGNAL(sigUpdateLostCalls(int,int)), SLOT(onUpdateLostCalls(int,int))},
+        {SIGNAL(sigUpdatedCompletedCalls(int,int)), SLOT(onUpdatedCompletedCalls(int,int))},
+        {SIGNAL(sigUpdatedLocalCompletedCalls(int,int)), SLOT(onUpdatedLocalCompletedCalls(int,int))},
+        {SIGNAL(sigUpdatedLastCall(int,QString)), SLOT(onUpdatedLastCall(int,QString))},
+        {SIGNAL(sigCallsCountUpdated(int,int,qulonglong)), SLOT(onUpdatedEnqueuedCallsCount(int,int,qulonglong))},
+    };
+    // Unique: a later login answer finds them in place.
+    for (const auto &w : wires)
+        connect(m_supervisorPanel, w.signal, this, w.slot, Qt::UniqueConnection);
 }
 
 void ZPGui::reconnectToZ()

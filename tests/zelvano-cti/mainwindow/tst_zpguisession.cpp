@@ -45,6 +45,16 @@ const QStringList InitialRequests = {
     QStringLiteral("<GetZServBlfStatusList></GetZServBlfStatusList>"),
 };
 
+// The login command and what follows a login answer; the supervisor panel,
+// connected for operators and supervisors, asks for its CDR files in between.
+QStringList loginCommands(bool panel)
+{
+    QStringList commands = QStringList{loginCommand()} + InitialRequests;
+    if (panel)
+        commands.insert(2, QStringLiteral("<DownloadCdrCallCenter><From></From></DownloadCdrCallCenter>"));
+    return commands;
+}
+
 const QString Unpause = QStringLiteral("<PauseQueues><Exten>201</Exten><Status>false</Status></PauseQueues>");
 const QString Logoff = QStringLiteral("<Logoff/>");
 
@@ -112,9 +122,11 @@ bool TestZPGuiSession::startLoggedIn(int mode, const QString &role)
     m_env->writeSettings(mode);
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(role))});
     m_gui = std::make_unique<ZPGui>(User, Password, m_server->address());
-    if (!m_server->waitForCommands(1 + InitialRequests.size()))
+    const QStringList expected = loginCommands(mode != 0 && (role.contains(QLatin1String("OPERATOR")) || role.contains(QLatin1String("SUPERVISOR"))));
+    if (!m_server->waitForCommands(expected.size()))
         return false;
-    return m_server->commands() == QStringList{loginCommand()} + InitialRequests && access().ctiConnected();
+    QTest::qWait(20);
+    return m_server->commands() == expected && access().ctiConnected();
 }
 
 void TestZPGuiSession::loginAnswerByRole_data()
@@ -186,7 +198,7 @@ void TestZPGuiSession::secondLoginAnswerKeepsOneQueueTab()
     QVERIFY(startLoggedIn(1, QStringLiteral("OPERATOR")));
     const int before = m_server->commands().size();
     m_server->send(ScriptedCtiServer::message(loginAnswer(QStringLiteral("OPERATOR"))));
-    QVERIFY(m_server->waitForCommands(before + InitialRequests.size()));
+    QVERIFY(m_server->waitForCommands(before + loginCommands(true).size() - 1));
     auto *tabs = access().widget<QTabWidget>("tabContactsWidget");
     QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->indexOf(access().widget<QWidget>("queueTabWidget")), 4);
@@ -267,8 +279,8 @@ void TestZPGuiSession::serverCloseCleansUpAndReconnectsUntilServerIsBack()
     const int before = m_server->commands().size();
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
     emit a.reconnectTimer()->timeout({});
-    QVERIFY(m_server->waitForCommands(before + 1 + InitialRequests.size()));
-    QCOMPARE(commandsSince(before), QStringList{loginCommand()} + InitialRequests);
+    QVERIFY(m_server->waitForCommands(before + loginCommands(true).size()));
+    QCOMPARE(commandsSince(before), loginCommands(true));
     QVERIFY(a.ctiConnected());
     QVERIFY(!a.reconnectTimer()->isActive());
     QVERIFY(a.periodicTimer()->isActive());
@@ -287,8 +299,8 @@ void TestZPGuiSession::serverLogOffReconnects()
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
     const int before = m_server->commands().size();
     emit a.reconnectTimer()->timeout({});
-    QVERIFY(m_server->waitForCommands(before + 1 + InitialRequests.size()));
-    QCOMPARE(commandsSince(before).first(), loginCommand());
+    QVERIFY(m_server->waitForCommands(before + loginCommands(false).size()));
+    QCOMPARE(commandsSince(before), loginCommands(false));
     QTRY_VERIFY(a.ctiConnected());
     QVERIFY(!a.reconnectTimer()->isActive());
     QCOMPARE(m_server->connectionCount(), 1);
@@ -312,8 +324,8 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
     before = m_server->commands().size();
     a.connectAction()->trigger();
-    QVERIFY(m_server->waitForCommands(before + 1 + InitialRequests.size()));
-    QCOMPARE(commandsSince(before), QStringList{loginCommand()} + InitialRequests);
+    QVERIFY(m_server->waitForCommands(before + loginCommands(true).size()));
+    QCOMPARE(commandsSince(before), loginCommands(true));
     QVERIFY(a.ctiConnected());
     QVERIFY(!a.connectAction()->isEnabled());
     QVERIFY(m_server->mismatches().isEmpty());
