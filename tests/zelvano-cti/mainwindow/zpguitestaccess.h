@@ -1,8 +1,15 @@
 #pragma once
 
+#include "mainwindow/customshortcut.h"
+#include "mainwindow/dlgzphone.h"
 #include "mainwindow/zpgui.h"
 
+#include "directory/dropwidget.h"
+#include "settings/zsettingsdialog.h"
+#include "supervisor/zspmainwidget.h"
+
 #include <QAction>
+#include <QClipboard>
 #include <QTimer>
 
 // The tests' view of the window's timers, actions and state: timers are
@@ -37,10 +44,52 @@ public:
     ZTracedMutex &balloonMutex() const { return g->m_muxBaloonMsgMap; }
     ZTracedMutex &incomingMutex() const { return g->m_muxIncomingCallLinesMap; }
 
+    QObject *settingsDialog() const { return g->m_settingsDialog; }
+    QObject *dropArea() const { return g->m_dropWidget; }
+    QObject *clipboard() const { return g->m_clipboard; }
+    QObject *contactsWatcher() const { return &g->m_contactsModelWatcher; }
+    QObject *supervisorPanel() const { return g->m_supervisorPanel; }
+    void connectSupervisorPanel() const { g->connectSupervisorPanel(); }
+    QMap<QString, customShortcut *> shortcuts() const { return g->m_shortcutsMap; }
+    void setStates(bool dnd, bool allPaused, bool redirect)
+    {
+        g->m_dndActive = dnd;
+        g->m_allQueuesPaused = allPaused;
+        g->m_redirectActive = redirect;
+    }
+    QIcon icon(const char *name) const
+    {
+        const QMap<QByteArray, const QIcon *> icons = {
+            {"dndOn", &g->m_iconDndOn}, {"pause", &g->m_iconPause}, {"redirectOn", &g->m_iconRedirectOn},
+            {"ctiDisconnected", &g->m_iconCtiDisconnected}, {"trayDisconnected", &g->m_iconTrayDisconnected},
+            {"trayRegistered", &g->m_iconTrayRegistered}, {"trayUnregistered", &g->m_iconTrayUnregistered},
+            {"missedCall", &g->m_iconMissedCall}, {"callLog", &g->m_iconCallLog}};
+        return *icons.value(name);
+    }
+    DlgZphone *forwardDialog() const { return g->m_forwardDialog; }
+
     // Form widgets by object name.
     template<typename T>
     T *widget(const char *name) const { return g->findChild<T *>(QLatin1String(name)); }
     QAction *action(const char *name) const { return g->findChild<QAction *>(QLatin1String(name)); }
+    // The window's own actions and timers by member name.
+    QObject *member(const char *name) const
+    {
+        const QMap<QByteArray, QObject *> members = {
+            {"m_contactSearchTimer", g->m_contactSearchTimer}, {"m_extSearchTimer", g->m_extSearchTimer},
+            {"m_actionSettings", g->m_actionSettings}, {"m_actionCancelBooking", g->m_actionCancelBooking},
+            {"m_actionBookCall", g->m_actionBookCall}, {"m_actionSendLog", g->m_actionSendLog},
+            {"m_actionCallCdr", g->m_actionCallCdr}, {"m_actionCallExten", g->m_actionCallExten},
+            {"m_actionCallContact", g->m_actionCallContact}, {"m_actionCallMobile", g->m_actionCallMobile},
+            {"m_actionSmsExten", g->m_actionSmsExten}, {"m_actionSmsContact", g->m_actionSmsContact},
+            {"m_actionSmsContact2", g->m_actionSmsContact2}, {"m_actionPickUp", g->m_actionPickUp},
+            {"m_actionPickUpInvite", g->m_actionPickUpInvite}, {"m_actionEmailExten", g->m_actionEmailExten},
+            {"m_actionChatExten", g->m_actionChatExten}, {"m_actionTransferExten", g->m_actionTransferExten},
+            {"m_actionForwardExten", g->m_actionForwardExten}, {"m_actionUpdateContact", g->m_actionUpdateContact},
+            {"m_actionDeleteContact", g->m_actionDeleteContact}, {"m_actionAddContact", g->m_actionAddContact},
+        };
+        return members.value(name);
+    }
 
 private:
     ZPGui *g;
