@@ -1,6 +1,9 @@
 // Time from sending an INVITE to the engine until its 180 Ringing arrives.
-// The engine answers 180 from inside its stack pump, which runs every 100 ms,
-// so the figure is dominated by the wait for the next pump.
+// The stack runs as a source of the thread's event loop, so the figure is the
+// stack's own work plus the loop's wake-up; the median is reported beside the
+// mean, which a loaded machine's outliers pull up.
+#include <algorithm>
+#include <vector>
 #include "enginesettings.h"
 #include "fakelinepool.h"
 #include "notifierrecorder.h"
@@ -61,6 +64,7 @@ void BM_InviteTo180(benchmark::State& state)
     QUdpSocket socket;
     socket.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0);
     int number = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         ++number;
         // Start at a random point of the pump period, as real calls do.
@@ -84,10 +88,15 @@ void BM_InviteTo180(benchmark::State& state)
                 QThread::usleep(200);
         }
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        times.push_back(clock.nsecsElapsed() / 1e6);
         if (!ringing) {
             state.SkipWithError("no 180 within 2 s");
             break;
         }
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        state.counters["median_ms"] = times[times.size() / 2];
     }
     sip->requestShutdown();
     events.waitFor(QStringLiteral("shutdownDone"), 10000);

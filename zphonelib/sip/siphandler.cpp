@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <sofia-sip/auth_module.h>
+#include <sofia-sip/nta_tag.h>
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
@@ -28,6 +29,8 @@
 namespace {
 
 const char SdpContentType[] = "application/sdp";
+// Lifetime of the un-REGISTERs and BYEs sent while shutting down.
+constexpr unsigned ShutdownTransactionMs = 2000;
 
 QByteArray latin1(const QString& text)
 {
@@ -254,6 +257,11 @@ void SipHandler::registerTimeout()
 void SipHandler::requestShutdown()
 {
     log(10000, "SipHandler::requestShutdown()");
+    // The stack shuts down once its last transaction has ended. A registrar
+    // or peer that never answers would keep an un-REGISTER or BYE alive for
+    // 64 * T1 (32 s) and the user quitting would wait that long: the
+    // requests of the shutdown get a short lifetime of their own.
+    nua_set_params(m_nua, NTATAG_SIP_T1X64(ShutdownTransactionMs), TAG_END());
     for (SipAccount* account : accounts())
         sendUnregister(account);
     m_status = ShutdownRequested;

@@ -6,6 +6,7 @@
 #include "sippeers.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QMutex>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +93,7 @@ private slots:
     void dtmfByInfo_data();
     void dtmfByInfo();
     void sdpWithNonAsciiTransportIsRefused();
+    void shutdownWithASilentRegistrarIsBounded();
 
 private:
     QString folder() const { return m_dir->path() + QLatin1Char('/'); }
@@ -349,6 +352,29 @@ void TestEngineSip::sdpWithNonAsciiTransportIsRefused()
     QVERIFY(engine.answerAudioCall(line) < 0);
     QVERIFY2(sipp->waitPassed(15000), qPrintable(sipp->output()));
     QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+void TestEngineSip::shutdownWithASilentRegistrarIsBounded()
+{
+    // A registrar that takes every request and never answers: the
+    // un-REGISTER of the shutdown would be retransmitted until the
+    // transaction's 32 s timer, and a user quitting would wait that long.
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress(SippIp), 5091));
+    writeIni(Password, SippIp, 5091);
+    ORXQtEngine engine(folder());
+    QCOMPARE(engine.init(), 0);
+    QCOMPARE(engine.registerSipAccount(1, false), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingDatagrams(), 5000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(engine.shutdown(), 0);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+    // The stack is gone for good: a new start binds the same port again.
+    QCOMPARE(engine.init(), 0);
     QCOMPARE(engine.shutdown(), 0);
 }
 
