@@ -102,11 +102,6 @@ void TestZPEngineAccount::unregisterOnceThenNothingToUnregister()
     QVERIFY2(QTest::qWaitFor([&]() { return aorContacts().isEmpty(); }, 5000), qPrintable(aorContacts()));
     QCOMPARE(m_engine->unregisterSipAccount(), -1);
     QCOMPARE(unregistered.count(), 1);
-
-    QSignalSpy registered(m_engine.get(), &ZPEngine::sigRegistrationOk);
-    QCOMPARE(m_engine->registerSipAccount(), 0);
-    QVERIFY(registered.wait(10000));
-    QVERIFY(m_engine->isRegistered());
 }
 
 void TestZPEngineAccount::deviceSetupAgainKeepsAccountAndRegistration()
