@@ -245,6 +245,7 @@ void ZspMainWidget::setPanelConnected(bool connected)
     ui.tbOperators->clear();
     ui.tbOperators->setRowCount(0);
     ui.tbOperators->setColumnCount(0);
+    m_operatorRows.clear();
     m_operatorQueuesMap.clear();
     m_queueStatsMap.clear();
     m_queueNames.clear();

@@ -7,6 +7,7 @@
 #include "ui_zspmainwidget.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -144,7 +145,8 @@ private:
     ZctiExtenDetails extensionRecord(qulonglong exten) const;
     bool hasExtensionRecord(qulonglong exten) const;
     bool ctiConnected() const;
-    // Row of the operator table whose name ends with "(" + exten + ")", or -1.
+    // Row of the operator table whose name ends with "(" + exten + ")", or
+    // -1: only rows of extensions the directory knows carry that ending.
     int operatorRow(int exten) const;
     // Column of the operator table for the queue, or -1.
     int operatorColumn(int queueId) const;
@@ -191,6 +193,9 @@ private:
     QMap<int, QList<int>> m_operatorQueuesMap;
     int m_capabFlags = 0;
     QMap<qulonglong, ZctiExtenDetails> *m_extensionsListMap = nullptr;
+    // Extension -> row of the operator table, made with the rows, so a card
+    // is placed without searching the table.
+    QHash<int, int> m_operatorRows;
     QMovie *m_loaderMovie = nullptr;
     QMovie *m_noMovie = nullptr;
     QMovie *m_blinkMovie = nullptr;

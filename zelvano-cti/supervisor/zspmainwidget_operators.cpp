@@ -29,9 +29,7 @@ QString memberActionData(int exten, int queueId)
 
 int ZspMainWidget::operatorRow(int exten) const
 {
-    const QList<QTableWidgetItem *> found = ui.tbOperators->findItems(
-        QLatin1Char('(') + QString::number(exten) + QLatin1Char(')'), Qt::MatchEndsWith);
-    return found.isEmpty() ? -1 : found.first()->row();
+    return m_operatorRows.value(exten, -1);
 }
 
 int ZspMainWidget::operatorColumn(int queueId) const
@@ -52,14 +50,19 @@ void ZspMainWidget::refreshOperatorsView()
     ui.tbOperators->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     ui.tbOperators->setColumnWidth(1, 20);
     ui.tbOperators->setRowCount(m_operatorQueuesMap.size());
+    m_operatorRows.clear();
 
     int row = 0;
     for (auto it = m_operatorQueuesMap.cbegin(); it != m_operatorQueuesMap.cend(); ++it, ++row) {
         qDebug() << Q_FUNC_INFO << "operator" << it.key() << "queues" << it.value();
         const qulonglong exten = static_cast<qulonglong>(it.key());
-        const QString name = hasExtensionRecord(exten)
-            ? extensionRecord(exten).name + QLatin1String(" (") + QString::number(it.key()) + QLatin1Char(')')
-            : QString::number(it.key());
+        // A row is found by the "(extension)" ending of its name: a bare
+        // number (an extension the directory does not know) has none.
+        QString name = QString::number(it.key());
+        if (hasExtensionRecord(exten)) {
+            name = extensionRecord(exten).name + QLatin1String(" (") + name + QLatin1Char(')');
+            m_operatorRows.insert(it.key(), row);
+        }
         auto *nameItem = new QTableWidgetItem(name);
         nameItem->setData(Qt::UserRole, it.key());
         nameItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

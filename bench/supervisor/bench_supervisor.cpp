@@ -1,0 +1,132 @@
+// Supervisor panel costs: a CDR refresh over three months of 100,000 calls
+// each for 30 queues, and the operator table rebuilt for 500 extensions
+// and 30 queues.
+#include "cdrfixture.h"
+#include "supervisor/dbhandler.h"
+#include "supervisor/statsperiod.h"
+#include "supervisor/zspmainwidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int kQueues = 30;
+const int kCallsPerMonth = 100000;
+const int kExtensions = 500;
+
+// Three months of calls ending today, in HOME's CDR folder.
+QStringList writeThreeMonths()
+{
+    QRandomGenerator random(20150410);
+    const QDate today = QDate::currentDate();
+    QStringList paths;
+    for (int m = 2; m >= 0; --m) {
+        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-m);
+        QList<CdrRow> rows;
+        rows.reserve(kCallsPerMonth);
+        for (int i = 0; i < kCallsPerMonth; ++i) {
+            const QDateTime enter(first.addDays(random.bounded(first.daysInMonth())),
+                                  QTime(0, 0).addSecs(random.bounded(86400)));
+            const int queue = 1 + random.bounded(kQueues);
+            if (random.bounded(10) == 0)
+                rows.append(CdrRow::lost(queue, enter, random.bounded(300)));
+            else
+                rows.append(CdrRow::served(queue, 200 + random.bounded(kExtensions), enter, random.bounded(300),
+                                           random.bounded(1800)));
+        }
+        const QString path = CdrFixture::monthPath(first.toString(QStringLiteral("yyyy-MM")));
+        CdrFixture::write(path, rows);
+        paths << path;
+    }
+    return paths;
+}
+
+// One refresh of the panel: the last hour and the period figures of every
+// queue, after the newest month's file was announced again.
+void BM_CdrRefresh(benchmark::State &state)
+{
+    const QStringList paths = writeThreeMonths();
+    DbHandler handler(QString(), QString(), QString(), QStringLiteral("127.0.0.1"), 3306);
+    QDateTime from;
+    QDateTime to;
+    StatsPeriod::bounds(7, QDateTime::currentDateTime(), from, to);
+    qint64 served = 0;
+    QObject::connect(&handler, &DbHandler::sigUpdatedCompletedCalls,
+                     [&served](int, int n, const QMap<int, int> &) { served += n; });
+    for (auto _ : state) {
+        handler.addCdrDB(paths.last());
+        for (int q = 1; q <= kQueues; ++q) {
+            handler.getLastHourQueueMWT(q);
+            handler.getQueueLostCalls(q, from, to);
+            handler.getQueueCompletedCalls(q, from, to);
+        }
+    }
+    state.counters["served_per_refresh"] = double(served) / double(state.iterations());
+}
+BENCHMARK(BM_CdrRefresh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QString statsMessage()
+{
+    QString xml = QStringLiteral("<QueuesStatsList>");
+    for (int q = 1; q <= kQueues; ++q) {
+        xml += QStringLiteral("<QueueStats><Id>queue_%1</Id><Name>Coda %1</Name><currentCalls>%2</currentCalls>")
+                   .arg(q)
+                   .arg(q % 4);
+        // Every extension belongs to one queue, a few to two.
+        for (int e = 0; e < kExtensions; ++e) {
+            if (e % kQueues + 1 != q && (e % 7 != 0 || (e + 1) % kQueues + 1 != q))
+                continue;
+            xml += QStringLiteral("<operator><name>SIP/%1</name><lastCall>1428676200</lastCall>"
+                                  "<membership>static</membership><paused>%2</paused>"
+                                  "<statusAge>60000</statusAge></operator>")
+                       .arg(200 + e)
+                       .arg(e % 5 == 0 ? 1 : 0);
+        }
+        xml += QStringLiteral("</QueueStats>");
+    }
+    return xml + QStringLiteral("</QueuesStatsList>");
+}
+
+// The full rebuild a queue statistics message causes: model, queue table,
+// operator rows, cards and the add-operator row.
+void BM_OperatorTableRebuild(benchmark::State &state)
+{
+    QMap<qulonglong, ZctiExtenDetails> extensions;
+    for (int e = 0; e < kExtensions; ++e) {
+        ZctiExtenDetails details;
+        details.name = QStringLiteral("Operatore %1").arg(e);
+        details.state = e % 3 == 0 ? 2 : 0;
+        extensions.insert(static_cast<qulonglong>(200 + e), details);
+    }
+    ZspMainWidget panel;
+    panel.setExtensionsMap(&extensions);
+    panel.setCapabFlags(2);
+    const QString message = statsMessage();
+    for (auto _ : state) {
+        panel.onQueueStatsRcvd(message);
+        state.PauseTiming();
+        // Cards and widgets replaced by the rebuild are deleted later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OperatorTableRebuild)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
