@@ -441,18 +441,6 @@ void ZPGui::onStatsPeriodChanged(QString from, QString to)
     Q_UNUSED(to)
 }
 
-void ZPGui::onQueuePauseStatusChanged(QString queueIdStr, qulonglong msecs, bool paused)
-{
-    Q_UNUSED(queueIdStr)
-    Q_UNUSED(msecs)
-    Q_UNUSED(paused)
-}
-
-void ZPGui::onUpdatedQueuesList(const QMap<QString, QString> &queues)
-{
-    Q_UNUSED(queues)
-}
-
 void ZPGui::onUpdatedMCT(int queueId, QString mct)
 {
     Q_UNUSED(queueId)
