@@ -3,14 +3,14 @@
 // ZELVANO_TEST_INSTANCE_KEY. Each window prints
 //   ready <pid> user=<u> password=<p> address=<a>
 // and ends its cycle when a line "exit <code>" arrives on standard input.
-#include <QApplication>
-#include <QSocketNotifier>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <cstdio>
 #include <unistd.h>
 
 #include "app/startupcycles.h"
+#include "stdincommands.h"
 
 namespace {
 
@@ -21,27 +21,12 @@ QWidget *createWindow(const QString &user, const QString &password, const QStrin
                 qPrintable(password), qPrintable(address));
     std::fflush(stdout);
 
-    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, window);
-    auto *pending = new QByteArray;
-    QObject::connect(input, &QObject::destroyed, [pending] { delete pending; });
-    QObject::connect(input, &QSocketNotifier::activated, input, [input, pending] {
-        char buf[256];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n <= 0) {
-            input->setEnabled(false);
-            QCoreApplication::exit(0);
-            return;
-        }
-        pending->append(buf, static_cast<int>(n));
-        const int end = pending->indexOf('\n');
-        if (end < 0)
-            return;
-        const QByteArray line = pending->left(end).trimmed();
-        pending->remove(0, end + 1);
-        if (line.startsWith("exit ")) {
-            input->setEnabled(false);
+    auto *input = new StdinCommands(window);
+    QObject::connect(input, &StdinCommands::line, [](const QByteArray &line) {
+        if (line.startsWith("exit "))
             QCoreApplication::exit(line.mid(5).toInt());
-        }
+        else if (line == "eof")
+            QCoreApplication::exit(0);
     });
     return window;
 }
