@@ -459,6 +459,14 @@ int ORXCoreEngine::disconnectUnderLock(int inputId, int outputId)
                           "Trying to unregister VID %d from the non running VOD %d; suspect previous connection "
                           "failure",
                           inputId, outputId);
+        // The input is off the output all the same: no cycle of the stopped
+        // output will drop it, and its stream and its place among the
+        // connections are given back, or repeated refusals would reach the cap.
+        output->dropInputsMarkedForRemoval();
+        output->CDOPPending.store(false);
+        input->stopStream();
+        awaitDeviceThread(input);
+        --m_connectionCount;
         return -2;
     }
     output->CDOPPending.store(true);

@@ -8,6 +8,7 @@
 #include "orxcoreengine.h"
 #include "orxengine.h"
 #include "orxqtengine.h"
+#include "virtualoutputdevice.h"
 
 #include <QDir>
 #include <QList>
@@ -328,6 +329,18 @@ void TestDevApi::connectionLimit()
     QCOMPARE(engine.disconnectDevices(players[0], recorders[0]), 0);
     const int lastRecorder = engine.getFileOutputDevice(fixture.path(QStringLiteral("last.wav")));
     QCOMPARE(engine.connectDevices(extraPlayer, lastRecorder), 0);
+    QCOMPARE(engine.connectDevices(players[0], recorders[0]), -204);
+
+    // A disconnection refused because the output's stream no longer runs (a
+    // line whose call ended, a failed sound card) still gives its place back.
+    VirtualOutputDevice *stopped = VirtualOutputDevice::findById(recorders[1]);
+    QVERIFY(stopped);
+    while (stopped->getStreamStartCounter() > 0)
+        stopped->stopStream();
+    QCOMPARE(engine.disconnectDevices(players[0], recorders[1]), -2);
+    QCOMPARE(engine.disconnectDevices(players[0], recorders[1]), -1);
+    const int oneMore = engine.getFileOutputDevice(fixture.path(QStringLiteral("one-more.wav")));
+    QCOMPARE(engine.connectDevices(extraPlayer, oneMore), 0);
     QCOMPARE(engine.connectDevices(players[0], recorders[0]), -204);
 }
 
