@@ -251,10 +251,15 @@ void ZPGui::placeWindow()
 
 void ZPGui::showOrHideLater(int delayMs)
 {
-    QTimer::singleShot(delayMs, this, [this] {
-        if (isMinimized())
-            hide();
-        else
-            show();
-    });
+    QTimer::singleShot(delayMs, this, [this] { showOrHide(isMinimized()); });
+}
+
+void ZPGui::showOrHide(bool minimised)
+{
+    // Without a tray a hidden window could not be reached again: a
+    // minimised one stays in the task bar.
+    if (!minimised)
+        show();
+    else if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
 }

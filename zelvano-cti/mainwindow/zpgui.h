@@ -269,6 +269,7 @@ private:
     void placeWindow();
     // Hides the window when it is minimised, else shows it, delay ms from now.
     void showOrHideLater(int delayMs);
+    void showOrHide(bool minimised);
     QString trayText(const char *text) const;
     // Reads a style file whole up to its first zero byte, as Latin-1.
     static QString readStyleFile(const QString &path);

@@ -59,12 +59,7 @@ void ZPGui::changeWindowIcon(QIcon icon)
 {
     setWindowIcon(icon);
     const bool minimised = isMinimized();
-    QTimer::singleShot(100, this, [this, minimised] {
-        if (minimised)
-            hide();
-        else
-            show();
-    });
+    QTimer::singleShot(100, this, [this, minimised] { showOrHide(minimised); });
 }
 
 void ZPGui::trayIconActivated(QSystemTrayIcon::ActivationReason reason)

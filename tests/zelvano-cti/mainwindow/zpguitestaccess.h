@@ -66,6 +66,8 @@ public:
             {"missedCall", &g->m_iconMissedCall}, {"callLog", &g->m_iconCallLog}};
         return *icons.value(name);
     }
+    ZSettingsDialog *settings() const { return g->m_settingsDialog; }
+    void setMode(int mode) { g->m_clientMode = mode; }
     DlgZphone *forwardDialog() const { return g->m_forwardDialog; }
 
     // Form widgets by object name.

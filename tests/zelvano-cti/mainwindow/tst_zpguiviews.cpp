@@ -1,0 +1,435 @@
+#include "guitestenv.h"
+#include "zpguitestaccess.h"
+
+#include "mainwindow/dlgzphone.h"
+#include "zctilib.h"
+#include "mainwindow/zpgui.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QValidator>
+
+#include <memory>
+
+class TestZPGuiViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void slimThenExtended();
+    void keypadToggleMovesTheKeypadOutAndBack();
+    void storedKeypadAndButtons_data();
+    void storedKeypadAndButtons();
+    void onTopAndTransparency();
+    void visuallyImpairedSizes();
+    void closeMinimisesAndKeepsTheWindowReachable();
+    void trayDoubleClickRestores();
+    void trayPictureByState_data();
+    void trayPictureByState();
+    void missedCallBlink_data();
+    void missedCallBlink();
+    void forwardDialogAcceptsDialStringsOnly_data();
+    void forwardDialogAcceptsDialStringsOnly();
+    void windowPlacement_data();
+    void windowPlacement();
+    void callLogDatesAndCompleter();
+    void languageWithoutTranslationInstallsNothing();
+    void screenshots();
+
+private:
+    void build(int mode, const QByteArray &gui = QByteArray());
+    ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
+
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+void TestZPGuiViews::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    QVERIFY(m_env->home.isValid());
+}
+
+void TestZPGuiViews::cleanup()
+{
+    m_gui.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+void TestZPGuiViews::build(int mode, const QByteArray &gui)
+{
+    m_env->writeSettings(mode, gui);
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"));
+}
+
+void TestZPGuiViews::slimThenExtended()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    auto *central = static_cast<QBoxLayout *>(m_gui->centralWidget()->layout());
+    QCOMPARE(central->indexOf(tabs), 2);
+    m_gui->move(40, 30);
+
+    a.action("m_actionsSlimMode")->trigger();
+    QVERIFY(a.slimMode());
+    QVERIFY(tabs->isHidden());
+    QCOMPARE(central->indexOf(tabs), -1);
+    QVERIFY(a.action("m_actionExtendedMode")->isEnabled());
+    QVERIFY(!a.action("m_actionExtendedMode")->isChecked());
+    QVERIFY(!a.action("m_actionsSlimMode")->isEnabled());
+    QVERIFY(a.action("m_actionsSlimMode")->isChecked());
+    QVERIFY(a.settings()->isSlimMode());
+    QCOMPARE(m_gui->pos(), QPoint(40, 30));
+
+    a.action("m_actionExtendedMode")->trigger();
+    QVERIFY(!a.slimMode());
+    QVERIFY(!tabs->isHidden());
+    QCOMPARE(central->indexOf(tabs), 2);
+    QVERIFY(!a.action("m_actionExtendedMode")->isEnabled());
+    QVERIFY(a.action("m_actionsSlimMode")->isEnabled());
+    QVERIFY(!a.settings()->isSlimMode());
+    QCOMPARE(m_gui->maximumHeight(), QWIDGETSIZE_MAX);
+    QCOMPARE(m_gui->pos(), QPoint(40, 30));
+}
+
+void TestZPGuiViews::keypadToggleMovesTheKeypadOutAndBack()
+{
+    build(2);
+    ZPGuiTestAccess a = access();
+    auto *keypad = a.widget<QGroupBox>("gbKeyPad");
+    auto *row = static_cast<QBoxLayout *>(a.widget<QWidget>("topFrame")->layout());
+    QCOMPARE(row->indexOf(keypad), 1);
+
+    a.action("m_actionsShowKeypad")->trigger();
+    QVERIFY(keypad->isHidden());
+    QCOMPARE(row->indexOf(keypad), -1);
+    QVERIFY(!a.action("m_actionsShowKeypad")->isChecked());
+    QVERIFY(!a.settings()->isKeypadVisible());
+
+    a.action("m_actionsShowKeypad")->trigger();
+    QVERIFY(!keypad->isHidden());
+    QCOMPARE(row->indexOf(keypad), 1);
+    QCOMPARE(row->indexOf(a.widget<QWidget>("volumesFrame")), 2);
+    QVERIFY(a.settings()->isKeypadVisible());
+
+    a.action("m_actionsShowFunctions")->trigger();
+    QVERIFY(a.widget<QWidget>("buttonsFrame")->isHidden());
+    QVERIFY(!a.settings()->isFuncButtonsVisible());
+    a.action("m_actionsShowFunctions")->trigger();
+    QVERIFY(!a.widget<QWidget>("buttonsFrame")->isHidden());
+}
+
+void TestZPGuiViews::storedKeypadAndButtons_data()
+{
+    QTest::addColumn<QByteArray>("gui");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<bool>("buttons");
+    QTest::newRow("both on") << QByteArray("keypad=1\nfuncButtons=1\n") << true << true;
+    QTest::newRow("keypad off") << QByteArray("keypad=0\nfuncButtons=1\n") << false << true;
+    QTest::newRow("buttons off") << QByteArray("keypad=1\nfuncButtons=0\n") << true << false;
+    QTest::newRow("both off") << QByteArray("keypad=0\nfuncButtons=0\n") << false << false;
+}
+
+void TestZPGuiViews::storedKeypadAndButtons()
+{
+    QFETCH(QByteArray, gui);
+    QFETCH(bool, keypad);
+    QFETCH(bool, buttons);
+    build(1, gui);
+    ZPGuiTestAccess a = access();
+    QCOMPARE(!a.widget<QWidget>("gbKeyPad")->isHidden(), keypad);
+    QCOMPARE(!a.widget<QWidget>("buttonsFrame")->isHidden(), buttons);
+    QCOMPARE(a.settings()->isKeypadVisible(), keypad);
+    QCOMPARE(a.settings()->isFuncButtonsVisible(), buttons);
+    QCOMPARE(a.action("m_actionsShowKeypad")->isChecked(), keypad);
+}
+
+void TestZPGuiViews::onTopAndTransparency()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    auto *transparency = a.widget<QMenu>("transparencyMenu");
+    a.action("m_alwaysOnTopAction")->trigger();
+    QVERIFY(m_gui->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(transparency->isEnabled());
+    a.action("m_Layered_60_Action")->trigger();
+    QCOMPARE(m_gui->windowOpacity(), 0.4);
+
+    a.action("m_alwaysOnTopAction")->trigger();
+    QVERIFY(!(m_gui->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!transparency->isEnabled());
+    QCOMPARE(m_gui->windowOpacity(), 1.0);
+
+    // A caller that is no action changes nothing.
+    m_gui->onTransparencyChangeRequest();
+    QCOMPARE(m_gui->windowOpacity(), 1.0);
+}
+
+void TestZPGuiViews::visuallyImpairedSizes()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    const int width = QGuiApplication::primaryScreen()->geometry().width();
+    struct Sizes
+    {
+        const char *f;
+        int row;
+        int cdr;
+        int number;
+    };
+    const Sizes expected = width >= 1600 ? Sizes {"30pt", 50, 90, 70}
+        : width >= 1400                  ? Sizes {"27pt", 42, 75, 65}
+        : width >= 1280                  ? Sizes {"24pt", 40, 65, 60}
+                                         : Sizes {"18pt", 40, 53, 55};
+    m_gui->onVimpairedViewRequested(true);
+    QCOMPARE(a.rowHeight(), expected.row);
+    QCOMPARE(a.cdrRowHeight(), expected.cdr);
+    QCOMPARE(a.widget<QWidget>("edtCallerNumber")->maximumHeight(), expected.number);
+    QCOMPARE(a.widget<QWidget>("txtExtSearch")->maximumHeight(), expected.row);
+    QVERIFY(m_gui->styleSheet().contains(QLatin1String(expected.f)));
+    QVERIFY(!m_gui->styleSheet().contains(QLatin1String("%F")));
+    QVERIFY(!m_gui->styleSheet().contains(QLatin1String("%S")));
+    QCOMPARE(a.widget<QTreeView>("tvCdr")->iconSize(), QSize(48, 48));
+
+    m_gui->onVimpairedViewRequested(false);
+    QCOMPARE(a.rowHeight(), 37);
+    QCOMPARE(a.cdrRowHeight(), 45);
+    QCOMPARE(a.widget<QWidget>("edtCallerNumber")->maximumHeight(), 40);
+    QCOMPARE(a.widget<QWidget>("txtCdrSearch")->maximumHeight(), 25);
+    QCOMPARE(a.widget<QTreeView>("tvExtensions")->iconSize(), QSize(30, 30));
+    QVERIFY(!m_gui->styleSheet().isEmpty());
+}
+
+void TestZPGuiViews::closeMinimisesAndKeepsTheWindowReachable()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    QVERIFY(!m_gui->close());
+    QTRY_VERIFY(m_gui->isMinimized());
+    QVERIFY(!a.minimizeAction()->isEnabled());
+    QVERIFY(a.restoreAction()->isEnabled());
+    // No tray here (offscreen): the window stays in the task bar.
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    QTest::qWait(200);
+    QVERIFY(m_gui->isVisible());
+}
+
+void TestZPGuiViews::trayDoubleClickRestores()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    m_gui->showMinimized();
+    QTRY_VERIFY(a.restoreAction()->isEnabled());
+    m_gui->trayIconActivated(QSystemTrayIcon::Trigger);
+    QVERIFY(m_gui->isMinimized());
+    m_gui->trayIconActivated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(!m_gui->isMinimized());
+    QVERIFY(a.minimizeAction()->isEnabled());
+    QVERIFY(!a.restoreAction()->isEnabled());
+}
+
+void TestZPGuiViews::trayPictureByState_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("dnd");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("redirect");
+    QTest::addColumn<QByteArray>("icon");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("all three") << 0 << true << true << true << QByteArray("dndOn") << QString();
+    QTest::newRow("paused and forward") << 1 << false << true << true << QByteArray("pause") << QString();
+    QTest::newRow("forward") << 1 << false << false << true << QByteArray("redirectOn") << QString();
+    QTest::newRow("cti only, disconnected") << 0 << false << false << false << QByteArray("ctiDisconnected")
+                                            << "ZelvanoCTI - CTI disconnesso";
+    QTest::newRow("softphone, disconnected") << 2 << false << false << false << QByteArray("trayDisconnected")
+                                             << "ZelvanoCTI - CTI disconnesso";
+}
+
+void TestZPGuiViews::trayPictureByState()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, dnd);
+    QFETCH(bool, paused);
+    QFETCH(bool, redirect);
+    QFETCH(QByteArray, icon);
+    QFETCH(QString, tip);
+    build(mode);
+    ZPGuiTestAccess a = access();
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    a.tray()->setToolTip(QStringLiteral("before"));
+    a.setStates(dnd, paused, redirect);
+    m_gui->updateTrayIcon();
+    QCOMPARE(a.tray()->icon().cacheKey(), a.icon(icon).cacheKey());
+    QCOMPARE(m_gui->windowIcon().cacheKey(), a.icon(icon).cacheKey());
+    QCOMPARE(a.tray()->toolTip(), tip.isEmpty() ? QStringLiteral("before") : tip);
+}
+
+void TestZPGuiViews::missedCallBlink_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("blinks");
+    QTest::newRow("cti only") << 0 << true;
+    QTest::newRow("desk phone without its interface") << 1 << true;
+    QTest::newRow("softphone") << 2 << false;
+}
+
+void TestZPGuiViews::missedCallBlink()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, blinks);
+    build(mode);
+    ZPGuiTestAccess a = access();
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    const int cdr = tabs->indexOf(a.widget<QWidget>("cdrTabWidget"));
+    m_gui->onZctiMissedCall();
+    QCOMPARE(a.missedCallBlinkTimer()->isActive(), blinks);
+    if (!blinks)
+        return;
+    QCOMPARE(a.missedCallBlinkTimer()->interval(), 300);
+    const qint64 first = [&] { m_gui->updateCdrIcon(); return tabs->tabIcon(cdr).cacheKey(); }();
+    m_gui->updateCdrIcon();
+    const qint64 second = tabs->tabIcon(cdr).cacheKey();
+    QVERIFY(first != second);
+    QVERIFY(first == a.icon("missedCall").cacheKey() || first == a.icon("callLog").cacheKey());
+
+    // A second missed call keeps one blink; a visit to the call log ends it.
+    m_gui->onZctiMissedCall();
+    m_gui->updateCdrIcon();
+    m_gui->show();
+    tabs->setCurrentIndex(cdr);
+    QTRY_VERIFY(!a.missedCallBlinkTimer()->isActive());
+    QCOMPARE(tabs->tabIcon(cdr).cacheKey(), a.icon("callLog").cacheKey());
+}
+
+void TestZPGuiViews::forwardDialogAcceptsDialStringsOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("digits") << "0123" << true;
+    QTest::newRow("service code") << "*21#" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("letter") << "12a" << false;
+    QTest::newRow("space") << "12 3" << false;
+    QTest::newRow("plus") << "+39" << false;
+}
+
+void TestZPGuiViews::forwardDialogAcceptsDialStringsOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    build(0);
+    DlgZphone *dialog = access().forwardDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Inserire il numero di redirezione"));
+    QCOMPARE(dialog->maximumSize(), QSize(300, 41));
+    QLineEdit *edit = dialog->numberEdit();
+    int pos = 0;
+    QCOMPARE(edit->validator()->validate(text, pos) == QValidator::Acceptable, accepted);
+}
+
+void TestZPGuiViews::windowPlacement_data()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("centred");
+    QTest::newRow("inside") << 30 << 40 << false;
+    QTest::newRow("x at the width") << area.width() << 40 << false;
+    QTest::newRow("x beyond the width") << area.width() + 1 << 40 << true;
+    QTest::newRow("y beyond the height") << 30 << area.height() + 1 << true;
+}
+
+void TestZPGuiViews::windowPlacement()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(bool, centred);
+    build(0, QStringLiteral("x=%1\ny=%2\n").arg(x).arg(y).toLatin1().replace("x=10\ny=10\n", ""));
+    if (centred) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(qAbs(m_gui->frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(m_gui->frameGeometry().center().y() - area.center().y()) <= 1);
+    } else {
+        QCOMPARE(m_gui->pos(), QPoint(x, y));
+    }
+}
+
+void TestZPGuiViews::callLogDatesAndCompleter()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    const QDate today = QDate::currentDate();
+    QCOMPARE(a.widget<QDateEdit>("cdrDateFrom")->date(), QDate(today.year(), today.month(), 1));
+    QCOMPARE(a.widget<QDateEdit>("cdrDateTo")->date(), today);
+    QCompleter *completer = a.widget<QLineEdit>("edtCallerNumber")->completer();
+    QVERIFY(completer);
+    QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
+    QCOMPARE(completer->model()->columnCount(), 1);
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->indexOf(a.widget<QWidget>("queueTabWidget")), -1);
+    QVERIFY(a.widget<QWidget>("pbMos")->isHidden());
+    QVERIFY(a.widget<QWidget>("btnSendSMS")->isHidden());
+    // The first login attempt has replaced the start text.
+    QCOMPARE(a.tray()->toolTip(), QStringLiteral("ZelvanoCTI"));
+    QCOMPARE(m_gui->windowTitle(), QStringLiteral("ZelvanoCTI"));
+    QVERIFY(!a.periodicTimer()->isActive());
+    QVERIFY(!a.extenStatusTimer()->isActive());
+    QVERIFY(!a.contactsRefreshTimer()->isActive());
+}
+
+void TestZPGuiViews::languageWithoutTranslationInstallsNothing()
+{
+    build(0);
+    // The translations are the program's resources, not linked here: the
+    // load fails and the Italian texts stay.
+    m_gui->onLanguageChangeRequested(1);
+    m_gui->onLanguageChangeRequested(7);
+    QCOMPARE(QCoreApplication::translate("ZPGui", "&Esci"), QStringLiteral("&Esci"));
+}
+
+void TestZPGuiViews::screenshots()
+{
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("set ZELVANO_SCREENSHOTS to a folder to write the pictures");
+    build(1);
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    QTest::qWait(200);
+    m_gui->grab().save(dir + QStringLiteral("/mainwindow-extended.png"));
+    access().action("m_actionsSlimMode")->trigger();
+    QTest::qWait(200);
+    m_gui->grab().save(dir + QStringLiteral("/mainwindow-slim.png"));
+    access().action("m_actionsShowKeypad")->trigger();
+    access().action("m_actionsShowFunctions")->trigger();
+    QTest::qWait(200);
+    m_gui->grab().save(dir + QStringLiteral("/mainwindow-slim-nokeypad.png"));
+    access().action("m_actionExtendedMode")->trigger();
+    access().action("m_actionsShowKeypad")->trigger();
+    access().action("m_actionsShowFunctions")->trigger();
+    m_gui->onVimpairedViewRequested(true);
+    QTest::qWait(200);
+    m_gui->grab().save(dir + QStringLiteral("/mainwindow-vi.png"));
+    access().forwardDialog()->show();
+    QTest::qWait(100);
+    access().forwardDialog()->grab().save(dir + QStringLiteral("/forwarddialog.png"));
+}
+
+QTEST_MAIN(TestZPGuiViews)
+#include "tst_zpguiviews.moc"
