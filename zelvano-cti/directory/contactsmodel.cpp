@@ -112,6 +112,7 @@ QList<QStandardItem *> ContactsModel::contactRow(const PhoneBookEntry &entry)
     kind->setAccessibleText(first + QLatin1Char(' ') + last + QLatin1Char(' ') + entry.company + QLatin1Char(' ')
                             + entry.unit + QLatin1Char(' ') + tip);
     kind->setData(search, DirectoryRoles::SearchText);
+    kind->setData(search.toCaseFolded(), DirectoryRoles::FoldedSearchText);
 
     return {kind, new QStandardItem(first), new QStandardItem(last),
             new QStandardItem((entry.company + QLatin1Char(' ') + entry.unit).trimmed()),

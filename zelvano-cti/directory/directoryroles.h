@@ -24,6 +24,9 @@ enum Role {
     // Extensions' kind item: CTI-logged text of the last presence report.
     CtiLoggedText = 1012,
     // Extensions' kind item: spoken description of the extension.
-    Description = 1013
+    Description = 1013,
+    // Beside the search text of the rows the directory builds: the same
+    // text case-folded once, so a search need not fold every row again.
+    FoldedSearchText = 1100
 };
 }

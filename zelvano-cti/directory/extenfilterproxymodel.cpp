@@ -20,5 +20,5 @@ bool ExtenFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &s
     bool literal = false;
     m_words.setPattern(SearchWords::patternOf(this, &literal), literal);
     const QModelIndex name = sourceModel()->index(sourceRow, 3, sourceParent);
-    return m_words.matchAll(name.data(DirectoryRoles::SearchText).toString());
+    return m_words.matchAllIn(name, DirectoryRoles::SearchText);
 }

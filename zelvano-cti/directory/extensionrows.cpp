@@ -98,6 +98,7 @@ ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favour
 
     auto *first = new QStandardItem(entry.firstName.trimmed());
     first->setData(search, DirectoryRoles::SearchText);
+    first->setData(search.toCaseFolded(), DirectoryRoles::FoldedSearchText);
     auto *favouriteItem = new QStandardItem();
     favouriteItem->setData(favourite ? QStringLiteral("F") : QStringLiteral("N"), DirectoryRoles::Favourite);
 

@@ -1,6 +1,9 @@
 #include "directory/searchwords.h"
 
+#include "directory/directoryroles.h"
+
 #include <QRegExp>
+#include <QModelIndex>
 #include <QSortFilterProxyModel>
 
 namespace {
@@ -23,6 +26,8 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
     m_literal = literal;
     m_compiled = true;
     m_anyInvalid = false;
+    m_anyLiteral = false;
+    m_anyExpression = false;
     m_words.clear();
     const QStringList parts = pattern.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     for (const QString &part : parts) {
@@ -31,7 +36,8 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
         Word word;
         if (literal || !hasSpecialCharacters(part)) {
             word.isLiteral = true;
-            word.literal = part;
+            word.folded = part.toCaseFolded();
+            m_anyLiteral = true;
         } else {
             word.expression = QRegularExpression(part, QRegularExpression::CaseInsensitiveOption);
             if (!word.expression.isValid()) {
@@ -39,6 +45,7 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
                 continue;
             }
             word.expression.optimize();
+            m_anyExpression = true;
         }
         m_words.append(word);
     }
@@ -46,11 +53,25 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
 
 bool SearchWords::matchAll(const QString &text) const
 {
+    return matchWords(text, m_anyLiteral ? text.toCaseFolded() : QString());
+}
+
+bool SearchWords::matchAllIn(const QModelIndex &index, int role) const
+{
+    if (m_words.isEmpty() || m_anyInvalid)
+        return !m_anyInvalid;
+    const QVariant folded = m_anyLiteral ? index.data(DirectoryRoles::FoldedSearchText) : QVariant();
+    if (!folded.isValid())
+        return matchAll(index.data(role).toString());
+    return matchWords(m_anyExpression ? index.data(role).toString() : QString(), folded.toString());
+}
+
+bool SearchWords::matchWords(const QString &text, const QString &folded) const
+{
     if (m_anyInvalid)
         return false;
     for (const Word &word : m_words) {
-        const bool found = word.isLiteral ? text.contains(word.literal, Qt::CaseInsensitive)
-                                          : word.expression.match(text).hasMatch();
+        const bool found = word.isLiteral ? folded.contains(word.folded) : word.expression.match(text).hasMatch();
         if (!found)
             return false;
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+class QModelIndex;
 class QSortFilterProxyModel;
 
 // The words of a search box, compiled once per search and reused for
@@ -15,7 +16,10 @@ class SearchWords
 public:
     // Recompiles only when the pattern differs from the last one.
     void setPattern(const QString &pattern, bool literal);
-    bool matchAll(const QString &text) const;
+
+    // Whether every word is in a row's search text (the given role), using
+    // the row's folded copy of it when the row has one.
+    bool matchAllIn(const QModelIndex &index, int role) const;
     bool isEmptyPattern() const { return m_pattern.isEmpty(); }
 
     // The pattern a proxy filters with, whichever way it was set.
@@ -26,9 +30,10 @@ public:
 private:
     struct Word
     {
-        // Parts without special characters are plain case-insensitive
-        // substrings, much cheaper than an expression.
-        QString literal;
+        // Parts without special characters are plain substrings, looked
+        // for case-folded in the case-folded text: much faster than an
+        // expression or a case-insensitive search.
+        QString folded;
         QRegularExpression expression;
         bool isLiteral = false;
     };
@@ -36,6 +41,11 @@ private:
     QString m_pattern;
     bool m_literal = false;
     bool m_compiled = false;
+    bool matchAll(const QString &text) const;
+    bool matchWords(const QString &text, const QString &folded) const;
+
     bool m_anyInvalid = false;
+    bool m_anyLiteral = false;
+    bool m_anyExpression = false;
     QVector<Word> m_words;
 };

@@ -16,7 +16,7 @@ bool WordFilterRule::accepts(const QSortFilterProxyModel *proxy, SearchWords &wo
         return true;
     words.setPattern(pattern, literal);
     const QModelIndex first = proxy->sourceModel()->index(sourceRow, 0, sourceParent);
-    if (!words.matchAll(first.data(DirectoryRoles::SearchText).toString()))
+    if (!words.matchAllIn(first, DirectoryRoles::SearchText))
         return false;
     if (missedCallsOnly) {
         const QString kind = first.data(Qt::DisplayRole).toString();
