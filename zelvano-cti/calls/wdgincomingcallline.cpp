@@ -1,6 +1,5 @@
 #include "calls/wdgincomingcallline.h"
 
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -142,9 +141,4 @@ void wdgIncomingCallLine::paintEvent(QPaintEvent *)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
-
-void wdgIncomingCallLine::closeEvent(QCloseEvent *event)
-{
-    event->accept();
 }

@@ -52,7 +52,6 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     qulonglong m_lineId = 99999999;
