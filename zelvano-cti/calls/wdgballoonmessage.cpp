@@ -1,7 +1,6 @@
 #include "calls/wdgballoonmessage.h"
 
 #include <QGuiApplication>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -163,9 +162,4 @@ void wdgBalloonMessage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, QPixmap(QStringLiteral(":/images/baloon.png")));
-}
-
-void wdgBalloonMessage::moveEvent(QMoveEvent *event)
-{
-    event->ignore();
 }

@@ -54,7 +54,6 @@ protected slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
     QPropertyAnimation *m_showAnimation;
