@@ -191,29 +191,29 @@ void ZspMainWidget::initSupervisorPanel(ZCtiLib *ctiLib)
 
     connect(m_cdrTimer, SIGNAL(timeout()), this, SLOT(requestPeriodicDataFromDB()), Qt::UniqueConnection);
     connect(m_statsTimer, SIGNAL(timeout()), this, SLOT(refreshQueueStats()), Qt::UniqueConnection);
-    connect(m_dbHandler, SIGNAL(sigUpdatedLostCalls(int,int)), this, SLOT(onUpdateLostCalls(int,int)),
-            Qt::QueuedConnection);
+    // Unique as well: a second login answer without a loss in between must
+    // not deliver every answer and event twice.
+    const auto queuedOnce = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    connect(m_dbHandler, SIGNAL(sigUpdatedLostCalls(int,int)), this, SLOT(onUpdateLostCalls(int,int)), queuedOnce);
     connect(m_dbHandler, SIGNAL(sigUpdatedCompletedCalls(int,int,const QMap<int,int>&)), this,
-            SLOT(onUpdateCompletedCalls(int,int,const QMap<int,int>&)), Qt::QueuedConnection);
-    connect(m_dbHandler, SIGNAL(sigUpdatedMWT(int,float)), this, SLOT(onUpdatedMWT(int,float)),
-            Qt::QueuedConnection);
-    connect(m_dbHandler, SIGNAL(sigUpdatedMCT(int,float)), this, SLOT(onUpdatedMCT(int,float)),
-            Qt::QueuedConnection);
-    connect(m_dbHandler, SIGNAL(sigLastHourUpdatedMWT(int,float)), this, SLOT(onUpdatedLastHMWT(int,float)),
-            Qt::QueuedConnection);
-    connect(m_dbHandler, SIGNAL(sigCurrentMonthCdrUpdated()), this, SLOT(updateDbStatsQueueTable()),
-            Qt::QueuedConnection);
+            SLOT(onUpdateCompletedCalls(int,int,const QMap<int,int>&)), queuedOnce);
+    connect(m_dbHandler, SIGNAL(sigUpdatedMWT(int,float)), this, SLOT(onUpdatedMWT(int,float)), queuedOnce);
+    connect(m_dbHandler, SIGNAL(sigUpdatedMCT(int,float)), this, SLOT(onUpdatedMCT(int,float)), queuedOnce);
+    connect(m_dbHandler, SIGNAL(sigLastHourUpdatedMWT(int,float)), this, SLOT(onUpdatedLastHMWT(int,float)), queuedOnce);
+    connect(m_dbHandler, SIGNAL(sigCurrentMonthCdrUpdated()), this, SLOT(updateDbStatsQueueTable()), queuedOnce);
     if (m_ctiLib) {
         connect(m_ctiLib, SIGNAL(sigQueueStatsRcvd(QString)), this, SLOT(onQueueStatsRcvd(QString)),
                 Qt::UniqueConnection);
         connect(m_ctiLib, SIGNAL(sigEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)), this,
-                SLOT(onEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)));
+                SLOT(onEnqueuedCallsCountChanged(QString,int,QString,QString,qulonglong)), Qt::UniqueConnection);
         connect(m_ctiLib, SIGNAL(sigQueueMemberPauseChanged(QString,QString,bool)), this,
-                SLOT(onQueueMemberPauseChanged(QString,QString,bool)));
-        connect(m_ctiLib, SIGNAL(sigNewCdrArrived(QString,QString)), this, SLOT(onNewCdrArrived(QString,QString)));
+                SLOT(onQueueMemberPauseChanged(QString,QString,bool)), Qt::UniqueConnection);
+        connect(m_ctiLib, SIGNAL(sigNewCdrArrived(QString,QString)), this, SLOT(onNewCdrArrived(QString,QString)),
+                Qt::UniqueConnection);
         connect(m_ctiLib, SIGNAL(sigQueueMemberAdded(int,int,const QString&)), this,
-                SLOT(onNewQueueMemberAdded(int,int,const QString&)));
-        connect(m_ctiLib, SIGNAL(sigQueueMemberRemoved(int,int)), this, SLOT(onNewQueueMemberRemoved(int,int)));
+                SLOT(onNewQueueMemberAdded(int,int,const QString&)), Qt::UniqueConnection);
+        connect(m_ctiLib, SIGNAL(sigQueueMemberRemoved(int,int)), this, SLOT(onNewQueueMemberRemoved(int,int)),
+                Qt::UniqueConnection);
         m_ownExten = m_ctiLib->getExten().toInt();
     }
     m_dbThread->start();

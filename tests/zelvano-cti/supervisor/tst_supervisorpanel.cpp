@@ -609,9 +609,14 @@ void TestSupervisorPanel::acrossLogOffAndLogins()
     startPanel(2);
     QCOMPARE(m_panel->dbThread(), thread);
     QSignalSpy lists(m_panel.get(), &ZspMainWidget::sigUpdatedQueuesList);
+    QSignalSpy lost(m_panel.get(), &ZspMainWidget::sigUpdateLostCalls);
     startPanel(2);
     QVERIFY(deliver(twoQueues()));
     QCOMPARE(lists.size(), 1);
+    // One answer per queue from the reader, not one per login.
+    QTRY_COMPARE(lost.size(), 2);
+    QTest::qWait(100);
+    QCOMPARE(lost.size(), 2);
     QCOMPARE(queues()->columnCount(), 2);
     before = settledCommands();
     m_panel->refreshQueueStats();
