@@ -11,6 +11,23 @@ bool isEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
+
+// A number row that can be dialled: an optional leading "+" and digits that
+// fit an unsigned 64-bit number; blanks around it or anything else (an
+// e-mail address) are not a number.
+bool isDialable(const QString &text)
+{
+    const int start = text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (text.size() == start)
+        return false;
+    for (int i = start; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    bool fits = false;
+    text.toULongLong(&fits, 10);
+    return fits;
+}
 } // namespace
 
 CustomTreeView::CustomTreeView(QWidget *parent)
@@ -34,9 +51,7 @@ void CustomTreeView::keyPressEvent(QKeyEvent *event)
     }
     if (current.isValid() && isEnter(event)) {
         const QString text = current.data(Qt::DisplayRole).toString();
-        bool isNumber = false;
-        text.toULongLong(&isNumber, 10);
-        if (isNumber)
+        if (isDialable(text))
             emit sigCallRequested(text);
     }
     QTreeView::keyPressEvent(event);

@@ -52,6 +52,8 @@ private slots:
     void searchField();
     void enterInTreeView_data();
     void enterInTreeView();
+    void enterOnEditedNumberRow_data();
+    void enterOnEditedNumberRow();
     void tableFitsCells_data();
     void tableFitsCells();
     void droppedText_data();
@@ -291,6 +293,7 @@ void TestInputWidgets::enterInTreeView_data()
     QTest::newRow("e-mail row") << false << 0 << 2 << 0 << QStringList {};
     QTest::newRow("contact row has no extension") << true << 0 << -1 << 2 << QStringList {""};
     QTest::newRow("contact number row") << true << 0 << 0 << 0 << QStringList {"021234"};
+    QTest::newRow("international number row") << true << 1 << 1 << 0 << QStringList {"+393470000000"};
 }
 
 void TestInputWidgets::enterInTreeView()
@@ -311,6 +314,7 @@ void TestInputWidgets::enterInTreeView()
     view.expandAll();
     const QModelIndex top = model->index(row, column);
     view.setCurrentIndex(child < 0 ? top : model->index(child, column, model->index(row, 0)));
+    QVERIFY(view.currentIndex().isValid());
     QSignalSpy calls(&view, &CustomTreeView::sigCallRequested);
     QTest::keyClick(&view, Qt::Key_Return);
     QStringList emitted;
@@ -319,6 +323,36 @@ void TestInputWidgets::enterInTreeView()
     QCOMPARE(emitted, requested);
     if (child < 0)
         QCOMPARE(view.currentIndex().column(), 0);
+}
+
+void TestInputWidgets::enterOnEditedNumberRow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("requested");
+    QTest::newRow("digits") << "0212345" << true;
+    QTest::newRow("leading plus") << "+390212" << true;
+    QTest::newRow("blank around") << " 0212" << false;
+    QTest::newRow("plus alone") << "+" << false;
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << false;
+    QTest::newRow("exponent") << "1e5" << false;
+    QTest::newRow("star code") << "*72" << false;
+}
+
+void TestInputWidgets::enterOnEditedNumberRow()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, requested);
+    QStandardItemModel model;
+    auto *contact = new QStandardItem();
+    contact->appendRow(new QStandardItem(text));
+    model.appendRow(contact);
+    CustomTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    view.setCurrentIndex(model.index(0, 0, model.index(0, 0)));
+    QSignalSpy calls(&view, &CustomTreeView::sigCallRequested);
+    QTest::keyClick(&view, Qt::Key_Enter);
+    QCOMPARE(calls.size(), requested ? 1 : 0);
 }
 
 void TestInputWidgets::tableFitsCells_data()
