@@ -80,8 +80,12 @@ void wdgQueueStats::setPaused(bool paused, qulonglong msecs)
     else
         setStatus(1);
     m_stateAgeBase = msecs;
-    if (paused != m_paused) {
+    // A report with an age counts from now: the panel outlives the
+    // supervisor panel's refreshes, and a stopwatch left running since the
+    // last change would add that time to the new age again.
+    if (paused != m_paused || msecs != 0)
         m_stateClock.restart();
+    if (paused != m_paused) {
         m_paused = paused;
         btPause->setText(paused ? tr("Riattiva") : tr("Pausa"));
     }

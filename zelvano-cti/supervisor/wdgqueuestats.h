@@ -22,7 +22,7 @@ public:
     // 0 neutral, 1 active, 2 paused; other values change nothing.
     void setStatus(int status);
     // The age replaces the shown base on every call; the stopwatch restarts
-    // only when the state changes.
+    // when the state changes or the report carries an age.
     void setPaused(bool paused, qulonglong msecs);
     void loadStyleSheets();
     void updateStateTimeLabel(qulonglong msecs);

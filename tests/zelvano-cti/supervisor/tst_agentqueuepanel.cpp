@@ -40,6 +40,7 @@ private slots:
     void newPanelIsNeutralAndAsksToPause();
     void pauseStateAndStyles();
     void stateTimeAcrossADay();
+    void reportedAgeRestartsTheStopwatch();
     void pauseRequestsAreRelayed();
     void scrollAreaReportsItsSize();
     void closingHides();
@@ -215,6 +216,22 @@ void TestAgentQueuePanel::stateTimeAcrossADay()
     QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("23:59:59"));
     panel.updateStateTimeLabel(86400000);
     QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("1g 0:00:00"));
+}
+
+void TestAgentQueuePanel::reportedAgeRestartsTheStopwatch()
+{
+    wdgQueueStats panel(QStringLiteral("Vendite"), QStringLiteral("201"), QStringLiteral("queue_3"));
+    panel.setPaused(true, 0);
+    // A second passes on the stopwatch of the pause.
+    QTest::qWait(1100);
+    QVERIFY(QMetaObject::invokeMethod(&panel, "onUpdatePauseStatusLastChange"));
+    QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("0:00:01"));
+
+    // The supervisor panel's next refresh reports the same state with the
+    // PBX's age: the time counts from that age, not from the last change.
+    panel.setPaused(true, 60000);
+    QVERIFY(QMetaObject::invokeMethod(&panel, "onUpdatePauseStatusLastChange"));
+    QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("0:01:00"));
 }
 
 void TestAgentQueuePanel::pauseRequestsAreRelayed()
