@@ -117,6 +117,11 @@ bool ZCtiLib::isConnected()
     return m_socket && m_socket->isOpen() && m_socket->state() != QAbstractSocket::UnconnectedState;
 }
 
+void ZCtiLib::setReceiveLimit(int bytes)
+{
+    m_receiveLimit = bytes;
+}
+
 void ZCtiLib::ignoreSslErrors(bool b)
 {
     m_ignoreSslErrors = b;
@@ -241,6 +246,16 @@ void ZCtiLib::handleServerData()
     // spins a nested event loop (and reads more) leaves them consistent.
     while (ZCtiFraming::takeMessage(m_rxBuffer, m_rxScanFrom, message))
         parseServerData(QString::fromUtf8(message));
+    // A server that never ends its message must not make the buffer grow
+    // without end: the connection is dropped (the disconnection is reported
+    // as any other, and the normal reconnection follows).
+    if (m_socket && m_rxBuffer.size() > m_receiveLimit) {
+        logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "Server message longer than " << m_receiveLimit
+                                                  << " bytes without its end: dropping the connection." << RVNL::EndLine;
+        m_rxBuffer.clear();
+        m_rxScanFrom = 0;
+        m_socket->abort();
+    }
 }
 
 Logger &ZCtiLib::logLine(RVNL::LogMessagePriorityType priority, const char *function)

@@ -61,6 +61,10 @@ public slots:
     void disconnectFromZelvano();
     bool isConnected();
     void ignoreSslErrors(bool b);
+    // The most bytes of a server message still without its end tag; past
+    // it the connection is dropped. 64 MiB unless set (tests set less): the
+    // largest real message, a phonebook of 20,000 users, is some 8 MB.
+    void setReceiveLimit(int bytes);
     QString getExten();
     QString getUsername();
     QString getApiVers();
@@ -317,6 +321,7 @@ private:
     // m_rxBuffer holds no end tag starting before this offset: a search
     // resumes here, so a large message is scanned once, not once per read.
     int m_rxScanFrom = 0;
+    int m_receiveLimit = 64 * 1024 * 1024;
     int m_ccRoleFlags = 0;
     QFutureWatcher<PhoneBookEntryList> m_contactsWatcher;
     QFutureWatcher<ExtensListResult> m_extensWatcher;
