@@ -119,6 +119,8 @@ class TestDeskPhoneDetection : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -158,16 +160,9 @@ private:
     QStringList m_created;
 };
 
-void TestDeskPhoneDetection::init()
+void TestDeskPhoneDetection::initTestCase()
 {
-    m_home = std::make_unique<SettingsTestHome>();
-    m_home->writeZcti("[CTI]\nZaddress=10.0.0.5\nuser=mario\napplicationMode=1\nphoneUsername=admin\n");
-    m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    m_dialog = std::make_unique<ZSettingsDialog>(QString(), QString(), QString());
-    m_dialog->setApplicationMode(1);
-    m_dialog->findChild<QLineEdit *>(QStringLiteral("txtPhonePwd"))->setText(QStringLiteral("pw"));
-    m_available = std::make_unique<QSignalSpy>(m_dialog.get(), &ZSettingsDialog::sigIsPhoneApiAvailable);
-
+    // One CTI session for all cases: the TLS login is the slow part.
     m_server = std::make_unique<ScriptedCtiServer>();
     QVERIFY(m_server->start());
     m_lib = std::make_unique<ZCtiLib>(2, QStringLiteral("2.1.643.0"));
@@ -178,7 +173,8 @@ void TestDeskPhoneDetection::init()
             [this](QString, int, QString ip) { m_clientIp = ip; });
     connect(m_lib.get(), &ZCtiLib::peerDataReceived, this,
             [this](QString exten, QString, QString, QString userAgent, QString, QString ip) {
-                m_dialog->updatePhoneInfo(exten, m_clientIp, userAgent, ip);
+                if (m_dialog)
+                    m_dialog->updatePhoneInfo(exten, m_clientIp, userAgent, ip);
             });
     m_server->expect(QString(), {ScriptedCtiServer::Action::sendMessage(loginAnswer())});
     m_server->expect(QStringLiteral("<GetQueues/>"));
@@ -186,17 +182,31 @@ void TestDeskPhoneDetection::init()
     QVERIFY(QTest::qWaitFor([this] { return m_clientIp == kClientIp; }, 5000));
 }
 
+void TestDeskPhoneDetection::cleanupTestCase()
+{
+    m_lib.reset();
+    m_server.reset();
+}
+
+void TestDeskPhoneDetection::init()
+{
+    m_home = std::make_unique<SettingsTestHome>();
+    m_home->writeZcti("[CTI]\nZaddress=10.0.0.5\nuser=mario\napplicationMode=1\nphoneUsername=admin\n");
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    m_dialog = std::make_unique<ZSettingsDialog>(QString(), QString(), QString());
+    m_dialog->setApplicationMode(1);
+    m_dialog->findChild<QLineEdit *>(QStringLiteral("txtPhonePwd"))->setText(QStringLiteral("pw"));
+    m_available = std::make_unique<QSignalSpy>(m_dialog.get(), &ZSettingsDialog::sigIsPhoneApiAvailable);
+}
+
 void TestDeskPhoneDetection::cleanup()
 {
     m_dialog.reset();
     m_available.reset();
-    m_lib.reset();
-    m_server.reset();
     m_phone.reset();
     m_boxes.reset();
     m_home.reset();
     m_created.clear();
-    m_clientIp.clear();
 }
 
 bool TestDeskPhoneDetection::report(const QString &userAgent, const QString &ip)

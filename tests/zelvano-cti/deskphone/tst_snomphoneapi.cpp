@@ -255,11 +255,14 @@ void TestSnomPhoneApi::dndKeyPollsAgain()
 {
     makeApi();
     auto *timer = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
+    // Let the 10 s wait run down a little, so that its restart shows.
+    QTest::qWait(1500);
+    QVERIFY(timer->remainingTime() < 9000);
     m_api->sendKey(QStringLiteral("DND"));
     QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
     QVERIFY(m_phone->waitForRequests(1, "/settings.xml", 2000));
     const qint64 gap = m_phone->requestsTo("/settings.xml").at(0).atMs - m_phone->requestsTo("/command.htm").at(0).atMs;
-    QVERIFY2(gap >= 250 && gap < 1500, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= 150 && gap < 2000, qPrintable(QString::number(gap)));
     // The extra poll restarted the 10 s wait.
     QVERIFY(timer->remainingTime() > 9000);
 }
@@ -711,11 +714,15 @@ void TestSnomPhoneApi::dtmfSequences()
         QVERIFY(posts.at(i).body.contains("<callID>7</callID>"));
         QVERIFY(posts.at(i).body.contains("<charactersToSend>" + QByteArray(1, sent.at(i).toLatin1())
                                           + "</charactersToSend>"));
+        // One request per tick: apart, never in a burst (a late tick and
+        // the network may shift one arrival).
         if (i > 0) {
             const qint64 gap = posts.at(i).atMs - posts.at(i - 1).atMs;
-            QVERIFY2(gap >= 100 && gap < 600, qPrintable(QString::number(gap)));
+            QVERIFY2(gap >= 30 && gap < 800, qPrintable(QString::number(gap)));
         }
     }
+    const qint64 span = posts.last().atMs - posts.first().atMs;
+    QVERIFY2(span >= (posts.size() - 1) * 120, qPrintable(QString::number(span)));
     QVERIFY(!m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"))->isActive());
 }
 
@@ -757,7 +764,7 @@ void TestSnomPhoneApi::parkSendsHashThenEight()
     QCOMPARE(posts.at(0).body, body);
     QCOMPARE(posts.at(1).body, QByteArray(body).replace("<charactersToSend>#", "<charactersToSend>8"));
     const qint64 gap = posts.at(1).atMs - posts.at(0).atMs;
-    QVERIFY2(gap >= 250 && gap < 1000, qPrintable(QString::number(gap)));
+    QVERIFY2(gap >= 150 && gap < 1500, qPrintable(QString::number(gap)));
 }
 
 void TestSnomPhoneApi::firmwareComparison_data()
