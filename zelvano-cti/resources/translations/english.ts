@@ -56,6 +56,13 @@ Please correct it.</translation>
     </message>
 </context>
 <context>
+    <name>DlgZphone</name>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ExtensionRows</name>
     <message>
         <source>Z</source>
@@ -109,8 +116,320 @@ Please correct it.</translation>
 <context>
     <name>QObject</name>
     <message>
-        <source>Zelvano CTI</source>
-        <translation>Zelvano CTI</translation>
+        <source>Non è stato trovato un device audio per il microfono valido.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No valid microphone device was found.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Non è stato trovato un device audio di ascolto valido.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No valid playback device was found.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+</context>
+<context>
+    <name>ZPEngine</name>
+    <message>
+        <source>Il device audio per il microfono indicato nelle impostazioni non ha risposto correttamente.
+Verrà utilizzato il microfono di default del sistema operativo.</source>
+        <translation>The microphone device chosen in the settings did not respond correctly.
+The default microphone of the operating system will be used.</translation>
+    </message>
+    <message>
+        <source>Il device audio per l'ascolto indicato nelle impostazioni non ha risposto correttamente.
+Verrà utilizzato il device audio di default del sistema operativo.</source>
+        <translation>The playback device chosen in the settings did not respond correctly.
+The default audio device of the operating system will be used.</translation>
+    </message>
+    <message>
+        <source>Non è stato trovato un device audio per la suoneria valido.
+Non sarà possibile sentire la suoneria.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No valid ringtone device was found.
+The ringtone will not be heard.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Il device audio per la suoneria indicato nelle impostazioni non ha risposto correttamente.
+Verrà utilizzato il device audio di default del sistema operativo.</source>
+        <translation>The ringtone device chosen in the settings did not respond correctly.
+The default audio device of the operating system will be used.</translation>
+    </message>
+    <message>
+        <source>Errore di comunicazione con il microfono.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>Communication error with the microphone.
+The call will be ended.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Errore di comunicazione con la scheda audio. E' impossibile riprodurre i suoni.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>Communication error with the sound card. Sounds cannot be played.
+The call will be ended.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Impossibile riprodurre la suoneria.
+Errore di comunicazione con il device audio per la suoneria.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>The ringtone cannot be played.
+Communication error with the ringtone device.
+The call will be ended.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Errore di comunicazione con la scheda audio di ascolto.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>Communication error with the playback sound card.
+The call will be ended.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+</context>
+<context>
+    <name>ZPGui</name>
+    <message>
+        <source>cerca interno</source>
+        <translation>search extension</translation>
+    </message>
+    <message>
+        <source>cerca contatto in rubrica</source>
+        <translation>search contact in the phonebook</translation>
+    </message>
+    <message>
+        <source>cerca contatto nel registro chiamate</source>
+        <translation>search contact in the call log</translation>
+    </message>
+    <message>
+        <source>In connessione ...</source>
+        <translation>Connecting ...</translation>
+    </message>
+    <message>
+        <source>&amp;Prenota chiamata</source>
+        <translation>&amp;Book call</translation>
+    </message>
+    <message>
+        <source>&amp;Annulla prenotazione chiamata</source>
+        <translation>&amp;Cancel call booking</translation>
+    </message>
+    <message>
+        <source>&amp;Impostazioni</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>Invia &amp;log al supporto tecnico</source>
+        <translation>Send &amp;log to technical support</translation>
+    </message>
+    <message>
+        <source>Mi&amp;nimizza</source>
+        <translation>Mi&amp;nimise</translation>
+    </message>
+    <message>
+        <source>&amp;Ripristina</source>
+        <translation>&amp;Restore</translation>
+    </message>
+    <message>
+        <source>&amp;Esci</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>&amp;Connetti a ZelvanoPBX</source>
+        <translation>&amp;Connect to ZelvanoPBX</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnetti da ZelvanoPBX</source>
+        <translation>&amp;Disconnect from ZelvanoPBX</translation>
+    </message>
+    <message>
+        <source>&amp;Pausa sulla coda</source>
+        <translation>&amp;Pause on the queue</translation>
+    </message>
+    <message>
+        <source>&amp;Chiama</source>
+        <translation>&amp;Call</translation>
+    </message>
+    <message>
+        <source>&amp;SMS</source>
+        <translation>&amp;SMS</translation>
+    </message>
+    <message>
+        <source>&amp;Preleva</source>
+        <translation>&amp;Pick up</translation>
+    </message>
+    <message>
+        <source>&amp;Preleva con invito</source>
+        <translation>Pick up with &amp;invitation</translation>
+    </message>
+    <message>
+        <source>&amp;Email</source>
+        <translation>&amp;Email</translation>
+    </message>
+    <message>
+        <source>&amp;Trasferisci con offerta</source>
+        <translation>&amp;Attended transfer</translation>
+    </message>
+    <message>
+        <source>&amp;Inoltra a</source>
+        <translation>&amp;Forward to</translation>
+    </message>
+    <message>
+        <source>&amp;Modifica contatto </source>
+        <translation>&amp;Edit contact </translation>
+    </message>
+    <message>
+        <source>&amp;Elimina contatto </source>
+        <translation>&amp;Delete contact </translation>
+    </message>
+    <message>
+        <source>&amp;Aggiungi contatto in rubrica</source>
+        <translation>&amp;Add contact to the phonebook</translation>
+    </message>
+    <message>
+        <source>&amp;Connetti a ZCTI</source>
+        <translation>&amp;Connect to ZCTI</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnetti da ZCTI</source>
+        <translation>&amp;Disconnect from ZCTI</translation>
+    </message>
+    <message>
+        <source>Nuove chiamate perse</source>
+        <translation>New missed calls</translation>
+    </message>
+    <message>
+        <source>Pannello supervisore code non disponibile</source>
+        <translation>Queue supervisor panel not available</translation>
+    </message>
+    <message>
+        <source>Stato Code</source>
+        <translation>Queue status</translation>
+    </message>
+    <message>
+        <source>Pannello supervisore disponibile</source>
+        <translation>Supervisor panel available</translation>
+    </message>
+    <message>
+        <source>Pannello supervisore non disponibile</source>
+        <translation>Supervisor panel not available</translation>
+    </message>
+    <message>
+        <source>Invia SMS</source>
+        <translation>Send SMS</translation>
+    </message>
+    <message>
+        <source>Invia SMS - Servizio non attivo</source>
+        <translation>Send SMS - service not active</translation>
+    </message>
+    <message>
+        <source>Telefono non registrato</source>
+        <translation>Phone not registered</translation>
+    </message>
+    <message>
+        <source>Do Not Disturb non attivo</source>
+        <translation>Do Not Disturb off</translation>
+    </message>
+    <message>
+        <source>Du Not Disturb non attivo</source>
+        <translation>Do Not Disturb off</translation>
+    </message>
+    <message>
+        <source>Status: UTENTE CONNESSO</source>
+        <translation>Status: USER CONNECTED</translation>
+    </message>
+    <message>
+        <source> - Phone non registrato</source>
+        <translation> - Phone not registered</translation>
+    </message>
+    <message>
+        <source> - CTI connesso</source>
+        <translation> - CTI connected</translation>
+    </message>
+    <message>
+        <source>Connesso a ZelvanoPBX
+in modalità </source>
+        <translation>Connected to ZelvanoPBX
+in mode </translation>
+    </message>
+    <message>
+        <source> - Disconnesso</source>
+        <translation> - Disconnected</translation>
+    </message>
+    <message>
+        <source>ZCTI: NON CONNESSO</source>
+        <translation>ZCTI: NOT CONNECTED</translation>
+    </message>
+    <message>
+        <source>CODA: N/D</source>
+        <translation>QUEUE: N/A</translation>
+    </message>
+    <message>
+        <source>Impossibile connettersi al ZelvanoPBX - Messaggio di errore: </source>
+        <translation>Cannot connect to the ZelvanoPBX - error message: </translation>
+    </message>
+    <message>
+        <source>?&lt;br&gt;Tutte chiamate in corso verranno interrotte.</source>
+        <translation>?&lt;br&gt;All calls in progress will be ended.</translation>
+    </message>
+    <message>
+        <source> - Chiusura applicazione</source>
+        <translation> - Closing the application</translation>
+    </message>
+    <message>
+        <source>Sei sicuro di voler chiudere l'applicazione&lt;br&gt;</source>
+        <translation>Do you really want to close the application&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Si</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Utente %1 - %2</source>
+        <translation>User %1 - %2</translation>
+    </message>
+    <message>
+        <source>Inoltro incondizionato non attivo</source>
+        <translation>Unconditional forwarding off</translation>
+    </message>
+    <message>
+        <source>Nessun messaggio in segreteria</source>
+        <translation>No voicemail messages</translation>
+    </message>
+    <message>
+        <source>Casella vocale</source>
+        <translation>Voicemail</translation>
+    </message>
+    <message>
+        <source>Servizio Audioconferenza</source>
+        <translation>Audio conference service</translation>
+    </message>
+    <message>
+        <source>Servizio DualRing non attivo</source>
+        <translation>DualRing service off</translation>
+    </message>
+    <message>
+        <source> - CTI disconnesso</source>
+        <translation> - CTI disconnected</translation>
+    </message>
+    <message>
+        <source> continuerà ad essere in esecuzione in background. </source>
+        <translation> will keep running in the background. </translation>
+    </message>
+    <message>
+        <source>Per uscire dal programma, selezionare la voce </source>
+        <translation>To quit the program, choose </translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>dal menu contestuale della applicazione.</source>
+        <translation>from the application's context menu.</translation>
     </message>
 </context>
 <context>
@@ -469,6 +788,137 @@ and asks the user to confirm before starting the call.</translation>
         <source>Sembra che sia la prima volta che si esegue ZCTI. Prego inserire i dati di connessione al ZelvanoPBX.</source>
         <translation>This seems to be the first time ZCTI runs. Please enter the connection details of the ZelvanoPBX.</translation>
     </message>
+    <message>
+        <source>nessuno</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source> - Versione firmware non compatibile</source>
+        <translation> - Incompatible firmware version</translation>
+    </message>
+    <message>
+        <source>Il telefono </source>
+        <translation>The phone </translation>
+    </message>
+    <message>
+        <source> associato a questa identità ha un firmware la cui versione non consente l'uso delle api specifiche.
+E' necessario che il telefono abbia una versione firmware superiore o uguale alla 8.7.3.
+</source>
+        <translation> associated with this identity has a firmware version that does not allow the use of its specific API.
+The phone needs firmware version 8.7.3 or later.
+</translation>
+    </message>
+    <message>
+        <source>Il client funzionerà senza il supporto avanzato del telefono.</source>
+        <translation>The client will work without the advanced phone support.</translation>
+    </message>
+</context>
+<context>
+    <name>ZspMainWidget</name>
+    <message>
+        <source>Utenti in coda</source>
+        <translation>Callers in queue</translation>
+    </message>
+    <message>
+        <source>Ch. più antica</source>
+        <translation>Oldest call</translation>
+    </message>
+    <message>
+        <source>T.M. attesa</source>
+        <translation>Avg. wait</translation>
+    </message>
+    <message>
+        <source>Operatori</source>
+        <translation>Agents</translation>
+    </message>
+    <message>
+        <source>Ch. perse
+(periodo)</source>
+        <translation>Missed calls
+(period)</translation>
+    </message>
+    <message>
+        <source>Ch. servite
+(periodo)</source>
+        <translation>Answered calls
+(period)</translation>
+    </message>
+    <message>
+        <source>T.M. attesa
+(periodo)</source>
+        <translation>Avg. wait
+(period)</translation>
+    </message>
+    <message>
+        <source>T.M. conv.
+(periodo)</source>
+        <translation>Avg. talk
+(period)</translation>
+    </message>
+    <message>
+        <source>Ultima ora</source>
+        <translation>Last hour</translation>
+    </message>
+    <message>
+        <source>Oggi</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Ieri</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>Settimana corrente</source>
+        <translation>This week</translation>
+    </message>
+    <message>
+        <source>Mese corrente</source>
+        <translation>This month</translation>
+    </message>
+    <message>
+        <source>Mese precedente</source>
+        <translation>Last month</translation>
+    </message>
+    <message>
+        <source>Ultimi 30gg</source>
+        <translation>Last 30 days</translation>
+    </message>
+    <message>
+        <source>Ultimi 60gg</source>
+        <translation>Last 60 days</translation>
+    </message>
+    <message>
+        <source>Ultimi 90gg</source>
+        <translation>Last 90 days</translation>
+    </message>
+    <message>
+        <source>Stato Interno non disponibile</source>
+        <translation>Extension status not available</translation>
+    </message>
+    <message>
+        <source>Interno libero</source>
+        <translation>Extension free</translation>
+    </message>
+    <message>
+        <source>Interno in conversazione</source>
+        <translation>Extension in conversation</translation>
+    </message>
+    <message>
+        <source>Interno occupato</source>
+        <translation>Extension busy</translation>
+    </message>
+    <message>
+        <source>Stato dell'interno non disponibile</source>
+        <translation>Extension status not available</translation>
+    </message>
+    <message>
+        <source>L'interno sta squillando</source>
+        <translation>The extension is ringing</translation>
+    </message>
+    <message>
+        <source>Interno in attesa</source>
+        <translation>Extension on hold</translation>
+    </message>
 </context>
 <context>
     <name>dlgContactEdit</name>
@@ -511,6 +961,13 @@ and asks the user to confirm before starting the call.</translation>
     <message>
         <source>Salva</source>
         <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>dlgZphone</name>
+    <message>
+        <source>Inserire il numero di redirezione</source>
+        <translation>Enter the number to forward to</translation>
     </message>
 </context>
 <context>
@@ -989,6 +1446,292 @@ QLabel, #txtSmsDest, #txtSmsMsg
     <message>
         <source> caratteri disponibili</source>
         <translation> characters left</translation>
+    </message>
+</context>
+<context>
+    <name>wdgZelvanoPhone</name>
+    <message>
+        <source>ZelvanoCTI</source>
+        <translation>ZelvanoCTI</translation>
+    </message>
+    <message>
+        <source>#wdgZelvanoPhone, #queueTabWidget { background-color: white; }
+#tabContactsWidget, #tvCdr, QLabel, QTextEdit, QLineEdit, QCheckBox, QComboBox, QDateEdit, QMenu, QGroupBox, QMenuBar { font-weight: 75; font-size: 12px; font-family: Arial; }
+#btnSendSMS { font-weight: bold; font-size: 12px; font-family: "Arial narrow"; }
+QFrame { border: none; }
+#tvFavourites, #tvExtensions, #tvContacts, #cdrStckWidget { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#qscrollArea { border-top: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#frUpdating { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; background-color: white; }
+CustomTreeView::item { border: 1px solid rgb(227, 227, 227); border-left-color: transparent; border-right-color: transparent; border-top-color: transparent; }</source>
+        <translation>#wdgZelvanoPhone, #queueTabWidget { background-color: white; }
+#tabContactsWidget, #tvCdr, QLabel, QTextEdit, QLineEdit, QCheckBox, QComboBox, QDateEdit, QMenu, QGroupBox, QMenuBar { font-weight: 75; font-size: 12px; font-family: Arial; }
+#btnSendSMS { font-weight: bold; font-size: 12px; font-family: "Arial narrow"; }
+QFrame { border: none; }
+#tvFavourites, #tvExtensions, #tvContacts, #cdrStckWidget { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#qscrollArea { border-top: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#frUpdating { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; background-color: white; }
+CustomTreeView::item { border: 1px solid rgb(227, 227, 227); border-left-color: transparent; border-right-color: transparent; border-top-color: transparent; }</translation>
+    </message>
+    <message>
+        <source>Numero da chiamare</source>
+        <translation>Number to call</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Avvia chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Start call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Avvia chiamata</source>
+        <translation>Start call</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Mute/Unmute Output Audio</source>
+        <translation>Mute/Unmute Output Audio</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mute/Unmute Input Audio&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mute/Unmute Input Audio&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Cerca contatto</source>
+        <translation>Search contact</translation>
+    </message>
+    <message>
+        <source>Preferiti</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Interni</source>
+        <translation>Extensions</translation>
+    </message>
+    <message>
+        <source>Cerca interno</source>
+        <translation>Search extension</translation>
+    </message>
+    <message>
+        <source>Rubrica</source>
+        <translation>Phonebook</translation>
+    </message>
+    <message>
+        <source>Aggiungi contatto
+in rubrica</source>
+        <translation>Add contact
+to the phonebook</translation>
+    </message>
+    <message>
+        <source>Aggiungi contatto</source>
+        <translation>Add contact</translation>
+    </message>
+    <message>
+        <source>Attendere prego - Importazione contatti in corso...</source>
+        <translation>Please wait - importing contacts...</translation>
+    </message>
+    <message>
+        <source>Chiamate</source>
+        <translation>Calls</translation>
+    </message>
+    <message>
+        <source>Solo chiamate perse</source>
+        <translation>Missed calls only</translation>
+    </message>
+    <message>
+        <source>Da</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Filtro - dalla data</source>
+        <translation>Filter - from date</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Filtro - alla data</source>
+        <translation>Filter - to date</translation>
+    </message>
+    <message>
+        <source>&lt;p align="center"&gt;Non sono presenti chiamate nell'intervallo temporale selezionato.&lt;/p&gt;</source>
+        <translation>&lt;p align="center"&gt;There are no calls in the selected period.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Stat. Code</source>
+        <translation>Queue stats</translation>
+    </message>
+    <message>
+        <source> Periodo di raccolta delle statistiche:</source>
+        <translation> Statistics period:</translation>
+    </message>
+    <message>
+        <source>Da:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>To:</translation>
+    </message>
+    <message>
+        <source>#queuesGui { background-color: white; }</source>
+        <translation>#queuesGui { background-color: white; }</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Stato connessione ZCTI&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;ZCTI connection status&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Stato: NON CONNESSO</source>
+        <translation>Status: NOT CONNECTED</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Qualità della chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Call quality&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Opzioni</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Visualizza</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Trasparenza</source>
+        <translation>Transparency</translation>
+    </message>
+    <message>
+        <source>Modalità estesa</source>
+        <translation>Extended mode</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Modalità ridotta</source>
+        <translation>Slim mode</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <source>adjust Size</source>
+        <translation>adjust Size</translation>
+    </message>
+    <message>
+        <source>updateGeometry</source>
+        <translation>updateGeometry</translation>
+    </message>
+    <message>
+        <source>Sempre in primo piano</source>
+        <translation>Always on top</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Inglese</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>0% (opaco)</source>
+        <translation>0% (opaque)</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>40%</source>
+        <translation>40%</translation>
+    </message>
+    <message>
+        <source>60%</source>
+        <translation>60%</translation>
+    </message>
+    <message>
+        <source>80% (appena visibile)</source>
+        <translation>80% (barely visible)</translation>
+    </message>
+    <message>
+        <source>Mostra tastierino numerico</source>
+        <translation>Show keypad</translation>
+    </message>
+    <message>
+        <source>Ctrl+K</source>
+        <translation>Ctrl+K</translation>
+    </message>
+    <message>
+        <source>Mostra pulsanti funzione</source>
+        <translation>Show function buttons</translation>
+    </message>
+</context>
+<context>
+    <name>zspMainWidget</name>
+    <message>
+        <source>Zelvano Supervisor Panel</source>
+        <translation>Zelvano Supervisor Panel</translation>
+    </message>
+    <message>
+        <source>Da:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>To:</translation>
     </message>
 </context>
 </TS>

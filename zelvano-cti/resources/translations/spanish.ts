@@ -56,6 +56,13 @@ Corrija el valor.</translation>
     </message>
 </context>
 <context>
+    <name>DlgZphone</name>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>ExtensionRows</name>
     <message>
         <source>Z</source>
@@ -109,8 +116,320 @@ Corrija el valor.</translation>
 <context>
     <name>QObject</name>
     <message>
-        <source>Zelvano CTI</source>
-        <translation>Zelvano CTI</translation>
+        <source>Non è stato trovato un device audio per il microfono valido.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No se ha encontrado un dispositivo de micrófono válido.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Non è stato trovato un device audio di ascolto valido.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No se ha encontrado un dispositivo de audio de escucha válido.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+</context>
+<context>
+    <name>ZPEngine</name>
+    <message>
+        <source>Il device audio per il microfono indicato nelle impostazioni non ha risposto correttamente.
+Verrà utilizzato il microfono di default del sistema operativo.</source>
+        <translation>El dispositivo de micrófono indicado en la configuración no ha respondido correctamente.
+Se utilizará el micrófono predeterminado del sistema operativo.</translation>
+    </message>
+    <message>
+        <source>Il device audio per l'ascolto indicato nelle impostazioni non ha risposto correttamente.
+Verrà utilizzato il device audio di default del sistema operativo.</source>
+        <translation>El dispositivo de escucha indicado en la configuración no ha respondido correctamente.
+Se utilizará el dispositivo de audio predeterminado del sistema operativo.</translation>
+    </message>
+    <message>
+        <source>Non è stato trovato un device audio per la suoneria valido.
+Non sarà possibile sentire la suoneria.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No se ha encontrado un dispositivo válido para el timbre.
+No será posible oír el timbre.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Il device audio per la suoneria indicato nelle impostazioni non ha risposto correttamente.
+Verrà utilizzato il device audio di default del sistema operativo.</source>
+        <translation>El dispositivo para el timbre indicado en la configuración no ha respondido correctamente.
+Se utilizará el dispositivo de audio predeterminado del sistema operativo.</translation>
+    </message>
+    <message>
+        <source>Errore di comunicazione con il microfono.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>Error de comunicación con el micrófono.
+La llamada se interrumpirá.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Errore di comunicazione con la scheda audio. E' impossibile riprodurre i suoni.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>Error de comunicación con la tarjeta de sonido. No es posible reproducir sonidos.
+La llamada se interrumpirá.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Impossibile riprodurre la suoneria.
+Errore di comunicazione con il device audio per la suoneria.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No es posible reproducir el timbre.
+Error de comunicación con el dispositivo del timbre.
+La llamada se interrumpirá.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Errore di comunicazione con la scheda audio di ascolto.
+La chiamata verrà interrotta.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>Error de comunicación con la tarjeta de sonido de escucha.
+La llamada se interrumpirá.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+</context>
+<context>
+    <name>ZPGui</name>
+    <message>
+        <source>cerca interno</source>
+        <translation>buscar extensión</translation>
+    </message>
+    <message>
+        <source>cerca contatto in rubrica</source>
+        <translation>buscar contacto en la agenda</translation>
+    </message>
+    <message>
+        <source>cerca contatto nel registro chiamate</source>
+        <translation>buscar contacto en el registro de llamadas</translation>
+    </message>
+    <message>
+        <source>In connessione ...</source>
+        <translation>Conectando ...</translation>
+    </message>
+    <message>
+        <source>&amp;Prenota chiamata</source>
+        <translation>&amp;Reservar llamada</translation>
+    </message>
+    <message>
+        <source>&amp;Annulla prenotazione chiamata</source>
+        <translation>&amp;Cancelar reserva de llamada</translation>
+    </message>
+    <message>
+        <source>&amp;Impostazioni</source>
+        <translation>&amp;Configuración</translation>
+    </message>
+    <message>
+        <source>Invia &amp;log al supporto tecnico</source>
+        <translation>Enviar &amp;registro al soporte técnico</translation>
+    </message>
+    <message>
+        <source>Mi&amp;nimizza</source>
+        <translation>Mi&amp;nimizar</translation>
+    </message>
+    <message>
+        <source>&amp;Ripristina</source>
+        <translation>&amp;Restaurar</translation>
+    </message>
+    <message>
+        <source>&amp;Esci</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>&amp;Connetti a ZelvanoPBX</source>
+        <translation>&amp;Conectar a ZelvanoPBX</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnetti da ZelvanoPBX</source>
+        <translation>&amp;Desconectar de ZelvanoPBX</translation>
+    </message>
+    <message>
+        <source>&amp;Pausa sulla coda</source>
+        <translation>&amp;Pausa en la cola</translation>
+    </message>
+    <message>
+        <source>&amp;Chiama</source>
+        <translation>&amp;Llamar</translation>
+    </message>
+    <message>
+        <source>&amp;SMS</source>
+        <translation>&amp;SMS</translation>
+    </message>
+    <message>
+        <source>&amp;Preleva</source>
+        <translation>&amp;Capturar</translation>
+    </message>
+    <message>
+        <source>&amp;Preleva con invito</source>
+        <translation>Capturar con &amp;invitación</translation>
+    </message>
+    <message>
+        <source>&amp;Email</source>
+        <translation>&amp;Correo electrónico</translation>
+    </message>
+    <message>
+        <source>&amp;Trasferisci con offerta</source>
+        <translation>&amp;Transferencia con consulta</translation>
+    </message>
+    <message>
+        <source>&amp;Inoltra a</source>
+        <translation>&amp;Desviar a</translation>
+    </message>
+    <message>
+        <source>&amp;Modifica contatto </source>
+        <translation>&amp;Modificar contacto </translation>
+    </message>
+    <message>
+        <source>&amp;Elimina contatto </source>
+        <translation>&amp;Eliminar contacto </translation>
+    </message>
+    <message>
+        <source>&amp;Aggiungi contatto in rubrica</source>
+        <translation>&amp;Añadir contacto a la agenda</translation>
+    </message>
+    <message>
+        <source>&amp;Connetti a ZCTI</source>
+        <translation>&amp;Conectar a ZCTI</translation>
+    </message>
+    <message>
+        <source>&amp;Disconnetti da ZCTI</source>
+        <translation>&amp;Desconectar de ZCTI</translation>
+    </message>
+    <message>
+        <source>Nuove chiamate perse</source>
+        <translation>Nuevas llamadas perdidas</translation>
+    </message>
+    <message>
+        <source>Pannello supervisore code non disponibile</source>
+        <translation>Panel de supervisión de colas no disponible</translation>
+    </message>
+    <message>
+        <source>Stato Code</source>
+        <translation>Estado de las colas</translation>
+    </message>
+    <message>
+        <source>Pannello supervisore disponibile</source>
+        <translation>Panel de supervisor disponible</translation>
+    </message>
+    <message>
+        <source>Pannello supervisore non disponibile</source>
+        <translation>Panel de supervisor no disponible</translation>
+    </message>
+    <message>
+        <source>Invia SMS</source>
+        <translation>Enviar SMS</translation>
+    </message>
+    <message>
+        <source>Invia SMS - Servizio non attivo</source>
+        <translation>Enviar SMS - servicio no activo</translation>
+    </message>
+    <message>
+        <source>Telefono non registrato</source>
+        <translation>Teléfono no registrado</translation>
+    </message>
+    <message>
+        <source>Do Not Disturb non attivo</source>
+        <translation>No molestar desactivado</translation>
+    </message>
+    <message>
+        <source>Du Not Disturb non attivo</source>
+        <translation>No molestar desactivado</translation>
+    </message>
+    <message>
+        <source>Status: UTENTE CONNESSO</source>
+        <translation>Estado: USUARIO CONECTADO</translation>
+    </message>
+    <message>
+        <source> - Phone non registrato</source>
+        <translation> - Teléfono no registrado</translation>
+    </message>
+    <message>
+        <source> - CTI connesso</source>
+        <translation> - CTI conectado</translation>
+    </message>
+    <message>
+        <source>Connesso a ZelvanoPBX
+in modalità </source>
+        <translation>Conectado a ZelvanoPBX
+en modo </translation>
+    </message>
+    <message>
+        <source> - Disconnesso</source>
+        <translation> - Desconectado</translation>
+    </message>
+    <message>
+        <source>ZCTI: NON CONNESSO</source>
+        <translation>ZCTI: NO CONECTADO</translation>
+    </message>
+    <message>
+        <source>CODA: N/D</source>
+        <translation>COLA: N/D</translation>
+    </message>
+    <message>
+        <source>Impossibile connettersi al ZelvanoPBX - Messaggio di errore: </source>
+        <translation>No es posible conectarse a ZelvanoPBX - mensaje de error: </translation>
+    </message>
+    <message>
+        <source>?&lt;br&gt;Tutte chiamate in corso verranno interrotte.</source>
+        <translation>?&lt;br&gt;Todas las llamadas en curso se interrumpirán.</translation>
+    </message>
+    <message>
+        <source> - Chiusura applicazione</source>
+        <translation> - Cierre de la aplicación</translation>
+    </message>
+    <message>
+        <source>Sei sicuro di voler chiudere l'applicazione&lt;br&gt;</source>
+        <translation>¿Está seguro de que desea cerrar la aplicación&lt;br&gt;</translation>
+    </message>
+    <message>
+        <source>Si</source>
+        <translation>Sí</translation>
+    </message>
+    <message>
+        <source>Utente %1 - %2</source>
+        <translation>Usuario %1 - %2</translation>
+    </message>
+    <message>
+        <source>Inoltro incondizionato non attivo</source>
+        <translation>Desvío incondicional no activo</translation>
+    </message>
+    <message>
+        <source>Nessun messaggio in segreteria</source>
+        <translation>No hay mensajes en el buzón de voz</translation>
+    </message>
+    <message>
+        <source>Casella vocale</source>
+        <translation>Buzón de voz</translation>
+    </message>
+    <message>
+        <source>Servizio Audioconferenza</source>
+        <translation>Servicio de audioconferencia</translation>
+    </message>
+    <message>
+        <source>Servizio DualRing non attivo</source>
+        <translation>Servicio DualRing no activo</translation>
+    </message>
+    <message>
+        <source> - CTI disconnesso</source>
+        <translation> - CTI desconectado</translation>
+    </message>
+    <message>
+        <source> continuerà ad essere in esecuzione in background. </source>
+        <translation> seguirá ejecutándose en segundo plano. </translation>
+    </message>
+    <message>
+        <source>Per uscire dal programma, selezionare la voce </source>
+        <translation>Para salir del programa, seleccione la opción </translation>
+    </message>
+    <message>
+        <source>Esci</source>
+        <translation>Salir</translation>
+    </message>
+    <message>
+        <source>dal menu contestuale della applicazione.</source>
+        <translation>del menú contextual de la aplicación.</translation>
     </message>
 </context>
 <context>
@@ -469,6 +788,137 @@ y pide confirmación al usuario antes de iniciar la llamada.</translation>
         <source>Sembra che sia la prima volta che si esegue ZCTI. Prego inserire i dati di connessione al ZelvanoPBX.</source>
         <translation>Parece que es la primera vez que se ejecuta ZCTI. Introduzca los datos de conexión a ZelvanoPBX.</translation>
     </message>
+    <message>
+        <source>nessuno</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source> - Versione firmware non compatibile</source>
+        <translation> - Versión de firmware no compatible</translation>
+    </message>
+    <message>
+        <source>Il telefono </source>
+        <translation>El teléfono </translation>
+    </message>
+    <message>
+        <source> associato a questa identità ha un firmware la cui versione non consente l'uso delle api specifiche.
+E' necessario che il telefono abbia una versione firmware superiore o uguale alla 8.7.3.
+</source>
+        <translation> asociado a esta identidad tiene una versión de firmware que no permite el uso de sus API específicas.
+El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
+</translation>
+    </message>
+    <message>
+        <source>Il client funzionerà senza il supporto avanzato del telefono.</source>
+        <translation>El cliente funcionará sin el soporte avanzado del teléfono.</translation>
+    </message>
+</context>
+<context>
+    <name>ZspMainWidget</name>
+    <message>
+        <source>Utenti in coda</source>
+        <translation>Usuarios en cola</translation>
+    </message>
+    <message>
+        <source>Ch. più antica</source>
+        <translation>Llamada más antigua</translation>
+    </message>
+    <message>
+        <source>T.M. attesa</source>
+        <translation>T. medio espera</translation>
+    </message>
+    <message>
+        <source>Operatori</source>
+        <translation>Operadores</translation>
+    </message>
+    <message>
+        <source>Ch. perse
+(periodo)</source>
+        <translation>Llam. perdidas
+(periodo)</translation>
+    </message>
+    <message>
+        <source>Ch. servite
+(periodo)</source>
+        <translation>Llam. atendidas
+(periodo)</translation>
+    </message>
+    <message>
+        <source>T.M. attesa
+(periodo)</source>
+        <translation>T. medio espera
+(periodo)</translation>
+    </message>
+    <message>
+        <source>T.M. conv.
+(periodo)</source>
+        <translation>T. medio conv.
+(periodo)</translation>
+    </message>
+    <message>
+        <source>Ultima ora</source>
+        <translation>Última hora</translation>
+    </message>
+    <message>
+        <source>Oggi</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Ieri</source>
+        <translation>Ayer</translation>
+    </message>
+    <message>
+        <source>Settimana corrente</source>
+        <translation>Semana actual</translation>
+    </message>
+    <message>
+        <source>Mese corrente</source>
+        <translation>Mes actual</translation>
+    </message>
+    <message>
+        <source>Mese precedente</source>
+        <translation>Mes anterior</translation>
+    </message>
+    <message>
+        <source>Ultimi 30gg</source>
+        <translation>Últimos 30 días</translation>
+    </message>
+    <message>
+        <source>Ultimi 60gg</source>
+        <translation>Últimos 60 días</translation>
+    </message>
+    <message>
+        <source>Ultimi 90gg</source>
+        <translation>Últimos 90 días</translation>
+    </message>
+    <message>
+        <source>Stato Interno non disponibile</source>
+        <translation>Estado de la extensión no disponible</translation>
+    </message>
+    <message>
+        <source>Interno libero</source>
+        <translation>Extensión libre</translation>
+    </message>
+    <message>
+        <source>Interno in conversazione</source>
+        <translation>Extensión en conversación</translation>
+    </message>
+    <message>
+        <source>Interno occupato</source>
+        <translation>Extensión ocupada</translation>
+    </message>
+    <message>
+        <source>Stato dell'interno non disponibile</source>
+        <translation>Estado de la extensión no disponible</translation>
+    </message>
+    <message>
+        <source>L'interno sta squillando</source>
+        <translation>La extensión está sonando</translation>
+    </message>
+    <message>
+        <source>Interno in attesa</source>
+        <translation>Extensión en espera</translation>
+    </message>
 </context>
 <context>
     <name>dlgContactEdit</name>
@@ -511,6 +961,13 @@ y pide confirmación al usuario antes de iniciar la llamada.</translation>
     <message>
         <source>Salva</source>
         <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>dlgZphone</name>
+    <message>
+        <source>Inserire il numero di redirezione</source>
+        <translation>Introduzca el número de desvío</translation>
     </message>
 </context>
 <context>
@@ -989,6 +1446,292 @@ QLabel, #txtSmsDest, #txtSmsMsg
     <message>
         <source> caratteri disponibili</source>
         <translation> caracteres disponibles</translation>
+    </message>
+</context>
+<context>
+    <name>wdgZelvanoPhone</name>
+    <message>
+        <source>ZelvanoCTI</source>
+        <translation>ZelvanoCTI</translation>
+    </message>
+    <message>
+        <source>#wdgZelvanoPhone, #queueTabWidget { background-color: white; }
+#tabContactsWidget, #tvCdr, QLabel, QTextEdit, QLineEdit, QCheckBox, QComboBox, QDateEdit, QMenu, QGroupBox, QMenuBar { font-weight: 75; font-size: 12px; font-family: Arial; }
+#btnSendSMS { font-weight: bold; font-size: 12px; font-family: "Arial narrow"; }
+QFrame { border: none; }
+#tvFavourites, #tvExtensions, #tvContacts, #cdrStckWidget { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#qscrollArea { border-top: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#frUpdating { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; background-color: white; }
+CustomTreeView::item { border: 1px solid rgb(227, 227, 227); border-left-color: transparent; border-right-color: transparent; border-top-color: transparent; }</source>
+        <translation>#wdgZelvanoPhone, #queueTabWidget { background-color: white; }
+#tabContactsWidget, #tvCdr, QLabel, QTextEdit, QLineEdit, QCheckBox, QComboBox, QDateEdit, QMenu, QGroupBox, QMenuBar { font-weight: 75; font-size: 12px; font-family: Arial; }
+#btnSendSMS { font-weight: bold; font-size: 12px; font-family: "Arial narrow"; }
+QFrame { border: none; }
+#tvFavourites, #tvExtensions, #tvContacts, #cdrStckWidget { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#qscrollArea { border-top: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; }
+#frUpdating { border: 1px solid gray; font-weight: 75; font-size: 12px; font-family: Arial; background-color: white; }
+CustomTreeView::item { border: 1px solid rgb(227, 227, 227); border-left-color: transparent; border-right-color: transparent; border-top-color: transparent; }</translation>
+    </message>
+    <message>
+        <source>Numero da chiamare</source>
+        <translation>Número que llamar</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Avvia chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Iniciar llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Avvia chiamata</source>
+        <translation>Iniciar llamada</translation>
+    </message>
+    <message>
+        <source>SMS</source>
+        <translation>SMS</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>7</source>
+        <translation>7</translation>
+    </message>
+    <message>
+        <source>8</source>
+        <translation>8</translation>
+    </message>
+    <message>
+        <source>9</source>
+        <translation>9</translation>
+    </message>
+    <message>
+        <source>*</source>
+        <translation>*</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>Mute/Unmute Output Audio</source>
+        <translation>Silenciar/activar audio de salida</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Mute/Unmute Input Audio&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Silenciar/activar audio de entrada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Cerca contatto</source>
+        <translation>Buscar contacto</translation>
+    </message>
+    <message>
+        <source>Preferiti</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Interni</source>
+        <translation>Internos</translation>
+    </message>
+    <message>
+        <source>Cerca interno</source>
+        <translation>Buscar extensión</translation>
+    </message>
+    <message>
+        <source>Rubrica</source>
+        <translation>Agenda</translation>
+    </message>
+    <message>
+        <source>Aggiungi contatto
+in rubrica</source>
+        <translation>Añadir contacto
+a la agenda</translation>
+    </message>
+    <message>
+        <source>Aggiungi contatto</source>
+        <translation>Añadir contacto</translation>
+    </message>
+    <message>
+        <source>Attendere prego - Importazione contatti in corso...</source>
+        <translation>Espere, por favor - importando contactos...</translation>
+    </message>
+    <message>
+        <source>Chiamate</source>
+        <translation>Llamadas</translation>
+    </message>
+    <message>
+        <source>Solo chiamate perse</source>
+        <translation>Solo llamadas perdidas</translation>
+    </message>
+    <message>
+        <source>Da</source>
+        <translation>Desde</translation>
+    </message>
+    <message>
+        <source>Filtro - dalla data</source>
+        <translation>Filtro - desde la fecha</translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>Hasta</translation>
+    </message>
+    <message>
+        <source>Filtro - alla data</source>
+        <translation>Filtro - hasta la fecha</translation>
+    </message>
+    <message>
+        <source>&lt;p align="center"&gt;Non sono presenti chiamate nell'intervallo temporale selezionato.&lt;/p&gt;</source>
+        <translation>&lt;p align="center"&gt;No hay llamadas en el intervalo de tiempo seleccionado.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Stat. Code</source>
+        <translation>Estad. colas</translation>
+    </message>
+    <message>
+        <source> Periodo di raccolta delle statistiche:</source>
+        <translation> Periodo de las estadísticas:</translation>
+    </message>
+    <message>
+        <source>Da:</source>
+        <translation>Desde:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>Hasta:</translation>
+    </message>
+    <message>
+        <source>#queuesGui { background-color: white; }</source>
+        <translation>#queuesGui { background-color: white; }</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Stato connessione ZCTI&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Estado de la conexión ZCTI&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Stato: NON CONNESSO</source>
+        <translation>Estado: NO CONECTADO</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Qualità della chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Calidad de la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Opzioni</source>
+        <translation>Opciones</translation>
+    </message>
+    <message>
+        <source>Visualizza</source>
+        <translation>Ver</translation>
+    </message>
+    <message>
+        <source>Trasparenza</source>
+        <translation>Transparencia</translation>
+    </message>
+    <message>
+        <source>Modalità estesa</source>
+        <translation>Modo extendido</translation>
+    </message>
+    <message>
+        <source>Ctrl+E</source>
+        <translation>Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Modalità ridotta</source>
+        <translation>Modo reducido</translation>
+    </message>
+    <message>
+        <source>Ctrl+S</source>
+        <translation>Ctrl+S</translation>
+    </message>
+    <message>
+        <source>adjust Size</source>
+        <translation>adjust Size</translation>
+    </message>
+    <message>
+        <source>updateGeometry</source>
+        <translation>updateGeometry</translation>
+    </message>
+    <message>
+        <source>Sempre in primo piano</source>
+        <translation>Siempre visible</translation>
+    </message>
+    <message>
+        <source>Italiano</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Inglese</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>0% (opaco)</source>
+        <translation>0% (opaco)</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>40%</source>
+        <translation>40%</translation>
+    </message>
+    <message>
+        <source>60%</source>
+        <translation>60%</translation>
+    </message>
+    <message>
+        <source>80% (appena visibile)</source>
+        <translation>80% (apenas visible)</translation>
+    </message>
+    <message>
+        <source>Mostra tastierino numerico</source>
+        <translation>Mostrar teclado numérico</translation>
+    </message>
+    <message>
+        <source>Ctrl+K</source>
+        <translation>Ctrl+K</translation>
+    </message>
+    <message>
+        <source>Mostra pulsanti funzione</source>
+        <translation>Mostrar botones de función</translation>
+    </message>
+</context>
+<context>
+    <name>zspMainWidget</name>
+    <message>
+        <source>Zelvano Supervisor Panel</source>
+        <translation>Panel de supervisor Zelvano</translation>
+    </message>
+    <message>
+        <source>Da:</source>
+        <translation>Desde:</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>Hasta:</translation>
     </message>
 </context>
 </TS>
