@@ -275,6 +275,9 @@ void TestInputWidgets::searchField()
     QTest::keyClicks(&field, QStringLiteral("anna b"));
     QCOMPARE(field.text(), QStringLiteral("anna b"));
     QVERIFY(field.findChild<QToolButton *>()->isVisible());
+    const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
+    if (!folder.isEmpty())
+        field.grab().save(folder + QStringLiteral("/searchfield.png"));
     QTest::keyClick(&field, Qt::Key_Down);
     QCOMPARE(down.size(), 1);
 }
@@ -383,6 +386,12 @@ void TestInputWidgets::tableFitsCells()
         QTEST(table.rowHeight(r), "rowHeight");
     QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     QVERIFY(table.acceptDrops());
+    const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        for (int r = 0; r < rows; ++r)
+            table.setItem(r, 0, new QTableWidgetItem(QStringLiteral("Coda %1").arg(r + 1)));
+        table.grab().save(folder + QStringLiteral("/table-%1.png").arg(rows));
+    }
 
     // A table without rows only stretches its columns.
     CustomTableWidget empty;
