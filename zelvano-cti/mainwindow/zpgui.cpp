@@ -4,6 +4,7 @@
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/callsresources.h"
+#include "devices/zpengine.h"
 #include "directory/cdrfilterproxymodel.h"
 #include "directory/cdritemdelegate.h"
 #include "directory/contactitemdelegate.h"
@@ -97,6 +98,11 @@ ZPGui::~ZPGui()
     // leaves the pause state on its queues first.
     if (m_ctiLib && m_ctiLib->isConnected())
         m_ctiLib->pauseQueues(false, QString(), QString(), QString());
+    if (m_engine && m_engine->isStarted())
+        m_engine->shutdown();
+    delete m_engine;
+    m_engine = nullptr;
+
     // Holders of the library's pointer go first.
     delete m_supervisorPanel;
     delete m_dropWidget;

@@ -243,6 +243,8 @@ public slots:
     void onUpdatedLocalCompletedCalls(int queueId, int count);
     void onUpdatedLastCall(int queueId, QString lastCall);
     void onUpdatedEnqueuedCallsCount(int queueId, int count, qulonglong maxHoldTime);
+    void notifyCallToOperator(int notificationType);
+    void closeWdgActiveLine(qulonglong lineId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -266,6 +268,11 @@ private:
     void connectSupervisorPanel();
     void updateAccountTitle();
     void resetServiceTooltips();
+    // Hangs up and closes every active softphone line.
+    void hangUpSoftphoneLines();
+    // The user's log-off: refuses ringing calls, closes their widgets and
+    // balloons, unregisters and drops the softphone.
+    void dropSoftphone();
     void placeWindow();
     // Hides the window when it is minimised, else shows it, delay ms from now.
     void showOrHideLater(int delayMs);

@@ -3,11 +3,6 @@
 // Connected by the wiring; their bodies arrive with the call, line, directory,
 // service, queue and audio handling of the window.
 
-void ZPGui::digitClicked(QString digit)
-{
-    Q_UNUSED(digit)
-}
-
 void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ)
 {
     Q_UNUSED(uniqueId)
@@ -482,4 +477,14 @@ void ZPGui::onUpdatedEnqueuedCallsCount(int queueId, int count, qulonglong maxHo
     Q_UNUSED(queueId)
     Q_UNUSED(count)
     Q_UNUSED(maxHoldTime)
+}
+
+void ZPGui::notifyCallToOperator(int notificationType)
+{
+    Q_UNUSED(notificationType)
+}
+
+void ZPGui::closeWdgActiveLine(qulonglong lineId)
+{
+    Q_UNUSED(lineId)
 }

@@ -2,6 +2,9 @@
 
 #include "mainwindow/zphonelogger.h"
 
+#include "calls/wdgballoonmessage.h"
+#include "calls/wdgincomingcallline.h"
+#include "devices/zpengine.h"
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
 #include "supervisor/zspmainwidget.h"
@@ -228,6 +231,8 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         resize(sizeHint());
     } else if (m_reregisterOnLogin) {
         m_reregisterOnLogin = false;
+        if (m_engine)
+            m_engine->registerSipAccount();
     }
 
     const bool outlookWanted = m_settingsDialog->isOutlookImportEnabled();
@@ -302,6 +307,7 @@ void ZPGui::disconnectedFromZ(QString reason)
 
     if (m_ctiLib)
         m_ctiLib->disconnect();
+    m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
 
     if (reason != QLatin1String(UserRequest)) {
@@ -324,6 +330,8 @@ void ZPGui::disconnectedFromZ(QString reason)
             tabContactsWidget->removeTab(tabContactsWidget->indexOf(queueTabWidget));
             m_actionPauseQueues->setEnabled(false);
         }
+        if (m_clientMode == Softphone && m_engine && m_engine->isStarted())
+            dropSoftphone();
         if (m_extensionsModel)
             m_extensionsModel->clear();
         if (m_contactsModel)
@@ -413,6 +421,7 @@ void ZPGui::quitApplication(bool isRestartRequired)
         m_trayIcon = nullptr;
     }
 
+    m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
     m_settingsDialog->setWindowSize(width(), height());
     m_settingsDialog->setWindowPos(x(), y());
@@ -421,6 +430,12 @@ void ZPGui::quitApplication(bool isRestartRequired)
                                         tvContacts->header()->saveState(), tvCdr->header()->saveState());
     m_settingsDialog->saveSettings();
 
+    if (m_clientMode == Softphone && m_engine && m_engine->isStarted()) {
+        m_settingsDialog->saveVolumes(hsldInputAudio->value(), hsldOutputAudio->value());
+        hangUpSoftphoneLines();
+        m_engine->shutdown();
+    }
+
     m_restartRequested = isRestartRequired;
     if (isRestartRequired) {
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Restarting Application required" << RVNL::EndLine;
@@ -428,6 +443,60 @@ void ZPGui::quitApplication(bool isRestartRequired)
     } else {
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Closing Application ..." << RVNL::EndLine;
         QCoreApplication::quit();
+    }
+}
+
+void ZPGui::hangUpSoftphoneLines()
+{
+    const QList<qulonglong> lines = m_activeLinesMap.keys();
+    for (qulonglong line : lines)
+        m_engine->hangupAudioCall(int(line));
+    for (qulonglong line : lines)
+        closeWdgActiveLine(line);
+}
+
+void ZPGui::dropSoftphone()
+{
+    hangUpSoftphoneLines();
+
+    QList<qulonglong> ringing;
+    {
+        ZTracedLocker incoming(m_muxIncomingCallLinesMap, Q_FUNC_INFO);
+        ringing = m_incomingLinesMap.keys();
+        for (qulonglong line : qAsConst(ringing))
+            m_engine->refuseAudioCall(int(line));
+        int notificationType = -1;
+        for (qulonglong line : qAsConst(ringing)) {
+            wdgIncomingCallLine *widget = m_incomingLinesMap.value(line);
+            if (!widget)
+                continue;
+            {
+                ZTracedLocker layout(m_muxLineLayout, Q_FUNC_INFO);
+                notificationType = widget->getCallNotificationType();
+                vLineLayout->removeWidget(widget);
+                m_incomingLinesMap.remove(line);
+                widget->setParent(nullptr);
+                widget->deleteLater();
+            }
+            if (m_incomingLinesMap.isEmpty())
+                notifyCallToOperator(notificationType);
+        }
+    }
+    // The balloon lock comes before the ringing-widget lock in the window's
+    // lock order, so the balloons are hidden once that one is released.
+    {
+        ZTracedLocker balloons(m_muxBaloonMsgMap, Q_FUNC_INFO);
+        for (qulonglong line : qAsConst(ringing)) {
+            wdgBalloonMessage *balloon = m_balloonMap.value(line);
+            if (balloon && balloon->isVisible())
+                balloon->startHideAnimation();
+        }
+    }
+
+    m_engine->unregisterSipAccount();
+    if (m_engine->disconnect()) {
+        m_engine->deleteLater();
+        m_engine = nullptr;
     }
 }
 

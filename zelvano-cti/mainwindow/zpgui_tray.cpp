@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "devices/zpaccount.h"
+#include "devices/zpengine.h"
 #include "zctilib.h"
 
 #include <QMenu>
@@ -35,9 +37,11 @@ void ZPGui::updateTrayIcon()
     } else {
         const bool ctiUp = m_ctiLib && m_ctiLib->isConnected();
         if (m_clientMode == Softphone) {
-            // The softphone's own registration state comes with the softphone;
-            // until it exists the CTI state decides.
-            if (ctiUp) {
+            if (m_engine && m_engine->isStarted()) {
+                const bool registered = m_engine->getAccount() && m_engine->getAccount()->getState() != 0;
+                m_trayIcon->setIcon(registered ? m_iconTrayRegistered : m_iconTrayUnregistered);
+                m_trayIcon->setToolTip(m_title + (registered ? tr(" - Phone registrato") : tr(" - Phone non registrato")));
+            } else if (ctiUp) {
                 m_trayIcon->setIcon(m_iconTrayUnregistered);
                 m_trayIcon->setToolTip(m_title + tr(" - Phone non registrato"));
             } else {

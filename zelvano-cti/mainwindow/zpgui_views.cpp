@@ -3,6 +3,9 @@
 #include "mainwindow/customshortcut.h"
 #include "mainwindow/zphonelogger.h"
 
+#include "calls/wdgactiveline.h"
+#include "devices/phoneapi.h"
+#include "devices/zpengine.h"
 #include "settings/zsettingsdialog.h"
 
 #include <QApplication>
@@ -287,6 +290,31 @@ void ZPGui::changeTab()
     }
     tabContactsWidget->setCurrentWidget(page);
     focus->setFocus(Qt::TabFocusReason);
+}
+
+void ZPGui::digitClicked(QString digit)
+{
+    if (m_clientMode == Softphone && m_engine) {
+        ZTracedLocker locker(m_muxLineLayout, Q_FUNC_INFO);
+        if (m_blindTransferLine != NoLineId || m_attendedHeldLine != NoLineId)
+            return;
+        for (int i = 0; i < vLineLayout->count(); ++i) {
+            auto *line = qobject_cast<wdgActiveLine *>(vLineLayout->itemAt(i)->widget());
+            if (line && m_engine->isLineActive(int(line->getLineId()))) {
+                m_engine->processDtmfSequence(int(line->getLineId()), digit);
+                return;
+            }
+        }
+    } else if (m_clientMode == DeskPhone && m_phoneApi) {
+        for (int i = 0; i < vLineLayout->count(); ++i) {
+            auto *line = qobject_cast<wdgActiveLine *>(vLineLayout->itemAt(i)->widget());
+            if (line && line->objectName() == QLatin1String("wdgActiveLine")) {
+                m_phoneApi->sendDtmfCode(digit, line->getLineId());
+                return;
+            }
+        }
+        m_phoneApi->sendKey(digit);
+    }
 }
 
 void ZPGui::openConfigurationPanel()

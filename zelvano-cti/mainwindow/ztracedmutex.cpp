@@ -7,7 +7,18 @@
 
 namespace {
 
-#ifndef NDEBUG
+// Debug builds always check the order; other builds when the environment
+// asks for it (the tests do).
+bool orderChecked()
+{
+#ifdef NDEBUG
+    static const bool checked = qEnvironmentVariableIsSet("ZELVANO_LOCK_ORDER_CHECK");
+    return checked;
+#else
+    return true;
+#endif
+}
+
 // The mutexes this thread holds, in the order it took them.
 thread_local std::vector<const ZTracedMutex *> t_held;
 
@@ -31,7 +42,6 @@ void forget(const ZTracedMutex *mutex)
         }
     }
 }
-#endif
 
 } // namespace
 
@@ -42,20 +52,18 @@ ZTracedMutex::ZTracedMutex(const char *name, Rank rank) : m_name(name), m_rank(r
 void ZTracedMutex::lock(const char *function)
 {
     qDebug().noquote() << function << QStringLiteral("%1.lock()").arg(QLatin1String(m_name));
-#ifndef NDEBUG
-    checkOrder(this, function);
-#endif
+    const bool checked = orderChecked();
+    if (checked)
+        checkOrder(this, function);
     m_mutex.lock();
-#ifndef NDEBUG
-    t_held.push_back(this);
-#endif
+    if (checked)
+        t_held.push_back(this);
 }
 
 void ZTracedMutex::unlock(const char *function)
 {
-#ifndef NDEBUG
-    forget(this);
-#endif
+    if (orderChecked())
+        forget(this);
     m_mutex.unlock();
     qDebug().noquote() << function << QStringLiteral("%1.%2()").arg(QLatin1String(m_name), QLatin1String(m_unlockWord));
 }

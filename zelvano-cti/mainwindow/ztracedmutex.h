@@ -5,11 +5,12 @@
 // A non-recursive mutex of the main window that writes every lock and
 // unlock to the debug output ("<function> m_muxLineLayout.lock()").
 //
-// Each mutex has a rank in the window's one global lock order. In builds
-// without NDEBUG (debug and test builds) every lock also checks that the
-// calling thread holds no mutex of the same or a higher rank: an inversion
-// is reported as a critical message, and a second lock of a mutex that the
-// thread already holds is reported as fatal (it would hang the thread).
+// Each mutex has a rank in the window's one global lock order. In debug
+// builds, and in any build run with ZELVANO_LOCK_ORDER_CHECK set (the
+// tests), every lock also checks that the calling thread holds no mutex of
+// the same or a higher rank: an inversion is reported as a critical
+// message, and a second lock of a mutex that the thread already holds is
+// reported as fatal (it would hang the thread).
 class ZTracedMutex
 {
 public:
