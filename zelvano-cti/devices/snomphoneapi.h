@@ -48,13 +48,13 @@ public:
     void redirectCall(const QString &number, qulonglong lineId) override;
     void parkCall(qulonglong lineId) override;
     qulonglong getLineIdFromCaller(const QString &caller) override;
-    void resetActionUrlParameters() override;
     void attendedTransfer(const QString &number, qulonglong lineId) override;
     bool isFirmwareAtLeast(const QString &version) const override;
 
     bool isAuthorized() const;
 
 public slots:
+    void resetActionUrlParameters() override;
     void onActionUrlArrived(const QString &request) override;
     void handleApiResponse(QNetworkReply *reply) override;
 

@@ -18,7 +18,8 @@
 namespace {
 
 // 8.7.3 reads as 8007030: three dotted numbers, a missing or non-numeric
-// one counting as 0.
+// one counting as 0. Each is held to a million, so that a phone reporting
+// an absurd version cannot overflow the sum.
 qlonglong firmwareValue(const QString &firmware)
 {
     const QStringList parts = firmware.split(QLatin1Char('.'));
@@ -26,7 +27,7 @@ qlonglong firmwareValue(const QString &firmware)
     for (int i = 0; i < 3 && i < parts.size(); ++i) {
         bool ok = false;
         const qlonglong n = parts.at(i).toLongLong(&ok, 10);
-        v[i] = ok ? n : 0;
+        v[i] = ok ? qBound(-1000000LL, n, 1000000LL) : 0;
     }
     return ((v[0] * 1000 + v[1]) * 100 + v[2]) * 10;
 }

@@ -246,6 +246,12 @@ void TestDeskPhoneDetection::detection_data()
                                 << "snom370/8.8.2";
     QTest::newRow("snom without slash") << "MySnomPhone" << false << "" << availability(false, "MySnomPhone", 0)
                                         << true << "MySnomPhone";
+    QTest::newRow("snom, huge first part") << "snom320/9223372036854775807.0.0" << true
+                                           << "9223372036854775807.0.0" << availability(false, "snom320", 0)
+                                           << false << "snom320/9223372036854775807.0.0";
+    QTest::newRow("snom, first part beyond 64 bits") << "snom320/99999999999999999999.9.9" << false << ""
+                                                     << availability(false, "snom320", 0) << true
+                                                     << "snom320/99999999999999999999.9.9";
     QTest::newRow("yealink") << "Yealink SIP-T46S 66.85.0.5" << false << ""
                              << availability(false, "Yealink SIP-T46S 66.85.0.5", 0) << false
                              << "Yealink SIP-T46S 66.85.0.5";
