@@ -39,6 +39,21 @@ void SoftphoneCase::stopAll()
     m_bed.reset();
 }
 
+bool SoftphoneCase::settle()
+{
+    if (m_bed)
+        m_bed->stopBaresip();
+    if (!m_engine)
+        return true;
+    m_engine->stopRinging();
+    m_engine->stopCallNotice();
+    const bool free = QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, 10000);
+    m_incoming->clear();
+    m_established->clear();
+    m_terminated->clear();
+    return free;
+}
+
 QString SoftphoneCase::reason() const
 {
     return m_reason + (m_bed ? QLatin1Char('\n') + m_bed->diagnostics() : QString());

@@ -12,6 +12,8 @@
 
 // The start every softphone call test shares: sound, kamailio, the settings
 // file and a wrapper that has registered; the wrapper's signals recorded.
+// A test program starts them once and runs its functions on them (the
+// engine's start is slow under the sanitizers).
 class SoftphoneCase : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,10 @@ protected:
     bool startAll(const QString &mic = QString(), const QString &speaker = QString(),
                   const QString &ring = QString());
     void stopAll();
+    // Between two test functions on the same wrapper: baresip goes, every
+    // line is free again, no tone plays, and the recorded signals are
+    // forgotten. False when a line stayed busy.
+    bool settle();
     QString reason() const;
 
     // baresip (unregistered) calls the wrapper's account; the line once the

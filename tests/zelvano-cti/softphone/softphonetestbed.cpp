@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 
 #include <QTest>
 
@@ -124,6 +125,7 @@ bool Bed::writeOrxIni(const QString &mic, const QString &speaker, const QString 
 
 bool Bed::startBaresip(bool registered, const QString &answerMode, const QString &displayName)
 {
+    stopBaresip();
     m_baresip = std::make_unique<SipPeers::Baresip>(m_dir.filePath(QStringLiteral("baresip")),
                                                     QLatin1String(kBaresipIp), 5070);
     const QString name = displayName.isEmpty() ? QString() : QLatin1Char('"') + displayName + QStringLiteral("\" ");
@@ -146,6 +148,12 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
     return found;
 }
 
+void Bed::stopBaresip()
+{
+    m_control.reset();
+    m_baresip.reset();
+}
+
 QString Bed::diagnostics() const
 {
     QString text;
@@ -165,11 +173,14 @@ namespace {
 
 QMutex g_dumpMutex;
 QStringList *g_dumpLines = nullptr;
+// Only the thread that asked for the table writes it; the engine's device
+// threads write their own lines meanwhile.
+QAtomicPointer<QThread> g_dumpThread;
 QtMessageHandler g_previousHandler = nullptr;
 
 void collectDump(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (g_dumpLines && type == QtDebugMsg) {
+    if (type == QtDebugMsg && g_dumpThread.loadAcquire() == QThread::currentThread()) {
         g_dumpLines->append(message);
         return;
     }
@@ -187,9 +198,10 @@ QMap<int, QMap<int, QString>> connections(ORXQtEngine *engine)
         QMutexLocker lock(&g_dumpMutex);
         g_dumpLines = &lines;
         g_previousHandler = qInstallMessageHandler(collectDump);
+        g_dumpThread.storeRelease(QThread::currentThread());
         engine->dumpConnections(false);
+        g_dumpThread.storeRelease(nullptr);
         qInstallMessageHandler(g_previousHandler);
-        g_dumpLines = nullptr;
     }
     static const QRegularExpression output(QStringLiteral("^VOD (-?\\d+) \\((.*)\\) is connected"));
     static const QRegularExpression input(QStringLiteral("^\\s*Connection \\d+: (-?\\d+) \\((.*)\\)$"));

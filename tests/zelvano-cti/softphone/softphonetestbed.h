@@ -59,6 +59,7 @@ public:
     bool startBaresip(bool registered, const QString &answerMode = QStringLiteral("manual"),
                       const QString &displayName = QString());
     BaresipControl *control() const { return m_control.get(); }
+    void stopBaresip();
     QString diagnostics() const;
     QString dir() const;
     QString reason() const { return m_reason; }

@@ -21,14 +21,15 @@ class TestZPEngineAccount : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
 
+    void cleanupTestCase();
+
     void startRegistersTheAccountOfTheSettingsFile();
-    void unregisterOnceThenNothingToUnregister();
     void deviceSetupAgainKeepsAccountAndRegistration();
     void doNotDisturbRefusesCallsAndFreeLinesCount();
     void incomingCallerTextFromTheFromHeader();
+    void unregisterOnceThenNothingToUnregister();
 
 private:
     bool startWrapper();
@@ -42,20 +43,23 @@ private:
 void TestZPEngineAccount::initTestCase()
 {
     QVERIFY(writeTones());
-}
-
-void TestZPEngineAccount::init()
-{
     m_bed = std::make_unique<Bed>();
     QVERIFY2(m_bed->startSound(), qPrintable(m_bed->reason()));
     QVERIFY2(m_bed->startKamailio(), qPrintable(m_bed->reason()));
     QVERIFY(m_bed->writeOrxIni());
+    QVERIFY(startWrapper());
+}
+
+void TestZPEngineAccount::cleanupTestCase()
+{
+    m_engine.reset();
+    m_bed.reset();
 }
 
 void TestZPEngineAccount::cleanup()
 {
-    m_engine.reset();
-    m_bed.reset();
+    m_bed->stopBaresip();
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 10000);
 }
 
 bool TestZPEngineAccount::startWrapper()
@@ -76,7 +80,6 @@ QString TestZPEngineAccount::aorContacts() const
 
 void TestZPEngineAccount::startRegistersTheAccountOfTheSettingsFile()
 {
-    QVERIFY(startWrapper());
     QVERIFY(m_engine->isRegistered());
     QCOMPARE(m_engine->getAccount()->getState(), 1);
     QCOMPARE(m_engine->getAccount()->getUser(), QStringLiteral("100"));
@@ -93,7 +96,6 @@ void TestZPEngineAccount::startRegistersTheAccountOfTheSettingsFile()
 
 void TestZPEngineAccount::unregisterOnceThenNothingToUnregister()
 {
-    QVERIFY(startWrapper());
     QSignalSpy unregistered(m_engine.get(), &ZPEngine::sigUnregistrationOk);
     QCOMPARE(m_engine->unregisterSipAccount(), 0);
     QCOMPARE(unregistered.count(), 1);
@@ -106,19 +108,17 @@ void TestZPEngineAccount::unregisterOnceThenNothingToUnregister()
 
 void TestZPEngineAccount::deviceSetupAgainKeepsAccountAndRegistration()
 {
-    QVERIFY(startWrapper());
     ZPAccount *account = m_engine->getAccount();
     const int speaker = m_engine->speakerDeviceId();
     QVERIFY(m_engine->setupDevices());
     QCOMPARE(m_engine->getAccount(), account);
     QCOMPARE(account->getUsername(), QStringLiteral("100"));
     QCOMPARE(m_engine->speakerDeviceId(), speaker);
-    QCOMPARE(m_engine->unregisterSipAccount(), 0);
+    QVERIFY(m_engine->isRegistered());
 }
 
 void TestZPEngineAccount::doNotDisturbRefusesCallsAndFreeLinesCount()
 {
-    QVERIFY(startWrapper());
     QCOMPARE(m_engine->getNumberOfFreeLines(), 10);
     QVERIFY2(m_bed->startBaresip(false), qPrintable(m_bed->reason()));
     BaresipControl &control = *m_bed->control();
@@ -143,7 +143,6 @@ void TestZPEngineAccount::doNotDisturbRefusesCallsAndFreeLinesCount()
 
 void TestZPEngineAccount::incomingCallerTextFromTheFromHeader()
 {
-    QVERIFY(startWrapper());
     QVERIFY2(m_bed->startBaresip(false, QStringLiteral("manual"), QStringLiteral("Mario Rossi")),
              qPrintable(m_bed->reason()));
     BaresipControl &control = *m_bed->control();

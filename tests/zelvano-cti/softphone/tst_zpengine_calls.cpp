@@ -17,6 +17,7 @@ class TestZPEngineCalls : public SoftphoneCase
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -30,17 +31,22 @@ private slots:
 void TestZPEngineCalls::initTestCase()
 {
     QVERIFY(writeTones());
+    QVERIFY2(startAll(), qPrintable(reason()));
+}
+
+void TestZPEngineCalls::cleanupTestCase()
+{
+    stopAll();
 }
 
 void TestZPEngineCalls::init()
 {
-    QVERIFY2(startAll(), qPrintable(reason()));
     QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
 }
 
 void TestZPEngineCalls::cleanup()
 {
-    stopAll();
+    QVERIFY(settle());
 }
 
 void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()

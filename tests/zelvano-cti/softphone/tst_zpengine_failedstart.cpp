@@ -42,7 +42,9 @@ void TestZPEngineFailedStart::failedStartIsDestroyedWithoutHanging()
     QVERIFY(!errors.isEmpty());
     QCOMPARE(engine->unregisterSipAccount(), -1);
     engine.reset();
-    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    // Before, a failed start made the destructor loop for ever; the bound
+    // leaves room for a slow, sanitized start.
+    QVERIFY2(timer.elapsed() < 90000, qPrintable(QString::number(timer.elapsed())));
 }
 
 int main(int argc, char **argv)

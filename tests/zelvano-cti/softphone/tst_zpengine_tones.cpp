@@ -16,7 +16,7 @@ class TestZPEngineTones : public SoftphoneCase
 
 private slots:
     void initTestCase();
-    void init();
+    void cleanupTestCase();
     void cleanup();
 
     void ringBackWhileTheCalleeRings();
@@ -34,16 +34,19 @@ private:
 void TestZPEngineTones::initTestCase()
 {
     QVERIFY(writeTones(0.3));
+    QVERIFY2(startAll(), qPrintable(reason()));
 }
 
-void TestZPEngineTones::init()
+void TestZPEngineTones::cleanupTestCase()
 {
-    QVERIFY2(startAll(), qPrintable(reason()));
+    stopAll();
 }
 
 void TestZPEngineTones::cleanup()
 {
-    stopAll();
+    m_engine->stopRemoteRinging();
+    m_engine->stopBusyTone();
+    QVERIFY(settle());
 }
 
 int TestZPEngineTones::callBaresip()
