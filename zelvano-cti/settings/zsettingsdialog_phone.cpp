@@ -151,6 +151,11 @@ void ZSettingsDialog::releasePhoneApi()
         // and one of them may release again.
         PhoneApi *api = m_phoneApiObject;
         m_phoneApiObject = nullptr;
+        // The same phone reported after the next login must get a new
+        // interface: it is looked at again. A phone without one (older
+        // firmware, another kind) keeps its address, so that it is not
+        // warned about at every login.
+        m_phoneIp.clear();
 
         api->resetActionUrlParameters();
         // Every receiver of the interface's own signals lets go; its

@@ -134,6 +134,7 @@ private slots:
     void authSignals();
     void addressChangeReplacesInterface();
     void releaseWithAnsweringPhone();
+    void samePhoneAfterReleaseGetsNewInterface();
     void releaseWithLoginPage();
     void releaseWithSilentPhoneIsBounded();
     void releaseDuringReleaseDeletesOnce();
@@ -453,6 +454,23 @@ void TestDeskPhoneDetection::releaseWithAnsweringPhone()
     // The phone took the emptied Action URLs before the interface went.
     QCOMPARE(m_phone->setSettingsCount(), 2);
     QCOMPARE(m_phone->actionUrls().value(QStringLiteral("action_incoming_url")), QString());
+}
+
+void TestDeskPhoneDetection::samePhoneAfterReleaseGetsNewInterface()
+{
+    // The session is lost and comes back: the main window releases the
+    // interface, then the same phone is reported again.
+    useFake();
+    QVERIFY(report(QStringLiteral("snom320/8.7.3"), kPhoneIp));
+    m_dialog->releasePhoneApi();
+    QVERIFY(!m_dialog->getPhoneApi());
+    m_available->clear();
+    QVERIFY(report(QStringLiteral("snom320/8.7.3"), kPhoneIp));
+    QVERIFY(m_dialog->getPhoneApi());
+    QCOMPARE(m_created.size(), 2);
+    QCOMPARE(label("lblPhoneIP")->text(), kPhoneIp);
+    QCOMPARE(m_available->size(), 1);
+    QCOMPARE(m_available->at(0), availability(false, "snom320", 0));
 }
 
 void TestDeskPhoneDetection::releaseWithLoginPage()
