@@ -272,7 +272,7 @@ private slots:
     void sipReceivedErrorResponse(int line, int status, const char *phrase);
     void rtpReceivedDtmfStart(int line, char digit);
     void rtpReceivedDtmfStop(int line, char digit, int duration);
-    void fileReadingFinished();
+    void fileReadingFinished(int deviceId);
 
 private:
     static constexpr int ByteBlockSize = 35;

@@ -504,6 +504,7 @@ void ORXCoreEngine::disconnectAllVDs()
 
 void ORXCoreEngine::disposeVDs()
 {
+    QMutexLocker lock(&m_connectionMutex);
     const QList<VirtualInputDevice *> inputs = VirtualInputDevice::takeAll();
     const QList<VirtualOutputDevice *> outputs = VirtualOutputDevice::takeAll();
     // Every thread is stopped before any device is deleted: an output that
@@ -719,9 +720,12 @@ int ORXCoreEngine::enableIncomingLineAgc(bool enable, int line)
 }
 
 // Levels, pause, voice activity and gain ------------------------------------
+// Each holds the connection lock while it uses the device: disposals delete
+// devices under the same lock, and these calls come from any thread.
 
 int ORXCoreEngine::setDeviceVolumeLevel(int id, int percent)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualDevice *device = findVdById(id);
     if (!device)
         return -200;
@@ -731,18 +735,21 @@ int ORXCoreEngine::setDeviceVolumeLevel(int id, int percent)
 
 int ORXCoreEngine::getDeviceVolumeLevel(int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualDevice *device = findVdById(id);
     return device ? device->getVolumeLevel() : -200;
 }
 
 int ORXCoreEngine::getDevicePeakLevel(int id, AudioChannelType channel)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualDevice *device = findVdById(id);
     return device ? device->getPeakLevel(channel) : -200;
 }
 
 int ORXCoreEngine::pauseDevice(bool pause, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualDevice *device = findVdById(id);
     if (!device)
         return -200;
@@ -757,6 +764,7 @@ int ORXCoreEngine::isDevicePaused(int)
 
 int ORXCoreEngine::enableDeviceVad(bool enable, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualDevice *device = findVdById(id);
     if (!device)
         return -200;
@@ -766,18 +774,21 @@ int ORXCoreEngine::enableDeviceVad(bool enable, int id)
 
 int ORXCoreEngine::setDeviceVadPowerThreshold(int value, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualInputDevice *device = findVidById(id);
     return device ? device->setVadPowerThreshold(value) : -200;
 }
 
 int ORXCoreEngine::setDeviceVadTimeThreshold(int value, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualInputDevice *device = findVidById(id);
     return device ? device->setVadTimeThreshold(value) : -200;
 }
 
 int ORXCoreEngine::enableDeviceAgc(bool enable, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualInputDevice *device = findVidById(id);
     if (!device)
         return -200;
@@ -787,6 +798,7 @@ int ORXCoreEngine::enableDeviceAgc(bool enable, int id)
 
 int ORXCoreEngine::enableExpFeature(bool enable, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualOutputDevice *device = findVodById(id);
     if (!device)
         return -200;
@@ -808,6 +820,7 @@ int ORXCoreEngine::setDevicesDebugLevel(LogLevelType level)
 
 int ORXCoreEngine::setDeviceDebugLevel(LogLevelType level, int id)
 {
+    QMutexLocker lock(&m_connectionMutex);
     VirtualDevice *device = findVdById(id);
     if (!device)
         return -200;

@@ -361,14 +361,9 @@ void ORXCoreEngine::rtpReceivedDtmfStop(int line, char digit, int duration)
     Q_UNUSED(duration);
 }
 
-void ORXCoreEngine::fileReadingFinished()
+void ORXCoreEngine::fileReadingFinished(int deviceId)
 {
     m_coreLogger->log(InternalLogger::Info, "A FileReaderThread has finished reading its file");
-    const FileReaderThread *player = qobject_cast<const FileReaderThread *>(sender());
-    if (!player) {
-        m_coreLogger->log(InternalLogger::Critical, "Sender of this signal was not a FileReaderThread");
-        return;
-    }
-    emit sigFileReadingFinished(player->getId());
+    emit sigFileReadingFinished(deviceId);
     emitOrxSignal(ORX_EVENT_FILE_READING_FINISHED, -1, nullptr);
 }

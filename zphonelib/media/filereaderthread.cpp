@@ -117,7 +117,7 @@ void FileReaderThread::processPacket()
                 m_drainCountdown -= 50;
             }
             // Announced once per end of file, not on every later tick.
-            emit fileReadingFinished();
+            emit fileReadingFinished(getId());
         }
         return;
     }

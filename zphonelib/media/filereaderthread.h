@@ -18,7 +18,9 @@ public:
     void setLoop(bool loop, int pauseSeconds);
 
 signals:
-    void fileReadingFinished();
+    // Carries the player's id: the signal is queued, and the player may be
+    // gone by the time a receiver in another thread handles it.
+    void fileReadingFinished(int deviceId);
 
 public slots:
     void read() override;

@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <functional>
 
 using namespace DevApiTesting;
@@ -68,6 +70,7 @@ private slots:
     void lineWithoutCodecRefusesItsStreamsAndStaysFree();
     void lineWithCodecCarriesAudioAndHoldsMedia();
     void qtFacadeForwardsAndRelaysThePlayersEnd();
+    void levelsReadWhileDevicesAreDisposed();
 };
 
 void TestDevApi::refusals_data()
@@ -698,6 +701,54 @@ void TestDevApi::qtFacadeForwardsAndRelaysThePlayersEnd()
     QCOMPARE(engine.connectRawNetworkToLine(0, 0), -500);
     QCOMPARE(engine.dumpConnections(false), QString());
     QCOMPARE(engine.shutdown(), 0);
+}
+
+
+void TestDevApi::levelsReadWhileDevicesAreDisposed()
+{
+    // Another thread polls levels and switches of devices that this thread
+    // keeps creating and disposing: every call either finds a whole device
+    // or answers -200, never one being deleted (the sanitizer build checks).
+    ReadyEngine fixture;
+    QVERIFY(fixture.isReady());
+    ORXCoreEngine &engine = fixture.engine();
+    const QString in = fixture.path(QStringLiteral("in.wav"));
+    QVERIFY(writeFile(in, wav8k(testSignal())));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> lastPlayer{-1};
+    std::atomic<int> lastRecorder{-1};
+    std::atomic<long> calls{0};
+    std::unique_ptr<QThread> poller(QThread::create([&] {
+        while (!stop.load()) {
+            for (int id : {lastPlayer.load(), lastRecorder.load()}) {
+                if (id < 0)
+                    continue;
+                engine.getDevicePeakLevel(id, AUDIO_CHANNEL_LEFT);
+                engine.setDeviceVolumeLevel(id, 80);
+                engine.getDeviceVolumeLevel(id);
+                engine.pauseDevice(false, id);
+                engine.enableDeviceVad(false, id);
+                engine.setDeviceVadPowerThreshold(10, id);
+                ++calls;
+            }
+        }
+    }));
+    poller->start();
+    for (int round = 0; round < 40; ++round) {
+        const int player = engine.getFileInputDevice(in, true, 0);
+        const int recorder = engine.getFileOutputDevice(fixture.path(QStringLiteral("rec.wav")));
+        QVERIFY(player >= 0 && recorder >= 0);
+        lastPlayer = player;
+        lastRecorder = recorder;
+        QCOMPARE(engine.connectDevices(player, recorder), 0);
+        QCOMPARE(engine.disconnectDevices(player, recorder), 0);
+        QCOMPARE(engine.disposeFileInputDevice(player), 0);
+        QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
+    }
+    stop = true;
+    poller->wait();
+    QVERIFY(calls.load() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestDevApi)
