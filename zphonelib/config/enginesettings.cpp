@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkInterface>
+#include <QRegularExpression>
+
+#include <set>
 
 namespace {
 
@@ -317,9 +320,22 @@ void EngineSettings::readSipDefaults(const CaseInsensitiveIni &ini)
 
 void EngineSettings::readAccounts(const CaseInsensitiveIni &ini)
 {
+    // Only the entries the file holds keys of, in order: an entry without
+    // keys has no user name and would be skipped, and a huge "size" alone
+    // must not make the start run through millions of them.
     const int count = ini.arraySize(QStringLiteral("sip_accounts"));
-    for (int i = 0; i < count; ++i) {
-        if (SipAccount *account = readAccount(ini, i))
+    static const QRegularExpression entryKey(QStringLiteral("^sip_accounts/([0-9]+)/"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    std::set<int> entries;
+    for (const QString &key : ini.keys()) {
+        const QRegularExpressionMatch match = entryKey.match(key);
+        bool ok = false;
+        const int entry = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+        if (ok && entry >= 1 && entry <= count)
+            entries.insert(entry);
+    }
+    for (const int entry : entries) {
+        if (SipAccount *account = readAccount(ini, entry - 1))
             m_accounts.append(account);
     }
 }

@@ -323,6 +323,12 @@ private slots:
                           "1\\proxyip=10.0.0.7\n1\\proxyport=5070\n1\\registrarip=10.0.0.8\n1\\registrarport=x\nsize=1\n")
             << true << "10.0.0.7:5070" << "10.0.0.8:5060"
             << "[SETTINGS] [INFO] Cannot understand parsed registrar port (x) for account 0, using default 5060";
+        // A huge array size with one entry: only that entry is read.
+        QTest::newRow("huge array size with one entry")
+            << QByteArray("[SIP_DEFAULTS]\nProxyIP=10.0.0.1\nRegistrarIp=10.0.0.1\n[SIP_ACCOUNTS]\n7\\Username=207\n"
+                          "7\\Password=pw\nsize=2000000000\n")
+            << true << "10.0.0.1:5060" << "10.0.0.1:5060"
+            << "[SETTINGS] [INFO] Using DEFAULT proxy ip (10.0.0.1) for account 6";
         QTest::newRow("no username")
             << QByteArray("[SIP_DEFAULTS]\nProxyIP=p\nRegistrarIp=r\n[SIP_ACCOUNTS]\n1\\Password=pw\nsize=1\n")
             << false << "" << ""
