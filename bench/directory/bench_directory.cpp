@@ -9,6 +9,7 @@
 #include "zctilib.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -81,14 +82,18 @@ void BM_ContactsSearch(benchmark::State &state)
     int shown = 0;
     for (auto _ : state) {
         // Every iteration is a new search over all contacts.
-        proxy.setFilterRegExp(QRegExp(searches.at(i++ % 2), Qt::CaseInsensitive));
+        const QString &pattern = searches.at(i++ % 2);
+        if (state.range(1))
+            proxy.setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+        else
+            proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
         shown = proxy.rowCount();
         benchmark::DoNotOptimize(shown);
     }
     state.counters["shown"] = shown;
-    state.SetLabel(searches.first().toStdString());
+    state.SetLabel(searches.first().toStdString() + (state.range(1) ? " (QRegularExpression)" : " (QRegExp)"));
 }
-BENCHMARK(BM_ContactsSearch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactsSearch)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The filter's own part of a search: the row rule over every contact,
 // without the proxy's re-mapping of the rows that appear and disappear.
@@ -106,16 +111,19 @@ void BM_ContactsFilterRows(benchmark::State &state)
     std::unique_ptr<QStandardItemModel> model(buildContactsModel(books()));
     RowRule rule;
     rule.setSourceModel(model.get());
-    rule.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
+    if (state.range(1))
+        rule.setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    else
+        rule.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
     for (auto _ : state) {
         int accepted = 0;
         for (int r = 0; r < Contacts; ++r)
             accepted += rule.filterAcceptsRow(r, QModelIndex());
         benchmark::DoNotOptimize(accepted);
     }
-    state.SetLabel(pattern.toStdString());
+    state.SetLabel(pattern.toStdString() + (state.range(1) ? " (QRegularExpression)" : " (QRegExp)"));
 }
-BENCHMARK(BM_ContactsFilterRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactsFilterRows)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_NumberLookup(benchmark::State &state)
 {

@@ -80,13 +80,16 @@ bool SearchWords::matchWords(const QString &text, const QString &folded) const
 
 QString SearchWords::patternOf(const QSortFilterProxyModel *proxy, bool *literal)
 {
-    const QRegExp rx = proxy->filterRegExp();
-    if (!rx.pattern().isEmpty()) {
-        *literal = rx.patternSyntax() == QRegExp::FixedString;
-        return rx.pattern();
+    // Setting either kind of expression clears the other. The newer kind is
+    // looked at first: it is shared, not copied, so it costs nothing per row.
+    const QString regular = proxy->filterRegularExpression().pattern();
+    if (!regular.isEmpty()) {
+        *literal = false;
+        return regular;
     }
-    *literal = false;
-    return proxy->filterRegularExpression().pattern();
+    const QRegExp rx = proxy->filterRegExp();
+    *literal = rx.patternSyntax() == QRegExp::FixedString;
+    return rx.pattern();
 }
 
 bool SearchWords::proxyExpressionMatches(const QSortFilterProxyModel *proxy, const QString &text)

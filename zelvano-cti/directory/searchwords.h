@@ -22,7 +22,8 @@ public:
     bool matchAllIn(const QModelIndex &index, int role) const;
     bool isEmptyPattern() const { return m_pattern.isEmpty(); }
 
-    // The pattern a proxy filters with, whichever way it was set.
+    // The pattern a proxy filters with, whichever way it was set (a filter
+    // set as a QRegularExpression is read fastest).
     static QString patternOf(const QSortFilterProxyModel *proxy, bool *literal);
     // Whether the proxy's own filter expression matches somewhere in text.
     static bool proxyExpressionMatches(const QSortFilterProxyModel *proxy, const QString &text);
