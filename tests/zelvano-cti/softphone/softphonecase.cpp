@@ -18,6 +18,8 @@ bool SoftphoneCase::startAll(const QString &mic, const QString &speaker, const Q
     m_incoming = std::make_unique<QSignalSpy>(m_engine.get(), &ZPEngine::sigIncomingAudioCall);
     m_established = std::make_unique<QSignalSpy>(m_engine.get(), &ZPEngine::sigCallEstablished);
     m_terminated = std::make_unique<QSignalSpy>(m_engine.get(), &ZPEngine::sigCallTerminated);
+    m_notices = std::make_unique<QSignalSpy>(m_engine.get(), &ZPEngine::sigNotify);
+    m_errors = std::make_unique<QSignalSpy>(m_engine.get(), &ZPEngine::sigError);
     QSignalSpy registered(m_engine.get(), &ZPEngine::sigRegistrationOk);
     if (!m_engine->isStarted() || !m_engine->init()) {
         m_reason = QStringLiteral("the wrapper did not start");
@@ -35,6 +37,8 @@ void SoftphoneCase::stopAll()
     m_incoming.reset();
     m_established.reset();
     m_terminated.reset();
+    m_notices.reset();
+    m_errors.reset();
     m_engine.reset();
     m_bed.reset();
 }
@@ -51,6 +55,8 @@ bool SoftphoneCase::settle()
     m_incoming->clear();
     m_established->clear();
     m_terminated->clear();
+    m_notices->clear();
+    m_errors->clear();
     return free;
 }
 

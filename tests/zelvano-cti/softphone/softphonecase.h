@@ -45,6 +45,8 @@ protected:
     std::unique_ptr<QSignalSpy> m_incoming;
     std::unique_ptr<QSignalSpy> m_established;
     std::unique_ptr<QSignalSpy> m_terminated;
+    std::unique_ptr<QSignalSpy> m_notices;
+    std::unique_ptr<QSignalSpy> m_errors;
 
 private:
     QString m_reason;

@@ -126,6 +126,16 @@ bool Bed::writeOrxIni(const QString &mic, const QString &speaker, const QString 
 bool Bed::startBaresip(bool registered, const QString &answerMode, const QString &displayName)
 {
     stopBaresip();
+    // A baresip of an earlier test may still be registered, or its
+    // un-REGISTER still on its way: kamailio forgets it first.
+    const QString aor = QStringLiteral("200@127.0.0.1");
+    if (m_kamailio) {
+        m_kamailio->rpc({QStringLiteral("ul.rm"), QStringLiteral("location"), aor});
+        if (!QTest::qWaitFor([&]() { return m_kamailio->contacts(aor).isEmpty(); }, 5000)) {
+            m_reason = QStringLiteral("kamailio kept an old contact of 200");
+            return false;
+        }
+    }
     m_baresip = std::make_unique<SipPeers::Baresip>(m_dir.filePath(QStringLiteral("baresip")),
                                                     QLatin1String(kBaresipIp), 5070);
     const QString name = displayName.isEmpty() ? QString() : QLatin1Char('"') + displayName + QStringLiteral("\" ");
@@ -141,8 +151,7 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
     }
     if (!registered)
         return true;
-    const bool found = QTest::qWaitFor(
-        [&]() { return !m_kamailio->contacts(QStringLiteral("200@127.0.0.1")).isEmpty(); }, 5000);
+    const bool found = QTest::qWaitFor([&]() { return !m_kamailio->contacts(aor).isEmpty(); }, 5000);
     if (!found)
         m_reason = QStringLiteral("baresip did not register");
     return found;

@@ -8,6 +8,7 @@
 #include "sippeers.h"
 #include "softphonetestbed.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +30,8 @@ private slots:
     void deviceSetupAgainKeepsAccountAndRegistration();
     void doNotDisturbRefusesCallsAndFreeLinesCount();
     void incomingCallerTextFromTheFromHeader();
+    void codecOrderFromTheSettings();
+    void emptyNumbersAreRefused();
     void unregisterOnceThenNothingToUnregister();
 
 private:
@@ -154,6 +157,35 @@ void TestZPEngineAccount::incomingCallerTextFromTheFromHeader()
     QCOMPARE(incoming.at(0).at(1).toString(), QStringLiteral(" \"Mario Rossi\"\n200"));
     const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
     QCOMPARE(m_engine->refuseAudioCall(line), 0);
+}
+
+void TestZPEngineAccount::codecOrderFromTheSettings()
+{
+    m_engine->updateCodecsOrder(QStringLiteral("ulaw,gsm,speex,alaw"));
+    const QString list = m_engine->engine()->getAvailableAudioCodecs();
+    QStringList enabled;
+    QStringList disabled;
+    const QRegularExpression codec(QStringLiteral("<Name>(.*?)</Name>.*?<Status>(.*?)</Status>"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatchIterator it = codec.globalMatch(list);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        (match.captured(2) == QLatin1String("Enabled") ? enabled : disabled) << match.captured(1).toUpper();
+    }
+    QVERIFY2(enabled.mid(0, 3) == (QStringList{QStringLiteral("PCMU"), QStringLiteral("GSM"), QStringLiteral("PCMA")}),
+             qPrintable(list));
+    QVERIFY2(!enabled.contains(QStringLiteral("SPEEX")), qPrintable(list));
+    QVERIFY2(!enabled.contains(QStringLiteral("ILBC")), qPrintable(list));
+}
+
+void TestZPEngineAccount::emptyNumbersAreRefused()
+{
+    const int freeLines = m_engine->getNumberOfFreeLines();
+    QCOMPARE(m_engine->startAudioCall(QString()), -1);
+    QCOMPARE(m_engine->transferEstablishedCall(0, QString()), -1);
+    QCOMPARE(m_engine->transferIncomingCall(0, QString()), -1);
+    QCOMPARE(m_engine->unattendedTransferEstablishedCall(0, QString()), -1);
+    QCOMPARE(m_engine->getNumberOfFreeLines(), freeLines);
 }
 
 int main(int argc, char **argv)

@@ -24,6 +24,7 @@ private slots:
     void incomingRingsIsAnsweredHeldResumedAndHungUp();
     void hungUpByThePeer();
     void dtmfSequenceReachesThePeer();
+    void pbxFeaturesAsDtmf();
     void transferOfAnEstablishedCallByRefer();
     void transferOfARingingCallBy302();
 };
@@ -126,6 +127,36 @@ void TestZPEngineCalls::dtmfSequenceReachesThePeer()
     // A digit on a line without a call fails and ends the sequence there.
     QVERIFY(m_engine->processDtmfSequence(99, QStringLiteral("12")) < 0);
     QCOMPARE(m_engine->processDtmfSequence(line, QString()), 0);
+    m_engine->hangupAudioCall(line);
+    QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
+}
+
+// Transfer and park are PBX features asked for with DTMF on the call.
+void TestZPEngineCalls::pbxFeaturesAsDtmf()
+{
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    QCOMPARE(m_engine->unattendedTransferEstablishedCall(line, QString()), -1);
+    QCOMPARE(m_engine->unattendedTransferEstablishedCall(line, QStringLiteral("2")), 0);
+    m_engine->parkCall(line);
+    // baresip reports a digit again when its events reach it late (a loaded
+    // machine): repeats of one digit count once.
+    const auto collapsed = [](const QString &digits) {
+        QString once;
+        for (const QChar digit : digits) {
+            if (once.isEmpty() || once.back() != digit)
+                once += digit;
+        }
+        return once;
+    };
+    const QString expected = collapsed(QStringLiteral("#42##8"));
+    QString heard;
+    for (int i = 1; collapsed(heard) != expected && i <= 12; ++i) {
+        const QJsonObject digit = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, i);
+        QVERIFY2(!digit.isEmpty(), qPrintable(heard + QLatin1Char('\n') + reason()));
+        heard += digit.value(QStringLiteral("param")).toString();
+    }
+    QCOMPARE(collapsed(heard), expected);
     m_engine->hangupAudioCall(line);
     QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
 }

@@ -36,6 +36,7 @@ private slots:
 
     void deviceChangeMovesLiveAudioAndTheRingingTone();
     void heldCallEndingLeavesTheActiveCallRouted();
+    void unknownDeviceOnALaterRunKeepsThePreviousOne();
 };
 
 void TestZPEngineDevices::initTestCase()
@@ -137,6 +138,21 @@ void TestZPEngineDevices::heldCallEndingLeavesTheActiveCallRouted()
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+void TestZPEngineDevices::unknownDeviceOnALaterRunKeepsThePreviousOne()
+{
+    const int mic = m_engine->micDeviceId();
+    const int speaker = m_engine->speakerDeviceId();
+    const int ring = m_engine->ringDeviceId();
+    QVERIFY(m_bed->writeOrxIni(QStringLiteral("no such microphone"), QStringLiteral("no such speaker"),
+                               QStringLiteral("no such bell")));
+    QVERIFY(m_engine->setupDevices());
+    QCOMPARE(m_engine->micDeviceId(), mic);
+    QCOMPARE(m_engine->speakerDeviceId(), speaker);
+    QCOMPARE(m_engine->ringDeviceId(), ring);
+    QCOMPARE(m_notices->count(), 0);
+    QCOMPARE(m_errors->count(), 0);
 }
 
 int main(int argc, char **argv)
