@@ -98,6 +98,7 @@ ZPGui::~ZPGui()
     // leaves the pause state on its queues first.
     if (m_ctiLib && m_ctiLib->isConnected())
         m_ctiLib->pauseQueues(false, QString(), QString(), QString());
+    qDeleteAll(m_zctiCallsMap);
     if (m_engine && m_engine->isStarted())
         m_engine->shutdown();
     delete m_engine;

@@ -14,11 +14,13 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QSharedPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 
 class CdrFilterProxyModel;
 class ContactFilterProxyModel;
+struct ContactDetails;
 class CtiCallInfo;
 class DateFilterProxyModel;
 class DlgContactEdit;
@@ -243,6 +245,38 @@ public slots:
     void onUpdatedLocalCompletedCalls(int queueId, int count);
     void onUpdatedLastCall(int queueId, QString lastCall);
     void onUpdatedEnqueuedCallsCount(int queueId, int count, qulonglong maxHoldTime);
+
+    // CTI call events (zpgui_callevents.cpp).
+    void finalizeCall(qulonglong lineId, QString queueInfo);
+    // Automatic actions (zpgui_automaticactions.cpp).
+    void triggerAutomaticActions(int event, QString num, QString name, QString uid, QString company,
+                                 QString unit, QString queueName = QString());
+    // PBX service codes and features (zpgui_servicecodes.cpp).
+    bool isZServiceCode(QString number);
+    void enableRedirect(bool on);
+    void updateRedirect(bool active, QString number);
+    void handleDualRingToggle();
+    void updateVoiceMailContents(int count);
+    void onBaloonMsgClosing(qulonglong lineId);
+
+public:
+    // Log form of a number: all but its last three characters, then "XXX".
+    static QString maskNumber(const QString &number);
+    // The number without the first service code it starts with.
+    QString stripServiceCodePrefix(const QString &number) const;
+    // Adds or removes the DND, forward and pause suffixes of the tray tooltip.
+    void updateTrayStatusSuffixes();
+    // The hexadecimal suffix of a PBX channel ("SIP/201-0000002a" -> 42), 0
+    // when it has none.
+    static qulonglong lineIdFromChannel(const QString &channel);
+    // "Coda: " + the queue's name, empty for a queue the panel does not know.
+    QString getQueueLabel(const QString &originQ) const;
+    qulonglong getLineIdFromZctiCallsMap(const QString &uniqueId);
+    // The caller of a number: an extension's or a contact's name, company
+    // and unit; never null, empty fields when nothing matches.
+    QSharedPointer<ContactDetails> resolveContactNumber(QString number);
+
+public slots:
     void notifyCallToOperator(int notificationType);
     void closeWdgActiveLine(qulonglong lineId);
 
@@ -256,6 +290,21 @@ protected:
 
 private:
     friend class ZPGuiTestAccess;
+    friend class ZPGuiCallsTestAccess;
+
+    // Dials a forward code through the engine or the desk phone.
+    void dialForwardCode(const QString &dialString);
+    // A known extension as it is, any other number masked.
+    QString loggedNumber(const QString &number) const;
+    // Not a service code, and an outside number unless actions also run
+    // for extensions.
+    bool qualifiesForActions(const QString &number) const;
+    // The queue name of a queue label, empty for a label without "Coda: ".
+    QString queueNameOfLabel(const QString &label) const;
+    void setLineChannels(qulonglong lineId, const QString &local, const QString &remote, const QString &queue);
+    // Removes the ringing widget of an answered call; its queue label goes
+    // to queue.
+    void removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue);
 
     void setupGuiLayout();
     void connectFormAndTimers();

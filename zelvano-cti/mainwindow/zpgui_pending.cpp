@@ -11,31 +11,10 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
     Q_UNUSED(originQ)
 }
 
-void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)
-{
-    Q_UNUSED(uniqueId)
-    Q_UNUSED(to)
-    Q_UNUSED(from)
-    Q_UNUSED(remoteCallerId)
-}
-
-void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QString remoteName)
-{
-    Q_UNUSED(uniqueId)
-    Q_UNUSED(from)
-    Q_UNUSED(remoteNum)
-    Q_UNUSED(remoteName)
-}
-
 void ZPGui::recvdMessage(QString sender, QString msg)
 {
     Q_UNUSED(sender)
     Q_UNUSED(msg)
-}
-
-void ZPGui::recvdMailBoxStatus(int count)
-{
-    Q_UNUSED(count)
 }
 
 void ZPGui::recvdPhonebook(PhoneBookList books)
@@ -63,31 +42,6 @@ void ZPGui::recvdCdr(QStandardItemModel *model)
     Q_UNUSED(model)
 }
 
-void ZPGui::recvdParkCallNotify(QString caller, QString room, QString timeout)
-{
-    Q_UNUSED(caller)
-    Q_UNUSED(room)
-    Q_UNUSED(timeout)
-}
-
-void ZPGui::setZServicesCodes(QString servicesXml)
-{
-    Q_UNUSED(servicesXml)
-}
-
-void ZPGui::recvdNewMsgWaitinig(QString waiting, QString newMsg, QString oldMsg)
-{
-    Q_UNUSED(waiting)
-    Q_UNUSED(newMsg)
-    Q_UNUSED(oldMsg)
-}
-
-void ZPGui::onChannelStatusRecvd(QString channel, QString callerId)
-{
-    Q_UNUSED(channel)
-    Q_UNUSED(callerId)
-}
-
 void ZPGui::peerDataReceived(QString exten, QString callerId, QString codecsOrder, QString userAgent, QString peerStatus, QString ipAddress)
 {
     Q_UNUSED(exten)
@@ -103,18 +57,6 @@ void ZPGui::onApiRestErrorReceived(QString errorMsg)
     Q_UNUSED(errorMsg)
 }
 
-void ZPGui::onExtenMobileNumRcvd(QString mobileNum)
-{
-    Q_UNUSED(mobileNum)
-}
-
-void ZPGui::onUpdatedZServBlfStatusRcvd(QString serviceNum, QString state, QString blfContext)
-{
-    Q_UNUSED(serviceNum)
-    Q_UNUSED(state)
-    Q_UNUSED(blfContext)
-}
-
 void ZPGui::onSmsSuccessfullySent()
 {
 }
@@ -124,26 +66,6 @@ void ZPGui::phoneTxtEnterKeyClicked()
 }
 
 void ZPGui::onShowCompleterRequested()
-{
-}
-
-void ZPGui::dndTrigger()
-{
-}
-
-void ZPGui::redirectTrigger()
-{
-}
-
-void ZPGui::requestVoiceMail()
-{
-}
-
-void ZPGui::requestConference()
-{
-}
-
-void ZPGui::toggleDualRing()
 {
 }
 
@@ -289,14 +211,6 @@ void ZPGui::onDeleteContactRequested()
 {
 }
 
-void ZPGui::callPickUp()
-{
-}
-
-void ZPGui::callPickUpInvite()
-{
-}
-
 void ZPGui::onCallBooked()
 {
 }
@@ -323,11 +237,6 @@ void ZPGui::setPhoneApiAvailable(bool available, QString phone, int supported)
     Q_UNUSED(available)
     Q_UNUSED(phone)
     Q_UNUSED(supported)
-}
-
-void ZPGui::enableDoNotDisturb(bool enable)
-{
-    Q_UNUSED(enable)
 }
 
 wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString queueInfo, int callStatus)
@@ -381,10 +290,6 @@ void ZPGui::onZctiServicesChanged()
 void ZPGui::startCall(QString number)
 {
     Q_UNUSED(number)
-}
-
-void ZPGui::onClipboardChanged()
-{
 }
 
 void ZPGui::onQueueStatsUpdated()

@@ -28,6 +28,7 @@ void ZPGui::updateTrayIcon()
 {
     if (!m_trayIcon)
         return;
+    updateTrayStatusSuffixes();
     if (m_dndActive) {
         m_trayIcon->setIcon(m_iconDndOn);
     } else if (m_allQueuesPaused) {

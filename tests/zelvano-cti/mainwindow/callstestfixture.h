@@ -1,0 +1,164 @@
+#pragma once
+
+#include "guitestenv.h"
+
+#include "mainwindow/cticallinfo.h"
+#include "mainwindow/dlgzphone.h"
+#include "mainwindow/zpgui.h"
+#include "zctilib.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+#include <tuple>
+
+class PhoneApi;
+
+// The call-event, action and service-code tests' view of the window.
+class ZPGuiCallsTestAccess
+{
+public:
+    explicit ZPGuiCallsTestAccess(ZPGui *gui) : g(gui) {}
+
+    QMap<int, QString> serviceCodes() const { return g->m_serviceCodes; }
+    int parkFirst() const { return g->m_parkFirstSlot; }
+    int parkLast() const { return g->m_parkLastSlot; }
+    const QMap<qulonglong, CtiCallInfo *> &calls() const { return g->m_zctiCallsMap; }
+    qulonglong activeLineId() const { return g->m_activeLineId; }
+    QString lastAnsweredUid() const { return g->m_lastAnsweredUid; }
+    void setMode(int mode) { g->m_clientMode = mode; }
+    void setPhoneApi(PhoneApi *api, bool available)
+    {
+        g->m_phoneApi = api;
+        g->m_phoneApiAvailable = available;
+    }
+    void addExtension(qulonglong exten, const QString &name)
+    {
+        ZctiExtenDetails d;
+        d.name = name;
+        g->m_extensionsMap.insert(exten, d);
+    }
+    void setStates(bool dnd, bool redirect, bool allPaused, bool anyPaused)
+    {
+        g->m_dndActive = dnd;
+        g->m_redirectActive = redirect;
+        g->m_allQueuesPaused = allPaused;
+        g->m_anyQueuePaused = anyPaused;
+    }
+    void setDualRingActive(bool on) { g->m_dualRingActive = on; }
+    void setMobile(const QString &m) { g->m_mobileNumber = m; }
+    bool redirectActive() const { return g->m_redirectActive; }
+    bool dualRingActive() const { return g->m_dualRingActive; }
+    bool dndActive() const { return g->m_dndActive; }
+    QSystemTrayIcon *tray() const { return g->m_trayIcon; }
+    QMap<qulonglong, wdgBalloonMessage *> balloons() const { return g->m_balloonMap; }
+    QLineEdit *forwardField() const { return g->m_forwardDialog->findChild<QLineEdit *>(QStringLiteral("edtTxt")); }
+    DlgZphone *forwardDialog() const { return g->m_forwardDialog; }
+    void updateTrayStatusSuffixes() { g->updateTrayStatusSuffixes(); }
+    QString stripServiceCodePrefix(const QString &n) const { return g->stripServiceCodePrefix(n); }
+    QString getQueueLabel(const QString &q) const { return g->getQueueLabel(q); }
+
+    template<typename T>
+    T *widget(const char *name) const { return g->findChild<T *>(QLatin1String(name)); }
+
+private:
+    ZPGui *g;
+};
+
+// Collects the URLs that the window opens through the desktop services.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UrlCatcher(const QString &scheme) : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+
+private:
+    QString m_scheme;
+};
+
+// A window logged in as user bob, extension 201, against the scripted CTI
+// server; the settings file may add groups of its own.
+class LoggedInWindow
+{
+public:
+    bool start(int mode, const QByteArray &ctiExtra = QByteArray(), const QByteArray &groups = QByteArray())
+    {
+        env = std::make_unique<GuiTestEnv>();
+        server = std::make_unique<ScriptedCtiServer>();
+        if (!env->home.isValid() || !server->start() || !server->issueAddressCertificate())
+            return false;
+        env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=" + QByteArray::number(mode)
+                            + "\nLanguage=0\n" + ctiExtra + "[GUI]\nx=10\ny=10\n" + groups);
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+        server->expect(QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
+                       {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+                           "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                           "<SipSecret>s</SipSecret><CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server->address());
+        // The login and the eight requests that follow the login answer.
+        if (!server->waitForCommands(9))
+            return false;
+        QTest::qWait(20);
+        return server->mismatches().isEmpty();
+    }
+
+    // Sends one server message and lets the window handle it.
+    void send(const QString &body)
+    {
+        server->send(ScriptedCtiServer::message(body));
+    }
+
+    QStringList commandsSince(int from) const { return server->commands().mid(from); }
+    ZPGuiCallsTestAccess access() const { return ZPGuiCallsTestAccess(gui.get()); }
+
+    ~LoggedInWindow()
+    {
+        gui.reset();
+        server.reset();
+        QTest::qWait(0);
+        env.reset();
+    }
+
+    std::unique_ptr<GuiTestEnv> env;
+    std::unique_ptr<ScriptedCtiServer> server;
+    std::unique_ptr<ZPGui> gui;
+};
+
+// Settings groups of automatic actions: (text, type, event) each.
+inline QByteArray actionsGroup(const QList<std::tuple<QString, int, int>> &actions)
+{
+    // Written the way the settings store writes them, so values with quotes
+    // and semicolons are escaped correctly.
+    QTemporaryFile file;
+    file.open();
+    {
+        QSettings s(file.fileName(), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("ACTIONS"));
+        int n = 0;
+        for (const auto &a : actions) {
+            const QString prefix = QString::number(++n) + QLatin1Char('/');
+            s.setValue(prefix + QStringLiteral("actionText"), std::get<0>(a));
+            s.setValue(prefix + QStringLiteral("actionType"), std::get<1>(a));
+            s.setValue(prefix + QStringLiteral("event"), std::get<2>(a));
+        }
+        s.endGroup();
+    }
+    // The settings are saved into a new file put in place of the open one.
+    return SettingsTestHome::read(file.fileName());
+}

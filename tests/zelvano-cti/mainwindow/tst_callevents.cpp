@@ -1,0 +1,156 @@
+#include "callstestfixture.h"
+
+namespace {
+
+QString answered(const QString &from, const QString &to, const QString &uid, const QString &remote)
+{
+    return QStringLiteral("<AnsweredCall><From>%1</From><To>%2</To><Uid>%3</Uid><RemoteCallerID>%4</RemoteCallerID>"
+                          "</AnsweredCall>").arg(from, to, uid, remote);
+}
+
+QString finished(const QString &leg, const QString &uid)
+{
+    return QStringLiteral("<FinishedCall><CallLeg>%1</CallLeg><Uid>%2</Uid><RemoteNum></RemoteNum>"
+                          "<RemoteName></RemoteName></FinishedCall>").arg(leg, uid);
+}
+
+// A call from extension 305 answered by the own extension 201 on line 0x2a.
+const QString AnsweredHere = answered("SIP/305-0000001b", "SIP/201-0000002a", "77.1", "305");
+// A call placed by the own extension to an outside number, line 0x10.
+const QString AnsweredOut = answered("SIP/201-00000010", "SIP/trunk-00000011", "78.1", "0*3331234567");
+// The call on line 0x2a being transferred to extension 306.
+const QString Transferring = answered("SIP/201-0000002a", "SIP/306@from_transfer-0000002c", "77.3", "306");
+
+const QByteArray Actions = actionsGroup({
+    {QStringLiteral("zcrm://answered/<callernum>?uid=<uid>&q=<queueName>"), 0, 1},
+    {QStringLiteral("zcrm://finished/<callernum>?uid=<uid>"), 0, 2},
+});
+
+} // namespace
+
+class TestCallEvents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+
+    void lineIdFromChannel_data();
+    void lineIdFromChannel();
+    void noticesDriveRecordsAndActions_data();
+    void noticesDriveRecordsAndActions();
+    void answeredHereAsksForTheCallersChannel();
+    void queueLabelOfUnknownQueueIsEmpty();
+};
+
+void TestCallEvents::lineIdFromChannel_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<qulonglong>("line");
+    QTest::newRow("hex suffix") << "SIP/201-0000002a" << 42ULL;
+    QTest::newRow("no suffix") << "SIP/201" << 0ULL;
+    QTest::newRow("suffix with more after it") << "SIP/201-0000001c;2" << 0ULL;
+    QTest::newRow("empty last part") << "SIP/201-" << 0ULL;
+    QTest::newRow("several dashes") << "Local/201-a-00000ff" << 255ULL;
+}
+
+void TestCallEvents::lineIdFromChannel()
+{
+    QFETCH(QString, channel);
+    QFETCH(qulonglong, line);
+    QCOMPARE(ZPGui::lineIdFromChannel(channel), line);
+}
+
+void TestCallEvents::noticesDriveRecordsAndActions_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("urls");
+
+    QTest::newRow("answered here")
+        << QByteArray() << QStringList{AnsweredHere}
+        << QStringList{"42 dir 0 num 305 local SIP/201-0000002a remote SIP/305-0000001b uid 77.1"}
+        << QStringList{"zcrm://answered/305?uid=77.1&q="};
+    QTest::newRow("answered here, then finished")
+        << QByteArray() << QStringList{AnsweredHere, finished("SIP/201-0000002a", "77.1")} << QStringList{}
+        << QStringList{"zcrm://answered/305?uid=77.1&q=", "zcrm://finished/305?uid=77.1"};
+    QTest::newRow("the same answer twice")
+        << QByteArray() << QStringList{AnsweredHere, AnsweredHere}
+        << QStringList{"42 dir 0 num 305 local SIP/201-0000002a remote SIP/305-0000001b uid 77.1"}
+        << QStringList{"zcrm://answered/305?uid=77.1&q="};
+    QTest::newRow("outgoing, outbound actions off")
+        << QByteArray() << QStringList{AnsweredOut, finished("SIP/201-00000010", "78.1")} << QStringList{}
+        << QStringList{};
+    QTest::newRow("outgoing, outbound actions on")
+        << QByteArray("outboundActions=1\n") << QStringList{AnsweredOut}
+        << QStringList{"16 dir 1 num 3331234567 local SIP/201-00000010 remote SIP/trunk-00000011 uid 78.1"}
+        << QStringList{"zcrm://answered/3331234567?uid=78.1&q="};
+    QTest::newRow("outgoing with actions, finished")
+        << QByteArray("outboundActions=1\n") << QStringList{AnsweredOut, finished("SIP/trunk-00000010", "78.1")}
+        << QStringList{}
+        << QStringList{"zcrm://answered/3331234567?uid=78.1&q=", "zcrm://finished/3331234567?uid=78.1"};
+    QTest::newRow("transferred")
+        << QByteArray() << QStringList{AnsweredHere, Transferring}
+        << QStringList{"42 dir 1 num 306@from_transfer local SIP/201-0000002a remote SIP/306@from_transfer-0000002c uid 77.1"}
+        << QStringList{"zcrm://answered/305?uid=77.1&q="};
+    QTest::newRow("finished on a line without record")
+        << QByteArray() << QStringList{finished("SIP/201-00000099", "90.1")} << QStringList{} << QStringList{};
+}
+
+void TestCallEvents::noticesDriveRecordsAndActions()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QStringList, notices);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, urls);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(0, options, Actions));
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    for (const QString &notice : notices) {
+        const int before = w.server->commands().size();
+        w.send(notice);
+        // Each notice is handled before the next one goes out: the answer
+        // here asks the server for the caller's channel.
+        if (notice.contains(QLatin1String("<To>SIP/201-")))
+            QVERIFY(w.server->waitForCommands(before + 1));
+        else
+            QTest::qWait(100);
+    }
+
+    QStringList got;
+    const auto &calls = w.access().calls();
+    for (auto it = calls.cbegin(); it != calls.cend(); ++it)
+        got << QStringLiteral("%1 dir %2 num %3 local %4 remote %5 uid %6")
+                   .arg(it.key()).arg(it.value()->direction).arg(it.value()->remoteNumber,
+                        it.value()->localChannel, it.value()->remoteChannel, it.value()->uniqueId);
+    QCOMPARE(got, records);
+    QStringList opened;
+    for (const QUrl &url : catcher.urls)
+        opened << url.toString();
+    QCOMPARE(opened, urls);
+    if (records.isEmpty() && notices.size() > 1)
+        QCOMPARE(w.access().activeLineId(), ZPGui::NoLineId);
+}
+
+void TestCallEvents::answeredHereAsksForTheCallersChannel()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    const int before = w.server->commands().size();
+    w.send(AnsweredHere);
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QVERIFY(w.commandsSince(before).first().contains(QLatin1String("SIP/305-0000001b")));
+    QCOMPARE(w.access().activeLineId(), 42ULL);
+}
+
+void TestCallEvents::queueLabelOfUnknownQueueIsEmpty()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    QCOMPARE(w.access().getQueueLabel(QStringLiteral("queue_3")), QString());
+}
+
+QTEST_MAIN(TestCallEvents)
+#include "tst_callevents.moc"

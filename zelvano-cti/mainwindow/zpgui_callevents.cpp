@@ -1,0 +1,346 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/cticallinfo.h"
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgincomingcallline.h"
+#include "devices/phoneapi.h"
+#include "directory/contactdetails.h"
+#include "settings/zsettingsdialog.h"
+#include "supervisor/zspmainwidget.h"
+#include "zctilib.h"
+
+namespace {
+
+QString withoutPrefix(QString number)
+{
+    return number.remove(QLatin1String("0*"));
+}
+
+// "SIP/201-0000002a" -> "201"; a name without "/" and "-" stays whole.
+QString extenOfChannel(const QString &channel)
+{
+    return channel.split(QLatin1Char('/')).last().split(QLatin1Char('-')).first();
+}
+
+} // namespace
+
+qulonglong ZPGui::lineIdFromChannel(const QString &channel)
+{
+    bool ok = false;
+    const qulonglong id = (QLatin1String("0x") + channel.split(QLatin1Char('-')).last()).toULongLong(&ok, 16);
+    return ok ? id : 0;
+}
+
+QString ZPGui::getQueueLabel(const QString &originQ) const
+{
+    const int queue = QString(originQ).remove(QLatin1String("queue_")).toInt();
+    const QString name = m_supervisorPanel ? m_supervisorPanel->queueNameFromId(queue) : QString();
+    return name.isEmpty() ? QString() : tr("Coda: ") + name;
+}
+
+qulonglong ZPGui::getLineIdFromZctiCallsMap(const QString &uniqueId)
+{
+    m_muxZctiCalls.lock(Q_FUNC_INFO);
+    const QMap<qulonglong, CtiCallInfo *> calls = m_zctiCallsMap;
+    m_muxZctiCalls.unlock(Q_FUNC_INFO);
+    for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+        if (it.value()->uniqueId == uniqueId)
+            return it.key();
+    }
+    return NoLineId;
+}
+
+QString ZPGui::loggedNumber(const QString &number) const
+{
+    return m_extensionsMap.contains(number.toULongLong()) ? number : maskNumber(number);
+}
+
+bool ZPGui::qualifiesForActions(const QString &number) const
+{
+    return !const_cast<ZPGui *>(this)->isZServiceCode(number)
+        && (m_settingsDialog->isActionsForExtensionsEnabled() || !m_extensionsMap.contains(number.toULongLong()));
+}
+
+QString ZPGui::queueNameOfLabel(const QString &label) const
+{
+    const QString prefix = tr("Coda: ");
+    return label.startsWith(prefix) ? QString(label).remove(prefix) : QString();
+}
+
+void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)
+{
+    QString remote = withoutPrefix(remoteCallerId);
+    const QString toExten = extenOfChannel(to);
+    const QString fromExten = extenOfChannel(from);
+    const QString ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
+    bool numeric = false;
+    remote.toULongLong(&numeric);
+    if (!numeric)
+        remote = toExten == ownExten ? fromExten : toExten;
+
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(remote);
+
+    qulonglong lineId = NoLineId;
+    if (m_clientMode == Softphone) {
+        lineId = getLineIdFromZctiCallsMap(uniqueId);
+        if (lineId == NoLineId)
+            lineId = m_activeLineId;
+        ZPhoneLogger::line(RVNL::TracePriority, "") << "choosing lineId = " + QString::number(lineId) << RVNL::EndLine;
+        ZPhoneLogger::line(RVNL::TracePriority, "") << "uid = " + uniqueId << RVNL::EndLine;
+    } else if (m_clientMode == CtiOnly || m_clientMode == DeskPhone) {
+        if (m_phoneApiAvailable && m_phoneApi) {
+            lineId = m_phoneApi->getLineIdFromCaller(remote);
+        } else {
+            if (toExten == ownExten)
+                lineId = lineIdFromChannel(to);
+            else if (fromExten == ownExten)
+                lineId = lineIdFromChannel(from);
+            m_activeLineId = lineId;
+        }
+    }
+
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "ZCTIS notifies call established with " + loggedNumber(remote) << RVNL::EndLine;
+
+    QString queue;
+    if (to.contains(QLatin1String("@from_transfer"))) {
+        m_transferPending = true;
+        if (wdgActiveLine *line = m_activeLinesMap.value(lineId))
+            line->setTransferInProgress(true, toExten.section(QLatin1Char('@'), 0, 0));
+        else
+            ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+                << "Invalid LineID: " << lineId << " ActiveLineWdg NOT FOUND!" << RVNL::EndLine;
+    } else if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
+        if (m_clientMode != Softphone && !m_phoneApi) {
+            m_transferPending = false;
+            line->setTransferInProgress(false, QString());
+            line->setSpeakerName(contact->name.isEmpty()
+                                     ? remote
+                                     : QLatin1Char('"') + contact->name + QLatin1String("\"\n") + remote);
+        }
+        queue = line->getQueueInfo();
+    } else {
+        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+            << "Invalid LineID: " << lineId << " ActiveLineWdg NOT FOUND!" << RVNL::EndLine;
+        m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId))
+            queue = ringing->getQueueInfo();
+        m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    }
+
+    if (m_clientMode != Softphone)
+        removeRingingWidget(lineId, from, to, &queue);
+
+    bool actionsWanted = false;
+    const bool opensLine = m_clientMode == CtiOnly || (m_clientMode == DeskPhone && !m_phoneApiAvailable);
+    if (m_ctiLib && toExten == ownExten) {
+        m_ctiLib->getChannelStatus(from);
+        const QString display = contact->name.isEmpty() ? remote : remote + QLatin1String(" - ") + contact->name;
+        m_muxZctiCalls.lock(Q_FUNC_INFO);
+        if (CtiCallInfo *call = m_zctiCallsMap.value(lineId)) {
+            remoteCallerId = withoutPrefix(remoteCallerId);
+            call->localChannel = to;
+            call->remoteNumber = remoteCallerId;
+            call->remoteName = contact->name;
+            call->remoteChannel = from;
+            call->direction = 0;
+            call->queueInfo = queue;
+        } else {
+            auto *record = new CtiCallInfo;
+            record->localChannel = to;
+            record->remoteChannel = from;
+            record->remoteNumber = remote;
+            record->remoteName = contact->name;
+            record->uniqueId = uniqueId;
+            record->queueInfo = queue;
+            record->direction = 0;
+            if (opensLine)
+                openActiveLine(display, lineId, queue, 1);
+            m_zctiCallsMap.insert(lineId, record);
+            actionsWanted = true;
+        }
+        setLineChannels(lineId, to, from, queue);
+        m_muxZctiCalls.unlock(Q_FUNC_INFO);
+    } else {
+        actionsWanted = m_settingsDialog->isOutboundActionsEnabled();
+        const QString display = contact->name.isEmpty() ? remoteCallerId
+                                                        : remoteCallerId + QLatin1String(" - ") + contact->name;
+        m_muxZctiCalls.lock(Q_FUNC_INFO);
+        remoteCallerId = withoutPrefix(remoteCallerId);
+        if (CtiCallInfo *call = m_zctiCallsMap.value(lineId)) {
+            call->localChannel = from;
+            call->remoteNumber = toExten;
+            call->remoteName = contact->name;
+            call->remoteChannel = to;
+            call->direction = 1;
+            call->queueInfo = queue;
+            actionsWanted = false;
+        } else {
+            auto *record = new CtiCallInfo;
+            record->uniqueId = uniqueId;
+            record->remoteName = contact->name;
+            record->localChannel = from;
+            record->remoteNumber = remoteCallerId;
+            record->remoteChannel = to;
+            record->direction = 1;
+            record->queueInfo = queue;
+            m_zctiCallsMap.insert(lineId, record);
+            if (opensLine)
+                openActiveLine(display, lineId, queue, 1);
+        }
+        m_muxZctiCalls.unlock(Q_FUNC_INFO);
+        setLineChannels(lineId, from, to, queue);
+    }
+
+    const QString number = withoutPrefix(remoteCallerId);
+    if (m_settingsDialog->hasActionForEvent(AutoActionOnAnswered) && actionsWanted && qualifiesForActions(number)
+        && uniqueId != m_lastAnsweredUid) {
+        m_lastAnsweredUid = uniqueId;
+        triggerAutomaticActions(AutoActionOnAnswered, number, contact->name, uniqueId, contact->company,
+                                contact->unit, queueNameOfLabel(queue));
+    }
+}
+
+void ZPGui::setLineChannels(qulonglong lineId, const QString &local, const QString &remote, const QString &queue)
+{
+    if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
+        line->setCallChannels(local, remote);
+        if (!queue.isEmpty())
+            line->setQueueInfo(queue);
+    } else {
+        ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+            << "Invalid LineID: " << lineId << " ActiveLineWdg NOT FOUND!" << RVNL::EndLine;
+    }
+}
+
+void ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue)
+{
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    auto it = m_incomingLinesMap.find(lineId);
+    if (it == m_incomingLinesMap.end()) {
+        for (it = m_incomingLinesMap.begin(); it != m_incomingLinesMap.end(); ++it) {
+            const QString channel = it.value()->getLocalChannel();
+            if (channel == from || channel == to)
+                break;
+        }
+    }
+    if (it != m_incomingLinesMap.end()) {
+        wdgIncomingCallLine *ringing = it.value();
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        vLineLayout->removeWidget(ringing);
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+        *queue = ringing->getQueueInfo();
+        m_incomingLinesMap.erase(it);
+        ringing->setParent(nullptr);
+        ringing->deleteLater();
+    }
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QString remoteName)
+{
+    Q_UNUSED(remoteNum)
+    Q_UNUSED(remoteName)
+    if (m_clientMode == Softphone)
+        return;
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Finished call - Channel " << from << uniqueId << RVNL::EndLine;
+
+    qulonglong lineId = NoLineId;
+    if (m_phoneApi && m_phoneApiAvailable) {
+        m_muxZctiCalls.lock(Q_FUNC_INFO);
+        const QMap<qulonglong, CtiCallInfo *> calls = m_zctiCallsMap;
+        m_muxZctiCalls.unlock(Q_FUNC_INFO);
+        for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+            if (it.value()->remoteChannel == from || it.value()->localChannel == from) {
+                lineId = it.key();
+                break;
+            }
+        }
+    } else {
+        lineId = lineIdFromChannel(from);
+    }
+    const wdgActiveLine *line = m_activeLinesMap.value(lineId);
+    finalizeCall(lineId, line ? line->getQueueInfo() : QString());
+}
+
+void ZPGui::finalizeCall(qulonglong lineId, QString queueInfo)
+{
+    QString number;
+    QString name;
+    QString uid;
+    int direction = -1;
+    bool actionsWanted = true;
+
+    m_muxZctiCalls.lock(Q_FUNC_INFO);
+    if (CtiCallInfo *call = m_zctiCallsMap.take(lineId)) {
+        number = call->remoteNumber;
+        if (queueInfo.isEmpty())
+            queueInfo = call->queueInfo;
+        name = call->remoteName;
+        uid = call->uniqueId;
+        direction = call->direction;
+        delete call;
+    } else {
+        actionsWanted = false;
+        if (const wdgActiveLine *line = m_activeLinesMap.value(lineId))
+            number = line->getSpeakerName().section(QLatin1Char('"'), -1);
+    }
+    m_OnHoldLinesMap.removeOne(lineId);
+    closeWdgActiveLine(lineId);
+    if (m_activeLinesMap.isEmpty()) {
+        m_activeLineId = NoLineId;
+        m_transferPending = false;
+    }
+    m_muxZctiCalls.unlock(Q_FUNC_INFO);
+
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Closing call in line " + QString::number(lineId) + " with " + loggedNumber(number) << RVNL::EndLine;
+
+    QString company;
+    QString unit;
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(number);
+    if (!contact->name.isEmpty()) {
+        name = contact->name;
+        company = contact->company;
+        unit = contact->unit;
+    }
+    if (direction == 1 && !m_settingsDialog->isOutboundActionsEnabled())
+        actionsWanted = false;
+    if (actionsWanted && !isZServiceCode(number)) {
+        number = withoutPrefix(number);
+        // A caller that is not a number (anonymous, for one) reads as zero.
+        if (number.toDouble() != 0.0
+            && (m_settingsDialog->isActionsForExtensionsEnabled() || !m_extensionsMap.contains(number.toULongLong())))
+            triggerAutomaticActions(AutoActionOnFinished, number, name, uid, company, unit,
+                                    queueNameOfLabel(queueInfo));
+    }
+    adjustLayout();
+}
+
+void ZPGui::onChannelStatusRecvd(QString channel, QString callerId)
+{
+    m_muxZctiCalls.lock(Q_FUNC_INFO);
+    const QMap<qulonglong, CtiCallInfo *> calls = m_zctiCallsMap;
+    m_muxZctiCalls.unlock(Q_FUNC_INFO);
+    for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+        if (it.value()->remoteChannel != channel)
+            continue;
+        if (wdgActiveLine *line = m_activeLinesMap.value(it.key()))
+            line->setSpeakerName(callerId + QLatin1Char(' ') + channel);
+    }
+}
+
+void ZPGui::recvdParkCallNotify(QString caller, QString room, QString timeout)
+{
+    if (!m_trayIcon)
+        return;
+    m_trayIcon->setToolTip(m_title);
+    m_trayIcon->showMessage(m_title,
+                            tr("La chiamata in corso con l'utenza ") + caller
+                                + tr(" è stata parcheggiata sulla stanza di parcheggio ") + room
+                                + tr(" con un timeout di ") + timeout + tr(" secondi."),
+                            QSystemTrayIcon::Information, 8000);
+}
