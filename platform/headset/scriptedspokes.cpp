@@ -87,12 +87,6 @@ std::vector<std::string> ScriptedSpokes::calls() const
     return m_calls;
 }
 
-void ScriptedSpokes::clearCalls()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.clear();
-}
-
 void ScriptedSpokes::record(const std::string &call)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -40,7 +40,6 @@ public:
     ISpokesEvents *sink() const { return eventsSink(); }
     IDebugLogger *logger() const { return debugLogger(); }
     std::vector<std::string> calls() const;
-    void clearCalls();
 
 private:
     void record(const std::string &call);
