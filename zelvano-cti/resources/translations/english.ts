@@ -431,6 +431,130 @@ in mode </translation>
         <source>dal menu contestuale della applicazione.</source>
         <translation>from the application's context menu.</translation>
     </message>
+    <message>
+        <source>Coda: </source>
+        <translation>Queue: </translation>
+    </message>
+    <message>
+        <source>La chiamata in corso con l'utenza </source>
+        <translation>The call in progress with </translation>
+    </message>
+    <message>
+        <source> è stata parcheggiata sulla stanza di parcheggio </source>
+        <translation> has been parked in parking slot </translation>
+    </message>
+    <message>
+        <source> con un timeout di </source>
+        <translation> with a timeout of </translation>
+    </message>
+    <message>
+        <source> secondi.</source>
+        <translation> seconds.</translation>
+    </message>
+    <message>
+        <source> - Errore</source>
+        <translation> - Error</translation>
+    </message>
+    <message>
+        <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
+        <translation>The field with the number to forward the call to cannot be empty.</translation>
+    </message>
+    <message>
+        <source>- Inoltro incondizionato attivo </source>
+        <translation>- Unconditional forwarding on </translation>
+    </message>
+    <message>
+        <source>Inoltro incondizionato attivo </source>
+        <translation>Unconditional forwarding on </translation>
+    </message>
+    <message>
+        <source>Dual ring: </source>
+        <translation>Dual ring: </translation>
+    </message>
+    <message>
+        <source> - ATTIVO</source>
+        <translation> - ON</translation>
+    </message>
+    <message>
+        <source> - NON ATTIVO</source>
+        <translation> - OFF</translation>
+    </message>
+    <message>
+        <source>DualRing attivo - numero associato </source>
+        <translation>DualRing on - associated number </translation>
+    </message>
+    <message>
+        <source>DualRing NON attivo - numero associato </source>
+        <translation>DualRing OFF - associated number </translation>
+    </message>
+    <message>
+        <source>- DND attivo</source>
+        <translation>- DND on</translation>
+    </message>
+    <message>
+        <source>Do Not Disturb attivo</source>
+        <translation>Do Not Disturb on</translation>
+    </message>
+    <message>
+        <source>Du Not Disturb attivo</source>
+        <translation>Do Not Disturb on</translation>
+    </message>
+    <message>
+        <source>DualRing non attivo</source>
+        <translation>DualRing off</translation>
+    </message>
+    <message>
+        <source>DualRing attivo sul numero </source>
+        <translation>DualRing on for number </translation>
+    </message>
+    <message>
+        <source>Sono presenti </source>
+        <translation>There are </translation>
+    </message>
+    <message>
+        <source> messaggi in segreteria.</source>
+        <translation> voicemail messages.</translation>
+    </message>
+    <message>
+        <source>Casella vocale - </source>
+        <translation>Voicemail - </translation>
+    </message>
+    <message>
+        <source>Casella vocale - Nessun messaggio in segreteria.</source>
+        <translation>Voicemail - no messages.</translation>
+    </message>
+    <message>
+        <source>Clicca sul pulsante per chiamare 
+il numero </source>
+        <translation>Click the button to call 
+the number </translation>
+    </message>
+    <message>
+        <source>
+(chiamata esterna)</source>
+        <translation>
+(external call)</translation>
+    </message>
+    <message>
+        <source> - DND attivo</source>
+        <translation> - DND on</translation>
+    </message>
+    <message>
+        <source> - Inoltro attivo</source>
+        <translation> - Forwarding on</translation>
+    </message>
+    <message>
+        <source> - In pausa</source>
+        <translation> - Paused</translation>
+    </message>
+    <message>
+        <source> - Parz. In pausa</source>
+        <translation> - Partly paused</translation>
+    </message>
+    <message>
+        <source> - Phone registrato</source>
+        <translation> - Phone registered</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

@@ -431,6 +431,130 @@ en modo </translation>
         <source>dal menu contestuale della applicazione.</source>
         <translation>del menú contextual de la aplicación.</translation>
     </message>
+    <message>
+        <source>Coda: </source>
+        <translation>Cola: </translation>
+    </message>
+    <message>
+        <source>La chiamata in corso con l'utenza </source>
+        <translation>La llamada en curso con </translation>
+    </message>
+    <message>
+        <source> è stata parcheggiata sulla stanza di parcheggio </source>
+        <translation> se ha aparcado en la posición de aparcamiento </translation>
+    </message>
+    <message>
+        <source> con un timeout di </source>
+        <translation> con un tiempo límite de </translation>
+    </message>
+    <message>
+        <source> secondi.</source>
+        <translation> segundos.</translation>
+    </message>
+    <message>
+        <source> - Errore</source>
+        <translation> - Error</translation>
+    </message>
+    <message>
+        <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
+        <translation>El campo con el número al que desviar la llamada no puede estar vacío.</translation>
+    </message>
+    <message>
+        <source>- Inoltro incondizionato attivo </source>
+        <translation>- Desvío incondicional activo </translation>
+    </message>
+    <message>
+        <source>Inoltro incondizionato attivo </source>
+        <translation>Desvío incondicional activo </translation>
+    </message>
+    <message>
+        <source>Dual ring: </source>
+        <translation>Dual ring: </translation>
+    </message>
+    <message>
+        <source> - ATTIVO</source>
+        <translation> - ACTIVO</translation>
+    </message>
+    <message>
+        <source> - NON ATTIVO</source>
+        <translation> - NO ACTIVO</translation>
+    </message>
+    <message>
+        <source>DualRing attivo - numero associato </source>
+        <translation>DualRing activo - número asociado </translation>
+    </message>
+    <message>
+        <source>DualRing NON attivo - numero associato </source>
+        <translation>DualRing NO activo - número asociado </translation>
+    </message>
+    <message>
+        <source>- DND attivo</source>
+        <translation>- DND activo</translation>
+    </message>
+    <message>
+        <source>Do Not Disturb attivo</source>
+        <translation>No molestar activado</translation>
+    </message>
+    <message>
+        <source>Du Not Disturb attivo</source>
+        <translation>No molestar activado</translation>
+    </message>
+    <message>
+        <source>DualRing non attivo</source>
+        <translation>DualRing no activo</translation>
+    </message>
+    <message>
+        <source>DualRing attivo sul numero </source>
+        <translation>DualRing activo en el número </translation>
+    </message>
+    <message>
+        <source>Sono presenti </source>
+        <translation>Hay </translation>
+    </message>
+    <message>
+        <source> messaggi in segreteria.</source>
+        <translation> mensajes en el buzón de voz.</translation>
+    </message>
+    <message>
+        <source>Casella vocale - </source>
+        <translation>Buzón de voz - </translation>
+    </message>
+    <message>
+        <source>Casella vocale - Nessun messaggio in segreteria.</source>
+        <translation>Buzón de voz - no hay mensajes.</translation>
+    </message>
+    <message>
+        <source>Clicca sul pulsante per chiamare 
+il numero </source>
+        <translation>Haga clic en el botón para llamar 
+al número </translation>
+    </message>
+    <message>
+        <source>
+(chiamata esterna)</source>
+        <translation>
+(llamada externa)</translation>
+    </message>
+    <message>
+        <source> - DND attivo</source>
+        <translation> - DND activo</translation>
+    </message>
+    <message>
+        <source> - Inoltro attivo</source>
+        <translation> - Desvío activo</translation>
+    </message>
+    <message>
+        <source> - In pausa</source>
+        <translation> - En pausa</translation>
+    </message>
+    <message>
+        <source> - Parz. In pausa</source>
+        <translation> - Parc. en pausa</translation>
+    </message>
+    <message>
+        <source> - Phone registrato</source>
+        <translation> - Teléfono registrado</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
