@@ -29,6 +29,7 @@ class ExtenFavouriteFilterProxyModel;
 class ExtenFilterProxyModel;
 class PhoneApi;
 class QClipboard;
+class QDropEvent;
 class QMovie;
 class QStandardItemModel;
 class QTimer;
@@ -173,7 +174,7 @@ public slots:
     void requestVoiceMail();
     void requestConference();
     void toggleDualRing();
-    void onSmsSendRequest();
+    void onSmsSendRequest(QString dst = QString(), QString msg = QString());
     void onSupervisorPanelTrigger();
     void triggerContactSearch();
     void triggerExtSearch();
@@ -194,10 +195,11 @@ public slots:
     void onMissedCallsRequested(int state);
     void onTransferCallRequested(QString target);
     void onUTransferCallRequested(QString target);
-    void muteInputAudio();
-    void muteOutputAudio();
-    void setInputAudioValue(int value);
-    void setOutputAudioValue(int value);
+    int muteInputAudio();
+    int muteInputAudio(bool mute);
+    int muteOutputAudio();
+    int setInputAudioValue(int value);
+    int setOutputAudioValue(int value);
     void callContact();
     void emailExtContact();
     void chatExtContact();
@@ -258,6 +260,34 @@ public slots:
     void handleDualRingToggle();
     void updateVoiceMailContents(int count);
     void onBaloonMsgClosing(qulonglong lineId);
+    // Desk-phone availability and session slots (zpgui_deskphone.cpp).
+    bool checkForActiveCalls();
+    void refreshQueueStats();
+    // Softphone start and registration (zpgui_softphone.cpp).
+    void accountIsRegistered();
+    void accountIsUnregistered();
+    void accountRegistrationFailed();
+    void sipEngineErrorMessageReceived(int code);
+    void onZPengineError(int level, QString text);
+    void onZPengineWarning(QString text);
+    // SMS, park, record and transfer requests (zpgui_requests.cpp).
+    void sendSms(QString dst, QString msg);
+    void askForParkCall(qulonglong lineId);
+    void askForAMIParkCall(QString localChannel, QString remoteChannel);
+    void askForRecordCall(qulonglong lineId);
+    void onAPITriggerRecCall();
+    void onJoinLinesRequested(QString channel1, QString channel2);
+    void changeOnHoldStatusFailed(qulonglong lineId);
+    void checkTransferLine(qulonglong lineId);
+    void setTransferMode();
+    void setCallInProgress(bool inProgress);
+    void onDropCallEvent(QDropEvent *event);
+    void onPlantronicsHeadsetAttached(QString device, QString input, QString output);
+    void onPlantronicsHeadsetDetached(QString deviceName);
+    // Queue pause state (zpgui_queuestatus.cpp).
+    void setPaused(bool allPaused, bool somePaused);
+    // Audio controls (zpgui_audio.cpp).
+    void updateOutputDevVolume(double volume);
 
 public:
     // Log form of a number: all but its last three characters, then "XXX".
@@ -275,6 +305,8 @@ public:
     // The caller of a number: an extension's or a contact's name, company
     // and unit; never null, empty fields when nothing matches.
     QSharedPointer<ContactDetails> resolveContactNumber(QString number);
+    // The overall pause state from the per-queue pause flags.
+    void updatePausedFromQueues();
 
 public slots:
     void notifyCallToOperator(int notificationType);
@@ -305,6 +337,14 @@ private:
     // Removes the ringing widget of an answered call; its queue label goes
     // to queue.
     void removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue);
+    // Starts the softphone after a login answer (or keeps a registered one
+    // of the same extension).
+    void initPhoneEngine(QString sipSecret, QString clientIpAddress);
+    void updateAccountTitleFromEngine();
+    // The softphone account's authentication user name, empty without one.
+    QString engineAccountName() const;
+    // Microphone mute from the label (fromHeadset false) or the headset.
+    int applyMicMute(bool mute, bool fromHeadset);
 
     void setupGuiLayout();
     void connectFormAndTimers();

@@ -42,38 +42,7 @@ void ZPGui::recvdCdr(QStandardItemModel *model)
     Q_UNUSED(model)
 }
 
-void ZPGui::peerDataReceived(QString exten, QString callerId, QString codecsOrder, QString userAgent, QString peerStatus, QString ipAddress)
-{
-    Q_UNUSED(exten)
-    Q_UNUSED(callerId)
-    Q_UNUSED(codecsOrder)
-    Q_UNUSED(userAgent)
-    Q_UNUSED(peerStatus)
-    Q_UNUSED(ipAddress)
-}
-
-void ZPGui::onApiRestErrorReceived(QString errorMsg)
-{
-    Q_UNUSED(errorMsg)
-}
-
-void ZPGui::onSmsSuccessfullySent()
-{
-}
-
 void ZPGui::phoneTxtEnterKeyClicked()
-{
-}
-
-void ZPGui::onShowCompleterRequested()
-{
-}
-
-void ZPGui::onSmsSendRequest()
-{
-}
-
-void ZPGui::onSupervisorPanelTrigger()
 {
 }
 
@@ -165,24 +134,6 @@ void ZPGui::onUTransferCallRequested(QString target)
     Q_UNUSED(target)
 }
 
-void ZPGui::muteInputAudio()
-{
-}
-
-void ZPGui::muteOutputAudio()
-{
-}
-
-void ZPGui::setInputAudioValue(int value)
-{
-    Q_UNUSED(value)
-}
-
-void ZPGui::setOutputAudioValue(int value)
-{
-    Q_UNUSED(value)
-}
-
 void ZPGui::callContact()
 {
 }
@@ -215,30 +166,6 @@ void ZPGui::onCallBooked()
 {
 }
 
-void ZPGui::onCallBookingCanceled()
-{
-}
-
-void ZPGui::pauseQs()
-{
-}
-
-void ZPGui::setDropAreaVisible(bool visible)
-{
-    Q_UNUSED(visible)
-}
-
-void ZPGui::onAudioDevicesChange()
-{
-}
-
-void ZPGui::setPhoneApiAvailable(bool available, QString phone, int supported)
-{
-    Q_UNUSED(available)
-    Q_UNUSED(phone)
-    Q_UNUSED(supported)
-}
-
 wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString queueInfo, int callStatus)
 {
     Q_UNUSED(speaker)
@@ -265,10 +192,6 @@ void ZPGui::onMissedIncomingCall(QString remote, qulonglong lineId)
     Q_UNUSED(lineId)
 }
 
-void ZPGui::onPhoneApiAuthFailed()
-{
-}
-
 void ZPGui::onPApiIcomingCall(QString remote, QString name, qulonglong lineId)
 {
     Q_UNUSED(remote)
@@ -283,24 +206,9 @@ void ZPGui::onPApiOutgoingCall(QString remote, QString name, qulonglong lineId)
     Q_UNUSED(lineId)
 }
 
-void ZPGui::onZctiServicesChanged()
-{
-}
-
 void ZPGui::startCall(QString number)
 {
     Q_UNUSED(number)
-}
-
-void ZPGui::onQueueStatsUpdated()
-{
-}
-
-void ZPGui::onQueuePauseStatusUpdateRequest(bool pause, int exten, QString queueIdStr)
-{
-    Q_UNUSED(pause)
-    Q_UNUSED(exten)
-    Q_UNUSED(queueIdStr)
 }
 
 void ZPGui::onSystemTrayMessageClicked()
@@ -333,60 +241,6 @@ void ZPGui::holdActiveCall()
 
 void ZPGui::retrieveHoldCall()
 {
-}
-
-void ZPGui::onStatsPeriodChanged(QString from, QString to)
-{
-    Q_UNUSED(from)
-    Q_UNUSED(to)
-}
-
-void ZPGui::onUpdatedMCT(int queueId, QString mct)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(mct)
-}
-
-void ZPGui::onUpdatedMWT(int queueId, QString mwt)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(mwt)
-}
-
-void ZPGui::onUpdateLostCalls(int queueId, int lost)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(lost)
-}
-
-void ZPGui::onUpdatedCompletedCalls(int queueId, int count)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(count)
-}
-
-void ZPGui::onUpdatedLocalCompletedCalls(int queueId, int count)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(count)
-}
-
-void ZPGui::onUpdatedLastCall(int queueId, QString lastCall)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(lastCall)
-}
-
-void ZPGui::onUpdatedEnqueuedCallsCount(int queueId, int count, qulonglong maxHoldTime)
-{
-    Q_UNUSED(queueId)
-    Q_UNUSED(count)
-    Q_UNUSED(maxHoldTime)
-}
-
-void ZPGui::notifyCallToOperator(int notificationType)
-{
-    Q_UNUSED(notificationType)
 }
 
 void ZPGui::closeWdgActiveLine(qulonglong lineId)

@@ -15,4 +15,5 @@ void ZPGui::onQueuePauseStatusChanged(QString queueIdStr, qulonglong msecs, bool
     m_queuePausedMap.insert(queueIdStr, paused);
     if (m_ccRoleFlags & 3)
         queuesGui->updatePauseStatus(queueIdStr, msecs, paused);
+    updatePausedFromQueues();
 }

@@ -233,6 +233,8 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         m_reregisterOnLogin = false;
         if (m_engine)
             m_engine->registerSipAccount();
+    } else {
+        initPhoneEngine(sipSecret, clientIpAddress);
     }
 
     const bool outlookWanted = m_settingsDialog->isOutlookImportEnabled();

@@ -64,6 +64,15 @@ public:
     QString stripServiceCodePrefix(const QString &n) const { return g->stripServiceCodePrefix(n); }
     QString getQueueLabel(const QString &q) const { return g->getQueueLabel(q); }
 
+    QAction *pauseAction() const { return g->m_actionPauseQueues; }
+    bool allPaused() const { return g->m_allQueuesPaused; }
+    bool anyPaused() const { return g->m_anyQueuePaused; }
+    bool phoneApiAvailable() const { return g->m_phoneApiAvailable; }
+    void setRoleFlags(int flags) { g->m_ccRoleFlags = flags; }
+    void addActiveLineEntry(qulonglong line) { g->m_activeLinesMap.insert(line, nullptr); }
+    void clearActiveLineEntries() { g->m_activeLinesMap.clear(); }
+    void setActiveLineId(qulonglong line) { g->m_activeLineId = line; }
+
     template<typename T>
     T *widget(const char *name) const { return g->findChild<T *>(QLatin1String(name)); }
 

@@ -1,0 +1,184 @@
+#include "callstestfixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+// The window's small session slots: queue pause state and requests, the
+// desk phone's availability, engine notices and in-call requests that have
+// nothing to act on.
+class TestSessionSlots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+
+    void pauseStateFromQueueNotices_data();
+    void pauseStateFromQueueNotices();
+    void pauseRequestsGoToTheServer();
+    void deskPhoneAvailability_data();
+    void deskPhoneAvailability();
+    void activeCallsCheckResetsTheActiveLine();
+    void engineErrorBoxes_data();
+    void engineErrorBoxes();
+    void holdFailureOnlyForAnOpenLine();
+};
+
+void TestSessionSlots::pauseStateFromQueueNotices_data()
+{
+    QTest::addColumn<QList<bool>>("flags");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("trayEnd");
+
+    QTest::newRow("one of two paused") << QList<bool>{true, false} << "Stato Code: PARZ.IN PAUSA"
+                                       << "&Annullare tutte le pause" << true << " - CTI connesso";
+    QTest::newRow("all paused") << QList<bool>{true, true} << "Stato Code: IN PAUSA" << "&Annullare tutte le pause"
+                                << true << " - In pausa";
+    QTest::newRow("none paused") << QList<bool>{false, false} << "Stato Code: ATTIVE" << "&Pausa su tutte le code"
+                                 << false << " - CTI connesso";
+}
+
+void TestSessionSlots::pauseStateFromQueueNotices()
+{
+    QFETCH(QList<bool>, flags);
+    QFETCH(QString, status);
+    QFETCH(QString, action);
+    QFETCH(bool, checked);
+    QFETCH(QString, trayEnd);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    w.access().setRoleFlags(1);
+    for (int i = 0; i < flags.size(); ++i)
+        w.gui->onQueuePauseStatusChanged(QString::number(i + 1), 1000, flags.at(i));
+    QCOMPARE(w.access().widget<QLabel>("lblQueueStatus")->text(), status);
+    QCOMPARE(w.access().pauseAction()->text(), action);
+    QCOMPARE(w.access().pauseAction()->isChecked(), checked);
+    QVERIFY2(w.access().tray()->toolTip().endsWith(trayEnd), qPrintable(w.access().tray()->toolTip()));
+}
+
+void TestSessionSlots::pauseRequestsGoToTheServer()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    w.access().setRoleFlags(1);
+    w.gui->onQueuePauseStatusChanged(QStringLiteral("1"), 0, true);
+    w.gui->onQueuePauseStatusChanged(QStringLiteral("2"), 0, false);
+    int before = w.server->commands().size();
+    // Some queues paused: the toggle unpauses all of them.
+    w.gui->pauseQs();
+    w.gui->onQueuePauseStatusUpdateRequest(true, 201, QStringLiteral("2"));
+    QVERIFY(w.server->waitForCommands(before + 2));
+    QCOMPARE(w.commandsSince(before),
+             (QStringList{"<PauseQueues><Exten>201</Exten><Status>false</Status></PauseQueues>",
+                          "<PauseQueues><Exten>201</Exten><Status>true</Status><Reason>Requested by operator</Reason>"
+                          "<Queue>2</Queue></PauseQueues>"}));
+    // Nothing goes out once the session is down.
+    w.server->closeConnection();
+    QTest::qWait(300);
+    before = w.server->commands().size();
+    w.gui->pauseQs();
+    w.gui->onQueuePauseStatusUpdateRequest(true, 201, QStringLiteral("2"));
+    QTest::qWait(100);
+    QCOMPARE(w.server->commands().size(), before);
+}
+
+void TestSessionSlots::deskPhoneAvailability_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("desk phone, available") << 1 << true << "snom 300" << "Tel. associato: snom 300";
+    QTest::newRow("desk phone, none") << 1 << false << "" << "Tel. associato: nessuno";
+    QTest::newRow("cti only") << 0 << true << "snom 300" << "";
+}
+
+void TestSessionSlots::deskPhoneAvailability()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, available);
+    QFETCH(QString, phone);
+    QFETCH(QString, label);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(mode));
+    auto *associated = w.access().widget<QLabel>("lblAssociatedPhone");
+    associated->clear();
+    w.gui->setPhoneApiAvailable(available, phone, 1);
+    QCOMPARE(w.access().phoneApiAvailable(), available);
+    QCOMPARE(associated->text(), label);
+    if (mode == 1) {
+        QCOMPARE(w.access().widget<QPushButton>("btnDnd")->isEnabled(), available);
+        QCOMPARE(w.access().widget<QPushButton>("btnRedirect")->isEnabled(), available);
+    }
+}
+
+void TestSessionSlots::activeCallsCheckResetsTheActiveLine()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    w.access().setActiveLineId(42);
+    w.access().addActiveLineEntry(42);
+    QVERIFY(w.gui->checkForActiveCalls());
+    QCOMPARE(w.access().activeLineId(), 42ULL);
+    w.access().clearActiveLineEntries();
+    QVERIFY(!w.gui->checkForActiveCalls());
+    QCOMPARE(w.access().activeLineId(), ZPGui::NoLineId);
+}
+
+void TestSessionSlots::engineErrorBoxes_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("information") << 1 << int(QMessageBox::Information) << "ZelvanoCTI";
+    QTest::newRow("warning") << 2 << int(QMessageBox::Warning) << "ZelvanoCTI";
+    QTest::newRow("critical") << 3 << int(QMessageBox::Critical) << "ZelvanoCTI - Errore critico";
+    QTest::newRow("level 0") << 0 << -1 << "";
+    QTest::newRow("level 4") << 4 << -1 << "";
+}
+
+void TestSessionSlots::engineErrorBoxes()
+{
+    QFETCH(int, level);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    w.env->boxes.clear();
+    w.gui->onZPengineError(level, QStringLiteral("Audio device busy"));
+    if (icon < 0) {
+        QVERIFY(w.env->boxes.asked().isEmpty());
+        return;
+    }
+    QCOMPARE(w.env->boxes.asked().size(), 1);
+    QCOMPARE(int(w.env->boxes.asked().first().icon), icon);
+    QCOMPARE(w.env->boxes.asked().first().title, title);
+    QCOMPARE(w.env->boxes.asked().first().text, QStringLiteral("Audio device busy"));
+
+    w.env->boxes.clear();
+    w.gui->sipEngineErrorMessageReceived(0);
+    QCOMPARE(w.env->boxes.asked().first().text, QStringLiteral("Il motore SIP ha restituito il seguente errore: 0"));
+}
+
+void TestSessionSlots::holdFailureOnlyForAnOpenLine()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    w.env->boxes.clear();
+    w.gui->changeOnHoldStatusFailed(3);
+    QVERIFY(w.env->boxes.asked().isEmpty());
+    w.access().addActiveLineEntry(3);
+    w.gui->changeOnHoldStatusFailed(3);
+    w.access().clearActiveLineEntries();
+    QCOMPARE(w.env->boxes.asked().size(), 1);
+    QVERIFY(w.env->boxes.asked().first().text.endsWith(QStringLiteral("sulla linea 3.")));
+}
+
+QTEST_MAIN(TestSessionSlots)
+#include "tst_sessionslots.moc"

@@ -1,0 +1,188 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/zphonelogger.h"
+
+#include "devices/zpaccount.h"
+#include "devices/zpengine.h"
+#include "settings/zmessageboxes.h"
+#include "settings/zsettingsdialog.h"
+#include "zctilib.h"
+
+#include <cstdlib>
+
+void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
+{
+    if (m_engine) {
+        if (m_ctiLib && m_phoneRegistered && m_engine->getAccount()
+            && m_engine->getAccount()->getUsername() == m_ctiLib->getExten())
+            return;
+        // The engine allows one object per process and its SIP port is
+        // process-wide: the old one is shut down and gone before a new one
+        // is made.
+        m_engine->disconnect();
+        if (m_engine->isStarted())
+            m_engine->shutdown();
+        delete m_engine;
+        m_engine = nullptr;
+    }
+    if (!m_ctiLib) {
+        ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO) << "Critical Error: ZCTI should be restarted"
+                                                            << RVNL::EndLine;
+        std::exit(-1);
+    }
+
+    m_settingsDialog->writeEngineSettings(m_ctiLib->getUsername(), m_ctiLib->getExten(), sipSecret, clientIpAddress);
+    // The wrapper keeps the pointer it is given for the window and never
+    // reads it; the window's codes are keyed by number, not by name.
+    m_engine = new ZPEngine(nullptr);
+
+    const struct
+    {
+        const char *signal;
+        const char *slot;
+    } connections[] = {
+        {SIGNAL(sigRegistrationOk()), SLOT(accountIsRegistered())},
+        {SIGNAL(sigUnregistrationOk()), SLOT(accountIsUnregistered())},
+        {SIGNAL(sigRegistrationFail()), SLOT(accountRegistrationFailed())},
+        {SIGNAL(sigCallEstablished(int)), SLOT(callEstablished(int))},
+        {SIGNAL(sigCallTerminated(int)), SLOT(callFinished(int))},
+        {SIGNAL(sigRemoteRinging(int)), SLOT(remoteRinging(int))},
+        {SIGNAL(sigCallDuration(int,int)), SLOT(updateCallDuration(int,int))},
+        {SIGNAL(sigOutgoingPeakLevel(int,int)), SLOT(updateOutgoingPeakLevel(int,int))},
+        {SIGNAL(sigOnHoldOk(qulonglong,bool)), SLOT(setLineOnHold(qulonglong,bool))},
+        {SIGNAL(sigOnHoldFailed(qulonglong)), SLOT(changeOnHoldStatusFailed(qulonglong))},
+        {SIGNAL(sigIncomingAudioCall(qulonglong,QString)), SLOT(incomingAudioCall(qulonglong,QString))},
+        {SIGNAL(sigCallCanceled(int)), SLOT(callCanceled(int))},
+        {SIGNAL(sigSipErrorReceived(int,int,QByteArray)), SLOT(sipErrorMessageReceived(int,int,QByteArray))},
+        {SIGNAL(sigErrorReceived(int)), SLOT(sipEngineErrorMessageReceived(int))},
+        {SIGNAL(sigError(int,QString)), SLOT(onZPengineError(int,QString))},
+        {SIGNAL(sigMuteChanged(bool)), SLOT(muteInputAudio(bool))},
+        {SIGNAL(sigPlantronicsHeadsetDetached(QString)), SLOT(onPlantronicsHeadsetDetached(QString))},
+        {SIGNAL(sigPlantronicsHeadsetAttached(QString,QString,QString)),
+         SLOT(onPlantronicsHeadsetAttached(QString,QString,QString))},
+        {SIGNAL(sigUpdatedOutputDevVolume(double)), SLOT(updateOutputDevVolume(double))},
+        {SIGNAL(sigNotify(QString)), SLOT(onZPengineWarning(QString))},
+        {SIGNAL(sigPlantronicsHangupRequest(qulonglong)), SLOT(hangupCall(qulonglong))},
+        {SIGNAL(sigPlantronicsAnswerRequest(qulonglong)), SLOT(onAnswerIncomingCallRequested(qulonglong))},
+    };
+    for (const auto &c : connections)
+        connect(m_engine, c.signal, this, c.slot);
+
+    if (!m_engine->init()) {
+        m_engine->unregisterSipAccount();
+        return;
+    }
+    // A headset keeps the levels it has.
+    if (!m_engine->isMicOnHeadset())
+        setInputAudioValue(m_micLevel);
+    if (!m_engine->isSpeakerOnHeadset())
+        setOutputAudioValue(m_spkLevel);
+    updateAccountTitleFromEngine();
+    m_settingsDialog->setPhoneEngine(m_engine, false);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Zelvano CTI initialization completed." << RVNL::EndLine;
+}
+
+void ZPGui::updateAccountTitleFromEngine()
+{
+    if (!m_engine || !m_engine->isStarted() || !m_engine->getAccount())
+        return;
+    lblAccountInfo->setText(
+        tr("Utente %1 - %2").arg(m_engine->getAccount()->getUsername(), m_engine->getAccount()->getUser()));
+}
+
+QString ZPGui::engineAccountName() const
+{
+    return m_engine && m_engine->getAccount() ? m_engine->getAccount()->getUsername() : QString();
+}
+
+void ZPGui::accountIsRegistered()
+{
+    if (m_engine && m_engine->getAccount())
+        m_engine->getAccount()->setState(1);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Account " << engineAccountName() << " has been successfully registered" << RVNL::EndLine;
+    btnStartAudioCall->setEnabled(true);
+    btnStartAudioCall->setToolTip(tr("Avvia chiamata"));
+    btnStartAudioCall->setAccessibleDescription(tr("Avvia chiamata"));
+    btnDnd->setEnabled(true);
+    if (m_ctiLib)
+        m_ctiLib->getPeerData(m_ctiLib->getExten());
+    if (m_clientMode == Softphone) {
+        btnMail->setEnabled(true);
+        btnConference->setEnabled(true);
+    }
+    btnRedirect->setEnabled(true);
+    edtCallerNumber->setEnabled(true);
+    m_phoneRegistered = true;
+    updateTrayIcon();
+    lblAssociatedPhone->setText(tr("Telefono registrato"));
+}
+
+void ZPGui::accountIsUnregistered()
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Account " + engineAccountName() + " has been unregistered" << RVNL::EndLine;
+    btnStartAudioCall->setAccessibleDescription(tr("Avvia chiamata - telefono non registrato"));
+    btnStartAudioCall->setToolTip(tr("Avvia chiamata - telefono non registrato"));
+    btnStartAudioCall->setEnabled(false);
+    resetServiceTooltips();
+    edtCallerNumber->setEnabled(false);
+    m_phoneRegistered = false;
+    updateTrayIcon();
+    lblAssociatedPhone->setText(tr("Telefono non registrato"));
+}
+
+void ZPGui::accountRegistrationFailed()
+{
+    ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+        << "Account " + engineAccountName() + " registration failed" << RVNL::EndLine;
+    btnStartAudioCall->setEnabled(false);
+    btnStartAudioCall->setToolTip(tr("Avvia chiamata - telefono non registrato"));
+    btnStartAudioCall->setAccessibleDescription(tr("Avvia chiamata - telefono non registrato"));
+    resetServiceTooltips();
+    m_phoneRegistered = false;
+    updateTrayIcon();
+    lblAssociatedPhone->setText(tr("Telefono non registrato"));
+}
+
+void ZPGui::sipEngineErrorMessageReceived(int code)
+{
+    ZMessageBoxes::Request box;
+    box.icon = QMessageBox::Critical;
+    box.parent = this;
+    box.title = m_title + tr(" - Errore critico");
+    box.text = tr("Il motore SIP ha restituito il seguente errore: ") + QString::number(code);
+    ZMessageBoxes::ask(box);
+}
+
+void ZPGui::onZPengineError(int level, QString text)
+{
+    ZMessageBoxes::Request box;
+    box.parent = this;
+    box.title = m_title;
+    box.text = text;
+    switch (level) {
+    case 1:
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << text << RVNL::EndLine;
+        box.icon = QMessageBox::Information;
+        break;
+    case 2:
+        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO) << text << RVNL::EndLine;
+        box.icon = QMessageBox::Warning;
+        break;
+    case 3:
+        ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO) << text << RVNL::EndLine;
+        box.icon = QMessageBox::Critical;
+        box.title = m_title + tr(" - Errore critico");
+        break;
+    default:
+        return;
+    }
+    ZMessageBoxes::ask(box);
+}
+
+void ZPGui::onZPengineWarning(QString text)
+{
+    if (m_trayIcon)
+        m_trayIcon->showMessage(m_title, text, QSystemTrayIcon::Warning, 10000);
+}
