@@ -555,6 +555,76 @@ the number </translation>
         <source> - Phone registrato</source>
         <translation> - Phone registered</translation>
     </message>
+    <message>
+        <source>nessuno</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Tel. associato: </source>
+        <translation>Associated phone: </translation>
+    </message>
+    <message>
+        <source>Errore di autenticazione sul telefono associato.
+Controllare username e password del telefono nelle impostazioni.</source>
+        <translation>Authentication error on the associated phone.
+Check the phone user name and password in the settings.</translation>
+    </message>
+    <message>
+        <source>Stato Code: ATTIVE</source>
+        <translation>Queue status: ACTIVE</translation>
+    </message>
+    <message>
+        <source>&amp;Pausa su tutte le code</source>
+        <translation>&amp;Pause on all queues</translation>
+    </message>
+    <message>
+        <source>Stato Code: IN PAUSA</source>
+        <translation>Queue status: PAUSED</translation>
+    </message>
+    <message>
+        <source>Stato Code: PARZ.IN PAUSA</source>
+        <translation>Queue status: PARTLY PAUSED</translation>
+    </message>
+    <message>
+        <source>&amp;Annullare tutte le pause</source>
+        <translation>&amp;Cancel all pauses</translation>
+    </message>
+    <message>
+        <source> - Invio SMS</source>
+        <translation> - Send SMS</translation>
+    </message>
+    <message>
+        <source>SMS correttamente inviato</source>
+        <translation>SMS sent successfully</translation>
+    </message>
+    <message>
+        <source>Si è riscontrato un problema nel cambiare lo stato "onhold" sulla linea %1.</source>
+        <translation>A problem occurred while changing the "onhold" state on line %1.</translation>
+    </message>
+    <message>
+        <source> disconnessa.</source>
+        <translation> disconnected.</translation>
+    </message>
+    <message>
+        <source>Avvia chiamata</source>
+        <translation>Start call</translation>
+    </message>
+    <message>
+        <source>Telefono registrato</source>
+        <translation>Phone registered</translation>
+    </message>
+    <message>
+        <source>Avvia chiamata - telefono non registrato</source>
+        <translation>Start call - phone not registered</translation>
+    </message>
+    <message>
+        <source> - Errore critico</source>
+        <translation> - Critical error</translation>
+    </message>
+    <message>
+        <source>Il motore SIP ha restituito il seguente errore: </source>
+        <translation>The SIP engine returned the following error: </translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

@@ -555,6 +555,76 @@ al número </translation>
         <source> - Phone registrato</source>
         <translation> - Teléfono registrado</translation>
     </message>
+    <message>
+        <source>nessuno</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source>Tel. associato: </source>
+        <translation>Tel. asociado: </translation>
+    </message>
+    <message>
+        <source>Errore di autenticazione sul telefono associato.
+Controllare username e password del telefono nelle impostazioni.</source>
+        <translation>Error de autenticación en el teléfono asociado.
+Compruebe el usuario y la contraseña del teléfono en la configuración.</translation>
+    </message>
+    <message>
+        <source>Stato Code: ATTIVE</source>
+        <translation>Estado de las colas: ACTIVAS</translation>
+    </message>
+    <message>
+        <source>&amp;Pausa su tutte le code</source>
+        <translation>&amp;Pausa en todas las colas</translation>
+    </message>
+    <message>
+        <source>Stato Code: IN PAUSA</source>
+        <translation>Estado de las colas: EN PAUSA</translation>
+    </message>
+    <message>
+        <source>Stato Code: PARZ.IN PAUSA</source>
+        <translation>Estado de las colas: PARC. EN PAUSA</translation>
+    </message>
+    <message>
+        <source>&amp;Annullare tutte le pause</source>
+        <translation>&amp;Anular todas las pausas</translation>
+    </message>
+    <message>
+        <source> - Invio SMS</source>
+        <translation> - Envío de SMS</translation>
+    </message>
+    <message>
+        <source>SMS correttamente inviato</source>
+        <translation>SMS enviado correctamente</translation>
+    </message>
+    <message>
+        <source>Si è riscontrato un problema nel cambiare lo stato "onhold" sulla linea %1.</source>
+        <translation>Se ha producido un problema al cambiar el estado "onhold" en la línea %1.</translation>
+    </message>
+    <message>
+        <source> disconnessa.</source>
+        <translation> desconectada.</translation>
+    </message>
+    <message>
+        <source>Avvia chiamata</source>
+        <translation>Iniciar llamada</translation>
+    </message>
+    <message>
+        <source>Telefono registrato</source>
+        <translation>Teléfono registrado</translation>
+    </message>
+    <message>
+        <source>Avvia chiamata - telefono non registrato</source>
+        <translation>Iniciar llamada - teléfono no registrado</translation>
+    </message>
+    <message>
+        <source> - Errore critico</source>
+        <translation> - Error crítico</translation>
+    </message>
+    <message>
+        <source>Il motore SIP ha restituito il seguente errore: </source>
+        <translation>El motor SIP ha devuelto el siguiente error: </translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
