@@ -3,6 +3,7 @@
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/wdgballoonmessage.h"
+#include "calls/wdgchattab.h"
 #include "calls/wdgincomingcallline.h"
 #include "devices/zpengine.h"
 #include "settings/zmessageboxes.h"
@@ -324,6 +325,8 @@ void ZPGui::disconnectedFromZ(QString reason)
         m_supervisorPanel->setPanelConnected(false);
         m_supervisorPanel->close();
     } else {
+        for (wdgChatTab *chat : qAsConst(m_chatTabsMap))
+            chat->close();
         m_chatTabsMap.clear();
         if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3)) {
             btnSVP->setEnabled(false);

@@ -28,6 +28,8 @@ private slots:
     void init();
     void cleanup();
 
+    void showsItselfAfterSetUp();
+    void startMinimisedMinimisesAfterASecond();
     void slimThenExtended();
     void keypadToggleMovesTheKeypadOutAndBack();
     void storedKeypadAndButtons_data();
@@ -73,6 +75,23 @@ void TestZPGuiViews::build(int mode, const QByteArray &gui)
 {
     m_env->writeSettings(mode, gui);
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"));
+}
+
+void TestZPGuiViews::showsItselfAfterSetUp()
+{
+    build(0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isVisible(), 2000);
+    QVERIFY(!m_gui->isMinimized());
+}
+
+void TestZPGuiViews::startMinimisedMinimisesAfterASecond()
+{
+    m_env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nstartMinimized=1\n[GUI]\nx=10\ny=10\n");
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isVisible(), 2000);
+    QVERIFY(!m_gui->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isMinimized(), 3000);
+    QVERIFY(access().restoreAction()->isEnabled());
 }
 
 void TestZPGuiViews::slimThenExtended()
@@ -277,7 +296,11 @@ void TestZPGuiViews::trayPictureByState()
     m_gui->updateTrayIcon();
     QCOMPARE(a.tray()->icon().cacheKey(), a.icon(icon).cacheKey());
     QCOMPARE(m_gui->windowIcon().cacheKey(), a.icon(icon).cacheKey());
-    QCOMPARE(a.tray()->toolTip(), tip.isEmpty() ? QStringLiteral("before") : tip);
+    // A service state keeps the tooltip, with its state suffixes added.
+    if (tip.isEmpty())
+        QVERIFY(a.tray()->toolTip().startsWith(QLatin1String("before")));
+    else
+        QCOMPARE(a.tray()->toolTip(), tip);
 }
 
 void TestZPGuiViews::missedCallBlink_data()
