@@ -13,14 +13,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options ...]" >&2
-    echo "targets:" $(cd "$root/tests/fuzz" && for d in */; do [ -f "$d/CMakeLists.txt" ] && [ "$d" != replay/ ] && echo "${d%/}"; done) >&2
+    echo "targets:" $(cd "$root/tests/fuzz" && for d in */; do [ -d "$d/corpus" ] && echo "${d%/}"; done) >&2
     exit 2
 fi
 target="$1"
 seconds="$2"
 shift 2
 src="$root/tests/fuzz/$target"
-if [ ! -f "$src/CMakeLists.txt" ]; then
+if [ ! -d "$src/corpus" ]; then
     echo "no fuzz target '$target' under tests/fuzz" >&2
     exit 2
 fi
