@@ -262,6 +262,8 @@ void ORXCoreEngine::run()
     m_codecFactory->listAudioCodecs(true);
     if (!m_mediaClock) {
         m_mediaClock = new TimeTicker(1);
+        // An idle engine stays asleep: the clock ticks while a device waits.
+        m_mediaClock->setTickOnDemand(true);
         m_mediaClock->start();
     }
     createDefaultDevices();

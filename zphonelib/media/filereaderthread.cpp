@@ -146,6 +146,15 @@ void FileReaderThread::processPacket()
     processInputPacket(uint32_t(count), true);
 }
 
+uint32_t FileReaderThread::msUntilNextStep() const
+{
+    if (!isStreamRunning())
+        return VirtualInputDevice::msUntilNextStep();
+    const bool filling = !m_endReached && m_loopPauseCountdown <= 0 && !m_paused.load() && !m_readingSuspended;
+    const uint32_t halfPacketMs = m_packetTime / 2000;
+    return filling || halfPacketMs < 1 ? 1 : halfPacketMs;
+}
+
 void FileReaderThread::fillRing(bool delivered)
 {
     const uint64_t buffered = m_ring->getBufferedUs();

@@ -31,6 +31,9 @@ protected:
     int openDevice() override;
     int closeDevice() override;
     void fillRing(bool delivered) override;
+    // Reads a packet at every tick while the ring fills; once it is full,
+    // or nothing is read, checks twice per packet time.
+    uint32_t msUntilNextStep() const override;
 
 private:
     QFile* m_file;

@@ -1,5 +1,14 @@
 #include "mediaclock.h"
 
+#include <algorithm>
+
+namespace {
+bool reached(uint32_t now, uint32_t due)
+{
+    return int32_t(now - due) >= 0;
+}
+} // namespace
+
 MediaClock& MediaClock::instance()
 {
     static MediaClock clock;
@@ -8,17 +17,91 @@ MediaClock& MediaClock::instance()
 
 void MediaClock::publish(uint32_t nowMs)
 {
+    bool wakeTickWaiters = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_now.store(uint64_t(nowMs), std::memory_order_release);
         m_ticks.fetch_add(1, std::memory_order_acq_rel);
+        m_publishedAt = std::chrono::steady_clock::now();
+        wakeTickWaiters = m_tickWaiters > 0;
+        for (Waiter* waiter : m_waiters) {
+            if (!waiter->woken && reached(nowMs, waiter->due)) {
+                waiter->woken = true;
+                waiter->wake.notify_one();
+            }
+        }
     }
-    m_wake.notify_all();
+    if (wakeTickWaiters)
+        m_wake.notify_all();
 }
 
 bool MediaClock::waitForTick(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t seen = m_ticks.load(std::memory_order_acquire);
-    return m_wake.wait_for(lock, timeout, [&] { return m_ticks.load(std::memory_order_acquire) != seen; });
+    ++m_tickWaiters;
+    if (m_clockSleeping)
+        m_demand.notify_one();
+    const bool ticked =
+        m_wake.wait_for(lock, timeout, [&] { return m_ticks.load(std::memory_order_acquire) != seen; });
+    --m_tickWaiters;
+    return ticked;
+}
+
+bool MediaClock::waitUntil(uint32_t dueMs, uint64_t seenInterruptions, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (reached(uint32_t(m_now.load(std::memory_order_acquire)), dueMs)
+        || m_interruptions.load(std::memory_order_acquire) != seenInterruptions)
+        return true;
+    Waiter waiter{dueMs, false, {}};
+    m_waiters.push_back(&waiter);
+    if (m_clockSleeping) {
+        const int32_t left = int32_t(dueMs - uint32_t(m_now.load(std::memory_order_acquire)));
+        if (m_publishedAt + std::chrono::milliseconds(left) < m_clockWakesAt)
+            m_demand.notify_one();
+    }
+    const bool woken = waiter.wake.wait_for(lock, timeout, [&] { return waiter.woken; });
+    m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
+    return woken;
+}
+
+uint32_t MediaClock::msUntilWanted(uint32_t nowMs, uint32_t limitMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_tickWaiters > 0)
+        return 0;
+    uint32_t wanted = limitMs;
+    for (const Waiter* waiter : m_waiters) {
+        if (waiter->woken)
+            continue;
+        const int32_t left = int32_t(waiter->due - nowMs);
+        if (left <= 0)
+            return 0;
+        wanted = std::min(wanted, uint32_t(left));
+    }
+    return wanted;
+}
+
+void MediaClock::sleepUntilWanted(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_clockSleeping = true;
+    m_clockWakesAt = std::chrono::steady_clock::now() + timeout;
+    // A wake-up by a new waiter ends the sleep early: the clock then works
+    // out its next tick again.
+    m_demand.wait_until(lock, m_clockWakesAt);
+    m_clockSleeping = false;
+}
+
+void MediaClock::interrupt()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_interruptions.fetch_add(1, std::memory_order_acq_rel);
+    for (Waiter* waiter : m_waiters) {
+        if (!waiter->woken) {
+            waiter->woken = true;
+            waiter->wake.notify_one();
+        }
+    }
 }

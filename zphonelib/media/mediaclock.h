@@ -5,9 +5,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 // The process-wide tick of the media engine: the clock thread publishes the
-// media time once per tick and wakes every device thread waiting for it.
+// media time once per tick. Threads waiting for any tick wake at every tick;
+// a device thread waiting for a media time of its own wakes only at the tick
+// that reaches it, so a device with a 20 ms packet wakes 50 times a second
+// whatever the tick.
 class MediaClock
 {
 public:
@@ -19,16 +23,52 @@ public:
     // Number of ticks published since the process started.
     uint64_t ticks() const { return m_ticks.load(std::memory_order_acquire); }
 
-    // Clock thread: publishes the tick's time and wakes all waiters.
+    // Clock thread: publishes the tick's time, wakes the threads waiting for
+    // any tick and those whose media time it reaches.
     void publish(uint32_t nowMs);
 
     // Device threads: block until the next tick, or at most timeout (so a
     // device asked to stop can leave even when no clock runs). True on a tick.
     bool waitForTick(std::chrono::milliseconds timeout);
 
+    // Device threads: block until a tick publishes dueMs or a later time
+    // (32-bit millisecond times, compared across their wrap), until
+    // interrupt() is called after interruptions() returned seenInterruptions,
+    // or at most timeout. True unless the timeout ended the wait.
+    bool waitUntil(uint32_t dueMs, uint64_t seenInterruptions, std::chrono::milliseconds timeout);
+    // Wakes every waitUntil at once: a device whose stream state changed
+    // works out again when it has something to do.
+    void interrupt();
+    uint64_t interruptions() const { return m_interruptions.load(std::memory_order_acquire); }
+
+    // Clock thread, when it ticks only on demand: milliseconds from nowMs
+    // until a tick is wanted (0 while a thread waits for any tick), at most
+    // limitMs.
+    uint32_t msUntilWanted(uint32_t nowMs, uint32_t limitMs);
+    // Clock thread: sleeps up to timeout, or until a thread starts waiting
+    // for a tick earlier than the end of this sleep.
+    void sleepUntilWanted(std::chrono::milliseconds timeout);
+
 private:
+    struct Waiter
+    {
+        uint32_t due;
+        bool woken;
+        std::condition_variable wake;
+    };
+
     std::atomic<uint64_t> m_now{0};
     std::atomic<uint64_t> m_ticks{0};
+    std::atomic<uint64_t> m_interruptions{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    int m_tickWaiters = 0;
+    // The clock's sleep on demand, and the time it ends (valid while
+    // m_clockSleeping).
+    std::condition_variable m_demand;
+    bool m_clockSleeping = false;
+    std::chrono::steady_clock::time_point m_clockWakesAt;
+    std::chrono::steady_clock::time_point m_publishedAt;
+    // Guarded by m_mutex; each waiter lives on its own thread's stack.
+    std::vector<Waiter*> m_waiters;
 };

@@ -214,6 +214,7 @@ void NetworkReaderThread::processPacket()
     m_packet = nullptr;
     m_rawBuffer = nullptr;
     m_inputLength = 0;
+    m_tookPacket = false;
 
     RTPSession* session = m_session.load();
     if (!session || !session->IsActive())
@@ -234,6 +235,7 @@ void NetworkReaderThread::processPacket()
         }
     }
     session->EndDataAccess();
+    m_tookPacket = m_packet != nullptr;
 
     if (!m_packet) {
         fillRing(false);
@@ -504,6 +506,14 @@ void NetworkReaderThread::decode()
     }
     dropPacket();
     m_rawBuffer = nullptr;
+}
+
+uint32_t NetworkReaderThread::msUntilNextStep() const
+{
+    if (!isStreamRunning())
+        return VirtualInputDevice::msUntilNextStep();
+    const uint32_t quarterPacketMs = m_packetTime / 4000;
+    return m_tookPacket || quarterPacketMs < 1 ? 1 : quarterPacketMs;
 }
 
 void NetworkReaderThread::fillRing(bool delivered)

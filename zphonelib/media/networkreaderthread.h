@@ -52,6 +52,9 @@ protected:
     int closeDevice() override;
     void decode() override;
     void fillRing(bool delivered) override;
+    // Takes queued packets one per tick; once none was waiting, looks again
+    // four times per packet time.
+    uint32_t msUntilNextStep() const override;
 
 private:
     void resetCallState();
@@ -72,6 +75,7 @@ private:
 
     // The packet of this cycle.
     RTPPacket* m_packet = nullptr;
+    bool m_tookPacket = false;
     uint32_t m_packetExtSeq = 0;
     int64_t m_sourceRttUsecs = 0;
     uint32_t m_sourceJitter = 0;

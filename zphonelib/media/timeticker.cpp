@@ -4,6 +4,8 @@
 #include "medialogsink.h"
 #include "mediatimer/mediatimer.h"
 
+#include <chrono>
+
 TimeTicker::TimeTicker(uint32_t periodMs, MediaTimer* timer, MediaClock* clock, MediaLogSink* logger)
     : m_period(periodMs == 0 ? 1 : periodMs)
     , m_timer(timer ? timer : MediaTimer::system())
@@ -69,6 +71,14 @@ void TimeTicker::run()
             m_lastTickTime = now;
         }
         m_tickCount.store(count, std::memory_order_release);
+        if (m_onDemand) {
+            const uint32_t wanted = m_clock->msUntilWanted(now, kIdleTickMs);
+            if (wanted > m_period) {
+                m_clock->sleepUntilWanted(std::chrono::milliseconds(wanted));
+                first = true;
+                continue;
+            }
+        }
         // Millisecond times wrap at 32 bits; their difference does not.
         const uint32_t due = m_startTime + uint32_t(uint64_t(m_period) * count);
         const int64_t lateness = int32_t(m_lastTickTime - due);

@@ -11,7 +11,9 @@ class MediaTimer;
 // The engine's media clock: a thread that ticks every period milliseconds,
 // publishing the media time and waking the device threads. Its schedule is
 // anchored to the first tick, so a late tick is followed by the missed ones
-// back to back until the clock is on time again.
+// back to back until the clock is on time again. Ticking on demand, it
+// skips the ticks no thread waits for: it sleeps until the earliest media
+// time a device waits for, or kIdleTickMs, and anchors its schedule anew.
 class TimeTicker
 {
 public:
@@ -21,6 +23,10 @@ public:
 
     TimeTicker(const TimeTicker&) = delete;
     TimeTicker& operator=(const TimeTicker&) = delete;
+
+    // Set before start(): tick only when a thread waits for a tick.
+    void setTickOnDemand(bool onDemand) { m_onDemand = onDemand; }
+    static constexpr uint32_t kIdleTickMs = 100;
 
     // Starts the clock thread at time-critical priority where the system
     // grants it.
@@ -41,6 +47,7 @@ private:
     void run();
 
     uint32_t m_period;
+    bool m_onDemand = false;
     MediaTimer* m_timer;
     MediaClock* m_clock;
     MediaLogSink* m_logger;

@@ -10,6 +10,7 @@
 #include <QMutexLocker>
 #include <QTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -77,6 +78,7 @@ VirtualDevice::~VirtualDevice()
 void VirtualDevice::stopThread()
 {
     m_DeviceIsRunning.store(false);
+    MediaClock::instance().interrupt();
     if (isRunning())
         wait();
 }
@@ -132,6 +134,9 @@ int VirtualDevice::startStream()
     }
     const int counter = ++m_StreamStartCounter;
     m_logger->log(1000, "Increasing stream start counter to %d", counter);
+    // The thread waits for an open stream without a deadline of its own.
+    if (counter == 1)
+        MediaClock::instance().interrupt();
     return 0;
 }
 
@@ -148,6 +153,7 @@ int VirtualDevice::stopStream()
         return -121;
     }
     m_StopStreamRequested.store(true);
+    MediaClock::instance().interrupt();
     while (m_DeviceHasStreamOpen.load()) {
         // Only the running thread closes the stream; without one nobody would.
         if (!isRunning()) {
@@ -300,13 +306,23 @@ void VirtualDevice::lowPass(uint8_t* data, uint32_t count, int channels, int wid
     }
 }
 
-bool VirtualDevice::waitForTick()
+uint32_t VirtualDevice::msUntilNextStep() const
+{
+    return isStreamRunning() ? 1 : kIdleWaitMs;
+}
+
+bool VirtualDevice::waitForStep()
 {
     QMutexLocker lock(&m_tickMutex);
+    MediaClock& clock = MediaClock::instance();
+    // Read before the step is worked out, so a start or stop in between
+    // still ends the wait.
+    const uint64_t interruptions = clock.interruptions();
+    const uint32_t due = uint32_t(clock.now()) + std::max<uint32_t>(1, msUntilNextStep());
     // Waits in short slices so a device asked to stop leaves even without a
     // running clock.
     while (m_DeviceIsRunning.load()) {
-        if (MediaClock::instance().waitForTick(std::chrono::milliseconds(100)))
+        if (clock.waitUntil(due, interruptions, std::chrono::milliseconds(kIdleWaitMs)))
             break;
     }
     if (!m_DeviceIsRunning.load()) {
@@ -324,7 +340,7 @@ void VirtualDevice::run()
     }
     m_DeviceIsRunning.store(true);
     m_StopStreamRequested.store(false);
-    if (!waitForTick())
+    if (!waitForStep())
         return;
     uint64_t n = 0;
     do {
@@ -337,7 +353,7 @@ void VirtualDevice::run()
             processPacket();
         else
             m_DeviceHasStreamOpen.store(false);
-    } while (waitForTick());
+    } while (waitForStep());
 }
 
 void VirtualDevice::checkFinishedState()

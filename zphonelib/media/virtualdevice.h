@@ -18,9 +18,9 @@
 
 class InternalLogger;
 
-// Base of every media endpoint: a thread doing one step of packet work per
-// tick of the media clock, with a bound codec, packet sizes, volume, peak
-// levels and a low-pass filter.
+// Base of every media endpoint: a thread doing one step of packet work at
+// the ticks of the media clock it has work at, with a bound codec, packet
+// sizes, volume, peak levels and a low-pass filter.
 class VirtualDevice : public QThread
 {
     Q_OBJECT
@@ -75,9 +75,14 @@ protected:
     void measurePeaks(unsigned durationUs);
     // Filters count mono 16-bit samples in place.
     void lowPass(uint8_t* data, uint32_t count, int channels, int width);
-    // Blocks until the next tick of the media clock; false once the device
-    // no longer runs.
-    bool waitForTick();
+    // Blocks until the tick of the media clock at which the device has work
+    // again (see msUntilNextStep), or its stream was started or stopped;
+    // false once the device no longer runs.
+    bool waitForStep();
+    // Media time from the last tick until the device's next step, at least
+    // one tick. A device without an open stream only waits for it to open.
+    virtual uint32_t msUntilNextStep() const;
+    static constexpr uint32_t kIdleWaitMs = 100;
     // Ends the thread and waits for it: concrete devices call it first in
     // their destructors, so no packet work runs on a half-destroyed object.
     void stopThread();

@@ -179,6 +179,17 @@ bool VirtualOutputDevice::isTimeToOutput()
     return false;
 }
 
+uint32_t VirtualOutputDevice::msUntilNextStep() const
+{
+    if (!isStreamRunning() || m_outputPeriod != m_packetTime)
+        return VirtualDevice::msUntilNextStep();
+    // A device paced otherwise (a sound card's blocking write) never moves
+    // the last output time on: it then steps at every tick.
+    const uint32_t due = uint32_t(m_lastOutputTime) + m_outputPeriod / 1000;
+    const int32_t left = int32_t(due - uint32_t(MediaClock::instance().now()));
+    return left > 1 ? uint32_t(left) : 1;
+}
+
 int VirtualOutputDevice::gatherInputs()
 {
     if (CDOPPending.load()) {

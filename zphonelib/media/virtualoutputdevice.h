@@ -63,6 +63,8 @@ protected:
     virtual void encode() = 0;
     virtual void processOutput();
     virtual bool isTimeToOutput();
+    // Sleeps until the next packet is due.
+    uint32_t msUntilNextStep() const override;
 
     int gatherInputs();
     void mixInputs(int count);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -160,4 +162,90 @@ TEST(MediaClock, WaitTimesOutWithoutClock)
     EXPECT_TRUE(clock.waitForTick(std::chrono::seconds(10)));
     publisher.join();
     EXPECT_EQ(clock.now(), 1234u);
+}
+
+namespace {
+
+// Publishes ticks from `from` on, one media millisecond each, until `stop`
+// is set.
+void publishTicks(MediaClock& clock, uint32_t from, std::atomic<bool>& stop)
+{
+    for (uint32_t now = from; !stop.load(); ++now) {
+        clock.publish(now);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+} // namespace
+
+TEST(MediaClock, WaitUntilWakesAtTheDueTickOnly)
+{
+    MediaClock clock;
+    clock.publish(100);
+    std::atomic<bool> stop{false};
+    std::thread publisher(publishTicks, std::ref(clock), 101u, std::ref(stop));
+    EXPECT_TRUE(clock.waitUntil(140, clock.interruptions(), std::chrono::seconds(10)));
+    const uint64_t woken = clock.now();
+    stop = true;
+    publisher.join();
+    EXPECT_GE(woken, 140u) << "woken before its media time";
+}
+
+TEST(MediaClock, WaitUntilComparesAcrossTheMillisecondWrap)
+{
+    MediaClock clock;
+    clock.publish(0xFFFFFFF0u);
+    std::atomic<bool> stop{false};
+    std::thread publisher(publishTicks, std::ref(clock), 0xFFFFFFF1u, std::ref(stop));
+    // 0x10 is 32 ms after the last published time, past the wrap.
+    EXPECT_TRUE(clock.waitUntil(0x10u, clock.interruptions(), std::chrono::seconds(10)));
+    const uint32_t woken = uint32_t(clock.now());
+    stop = true;
+    publisher.join();
+    EXPECT_TRUE(woken >= 0x10u && woken < 0x1000u) << woken;
+}
+
+TEST(MediaClock, InterruptEndsWaitsAndATimeoutDoesNot)
+{
+    MediaClock clock;
+    clock.publish(100);
+    EXPECT_FALSE(clock.waitUntil(200, clock.interruptions(), std::chrono::milliseconds(5)));
+    const uint64_t seen = clock.interruptions();
+    std::thread interrupter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.interrupt();
+    });
+    EXPECT_TRUE(clock.waitUntil(200, seen, std::chrono::seconds(10)));
+    interrupter.join();
+    // An interruption between reading the count and waiting is not lost.
+    EXPECT_TRUE(clock.waitUntil(200, seen, std::chrono::seconds(10)));
+}
+
+TEST(TimeTicker, OnDemandSleepsWhileNobodyWaitsAndTicksForAWaiter)
+{
+    LinuxMediaTimer timer;
+    MediaClock clock;
+    TimeTicker ticker(1, &timer, &clock);
+    ticker.setTickOnDemand(true);
+    ticker.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t idleStart = clock.ticks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const uint64_t idleTicks = clock.ticks() - idleStart;
+    // A device 30 ms from its next packet is woken at that tick.
+    const uint32_t due = uint32_t(clock.now()) + 30;
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(clock.waitUntil(due, clock.interruptions(), std::chrono::seconds(2)));
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    const uint32_t woken = uint32_t(clock.now());
+    // Any-tick waiters still get every tick.
+    int ticked = 0;
+    for (int i = 0; i < 10; ++i)
+        ticked += clock.waitForTick(std::chrono::milliseconds(500)) ? 1 : 0;
+    ticker.stop();
+    ticker.wait();
+    EXPECT_LE(idleTicks, 10u) << "the idle clock ticks about every " << TimeTicker::kIdleTickMs << " ms";
+    EXPECT_GE(int32_t(woken - due), 0);
+    EXPECT_LT(waited, std::chrono::milliseconds(30 + 2 * TimeTicker::kIdleTickMs));
+    EXPECT_EQ(ticked, 10);
 }
