@@ -345,6 +345,9 @@ private:
     QString engineAccountName() const;
     // Microphone mute from the label (fromHeadset false) or the headset.
     int applyMicMute(bool mute, bool fromHeadset);
+    // Re-sorts the call log and shows the table, or the empty-log text when
+    // the view has no rows (tableWithoutModel: the table when it has no model).
+    void showCdrPage(bool tableWithoutModel);
 
     void setupGuiLayout();
     void connectFormAndTimers();

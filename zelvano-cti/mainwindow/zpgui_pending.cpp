@@ -37,16 +37,7 @@ void ZPGui::updateExtenStatus(ExtenStatus status)
     Q_UNUSED(status)
 }
 
-void ZPGui::recvdCdr(QStandardItemModel *model)
-{
-    Q_UNUSED(model)
-}
-
 void ZPGui::phoneTxtEnterKeyClicked()
-{
-}
-
-void ZPGui::triggerContactSearch()
 {
 }
 
@@ -94,11 +85,6 @@ void ZPGui::updateExtSearchResults(QString text)
     Q_UNUSED(text)
 }
 
-void ZPGui::updateSearchResults(QString text)
-{
-    Q_UNUSED(text)
-}
-
 void ZPGui::setFocusOnTable()
 {
 }
@@ -109,19 +95,6 @@ void ZPGui::setFocusOnMainNumEdit()
 
 void ZPGui::onAddNewContactRequired()
 {
-}
-
-void ZPGui::setDateFilter()
-{
-}
-
-void ZPGui::triggerCdrSearch()
-{
-}
-
-void ZPGui::onMissedCallsRequested(int state)
-{
-    Q_UNUSED(state)
 }
 
 void ZPGui::onTransferCallRequested(QString target)

@@ -64,6 +64,7 @@ public:
     QString stripServiceCodePrefix(const QString &n) const { return g->stripServiceCodePrefix(n); }
     QString getQueueLabel(const QString &q) const { return g->getQueueLabel(q); }
 
+    QList<qulonglong> ringingLines() const { return g->m_incomingLinesMap.keys(); }
     QAction *pauseAction() const { return g->m_actionPauseQueues; }
     bool allPaused() const { return g->m_allQueuesPaused; }
     bool anyPaused() const { return g->m_anyQueuePaused; }

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 // The window's small session slots: queue pause state and requests, the
 // desk phone's availability, engine notices and in-call requests that have
@@ -23,6 +26,7 @@ private slots:
     void engineErrorBoxes_data();
     void engineErrorBoxes();
     void holdFailureOnlyForAnOpenLine();
+    void callLogInstalledDecoratedAndSearched();
 };
 
 void TestSessionSlots::pauseStateFromQueueNotices_data()
@@ -178,6 +182,43 @@ void TestSessionSlots::holdFailureOnlyForAnOpenLine()
     w.access().clearActiveLineEntries();
     QCOMPARE(w.env->boxes.asked().size(), 1);
     QVERIFY(w.env->boxes.asked().first().text.endsWith(QStringLiteral("sulla linea 3.")));
+}
+
+void TestSessionSlots::callLogInstalledDecoratedAndSearched()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    auto *model = new QStandardItemModel(0, 3);
+    const QList<QStringList> rows = {{"NOANSWER_IN", "Mario Rossi", today + " 10:00 - 0 secs"},
+                                     {"ANSWER_OUT", "Anna Verdi", today + " 11:00 - 65 secs"},
+                                     {"STRANGE", "Ugo", today + " 12:00 - 1 secs"}};
+    for (const QStringList &row : rows)
+        model->appendRow({new QStandardItem(row[0]), new QStandardItem(row[1]), new QStandardItem(row[2])});
+    w.gui->recvdCdr(model);
+
+    auto *view = w.access().widget<QTreeView>("tvCdr");
+    QCOMPARE(view->model()->rowCount(), 3);
+    QCOMPARE(model->item(0, 0)->toolTip(), QStringLiteral("Chiamata in ingresso non risposta"));
+    QVERIFY(!model->item(0, 0)->icon().isNull());
+    QCOMPARE(model->item(1, 0)->data(Qt::AccessibleTextRole).toString(),
+             "Chiamata in uscita risposta con Anna Verdi data " + today + " 11:00 - 65 secondi");
+    QCOMPARE(model->item(2, 0)->toolTip(), QString());
+    QCOMPARE(model->item(1, 0)->data(1009).toString(), QStringLiteral("Anna Verdi"));
+    QCOMPARE(w.access().widget<QStackedWidget>("cdrStckWidget")->currentIndex(), 1);
+
+    auto *search = w.access().widget<QLineEdit>("txtCdrSearch");
+    search->setText(QStringLiteral("anna"));
+    w.gui->triggerCdrSearch();
+    QCOMPARE(view->model()->rowCount(), 1);
+    search->setText(QStringLiteral("nobody"));
+    w.gui->triggerCdrSearch();
+    QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(w.access().widget<QStackedWidget>("cdrStckWidget")->currentIndex(), 0);
+    search->clear();
+    w.gui->onMissedCallsRequested(Qt::Checked);
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Mario Rossi"));
 }
 
 QTEST_MAIN(TestSessionSlots)

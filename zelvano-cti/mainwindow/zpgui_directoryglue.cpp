@@ -1,0 +1,165 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/zphonelogger.h"
+
+#include "directory/cdrfilterproxymodel.h"
+#include "directory/cdritemdelegate.h"
+#include "directory/contactfilterproxymodel.h"
+#include "directory/datefilterproxymodel.h"
+
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTimer>
+
+namespace {
+
+struct Disposition
+{
+    const char *name;
+    const char *icon;
+    const char *tip;
+};
+
+// The call-log dispositions with their pictures and tooltips.
+const Disposition Dispositions[] = {
+    {"NOANSWER_IN", ":/images/no_answer_in.png", QT_TRANSLATE_NOOP("ZPGui", "Chiamata in ingresso non risposta")},
+    {"ANSWER_IN", ":/images/answer_in.png", QT_TRANSLATE_NOOP("ZPGui", "Chiamata in ingresso risposta")},
+    {"NOANSWER_OUT", ":/images/no_answer_out.png", QT_TRANSLATE_NOOP("ZPGui", "Chiamata in uscita non risposta")},
+    {"ANSWER_OUT", ":/images/answer_out.png", QT_TRANSLATE_NOOP("ZPGui", "Chiamata in uscita risposta")},
+    {"NOANSWER_LOCAL_IN", ":/images/no_answer_local_in.png",
+     QT_TRANSLATE_NOOP("ZPGui", "Chiamata locale in ingresso non risposta")},
+    {"ANSWER_LOCAL_IN", ":/images/answer_local_in.png", QT_TRANSLATE_NOOP("ZPGui", "Chiamata locale in ingresso risposta")},
+    {"NOANSWER_LOCAL_OUT", ":/images/no_answer_local_out.png",
+     QT_TRANSLATE_NOOP("ZPGui", "Chiamata locale in uscita non risposta")},
+    {"ANSWER_LOCAL_OUT", ":/images/answer_local_out.png", QT_TRANSLATE_NOOP("ZPGui", "Chiamata locale in uscita risposta")},
+    {"VOICEMAIL_LOCAL_IN", ":/images/message_in.png", QT_TRANSLATE_NOOP("ZPGui", "Deviato in segreteria telefonica")},
+    {"VOICEMAIL_IN", ":/images/message_in.png", QT_TRANSLATE_NOOP("ZPGui", "Deviato in segreteria telefonica")},
+};
+
+} // namespace
+
+void ZPGui::recvdCdr(QStandardItemModel *model)
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Setting Cdr model on listview" << RVNL::EndLine;
+    m_muxCdrModel.lock(Q_FUNC_INFO);
+    if (model != m_cdrModel)
+        delete m_cdrModel;
+    m_cdrModel = model;
+    model->setHeaderData(0, Qt::Horizontal, tr("T"));
+    model->setHeaderData(0, Qt::Horizontal, tr("Direzione della chiamata"), Qt::ToolTipRole);
+    model->setHeaderData(1, Qt::Horizontal, tr("Utente"));
+    model->setHeaderData(1, Qt::Horizontal, tr("Contatto"), Qt::ToolTipRole);
+    model->setHeaderData(2, Qt::Horizontal, tr("Data"));
+    model->setHeaderData(2, Qt::Horizontal, tr("Data"), Qt::ToolTipRole);
+
+    m_cdrDateProxy->setSourceModel(model);
+    m_cdrDateProxy->setDynamicSortFilter(true);
+    m_cdrDateProxy->setFilterMinimumDate(cdrDateFrom->date());
+    m_cdrDateProxy->setFilterMaximumDate(cdrDateTo->date());
+    m_cdrProxy->setSourceModel(m_cdrDateProxy);
+    m_cdrProxy->setFilterRole(1009);
+    tvCdr->setItemDelegate(m_cdrDelegate);
+    tvCdr->setModel(m_cdrProxy);
+    for (int column = 2; column < m_cdrDateProxy->columnCount(); ++column)
+        tvCdr->resizeColumnToContents(column);
+
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStandardItem *kind = model->item(row, 0);
+        if (!kind)
+            continue;
+        const QString disposition = kind->text();
+        const QString user = model->item(row, 1) ? model->item(row, 1)->text() : QString();
+        const QString date = model->item(row, 2) ? model->item(row, 2)->text() : QString();
+        bool known = false;
+        for (const Disposition &d : Dispositions) {
+            if (disposition == QLatin1String(d.name)) {
+                kind->setIcon(QIcon(QLatin1String(d.icon)));
+                kind->setToolTip(tr(d.tip));
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+                << "Unable to find a proper icon for type = " << disposition << RVNL::EndLine;
+        kind->setData(QString(kind->toolTip() + QLatin1String(" con ") + user + QLatin1String(" data ") + date)
+                          .replace(QLatin1String("secs"), QLatin1String("secondi")),
+                      Qt::AccessibleTextRole);
+        kind->setData(user, 1009);
+    }
+
+    QHeaderView *header = tvCdr->header();
+    header->setSortIndicator(2, Qt::DescendingOrder);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(0, 23);
+    header->resizeSection(2, 100);
+    m_muxCdrModel.unlock(Q_FUNC_INFO);
+    setDateFilter();
+}
+
+void ZPGui::showCdrPage(bool tableWithoutModel)
+{
+    m_cdrDateProxy->sort(tvCdr->header()->sortIndicatorSection(), tvCdr->header()->sortIndicatorOrder());
+    const bool empty = tvCdr->model() ? tvCdr->model()->rowCount() == 0 : !tableWithoutModel;
+    cdrStckWidget->setCurrentIndex(empty ? 0 : 1);
+}
+
+void ZPGui::setDateFilter()
+{
+    m_muxCdrModel.lock(Q_FUNC_INFO);
+    m_cdrDateProxy->setFilterMinimumDate(cdrDateFrom->date());
+    m_cdrDateProxy->setFilterMaximumDate(cdrDateTo->date());
+    showCdrPage(false);
+    m_muxCdrModel.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::onMissedCallsRequested(int state)
+{
+    m_muxCdrModel.lock(Q_FUNC_INFO);
+    if (m_cdrProxy) {
+        m_cdrProxy->setMissedCallsOnly(state != 0);
+        m_cdrProxy->setFilterRegularExpression(QRegularExpression(
+            txtCdrSearch->text() + QLatin1Char(' '), QRegularExpression::CaseInsensitiveOption));
+    }
+    showCdrPage(true);
+    m_muxCdrModel.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::updateSearchResults(QString text)
+{
+    Q_UNUSED(text)
+    m_contactSearchTimer->stop();
+    m_contactSearchTimer->start(250);
+}
+
+void ZPGui::triggerContactSearch()
+{
+    m_contactSearchTimer->stop();
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << txtContactsSearch->text() << RVNL::EndLine;
+    const QRegularExpression pattern(txtContactsSearch->text(), QRegularExpression::CaseInsensitiveOption);
+    m_muxContactsModel.lock(Q_FUNC_INFO);
+    if (m_contactsProxy) {
+        m_contactsProxy->setFilterRegularExpression(pattern);
+        m_contactsProxy->sort(tvContacts->header()->sortIndicatorSection(), tvContacts->header()->sortIndicatorOrder());
+    }
+    m_muxContactsModel.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::triggerCdrSearch()
+{
+    QString text = txtCdrSearch->text();
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << text << RVNL::EndLine;
+    m_muxCdrModel.lock(Q_FUNC_INFO);
+    if (m_cdrProxy) {
+        // A pattern of one space lets every row through.
+        if (text.isEmpty())
+            text = QStringLiteral(" ");
+        m_cdrProxy->setMissedCallsOnly(cbMissedCalls->isChecked());
+        m_cdrProxy->setFilterRegularExpression(QRegularExpression(text, QRegularExpression::CaseInsensitiveOption));
+    }
+    showCdrPage(true);
+    m_muxCdrModel.unlock(Q_FUNC_INFO);
+}
