@@ -128,7 +128,10 @@ void FileReaderThread::processPacket()
     }
     if (m_paused.load() || m_readingSuspended) {
         fillRing(false);
-        return;
+        // A full ring that has room again is read at once: the next step
+        // comes a packet time later.
+        if (m_paused.load() || m_readingSuspended)
+            return;
     }
     const qint64 count = m_file->read(reinterpret_cast<char*>(m_rawBuffer), qint64(m_encodedBytesPerPacket));
     if (count < qint64(m_encodedBytesPerPacket)) {
@@ -151,8 +154,8 @@ uint32_t FileReaderThread::msUntilNextStep() const
     if (!isStreamRunning())
         return VirtualInputDevice::msUntilNextStep();
     const bool filling = !m_endReached && m_loopPauseCountdown <= 0 && !m_paused.load() && !m_readingSuspended;
-    const uint32_t halfPacketMs = m_packetTime / 2000;
-    return filling || halfPacketMs < 1 ? 1 : halfPacketMs;
+    const uint32_t packetMs = m_packetTime / 1000;
+    return filling || packetMs < 1 ? 1 : packetMs;
 }
 
 void FileReaderThread::fillRing(bool delivered)

@@ -32,7 +32,7 @@ protected:
     int closeDevice() override;
     void fillRing(bool delivered) override;
     // Reads a packet at every tick while the ring fills; once it is full,
-    // or nothing is read, checks twice per packet time.
+    // or nothing is read, looks again a packet time later.
     uint32_t msUntilNextStep() const override;
 
 private:
