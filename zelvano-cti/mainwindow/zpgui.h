@@ -194,7 +194,7 @@ public slots:
     void triggerCdrSearch();
     void onMissedCallsRequested(int state);
     void onTransferCallRequested(QString target);
-    void onUTransferCallRequested(QString target);
+    void onUTransferCallRequested(QString target, qulonglong lineId = NoLineId);
     int muteInputAudio();
     int muteInputAudio(bool mute);
     int muteOutputAudio();
@@ -217,7 +217,7 @@ public slots:
     void setPhoneApiAvailable(bool available, QString phone, int supported);
     void enableDoNotDisturb(bool enable);
     wdgActiveLine *openActiveLine(QString speaker, qulonglong lineId, QString queueInfo = QString(),
-                                  int callStatus = 0);
+                                  int callStatus = 1);
     void onDisconnectedCall(qulonglong lineId);
     void setLineOnHold(qulonglong lineId, bool active);
     void onMissedIncomingCall(QString remote, qulonglong lineId);
@@ -312,6 +312,41 @@ public slots:
     void notifyCallToOperator(int notificationType);
     void closeWdgActiveLine(qulonglong lineId);
 
+    // Active and held lines (zpgui_lines.cpp).
+    int confirmHoldForNewCall();
+    void onRestartHoldLineRequested(qulonglong lineId);
+    void askForHoldCall(qulonglong lineId, bool active);
+    void hangupCall(qulonglong lineId);
+    void zctiHangupCall(QString channel, qulonglong lineId = NoLineId);
+    void remoteRinging(int line);
+    void callEstablished(int line);
+    void updateCallDuration(int line, int seconds);
+    void updateOutgoingPeakLevel(int line, int level);
+    void updateActiveLine(QString name, qulonglong lineId);
+    void callFinished(int line);
+    // Incoming calls (zpgui_incoming.cpp).
+    void incomingAudioCall(qulonglong lineId, QString callerText);
+    void openBaloonMsg(QString message, QString number, int kind, qulonglong lineId, QString origin = QString());
+    void openIcomingCallLineWdg(qulonglong lineId, QString callerText, QString unused, QString channel = QString(),
+                                QString origin = QString(), QString sender = QString());
+    void answerIncomingCall(qulonglong lineId, QString number);
+    void refuseIncomingCall(qulonglong lineId, QString text);
+    void ignoreIncomingCall(qulonglong lineId, QString text);
+    void transferIncomingCall(qulonglong lineId, QString caller, QString destination = QString());
+    void callCanceled(int line);
+    void onAnswerIncomingCallRequested(qulonglong lineId);
+    // Transfers (zpgui_transfers.cpp).
+    void askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee = QString());
+    void requestUnTransferEstablishedCall(qulonglong lineId, customShortcut *sender = nullptr);
+    void requestTransferEstablishedCall(qulonglong lineId);
+    void askForTransferEstablishedCall(qulonglong lineId);
+    void attendedTransferCall(QString target, qulonglong lineId = NoLineId, QString channelToTransfer = QString());
+    void cancelCallTranfer(qulonglong lineId);
+
+public:
+    // The bare number at the end of a caller text ("\"Anna\"\n0*0612" -> "0612").
+    static QString callerDisplayText(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -323,6 +358,21 @@ protected:
 private:
     friend class ZPGuiTestAccess;
     friend class ZPGuiCallsTestAccess;
+    friend class ZPGuiLinesTestAccess;
+
+    // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
+    // zpgui_incoming.cpp).
+    void restoreSearchPlaceholders();
+    void resetCallFlags();
+    void hideBalloon(qulonglong lineId);
+    // Takes the ringing widget of a line away; tonesOff stops the softphone's
+    // ring and call-notice tones once no call rings any more.
+    void dropRingingWidget(qulonglong lineId, bool tonesOff);
+    void showMissedCallNotice();
+    // Transfer hints on the number and search fields.
+    void showTransferPlaceholders(const QString &tooltip);
+    // A blind transfer through the desk phone or the CTI server.
+    void ctiBlindTransfer(qulonglong lineId, const QString &target);
 
     // Dials a forward code through the engine or the desk phone.
     void dialForwardCode(const QString &dialString);
@@ -453,6 +503,10 @@ private:
     ZTracedMutex m_muxZctiCalls {"m_muxZctiCalls", ZTracedMutex::ZctiCalls};
     // The engine hands out line 0 first.
     int m_lastSipLine = 0;
+    // Line of the last softphone ringing call.
+    int m_lastSipIncomingLine = 0;
+    // Calls are in progress: a line is open or a call was established.
+    bool m_callsActive = false;
     int m_clientMode = CtiOnly;
     int m_bookedExtension = -1;
     qulonglong m_activeLineId = NoLineId;

@@ -97,16 +97,6 @@ void ZPGui::onAddNewContactRequired()
 {
 }
 
-void ZPGui::onTransferCallRequested(QString target)
-{
-    Q_UNUSED(target)
-}
-
-void ZPGui::onUTransferCallRequested(QString target)
-{
-    Q_UNUSED(target)
-}
-
 void ZPGui::callContact()
 {
 }
@@ -116,14 +106,6 @@ void ZPGui::emailExtContact()
 }
 
 void ZPGui::chatExtContact()
-{
-}
-
-void ZPGui::transferToExt()
-{
-}
-
-void ZPGui::uTransferToExt()
 {
 }
 
@@ -139,46 +121,6 @@ void ZPGui::onCallBooked()
 {
 }
 
-wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString queueInfo, int callStatus)
-{
-    Q_UNUSED(speaker)
-    Q_UNUSED(lineId)
-    Q_UNUSED(queueInfo)
-    Q_UNUSED(callStatus)
-    return nullptr;
-}
-
-void ZPGui::onDisconnectedCall(qulonglong lineId)
-{
-    Q_UNUSED(lineId)
-}
-
-void ZPGui::setLineOnHold(qulonglong lineId, bool active)
-{
-    Q_UNUSED(lineId)
-    Q_UNUSED(active)
-}
-
-void ZPGui::onMissedIncomingCall(QString remote, qulonglong lineId)
-{
-    Q_UNUSED(remote)
-    Q_UNUSED(lineId)
-}
-
-void ZPGui::onPApiIcomingCall(QString remote, QString name, qulonglong lineId)
-{
-    Q_UNUSED(remote)
-    Q_UNUSED(name)
-    Q_UNUSED(lineId)
-}
-
-void ZPGui::onPApiOutgoingCall(QString remote, QString name, qulonglong lineId)
-{
-    Q_UNUSED(remote)
-    Q_UNUSED(name)
-    Q_UNUSED(lineId)
-}
-
 void ZPGui::startCall(QString number)
 {
     Q_UNUSED(number)
@@ -190,33 +132,4 @@ void ZPGui::onSystemTrayMessageClicked()
 
 void ZPGui::onContactsModelReady()
 {
-}
-
-void ZPGui::hangupActiveCall()
-{
-}
-
-void ZPGui::triggeruTransfer()
-{
-}
-
-void ZPGui::triggeraTransfer()
-{
-}
-
-void ZPGui::requestCancelTransfer()
-{
-}
-
-void ZPGui::holdActiveCall()
-{
-}
-
-void ZPGui::retrieveHoldCall()
-{
-}
-
-void ZPGui::closeWdgActiveLine(qulonglong lineId)
-{
-    Q_UNUSED(lineId)
 }

@@ -1,0 +1,560 @@
+// The main window's call lines: ringing widgets and balloons, active and held
+// lines, hang-up, in CTI-only mode against the scripted CTI server and in
+// desk-phone mode with a recording desk-phone interface.
+
+#include "guitestenv.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgballoonmessage.h"
+#include "calls/wdgincomingcallline.h"
+#include "calls/wdgonholdline.h"
+#include "devices/phoneapi.h"
+#include "mainwindow/cticallinfo.h"
+#include "mainwindow/zpgui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QInputDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+class ZPGuiLinesTestAccess
+{
+public:
+    explicit ZPGuiLinesTestAccess(ZPGui *gui) : g(gui) {}
+
+    void setMode(int mode) { g->m_clientMode = mode; }
+    void setPhoneApi(PhoneApi *api)
+    {
+        g->m_phoneApi = api;
+        g->m_phoneApiAvailable = api != nullptr;
+    }
+    void addExtension(qulonglong exten, const QString &name)
+    {
+        ZctiExtenDetails d;
+        d.name = name;
+        g->m_extensionsMap.insert(exten, d);
+    }
+    void setExtensionState(qulonglong exten, int state) { g->m_extensionsMap[exten].state = state; }
+    bool transferPending() const { return g->m_transferPending; }
+    void addCtiCall(qulonglong line, const QString &localChannel, const QString &remoteChannel = QString())
+    {
+        auto *call = new CtiCallInfo;
+        call->localChannel = localChannel;
+        call->remoteChannel = remoteChannel;
+        call->lineId = line;
+        g->m_zctiCallsMap.insert(line, call);
+    }
+    QMap<qulonglong, wdgIncomingCallLine *> ringing() const { return g->m_incomingLinesMap; }
+    QMap<qulonglong, wdgActiveLine *> active() const { return g->m_activeLinesMap; }
+    QMap<qulonglong, wdgOnHoldLine *> held() const { return g->m_heldLinesMap; }
+    QMap<qulonglong, wdgBalloonMessage *> balloons() const { return g->m_balloonMap; }
+    QList<qulonglong> holdOrder() const { return g->m_OnHoldLinesMap; }
+    qulonglong activeLineId() const { return g->m_activeLineId; }
+    bool callsActive() const { return g->m_callsActive; }
+    bool blinking() const { return g->m_missedCallBlinkTimer->isActive(); }
+    void stopBlink() { g->m_missedCallBlinkTimer->stop(); }
+    // Whether a widget sits in the window's column of lines.
+    bool inLayout(QWidget *w) const { return g->vLineLayout->indexOf(w) >= 0; }
+
+private:
+    ZPGui *g;
+};
+
+namespace {
+
+// A desk phone that records what the window asks of it.
+class RecordingPhoneApi : public PhoneApi
+{
+public:
+    RecordingPhoneApi()
+        : PhoneApi(QStringLiteral("201"), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), QString(),
+                   QString(), QStringLiteral("127.0.0.1"), QStringLiteral("8.9.3"))
+    {
+    }
+
+    QStringList calls;
+
+    void makeCall(const QString &number) override { calls << "makeCall " + number; }
+    void sendDtmfCode(const QString &digits, qulonglong lineId) override
+    {
+        calls << QStringLiteral("dtmf %1 %2").arg(digits).arg(lineId);
+    }
+    void sendKey(const QString &key) override { calls << "key " + key; }
+    void retrieveCall(qulonglong lineId) override { calls << QStringLiteral("retrieve %1").arg(lineId); }
+    void putCallOnHold(qulonglong lineId) override { calls << QStringLiteral("hold %1").arg(lineId); }
+    void setCallForward(const QString &, bool) override {}
+    void answerCall(qulonglong lineId) override { calls << QStringLiteral("answer %1").arg(lineId); }
+    void hangupCall(qulonglong lineId) override { calls << QStringLiteral("hangup %1").arg(lineId); }
+    void redirectCall(const QString &number, qulonglong lineId) override
+    {
+        calls << QStringLiteral("redirect %1 %2").arg(number).arg(lineId);
+    }
+    void parkCall(qulonglong lineId) override { calls << QStringLiteral("park %1").arg(lineId); }
+    qulonglong getLineIdFromCaller(const QString &) override { return NoLineId; }
+    void resetActionUrlParameters() override {}
+    void attendedTransfer(const QString &number, qulonglong lineId) override
+    {
+        calls << QStringLiteral("attended %1 %2").arg(number).arg(lineId);
+    }
+    bool isFirmwareAtLeast(const QString &) const override { return true; }
+
+protected:
+    void onActionUrlArrived(const QString &) override {}
+    void handleApiResponse(QNetworkReply *) override {}
+};
+
+// Answers the next modal input dialog with a text, or cancels it when the
+// text is null.
+void answerNextInputDialog(const QString &text)
+{
+    QTimer::singleShot(0, [text]() {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (text.isNull()) {
+            dialog->reject();
+        } else {
+            dialog->setTextValue(text);
+            dialog->accept();
+        }
+    });
+}
+
+} // namespace
+
+class TestWindowCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+    void init();
+    void cleanup();
+
+    void callerDisplayText_data();
+    void callerDisplayText();
+
+    void ctiRingingThenAnsweredHereThenHangup();
+    void ctiRingingRefused();
+    void ctiRingingMissed();
+    void ringingCallerTexts_data();
+    void ringingCallerTexts();
+
+    void deskPhoneCallHoldResumeHangup();
+    void deskPhoneSecondCallAsksBeforeHold();
+    void deskPhoneMissedAndForwarded();
+    void deskPhoneOutgoingCallNamed();
+
+    void ctiOnlyTransfersSendNothing();
+    void ctiServerTransfers();
+    void deskPhoneTransfers();
+    void blindTransferToBusyExtensionAsks();
+
+private:
+    ZPGuiLinesTestAccess access() const { return ZPGuiLinesTestAccess(m_gui.get()); }
+    QStringList commandsSince(int from) const { return m_server->commands().mid(from); }
+    // Waits until the server has received count commands in all.
+    bool waitCommands(int count) { return m_server->waitForCommands(count, 3000); }
+
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ScriptedCtiServer> m_server;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+void TestWindowCalls::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    m_server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_env->home.isValid());
+    QVERIFY(m_server->start());
+    QVERIFY(m_server->issueAddressCertificate());
+    m_env->writeSettings(0);
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+    m_server->expect(
+        QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
+        {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+            "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+            "<SipSecret>s</SipSecret><CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    // The login and the requests that follow its answer.
+    QVERIFY(m_server->waitForCommands(9));
+    QTest::qWait(20);
+    access().stopBlink();
+}
+
+void TestWindowCalls::cleanup()
+{
+    m_gui.reset();
+    m_server.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+void TestWindowCalls::callerDisplayText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("bare") << "0612345" << "0612345";
+    QTest::newRow("prefixed") << "0*0612345" << "0612345";
+    QTest::newRow("named") << "\"Anna Rossi\"\n0*0612345" << "0612345";
+    QTest::newRow("returned") << "R:Ufficio Vendite:201" << "201";
+    QTest::newRow("dash") << "Centralino - 305" << "305";
+    QTest::newRow("blank") << "\"Anna\" 0*4471" << "4471";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestWindowCalls::callerDisplayText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QCOMPARE(ZPGui::callerDisplayText(text), number);
+}
+
+// The CTI server announces a call, the user answers it on the phone, the
+// answer opens the active line and the user hangs up from the window.
+void TestWindowCalls::ctiRingingThenAnsweredHereThenHangup()
+{
+    const qulonglong line = 0x2a;
+    const QString channel = QStringLiteral("SIP/201-0000002a");
+    m_gui->openBaloonMsg(tr("Chiamata in arrivo dal numero\n"), QStringLiteral("0*0612345"), 0, line);
+    m_gui->openIcomingCallLineWdg(line, QStringLiteral("0*0612345"), QString(), channel, QString(),
+                                  QStringLiteral("zctilib"));
+    QCOMPARE(access().balloons().keys(), QList<qulonglong>{line});
+    QCOMPARE(access().ringing().keys(), QList<qulonglong>{line});
+    wdgIncomingCallLine *ringing = access().ringing().value(line);
+    QVERIFY(access().inLayout(ringing));
+    QCOMPARE(ringing->getLocalChannel(), channel);
+
+    // A second notice of the same line adds nothing.
+    m_gui->openBaloonMsg(tr("Chiamata in arrivo dal numero\n"), QStringLiteral("0*0612345"), 0, line);
+    m_gui->openIcomingCallLineWdg(line, QStringLiteral("0*0612345"), QString(), channel, QString(),
+                                  QStringLiteral("zctilib"));
+    QCOMPARE(access().balloons().size(), 1);
+    QCOMPARE(access().ringing().value(line), ringing);
+
+    // Answered here: in CTI-only mode every opened line is in progress.
+    wdgActiveLine *active = m_gui->openActiveLine(QStringLiteral("0*0612345"), line, QString(), 0);
+    QVERIFY(active);
+    QVERIFY(access().ringing().isEmpty());
+    QVERIFY(!access().inLayout(ringing));
+    QVERIFY(access().inLayout(active));
+    QCOMPARE(active->getCallStatus(), 1);
+    QCOMPARE(access().activeLineId(), line);
+    QVERIFY(access().callsActive());
+    // Opening it again reuses the widget.
+    QCOMPARE(m_gui->openActiveLine(QStringLiteral("0612345"), line), active);
+
+    // No hold in CTI-only mode: nothing goes to the server, nothing changes.
+    const int before = m_server->commands().size();
+    m_gui->holdActiveCall();
+    m_gui->retrieveHoldCall();
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), before);
+    QVERIFY(access().held().isEmpty());
+
+    // The hang-up sends the own channel of the answered call and closes it.
+    access().addCtiCall(line, channel);
+    m_gui->hangupActiveCall();
+    QVERIFY(waitCommands(before + 1));
+    QCOMPARE(commandsSince(before),
+             QStringList{QStringLiteral("<Hangup><Exten>bob</Exten><Channel>SIP/201-0000002a</Channel></Hangup>")});
+    QVERIFY(access().active().isEmpty());
+    QVERIFY(!access().inLayout(active));
+    QCOMPARE(access().activeLineId(), ZPGui::NoLineId);
+    QVERIFY(!access().callsActive());
+}
+
+void TestWindowCalls::ctiRingingRefused()
+{
+    const qulonglong line = 7;
+    m_gui->openBaloonMsg(QString(), QStringLiteral("305"), 0, line);
+    m_gui->openIcomingCallLineWdg(line, QStringLiteral("305"), QString(), QStringLiteral("SIP/201-00000007"),
+                                  QString(), QStringLiteral("zctilib"));
+    wdgBalloonMessage *balloon = access().balloons().value(line);
+    QVERIFY(balloon);
+    QTRY_VERIFY(balloon->isVisible());
+    const int before = m_server->commands().size();
+    access().ringing().value(line)->refuseCall();
+    QVERIFY(waitCommands(before + 1));
+    QCOMPARE(commandsSince(before),
+             QStringList{QStringLiteral("<Hangup><Exten>bob</Exten><Channel>SIP/201-00000007</Channel></Hangup>")});
+    QVERIFY(access().ringing().isEmpty());
+    // The balloon slides away and then leaves the map.
+    QTRY_VERIFY_WITH_TIMEOUT(access().balloons().isEmpty(), 3000);
+}
+
+// In CTI-only mode a ringing widget closes itself after its timer: the
+// missed-call notice starts blinking.
+void TestWindowCalls::ctiRingingMissed()
+{
+    m_gui->openIcomingCallLineWdg(9, QStringLiteral("305"), QString(), QStringLiteral("SIP/201-00000009"), QString(),
+                                  QStringLiteral("zctilib"));
+    QVERIFY(!access().blinking());
+    access().ringing().value(9)->onCloseRequest();
+    QVERIFY(access().blinking());
+    // A later answer elsewhere takes the hidden widget away.
+    m_gui->onDisconnectedCall(9);
+    QVERIFY(access().ringing().isEmpty());
+}
+
+void TestWindowCalls::ringingCallerTexts_data()
+{
+    QTest::addColumn<QString>("callerText");
+    QTest::addColumn<QString>("queueText");
+    QTest::addColumn<int>("notificationType");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("balloonQueueText");
+    QTest::newRow("extension named") << "201" << "" << -1 << "\"Bob Bianchi\"\n201" << "";
+    QTest::newRow("unknown number") << "0*0612345" << "" << -1 << "0612345" << "";
+    QTest::newRow("transfer back") << "R:*0:0*0612345" << "Ritorno Trasf." << 3 << "0612345" << "";
+    QTest::newRow("returned by") << "R:Ufficio Vendite:201" << "Ritorno da Ufficio Vendite" << 3
+                                 << "\"Bob Bianchi\"\n201" << "Ritorno da Ufficio Vendite";
+    QTest::newRow("dash") << "Centralino - 305" << "" << -1 << "Centralino - 305" << "";
+}
+
+void TestWindowCalls::ringingCallerTexts()
+{
+    QFETCH(QString, callerText);
+    QFETCH(QString, queueText);
+    QFETCH(int, notificationType);
+    QFETCH(QString, shown);
+    QFETCH(QString, balloonQueueText);
+    access().addExtension(201, QStringLiteral("Bob Bianchi"));
+    m_gui->openBaloonMsg(QString(), callerText, 0, 3);
+    m_gui->openIcomingCallLineWdg(3, callerText, QString(), QString(), QString(), QString());
+    wdgIncomingCallLine *ringing = access().ringing().value(3);
+    QVERIFY(ringing);
+    QCOMPARE(ringing->getQueueInfo(), queueText);
+    QCOMPARE(ringing->getCallNotificationType(), notificationType);
+    auto *callee = ringing->findChild<QLabel *>(QStringLiteral("lblCallee"));
+    QVERIFY(callee);
+    QCOMPARE(callee->text(), shown);
+    auto *balloonQueue = access().balloons().value(3)->findChild<QLabel *>(QStringLiteral("lblQueueInfo"));
+    QVERIFY(balloonQueue);
+    QCOMPARE(balloonQueue->text(), balloonQueueText);
+}
+
+// Desk phone: the phone reports a call, the user answers in the window, the
+// phone reports it connected, held, resumed and finished.
+void TestWindowCalls::deskPhoneCallHoldResumeHangup()
+{
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+    access().addExtension(305, QStringLiteral("Carla Neri"));
+
+    m_gui->onPApiIcomingCall(QStringLiteral(" 305 "), QString(), 4);
+    wdgIncomingCallLine *ringing = access().ringing().value(4);
+    QVERIFY(ringing);
+    // No balloon for a call the phone announced.
+    QVERIFY(access().balloons().isEmpty());
+
+    ringing->answerCall();
+    QCOMPARE(api.calls, QStringList{QStringLiteral("answer 4")});
+    // The phone's connected event opens the line.
+    QVERIFY(access().active().isEmpty());
+    wdgActiveLine *active = m_gui->openActiveLine(QStringLiteral("305"), 4);
+    QVERIFY(access().ringing().isEmpty());
+    QCOMPARE(active->getCallStatus(), 1);
+    QCOMPARE(active->getSpeakerName(), QStringLiteral("\"Carla Neri\"\n305"));
+
+    api.calls.clear();
+    m_gui->holdActiveCall();
+    QCOMPARE(api.calls, QStringList{QStringLiteral("hold 4")});
+    // The widgets change when the phone confirms.
+    QVERIFY(access().held().isEmpty());
+    m_gui->setLineOnHold(4, false);
+    wdgOnHoldLine *held = access().held().value(4);
+    QVERIFY(held);
+    QVERIFY(access().inLayout(held));
+    QVERIFY(!access().inLayout(active));
+    QVERIFY(active->isHidden());
+    QCOMPARE(access().holdOrder(), QList<qulonglong>{4});
+    QCOMPARE(access().activeLineId(), ZPGui::NoLineId);
+    // Nothing is active: End does nothing.
+    m_gui->hangupActiveCall();
+    QCOMPARE(api.calls.size(), 1);
+
+    m_gui->retrieveHoldCall();
+    QCOMPARE(api.calls.last(), QStringLiteral("retrieve 4"));
+    QVERIFY(access().holdOrder().isEmpty());
+    m_gui->setLineOnHold(4, true);
+    QVERIFY(access().held().isEmpty());
+    QVERIFY(access().inLayout(active));
+    QCOMPARE(access().activeLineId(), qulonglong(4));
+
+    m_gui->hangupActiveCall();
+    QCOMPARE(api.calls.last(), QStringLiteral("hangup 4"));
+    // The phone's disconnect closes the line.
+    QCOMPARE(access().active().size(), 1);
+    m_gui->onDisconnectedCall(4);
+    QVERIFY(access().active().isEmpty());
+    QVERIFY(!access().callsActive());
+    access().setPhoneApi(nullptr);
+}
+
+void TestWindowCalls::deskPhoneSecondCallAsksBeforeHold()
+{
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+    m_gui->openActiveLine(QStringLiteral("305"), 1);
+    m_gui->onPApiIcomingCall(QStringLiteral("306"), QStringLiteral("Dario"), 2);
+
+    m_env->boxes.answer(QMessageBox::No);
+    m_gui->answerIncomingCall(2, QStringLiteral("306"));
+    QCOMPARE(m_env->boxes.asked().size(), 1);
+    QCOMPARE(m_env->boxes.asked().first().title, QStringLiteral("ZelvanoCTI - Nuova chiamata"));
+    QVERIFY(api.calls.isEmpty());
+    QVERIFY(access().ringing().contains(2));
+
+    m_env->boxes.answer(QMessageBox::Yes);
+    m_gui->answerIncomingCall(2, QStringLiteral("306"));
+    QCOMPARE(api.calls, (QStringList{QStringLiteral("hold 1"), QStringLiteral("answer 2")}));
+    access().setPhoneApi(nullptr);
+}
+
+void TestWindowCalls::deskPhoneMissedAndForwarded()
+{
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+
+    m_gui->onPApiIcomingCall(QStringLiteral("0612345"), QString(), 5);
+    m_gui->onMissedIncomingCall(QStringLiteral("0612345"), 5);
+    QVERIFY(access().ringing().isEmpty());
+    QVERIFY(access().blinking());
+
+    // Forward with the dialog cancelled: the call keeps ringing.
+    m_gui->onPApiIcomingCall(QStringLiteral("0612345"), QString(), 6);
+    answerNextInputDialog(QString());
+    m_gui->transferIncomingCall(6, QString());
+    QVERIFY(api.calls.isEmpty());
+    QVERIFY(access().ringing().contains(6));
+    // Forward with a number entered.
+    answerNextInputDialog(QStringLiteral("308"));
+    access().ringing().value(6)->transferCall();
+    QCOMPARE(api.calls, QStringList{QStringLiteral("redirect 308 6")});
+    QVERIFY(access().ringing().isEmpty());
+    access().setPhoneApi(nullptr);
+}
+
+void TestWindowCalls::deskPhoneOutgoingCallNamed()
+{
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+    access().addExtension(207, QStringLiteral("Elena Verdi"));
+    m_gui->onPApiOutgoingCall(QStringLiteral("207"), QString(), 11);
+    wdgActiveLine *active = access().active().value(11);
+    QVERIFY(active);
+    // Dialling until the phone reports the call connected.
+    QCOMPARE(active->getCallStatus(), 0);
+    QCOMPARE(active->getSpeakerName(), QStringLiteral("\"Elena Verdi\"\n207"));
+    m_gui->openActiveLine(QStringLiteral("207"), 11);
+    QCOMPARE(active->getCallStatus(), 1);
+    access().setPhoneApi(nullptr);
+}
+
+// In CTI-only mode the PBX offers no transfer: the dialogs still ask, but
+// nothing is sent.
+void TestWindowCalls::ctiOnlyTransfersSendNothing()
+{
+    m_gui->openActiveLine(QStringLiteral("305"), 4);
+    access().addCtiCall(4, QStringLiteral("SIP/201-00000004"), QStringLiteral("SIP/305-00000005"));
+    const int before = m_server->commands().size();
+    m_gui->onUTransferCallRequested(QStringLiteral("204"));
+    answerNextInputDialog(QStringLiteral("204"));
+    m_gui->triggeraTransfer();
+    answerNextInputDialog(QStringLiteral("204"));
+    m_gui->triggeruTransfer();
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), before);
+    QCOMPARE(access().active().value(4)->getCallStatus(), 1);
+}
+
+// A desk phone without its interface: the CTI server transfers.
+void TestWindowCalls::ctiServerTransfers()
+{
+    access().setMode(ZPGui::DeskPhone);
+    m_gui->openActiveLine(QStringLiteral("305"), 4);
+    access().addCtiCall(4, QStringLiteral("SIP/201-00000004"), QStringLiteral("SIP/305-00000005"));
+    const int before = m_server->commands().size();
+
+    // A blind-transfer menu entry names its target after ": ".
+    QAction entry(QStringLiteral("Inoltra a: 204"));
+    connect(&entry, &QAction::triggered, m_gui.get(), &ZPGui::uTransferToExt);
+    entry.trigger();
+    QVERIFY(waitCommands(before + 1));
+    QCOMPARE(commandsSince(before),
+             QStringList{QStringLiteral(
+                 "<TransferCall><Exten>201</Exten><Channel>SIP/305-00000005</Channel><ToExten>204</ToExten></TransferCall>")});
+
+    // F7 asks for the attended transfer's target.
+    answerNextInputDialog(QStringLiteral("207"));
+    m_gui->triggeraTransfer();
+    QVERIFY(waitCommands(before + 2));
+    QCOMPARE(commandsSince(before + 1),
+             QStringList{QStringLiteral(
+                 "<AtXferCall><Exten>201</Exten><Channel>SIP/201-00000004</Channel><ToExten>207</ToExten></AtXferCall>")});
+
+    // A text without ": " names no target; a cancelled dialog sends nothing.
+    QAction bare(QStringLiteral("Inoltra"));
+    connect(&bare, &QAction::triggered, m_gui.get(), &ZPGui::uTransferToExt);
+    bare.trigger();
+    answerNextInputDialog(QString());
+    m_gui->triggeraTransfer();
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), before + 2);
+}
+
+void TestWindowCalls::deskPhoneTransfers()
+{
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+    wdgActiveLine *line = m_gui->openActiveLine(QStringLiteral("305"), 4);
+
+    m_gui->onUTransferCallRequested(QStringLiteral("204"));
+    QCOMPARE(api.calls, QStringList{QStringLiteral("redirect 204 4")});
+
+    api.calls.clear();
+    m_gui->onTransferCallRequested(QStringLiteral("207"));
+    QCOMPARE(api.calls, QStringList{QStringLiteral("attended 207 4")});
+    QVERIFY(access().transferPending());
+    QCOMPARE(line->getCallStatus(), 2);
+
+    // Delete cancels through the phone.
+    m_gui->requestCancelTransfer();
+    QCOMPARE(api.calls.last(), QStringLiteral("dtmf *0 4"));
+    QVERIFY(!access().transferPending());
+    access().setPhoneApi(nullptr);
+}
+
+void TestWindowCalls::blindTransferToBusyExtensionAsks()
+{
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+    access().addExtension(204, QStringLiteral("Franco"));
+    access().setExtensionState(204, 2);
+    m_gui->openActiveLine(QStringLiteral("305"), 4);
+
+    m_env->boxes.answer(QMessageBox::No);
+    m_gui->askForUnTransferEstablishedCall(4, QStringLiteral("204"));
+    QCOMPARE(m_env->boxes.asked().size(), 1);
+    QCOMPARE(m_env->boxes.asked().first().title, QStringLiteral("Interno occupato"));
+    QVERIFY(api.calls.isEmpty());
+
+    m_env->boxes.answer(QMessageBox::Yes);
+    m_gui->askForUnTransferEstablishedCall(4, QStringLiteral("204"));
+    QCOMPARE(api.calls, QStringList{QStringLiteral("redirect 204 4")});
+    access().setPhoneApi(nullptr);
+}
+
+QTEST_MAIN(TestWindowCalls)
+#include "tst_windowcalls.moc"

@@ -1,0 +1,344 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgballoonmessage.h"
+#include "calls/wdgincomingcallline.h"
+#include "devices/phoneapi.h"
+#include "devices/zpengine.h"
+#include "directory/contactdetails.h"
+#include "settings/zsettingsdialog.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+void trace(const char *function, const QString &text)
+{
+    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
+}
+
+// A known name in double quotes over the number, or the number alone.
+QString namedCaller(const QString &name, const QString &number)
+{
+    return name.isEmpty() ? number : QLatin1Char('"') + name + QLatin1String("\"\n") + number;
+}
+
+} // namespace
+
+void ZPGui::hideBalloon(qulonglong lineId)
+{
+    m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
+    wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
+    if (balloon && balloon->isVisible())
+        balloon->startHideAnimation();
+    m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::dropRingingWidget(qulonglong lineId, bool tonesOff)
+{
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    int type = -1;
+    if (m_incomingLinesMap.contains(lineId)) {
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
+            type = ringing->getCallNotificationType();
+            vLineLayout->removeWidget(ringing);
+            ringing->setParent(nullptr);
+            ringing->deleteLater();
+        }
+        m_incomingLinesMap.remove(lineId);
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+    }
+    if (m_incomingLinesMap.isEmpty()) {
+        if (type != -1)
+            qDebug() << "resetCallNotificationToOperator" << type;
+        if (tonesOff && m_clientMode == Softphone && m_engine) {
+            m_engine->stopRinging();
+            m_engine->stopCallNotice();
+        }
+    }
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::showMissedCallNotice()
+{
+    m_missedCallBlinkTimer->start(300);
+    if (m_trayIcon)
+        m_trayIcon->showMessage(QStringLiteral("ZelvanoCTI"), tr("Nuove chiamate perse"), QSystemTrayIcon::Information,
+                                10000);
+}
+
+void ZPGui::incomingAudioCall(qulonglong lineId, QString callerText)
+{
+    if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
+        if (line->getCallStatus() != -1 && line->getCallStatus() != 3) {
+            ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+                << "ActiveLine widget n. " + QString::number(lineId) + " not available! Aborting..." << RVNL::EndLine;
+            return;
+        }
+        closeWdgActiveLine(lineId);
+    }
+    m_lastSipIncomingLine = int(lineId);
+    if (m_engine && m_engine->isStarted()) {
+        if (m_activeLinesMap.isEmpty())
+            m_engine->startRinging(int(lineId));
+        else
+            m_engine->startCallNotice(int(lineId));
+    }
+    if (m_engine)
+        callerText.remove(QLatin1Char('@') + m_engine->getRegistrarIp() + QLatin1Char('>'));
+    const QString copy = QString(callerText).remove(QLatin1Char('<'));
+    m_lastCallerNumber = copy.section(QLatin1Char(' '), 0, 0);
+    trace(Q_FUNC_INFO, QStringLiteral("Incoming audio call from ") + loggedNumber(m_lastCallerNumber)
+                           + QStringLiteral(" on line ") + QString::number(lineId));
+
+    if (callerText.contains(QLatin1String("Web Call to "))) {
+        activateWindow();
+        const QString number = QString(copy).remove(QLatin1String("0*")).remove(QLatin1String("Web Call to "));
+        if (m_trayIcon) {
+            m_trayIcon->setToolTip(m_title);
+            m_trayIcon->showMessage(m_title, tr("Servizio Click-to-Call verso il numero ") + number + QLatin1Char('.'),
+                                    QSystemTrayIcon::Information, 5000);
+        }
+    }
+    if (lineId != NoLineId && m_settingsDialog->isPopupEnabled())
+        openBaloonMsg(tr("Chiamata in arrivo dal numero\n"), callerText, 0, lineId);
+    openIcomingCallLineWdg(lineId, callerText, QString());
+}
+
+void ZPGui::onPApiIcomingCall(QString remote, QString name, qulonglong lineId)
+{
+    remote = stripServiceCodePrefix(remote.trimmed());
+    const bool bareMarker = name.section(QLatin1Char(':'), -1).isEmpty();
+    if ((name.isEmpty() || name.contains(QLatin1String("R:"))) && bareMarker) {
+        const QSharedPointer<ContactDetails> contact = resolveContactNumber(remote.simplified());
+        if (!contact->name.isEmpty())
+            name += contact->name;
+    }
+    openIcomingCallLineWdg(lineId, namedCaller(name, remote), QString());
+}
+
+void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong lineId, QString origin)
+{
+    const QString n = callerDisplayText(number);
+    auto *balloon = new wdgBalloonMessage(m_clientMode, n, kind, lineId);
+    if (kind == 0) {
+        const QSharedPointer<ContactDetails> contact = resolveContactNumber(n);
+        message += namedCaller(contact->name, n);
+        if (!message.isEmpty())
+            balloon->setMsgtext(message);
+    }
+
+    m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
+    balloon->setVerticalOffset(m_balloonMap.size());
+    if (wdgBalloonMessage *existing = m_balloonMap.value(lineId)) {
+        delete balloon;
+        if (!origin.isEmpty())
+            existing->setQueueInfo(origin);
+        m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
+        return;
+    }
+    m_balloonMap.insert(lineId, balloon);
+    if (!origin.isEmpty())
+        balloon->setQueueInfo(origin);
+    if (m_clientMode == DeskPhone && m_phoneApi)
+        balloon->enableCallButtons();
+    connect(balloon, &wdgBalloonMessage::sigAnswerAudioCallSelected, this, &ZPGui::answerIncomingCall,
+            Qt::UniqueConnection);
+    connect(balloon, &wdgBalloonMessage::sigRefuseCallSelected, this, &ZPGui::refuseIncomingCall,
+            Qt::UniqueConnection);
+    connect(balloon, &wdgBalloonMessage::sigIgnoreCallSelected, this, &ZPGui::ignoreIncomingCall,
+            Qt::UniqueConnection);
+    connect(balloon, SIGNAL(sigTransferIncomingCall(qulonglong, QString)), this,
+            SLOT(transferIncomingCall(qulonglong, QString)), Qt::UniqueConnection);
+    connect(balloon, &wdgBalloonMessage::sigBaloonMsgClosing, this, &ZPGui::onBaloonMsgClosing, Qt::UniqueConnection);
+    balloon->startShowAnimation();
+    m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QString unused, QString channel,
+                                   QString origin, QString sender)
+{
+    Q_UNUSED(unused)
+    const QString x = callerText.split(QLatin1Char('"')).last().remove(QLatin1String("0*"));
+
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId);
+    if (ringing && sender == QLatin1String("zctilib")) {
+        if (!channel.isEmpty())
+            ringing->setLocalChannel(channel);
+        if (!origin.isEmpty())
+            ringing->setQueueInfo(getQueueLabel(origin));
+        m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+        return;
+    }
+    trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(x.trimmed()) + QStringLiteral(" - LineId = ")
+                           + QString::number(lineId));
+    if (!ringing) {
+        ringing = new wdgIncomingCallLine(this, m_clientMode);
+        m_incomingLinesMap.insert(lineId, ringing);
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        vLineLayout->addWidget(ringing);
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+    }
+
+    const auto nameCaller = [this, &callerText](const QString &number, const QString &shown) {
+        const QSharedPointer<ContactDetails> contact = resolveContactNumber(number);
+        if (!contact->name.isEmpty())
+            callerText = namedCaller(contact->name, QString(shown).remove(QLatin1String("0*")));
+    };
+    if (callerText.contains(QLatin1String("R:*0:"))) {
+        ringing->setCallNotificationType(3);
+        ringing->setQueueInfo(QStringLiteral("Ritorno Trasf."));
+        callerText.remove(QLatin1String("R:*0:"));
+        nameCaller(callerDisplayText(callerText), x);
+    } else if (callerText.contains(QLatin1String("R:"))) {
+        ringing->setCallNotificationType(3);
+        const QString returnedBy = QString(callerText)
+                                       .replace(QLatin1String("R:"), QStringLiteral("Ritorno da "))
+                                       .section(QLatin1Char(':'), 0, 0)
+                                       .remove(QLatin1Char('"'));
+        ringing->setQueueInfo(returnedBy);
+        // The balloon map is read without its lock: its lock comes before
+        // the ringing-widget lock held here.
+        if (wdgBalloonMessage *balloon = m_balloonMap.value(lineId))
+            balloon->setQueueInfo(returnedBy);
+        const QString n = callerDisplayText(callerText);
+        nameCaller(n, n);
+    } else {
+        const QString n = callerDisplayText(callerText);
+        nameCaller(n, n);
+        if (!callerText.contains(QLatin1Char('-')) && !origin.isEmpty())
+            ringing->setQueueInfo(getQueueLabel(origin));
+    }
+
+    ringing->setLineId(lineId);
+    if (!callerText.isEmpty())
+        ringing->setCallerNum(callerText);
+    if (m_clientMode != Softphone) {
+        if (!channel.isEmpty())
+            ringing->setLocalChannel(channel);
+        ringing->setZctiMode(m_clientMode == DeskPhone && m_phoneApi);
+    }
+    connect(ringing, &wdgIncomingCallLine::sigAnswerIncomingCall, this, &ZPGui::answerIncomingCall,
+            Qt::UniqueConnection);
+    // The forward slot's destination defaults to asking the user.
+    connect(ringing, SIGNAL(sigTransferIncomingCall(qulonglong, QString)), this,
+            SLOT(transferIncomingCall(qulonglong, QString)), Qt::UniqueConnection);
+    connect(ringing, &wdgIncomingCallLine::sigRefuseIncomingCall, this, &ZPGui::refuseIncomingCall,
+            Qt::UniqueConnection);
+    connect(ringing, &wdgIncomingCallLine::sigIgnoreIncomingCall, this, &ZPGui::ignoreIncomingCall,
+            Qt::UniqueConnection);
+    connect(ringing, &wdgIncomingCallLine::sigMissedCall, this, &ZPGui::onZctiMissedCall, Qt::UniqueConnection);
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    adjustLayout();
+}
+
+void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
+{
+    trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call - Function Sender: ")
+                           + (sender() ? sender()->objectName() : QString()));
+    trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call on line ") + QString::number(lineId));
+    if (confirmHoldForNewCall() != 0)
+        return;
+    if (m_clientMode == Softphone && m_engine) {
+        if (m_engine->answerAudioCall(int(lineId)) < 0)
+            return;
+    } else if (m_clientMode == DeskPhone && m_phoneApi) {
+        m_phoneApi->answerCall(lineId);
+    }
+    m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
+    wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
+    if (balloon && balloon->isVisible())
+        balloon->startHideAnimation();
+    if (m_clientMode == Softphone)
+        openActiveLine(number, lineId, QString(), 1);
+    m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
+}
+
+void ZPGui::refuseIncomingCall(qulonglong lineId, QString text)
+{
+    trace(Q_FUNC_INFO, QStringLiteral("Refuse incoming call on line ") + QString::number(lineId));
+    if (m_clientMode == Softphone) {
+        if (m_engine && m_engine->refuseAudioCall(int(lineId)) < 0)
+            ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+                << "SIP ENGINE ERROR - refuseAudioCall failed" << RVNL::EndLine;
+    } else {
+        zctiHangupCall(text, lineId);
+    }
+    hideBalloon(lineId);
+    dropRingingWidget(lineId, true);
+    adjustLayout();
+}
+
+void ZPGui::ignoreIncomingCall(qulonglong lineId, QString text)
+{
+    Q_UNUSED(text)
+    trace(Q_FUNC_INFO, QStringLiteral("Ignore incoming call on line ") + QString::number(lineId));
+    hideBalloon(lineId);
+    if (m_engine)
+        m_engine->stopRinging();
+    dropRingingWidget(lineId, true);
+    adjustLayout();
+}
+
+void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString destination)
+{
+    Q_UNUSED(caller)
+    trace(Q_FUNC_INFO, QStringLiteral("Transfering incoming call from line ") + QString::number(lineId));
+    if (destination.isEmpty()) {
+        bool ok = false;
+        const QString entered = QInputDialog::getText(this, m_title + tr(" - Inoltro di chiamata"),
+                                                      tr("Numero a cui vuoi trasferire la chiamata:"),
+                                                      QLineEdit::Normal, QString(), &ok);
+        if (ok)
+            destination = entered;
+    }
+    if (destination.isEmpty()) {
+        adjustLayout();
+        return;
+    }
+    if (m_clientMode == Softphone && m_engine) {
+        if (m_engine->transferIncomingCall(int(lineId), destination) < 0)
+            return;
+    } else if (m_clientMode == DeskPhone && m_phoneApi) {
+        m_phoneApi->redirectCall(destination, lineId);
+    }
+    dropRingingWidget(lineId, true);
+    hideBalloon(lineId);
+    adjustLayout();
+}
+
+void ZPGui::onMissedIncomingCall(QString remote, qulonglong lineId)
+{
+    Q_UNUSED(remote)
+    trace(Q_FUNC_INFO, QStringLiteral("Missed call on line ") + QString::number(lineId));
+    if (m_clientMode != DeskPhone || !m_phoneApi)
+        return;
+    hideBalloon(lineId);
+    dropRingingWidget(lineId, false);
+    adjustLayout();
+    showMissedCallNotice();
+}
+
+void ZPGui::callCanceled(int line)
+{
+    const qulonglong lineId = qulonglong(qlonglong(line));
+    trace(Q_FUNC_INFO, QStringLiteral("Canceling call on line ") + QString::number(lineId));
+    hideBalloon(lineId);
+    // The engine stopped both tones before it reported the cancel.
+    if (m_incomingLinesMap.contains(lineId)) {
+        showMissedCallNotice();
+        dropRingingWidget(lineId, false);
+    }
+}
+
+void ZPGui::onAnswerIncomingCallRequested(qulonglong lineId)
+{
+    if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId))
+        ringing->answerCall();
+}

@@ -1,0 +1,486 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/cticallinfo.h"
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgincomingcallline.h"
+#include "calls/wdgonholdline.h"
+#include "devices/phoneapi.h"
+#include "devices/zpaccount.h"
+#include "devices/zpengine.h"
+#include "directory/contactdetails.h"
+#include "settings/zmessageboxes.h"
+#include "zctilib.h"
+
+namespace {
+
+void trace(const char *function, const QString &text)
+{
+    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
+}
+
+} // namespace
+
+QString ZPGui::callerDisplayText(const QString &text)
+{
+    QString number = text.split(QLatin1Char(':')).last();
+    number.remove(QLatin1Char('"'));
+    number = number.split(QLatin1Char('-')).last();
+    number = number.split(QLatin1Char('\n')).last();
+    number = number.split(QLatin1Char(' ')).last();
+    return number.simplified().remove(QLatin1String("0*"));
+}
+
+int ZPGui::confirmHoldForNewCall()
+{
+    wdgActiveLine *current = nullptr;
+    // Held lines do not count. Their map is asked rather than the widgets'
+    // visibility, which is also false while the window sits in the tray or
+    // before a new line has been laid out.
+    for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
+        if (it.value() && !m_heldLinesMap.contains(it.key())) {
+            current = it.value();
+            break;
+        }
+    }
+    if (!current)
+        return 0;
+    if (current->getCallStatus() == 0)
+        return 1;
+    if (current->getCallStatus() == 2)
+        return 0;
+    ZMessageBoxes::Request request;
+    request.icon = QMessageBox::Information;
+    request.parent = this;
+    request.title = m_title + QStringLiteral(" - Nuova chiamata");
+    request.text = tr("Attualmente si è impegnati in un'altra conversazione.\n"
+                      "Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    if (ZMessageBoxes::ask(request) != QMessageBox::Yes)
+        return 1;
+    current->holdCall();
+    return 0;
+}
+
+wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString queueInfo, int callStatus)
+{
+    m_activeLineId = lineId;
+
+    QString remote = speaker;
+    QString callerNum;
+    QString pickupName;
+    bool pickup = false;
+    const QString webCallMarker = QStringLiteral("\"Web Call to ");
+    if (remote.contains(webCallMarker)) {
+        callerNum = QString(remote).remove(webCallMarker).split(QStringLiteral("\" ")).first();
+    } else if (remote.contains(QLatin1String("R:*0:"))) {
+        remote.remove(QLatin1String("R:*0:"));
+        callerNum = remote.split(QLatin1Char('"')).last();
+        const QSharedPointer<ContactDetails> contact = resolveContactNumber(callerNum);
+        if (!contact->name.isEmpty())
+            remote = QLatin1Char('"') + contact->name + QLatin1String("\" ")
+                     + QString(callerNum).remove(QLatin1String("0*"));
+    } else {
+        callerNum = remote.split(QLatin1Char('"')).last().remove(QLatin1String("0*")).trimmed();
+        trace(Q_FUNC_INFO, QStringLiteral("callerNum =") + loggedNumber(callerNum));
+        const QString pickupCode = m_serviceCodes.value(7);
+        if (!pickupCode.isEmpty() && callerNum.startsWith(pickupCode)) {
+            pickupName = remote.split(QStringLiteral("\" ")).first().remove(QLatin1Char('"'));
+            callerNum = QLatin1Char('"') + pickupName + QLatin1String("\"\n") + tr("Prelievo da ")
+                        + callerNum.remove(pickupCode);
+            remote = callerNum;
+            trace(Q_FUNC_INFO, QStringLiteral("Call Pickup detected: ") + loggedNumber(callerNum));
+            pickup = true;
+        } else {
+            callerNum = stripServiceCodePrefix(callerNum.trimmed());
+            const QSharedPointer<ContactDetails> contact = resolveContactNumber(callerNum.simplified());
+            if (!contact->name.isEmpty()) {
+                pickupName = contact->name;
+                remote = QLatin1Char('"') + contact->name + QLatin1String("\"\n") + callerNum;
+            }
+        }
+    }
+
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    int type = -1;
+    if (m_incomingLinesMap.contains(lineId)) {
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
+            type = ringing->getCallNotificationType();
+            vLineLayout->removeWidget(ringing);
+            queueInfo = ringing->getQueueInfo();
+            ringing->setParent(nullptr);
+            ringing->deleteLater();
+        }
+        m_incomingLinesMap.remove(lineId);
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+        if (m_incomingLinesMap.isEmpty() && type != -1)
+            qDebug() << "resetCallNotificationToOperator" << type;
+    }
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+
+    if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
+        bool setText = pickup;
+        const QString lastLine = line->getSpeakerName().split(QLatin1Char('\n')).last();
+        if (lastLine.startsWith(tr("Prelievo"))) {
+            remote = QLatin1Char('"') + pickupName + QLatin1String("\"\n") + lastLine;
+            setText = true;
+        }
+        if (!queueInfo.isEmpty())
+            line->setQueueInfo(queueInfo);
+        if (line->getCallStatus() == 0)
+            line->setCallStatus(callStatus);
+        if (setText)
+            line->setSpeakerName(remote);
+        return line;
+    }
+
+    trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(callerNum) + QStringLiteral(" - LineId = ")
+                           + QString::number(lineId));
+    const bool apiAvailable = m_clientMode == DeskPhone && m_phoneApi;
+    if (apiAvailable && callStatus != 0)
+        callStatus = 1;
+    const int lineRole = m_transferPending && m_attendedHeldLine != NoLineId ? 1 : -1;
+
+    auto *line = new wdgActiveLine(m_clientMode, m_dualRingActive, apiAvailable, callStatus, lineRole);
+    m_activeLinesMap.insert(lineId, line);
+    m_muxLineLayout.lock(Q_FUNC_INFO);
+    vLineLayout->addWidget(line);
+    m_muxLineLayout.unlock(Q_FUNC_INFO);
+
+    line->setLineId(lineId);
+    line->startPeakLevelTimer();
+    if (m_clientMode != Softphone) {
+        m_callsActive = true;
+        line->setCallStatus(m_phoneApi ? callStatus : 1);
+    }
+    if (!queueInfo.isEmpty())
+        line->setQueueInfo(queueInfo);
+    if (!remote.isEmpty())
+        line->setSpeakerName(remote);
+
+    connect(line, &wdgActiveLine::sigHangupCall, this, &ZPGui::hangupCall);
+    connect(line, &wdgActiveLine::sigAskForTransferEstablishedCall, this, &ZPGui::requestTransferEstablishedCall,
+            Qt::QueuedConnection);
+    connect(
+        line, &wdgActiveLine::sigAskForUnattendedTransfer, this,
+        [this](qulonglong id) { requestUnTransferEstablishedCall(id); }, Qt::QueuedConnection);
+    connect(line, &wdgActiveLine::sigErrorDisplayTimerTimeout, this, &ZPGui::onDisconnectedCall);
+    connect(line, &wdgActiveLine::sigDualRingTriggered, this, &ZPGui::handleDualRingToggle);
+    if (m_clientMode == Softphone && m_engine) {
+        connect(line, &wdgActiveLine::sigRequesteCallDuration, m_engine, &ZPEngine::requestCallDuration);
+        connect(line, &wdgActiveLine::sigRequestOutgoingPeakLevel, m_engine, &ZPEngine::requestOutgoingPeakLevel);
+    }
+    connect(line, &wdgActiveLine::sigCompleteCallTransfer, this, &ZPGui::triggeraTransfer, Qt::QueuedConnection);
+    if ((m_clientMode == Softphone && m_engine) || apiAvailable) {
+        connect(line, &wdgActiveLine::sigHoldCall, this, &ZPGui::askForHoldCall);
+        connect(line, &wdgActiveLine::sigCancelTransferRequested, this, &ZPGui::cancelCallTranfer);
+    }
+
+    adjustLayout();
+    return line;
+}
+
+void ZPGui::remoteRinging(int line)
+{
+    if (!m_engine || !m_engine->isStarted() || !m_engine->startRemoteRinging(line))
+        return;
+    if (wdgActiveLine *widget = m_activeLinesMap.value(qulonglong(qlonglong(line))))
+        widget->setCallStatus(0);
+}
+
+void ZPGui::callEstablished(int line)
+{
+    const qulonglong lineId = qulonglong(qlonglong(line));
+    trace(Q_FUNC_INFO, QStringLiteral("Call established on line ") + QString::number(line));
+    wdgActiveLine *widget = m_activeLinesMap.value(lineId);
+    if (m_clientMode == Softphone) {
+        m_activeLineId = lineId;
+        if (m_engine && m_engine->isRemoteRingingPlaying())
+            m_engine->stopRemoteRinging();
+        if (widget) {
+            widget->setCallStatus(1);
+            widget->setCallEstablished(2, false);
+            edtCallerNumber->clear();
+        }
+    } else if (widget) {
+        widget->setCallStatus(1);
+        if (m_clientMode == DeskPhone && m_phoneApi)
+            widget->setCallEstablished(1, true);
+        else
+            widget->setCallEstablished(m_clientMode, false);
+    }
+    if (!widget) {
+        ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+            << "ActiveLine widget n. " + QString::number(line) + " not available! Aborting..." << RVNL::EndLine;
+        return;
+    }
+    m_callsActive = true;
+    trace(Q_FUNC_INFO, QStringLiteral("Call in progress..."));
+    edtCallerNumber->setFocus(Qt::OtherFocusReason);
+}
+
+void ZPGui::updateCallDuration(int line, int seconds)
+{
+    const qulonglong lineId = qulonglong(qlonglong(line));
+    if (wdgActiveLine *widget = m_activeLinesMap.value(lineId))
+        widget->showCallDuration(seconds);
+    if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId))
+        held->showHoldDuration(seconds);
+}
+
+void ZPGui::updateOutgoingPeakLevel(int line, int level)
+{
+    if (wdgActiveLine *widget = m_activeLinesMap.value(qulonglong(qlonglong(line))))
+        widget->setPeakLevel(level);
+}
+
+void ZPGui::updateActiveLine(QString name, qulonglong lineId)
+{
+    if (wdgActiveLine *widget = m_activeLinesMap.value(lineId))
+        widget->setSpeakerName(name);
+}
+
+void ZPGui::askForHoldCall(qulonglong lineId, bool active)
+{
+    if (m_clientMode == Softphone && m_engine)
+        m_engine->holdCall(int(lineId), active);
+    else if (m_clientMode == DeskPhone && m_phoneApi)
+        m_phoneApi->putCallOnHold(lineId);
+}
+
+void ZPGui::holdActiveCall()
+{
+    if (m_activeLineId == NoLineId || m_activeLineId == m_attendedHeldLine || m_activeLineId == m_blindTransferLine)
+        return;
+    askForHoldCall(m_activeLineId, false);
+}
+
+void ZPGui::setLineOnHold(qulonglong lineId, bool active)
+{
+    wdgActiveLine *line = m_activeLinesMap.value(lineId);
+    if (!line || lineId == m_blindTransferLine || lineId == m_attendedHeldLine)
+        return;
+
+    if (!active) {
+        trace(Q_FUNC_INFO, QStringLiteral("Set line on hold - line ") + QString::number(lineId));
+        line->setCallStatus(1);
+        line->hide();
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        auto *held = new wdgOnHoldLine(lineId, line->getRemoteChannel());
+        m_heldLinesMap.insert(lineId, held);
+        vLineLayout->addWidget(held);
+        vLineLayout->removeWidget(line);
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+        adjustLayout();
+        held->setLineId(lineId);
+        if (m_clientMode == Softphone && m_engine) {
+            if (const ZPAccount *account = m_engine->getAccount())
+                held->setAccountInfo(account->getUser());
+            held->setSpeakerName(line->getSpeakerName());
+        } else if (m_clientMode == DeskPhone && m_phoneApi) {
+            held->setSpeakerName(line->getSpeakerName());
+        }
+        m_activeLineId = NoLineId;
+        m_OnHoldLinesMap.append(lineId);
+        connect(held, &wdgOnHoldLine::sigHoldCall, this, &ZPGui::onRestartHoldLineRequested);
+        return;
+    }
+
+    line->show();
+    m_muxLineLayout.lock(Q_FUNC_INFO);
+    if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId))
+        vLineLayout->removeWidget(held);
+    trace(Q_FUNC_INFO, QStringLiteral("Reactivate line fro hold - line ") + QString::number(lineId));
+    vLineLayout->addWidget(line);
+    m_muxLineLayout.unlock(Q_FUNC_INFO);
+    line->setCallStatus(1);
+    line->show();
+    adjustLayout();
+    if (wdgOnHoldLine *held = m_heldLinesMap.take(lineId))
+        held->deleteLater();
+    m_OnHoldLinesMap.removeOne(lineId);
+    m_activeLineId = lineId;
+}
+
+void ZPGui::onRestartHoldLineRequested(qulonglong lineId)
+{
+    if (confirmHoldForNewCall() != 0)
+        return;
+    m_OnHoldLinesMap.removeOne(lineId);
+    if (m_clientMode == Softphone && m_engine)
+        m_engine->holdCall(int(lineId), true);
+    else if (m_clientMode == DeskPhone && m_phoneApi)
+        m_phoneApi->retrieveCall(lineId);
+}
+
+void ZPGui::retrieveHoldCall()
+{
+    if (!m_OnHoldLinesMap.isEmpty() && !m_transferPending)
+        onRestartHoldLineRequested(m_OnHoldLinesMap.first());
+}
+
+void ZPGui::hangupActiveCall()
+{
+    if (m_activeLineId != NoLineId)
+        hangupCall(m_activeLineId);
+}
+
+void ZPGui::hangupCall(qulonglong lineId)
+{
+    trace(Q_FUNC_INFO, QStringLiteral("Hangup call on line ") + QString::number(lineId));
+    if (m_clientMode == Softphone) {
+        if (m_engine) {
+            if (m_engine->isRemoteRingingPlaying())
+                m_engine->stopRemoteRinging();
+            if (m_engine->isBusyTonePlaying())
+                m_engine->stopBusyTone();
+            if (m_engine->isCongestionTonePlaying())
+                m_engine->stopCongestionTone();
+            m_engine->hangupAudioCall(int(lineId));
+        }
+        m_transferPending = false;
+        if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
+            if (line->getCallStatus() == 2)
+                restoreSearchPlaceholders();
+            line->setCallStatus(3);
+            line->stopCallTimer();
+            finalizeCall(lineId, line->getQueueInfo());
+        } else {
+            resetCallFlags();
+        }
+    } else if (m_clientMode == DeskPhone && m_phoneApi) {
+        m_phoneApi->hangupCall(lineId);
+        edtCallerNumber->clear();
+    } else {
+        m_muxZctiCalls.lock(Q_FUNC_INFO);
+        const CtiCallInfo *call = m_zctiCallsMap.value(lineId);
+        const QString channel = call ? call->localChannel : QString();
+        m_muxZctiCalls.unlock(Q_FUNC_INFO);
+        if (call)
+            zctiHangupCall(channel, lineId);
+    }
+}
+
+void ZPGui::zctiHangupCall(QString channel, qulonglong lineId)
+{
+    if (m_clientMode == DeskPhone && m_phoneApi) {
+        m_phoneApi->hangupCall(lineId);
+    } else if (m_ctiLib && m_ctiLib->isConnected()) {
+        m_ctiLib->hangupChannel(channel);
+        closeWdgActiveLine(lineId);
+    }
+    trace(Q_FUNC_INFO, QStringLiteral("ZCTI Hangup call on line ") + QString::number(lineId));
+}
+
+void ZPGui::callFinished(int line)
+{
+    const qulonglong lineId = qulonglong(qlonglong(line));
+    trace(Q_FUNC_INFO, QStringLiteral("Call finished on line ") + QString::number(line));
+    if (m_clientMode != Softphone) {
+        restoreSearchPlaceholders();
+        return;
+    }
+    if (m_engine) {
+        if (m_engine->isCongestionTonePlaying())
+            m_engine->stopCongestionTone();
+        if (m_engine->isRemoteRingingPlaying())
+            m_engine->stopRemoteRinging();
+        if (m_engine->isBusyTonePlaying())
+            m_engine->stopBusyTone();
+    }
+    if (wdgActiveLine *widget = m_activeLinesMap.value(lineId)) {
+        widget->setCallStatus(3);
+        widget->stopCallTimer();
+        finalizeCall(lineId, widget->getQueueInfo());
+        restoreSearchPlaceholders();
+    } else {
+        resetCallFlags();
+    }
+}
+
+void ZPGui::onDisconnectedCall(qulonglong lineId)
+{
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    if (m_incomingLinesMap.contains(lineId)) {
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        wdgIncomingCallLine *ringing = m_incomingLinesMap.take(lineId);
+        int type = -1;
+        if (ringing) {
+            type = ringing->getCallNotificationType();
+            vLineLayout->removeWidget(ringing);
+            ringing->setParent(nullptr);
+            ringing->deleteLater();
+        }
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+        if (m_incomingLinesMap.isEmpty() && type != -1)
+            qDebug() << "resetCallNotificationToOperator" << type;
+    }
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    closeWdgActiveLine(lineId);
+}
+
+void ZPGui::restoreSearchPlaceholders()
+{
+    txtExtSearch->setPlaceholderText(tr("cerca interno"));
+    txtContactsSearch->setPlaceholderText(tr("cerca contatto in rubrica"));
+    edtCallerNumber->setText(QString());
+    txtExtSearch->update();
+    txtContactsSearch->update();
+    edtCallerNumber->update();
+}
+
+void ZPGui::resetCallFlags()
+{
+    if (m_activeLinesMap.isEmpty()) {
+        m_callsActive = false;
+        m_activeLineId = NoLineId;
+        m_transferPending = false;
+    } else {
+        m_callsActive = true;
+    }
+}
+
+void ZPGui::closeWdgActiveLine(qulonglong lineId)
+{
+    trace(Q_FUNC_INFO, QStringLiteral("Line to be closed: ") + QString::number(lineId));
+    if (lineId == m_attendedHeldLine)
+        m_attendedHeldLine = NoLineId;
+    if (lineId == m_blindTransferLine)
+        m_blindTransferLine = NoLineId;
+    if (m_clientMode == Softphone && m_engine && m_engine->isBusyTonePlaying())
+        m_engine->stopBusyTone();
+
+    wdgActiveLine *line = m_activeLinesMap.value(lineId);
+    if (!line)
+        return;
+    emit sigCloseActiveLineWidgets(lineId);
+    line->hide();
+    m_muxLineLayout.lock(Q_FUNC_INFO);
+    vLineLayout->removeWidget(line);
+    m_muxLineLayout.unlock(Q_FUNC_INFO);
+    line->setParent(nullptr);
+    line->deleteLater();
+    m_activeLinesMap.remove(lineId);
+
+    if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId)) {
+        m_muxLineLayout.lock(Q_FUNC_INFO);
+        vLineLayout->removeWidget(held);
+        m_muxLineLayout.unlock(Q_FUNC_INFO);
+        held->setParent(nullptr);
+        held->deleteLater();
+        m_heldLinesMap.remove(lineId);
+    }
+    resetCallFlags();
+    edtCallerNumber->clear();
+}
+
+void ZPGui::onPApiOutgoingCall(QString remote, QString name, qulonglong lineId)
+{
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(stripServiceCodePrefix(remote.trimmed()));
+    if (!contact->name.isEmpty())
+        name = contact->name;
+    openActiveLine(name.isEmpty() ? remote : QLatin1Char('"') + name + QLatin1String("\"\n") + remote, lineId,
+                   QString(), 0);
+}
