@@ -154,6 +154,8 @@ private slots:
     void deskPhoneTransfers();
     void blindTransferToBusyExtensionAsks();
 
+    void screenshot();
+
 private:
     ZPGuiLinesTestAccess access() const { return ZPGuiLinesTestAccess(m_gui.get()); }
     QStringList commandsSince(int from) const { return m_server->commands().mid(from); }
@@ -553,6 +555,26 @@ void TestWindowCalls::blindTransferToBusyExtensionAsks()
     m_env->boxes.answer(QMessageBox::Yes);
     m_gui->askForUnTransferEstablishedCall(4, QStringLiteral("204"));
     QCOMPARE(api.calls, QStringList{QStringLiteral("redirect 204 4")});
+    access().setPhoneApi(nullptr);
+}
+
+// Pictures of the window with a held, an active and a ringing line.
+void TestWindowCalls::screenshot()
+{
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("set ZELVANO_SCREENSHOTS to a folder to write the pictures");
+    RecordingPhoneApi api;
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(&api);
+    access().addExtension(305, QStringLiteral("Carla Neri"));
+    m_gui->show();
+    m_gui->openActiveLine(QStringLiteral("305"), 1);
+    m_gui->setLineOnHold(1, false);
+    m_gui->openActiveLine(QStringLiteral("0*0612345"), 2);
+    m_gui->onPApiIcomingCall(QStringLiteral("R:Ufficio Vendite:201"), QString(), 3);
+    QTest::qWait(300);
+    QVERIFY(m_gui->grab().save(dir + QStringLiteral("/mainwindow-lines.png")));
     access().setPhoneApi(nullptr);
 }
 
