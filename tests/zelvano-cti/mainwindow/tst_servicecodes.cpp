@@ -84,6 +84,22 @@ private slots:
     void clipboardIgnoresTextAndExtensions_data();
     void clipboardIgnoresTextAndExtensions();
     void traySuffixesAppearOnce();
+    void cleanupTestCase() { m_shared.reset(); }
+
+private:
+    // One logged-in window shared by the rows of the lookup tables, which
+    // change nothing but the codes they send.
+    LoggedInWindow *shared()
+    {
+        if (!m_shared) {
+            m_shared = std::make_unique<LoggedInWindow>();
+            if (!m_shared->start(0))
+                m_shared.reset();
+        }
+        return m_shared.get();
+    }
+    std::unique_ptr<LoggedInWindow> m_shared;
+    int m_marker = 0;
 };
 
 void TestServiceCodes::codesFromTheServer()
@@ -137,11 +153,11 @@ void TestServiceCodes::serviceCodeTest()
 {
     QFETCH(QString, number);
     QFETCH(bool, code);
-    LoggedInWindow w;
-    QVERIFY(w.start(0));
-    w.send(servicesMessage(AllCodes));
-    QTRY_COMPARE(w.access().serviceCodes().size(), 17);
-    QCOMPARE(w.gui->isZServiceCode(number), code);
+    LoggedInWindow *w = shared();
+    QVERIFY(w);
+    w->send(servicesMessage(AllCodes));
+    QTRY_COMPARE(w->access().serviceCodes().value(1), QStringLiteral("*43"));
+    QCOMPARE(w->gui->isZServiceCode(number), code);
 }
 
 void TestServiceCodes::prefixStrip_data()
@@ -162,11 +178,14 @@ void TestServiceCodes::prefixStrip()
     QFETCH(QString, codes);
     QFETCH(QString, number);
     QFETCH(QString, stripped);
-    LoggedInWindow w;
-    QVERIFY(w.start(0));
-    w.send(servicesMessage(codes));
-    QTRY_COMPARE(w.access().serviceCodes().size(), 17);
-    QCOMPARE(w.access().stripServiceCodePrefix(number), stripped);
+    LoggedInWindow *w = shared();
+    QVERIFY(w);
+    // A park slot of its own tells when this row's codes have arrived (the
+    // first occurrence of a tag counts).
+    const int marker = 9000 + ++m_marker;
+    w->send(servicesMessage(QStringLiteral("<parkFirstSlot>%1</parkFirstSlot>").arg(marker) + codes));
+    QTRY_COMPARE(w->access().parkFirst(), marker);
+    QCOMPARE(w->access().stripServiceCodePrefix(number), stripped);
 }
 
 void TestServiceCodes::masking_data()
@@ -362,11 +381,11 @@ void TestServiceCodes::voicemailCount()
 {
     QFETCH(QString, message);
     QFETCH(QString, tip);
-    LoggedInWindow w;
-    QVERIFY(w.start(0));
-    auto *mail = w.access().widget<QPushButton>("btnMail");
+    LoggedInWindow *w = shared();
+    QVERIFY(w);
+    auto *mail = w->access().widget<QPushButton>("btnMail");
     mail->setToolTip(QString());
-    w.send(message);
+    w->send(message);
     QTRY_COMPARE(mail->toolTip(), tip);
 }
 
