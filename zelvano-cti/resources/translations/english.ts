@@ -625,6 +625,138 @@ Check the phone user name and password in the settings.</translation>
         <source>Il motore SIP ha restituito il seguente errore: </source>
         <translation>The SIP engine returned the following error: </translation>
     </message>
+    <message>
+        <source>Chiamata in ingresso non risposta</source>
+        <translation>Incoming call not answered</translation>
+    </message>
+    <message>
+        <source>Chiamata in ingresso risposta</source>
+        <translation>Incoming call answered</translation>
+    </message>
+    <message>
+        <source>Chiamata in uscita non risposta</source>
+        <translation>Outgoing call not answered</translation>
+    </message>
+    <message>
+        <source>Chiamata in uscita risposta</source>
+        <translation>Outgoing call answered</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in ingresso non risposta</source>
+        <translation>Local incoming call not answered</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in ingresso risposta</source>
+        <translation>Local incoming call answered</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in uscita non risposta</source>
+        <translation>Local outgoing call not answered</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in uscita risposta</source>
+        <translation>Local outgoing call answered</translation>
+    </message>
+    <message>
+        <source>Deviato in segreteria telefonica</source>
+        <translation>Sent to voicemail</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Direzione della chiamata</source>
+        <translation>Call direction</translation>
+    </message>
+    <message>
+        <source>Utente</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Contatto</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Servizio Click-to-Call verso il numero </source>
+        <translation>Click-to-Call service to number </translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo dal numero
+</source>
+        <translation>Incoming call from number
+</translation>
+    </message>
+    <message>
+        <source> - Inoltro di chiamata</source>
+        <translation> - Call forwarding</translation>
+    </message>
+    <message>
+        <source>Numero a cui vuoi trasferire la chiamata:</source>
+        <translation>Number to transfer the call to:</translation>
+    </message>
+    <message>
+        <source>Attualmente si è impegnati in un'altra conversazione.
+Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?</source>
+        <translation>You are already in another conversation.
+Do you want to put the current call on hold and start a new one?</translation>
+    </message>
+    <message>
+        <source>Prelievo da </source>
+        <translation>Pick-up from </translation>
+    </message>
+    <message>
+        <source>Prelievo</source>
+        <translation>Pick-up</translation>
+    </message>
+    <message>
+        <source>Digita il numero a cui trasferire</source>
+        <translation>Type the number to transfer to</translation>
+    </message>
+    <message>
+        <source>Cerca l'interno a cui trasferire</source>
+        <translation>Search the extension to transfer to</translation>
+    </message>
+    <message>
+        <source>Cerca il contatto a cui trasferire</source>
+        <translation>Search the contact to transfer to</translation>
+    </message>
+    <message>
+        <source> - Trasferimento cieco di chiamata</source>
+        <translation> - Blind call transfer</translation>
+    </message>
+    <message>
+        <source>Inserire il numero a cui trasferire la chiamata:</source>
+        <translation>Enter the number to transfer the call to:</translation>
+    </message>
+    <message>
+        <source>Interno occupato</source>
+        <translation>Extension busy</translation>
+    </message>
+    <message>
+        <source>L'interno </source>
+        <translation>Extension </translation>
+    </message>
+    <message>
+        <source> a cui si vuole inoltrare la chiamata è occupato.
+Si desidera comunque procedere all'inoltro?</source>
+        <translation> you want to forward the call to is busy.
+Do you want to forward it anyway?</translation>
+    </message>
+    <message>
+        <source>Digita il numero 
+a cui trasferire</source>
+        <translation>Type the number 
+to transfer to</translation>
+    </message>
+    <message>
+        <source> - Trasferimento chiamata con offerta</source>
+        <translation> - Attended call transfer</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

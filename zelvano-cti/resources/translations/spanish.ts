@@ -625,6 +625,138 @@ Compruebe el usuario y la contraseña del teléfono en la configuración.</trans
         <source>Il motore SIP ha restituito il seguente errore: </source>
         <translation>El motor SIP ha devuelto el siguiente error: </translation>
     </message>
+    <message>
+        <source>Chiamata in ingresso non risposta</source>
+        <translation>Llamada entrante no atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata in ingresso risposta</source>
+        <translation>Llamada entrante atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata in uscita non risposta</source>
+        <translation>Llamada saliente no atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata in uscita risposta</source>
+        <translation>Llamada saliente atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in ingresso non risposta</source>
+        <translation>Llamada interna entrante no atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in ingresso risposta</source>
+        <translation>Llamada interna entrante atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in uscita non risposta</source>
+        <translation>Llamada interna saliente no atendida</translation>
+    </message>
+    <message>
+        <source>Chiamata locale in uscita risposta</source>
+        <translation>Llamada interna saliente atendida</translation>
+    </message>
+    <message>
+        <source>Deviato in segreteria telefonica</source>
+        <translation>Desviada al buzón de voz</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Direzione della chiamata</source>
+        <translation>Dirección de la llamada</translation>
+    </message>
+    <message>
+        <source>Utente</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Contatto</source>
+        <translation>Contacto</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Servizio Click-to-Call verso il numero </source>
+        <translation>Servicio Click-to-Call al número </translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo dal numero
+</source>
+        <translation>Llamada entrante del número
+</translation>
+    </message>
+    <message>
+        <source> - Inoltro di chiamata</source>
+        <translation> - Desvío de llamada</translation>
+    </message>
+    <message>
+        <source>Numero a cui vuoi trasferire la chiamata:</source>
+        <translation>Número al que desea transferir la llamada:</translation>
+    </message>
+    <message>
+        <source>Attualmente si è impegnati in un'altra conversazione.
+Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?</source>
+        <translation>Ya está en otra conversación.
+¿Desea poner en espera la llamada en curso e iniciar una nueva?</translation>
+    </message>
+    <message>
+        <source>Prelievo da </source>
+        <translation>Captura de </translation>
+    </message>
+    <message>
+        <source>Prelievo</source>
+        <translation>Captura</translation>
+    </message>
+    <message>
+        <source>Digita il numero a cui trasferire</source>
+        <translation>Escriba el número al que transferir</translation>
+    </message>
+    <message>
+        <source>Cerca l'interno a cui trasferire</source>
+        <translation>Buscar la extensión a la que transferir</translation>
+    </message>
+    <message>
+        <source>Cerca il contatto a cui trasferire</source>
+        <translation>Buscar el contacto al que transferir</translation>
+    </message>
+    <message>
+        <source> - Trasferimento cieco di chiamata</source>
+        <translation> - Transferencia ciega de llamada</translation>
+    </message>
+    <message>
+        <source>Inserire il numero a cui trasferire la chiamata:</source>
+        <translation>Introduzca el número al que transferir la llamada:</translation>
+    </message>
+    <message>
+        <source>Interno occupato</source>
+        <translation>Extensión ocupada</translation>
+    </message>
+    <message>
+        <source>L'interno </source>
+        <translation>La extensión </translation>
+    </message>
+    <message>
+        <source> a cui si vuole inoltrare la chiamata è occupato.
+Si desidera comunque procedere all'inoltro?</source>
+        <translation> a la que desea desviar la llamada está ocupada.
+¿Desea desviarla de todos modos?</translation>
+    </message>
+    <message>
+        <source>Digita il numero 
+a cui trasferire</source>
+        <translation>Escriba el número 
+al que transferir</translation>
+    </message>
+    <message>
+        <source> - Trasferimento chiamata con offerta</source>
+        <translation> - Transferencia de llamada con consulta</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
