@@ -146,7 +146,7 @@ public slots:
 
     // Connected by the wiring; their work arrives with the call, directory,
     // service, queue and audio handling of the window (zpgui_pending.cpp).
-    void notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ);
+    void notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ = QString());
     void onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId);
     void onFinishedCall(QString uniqueId, QString from, QString remoteNum, QString remoteName);
     void recvdMessage(QString sender, QString msg);

@@ -69,6 +69,61 @@ QString ZPGui::queueNameOfLabel(const QString &label) const
     return label.startsWith(prefix) ? QString(label).remove(prefix) : QString();
 }
 
+void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ)
+{
+    QString number = from.split(QLatin1Char(' ')).first();
+    // What is left of the text without the number is the caller's name,
+    // usually with a leading space.
+    from.remove(number);
+    QString callerName = from;
+
+    qulonglong lineId = NoLineId;
+    QString popupText;
+    QString lineText;
+    QString ownExten;
+    if (m_clientMode == Softphone) {
+        lineId = qulonglong(qlonglong(m_lastSipLine));
+    } else {
+        m_lastCallerNumber = number;
+        if (!m_phoneApi) {
+            lineId = lineIdFromChannel(toChannel);
+        } else {
+            number = withoutPrefix(number);
+            lineId = m_phoneApi->getLineIdFromCaller(number);
+            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+                << "Notify incoming call from " + loggedNumber(number) << RVNL::EndLine;
+        }
+        number = withoutPrefix(number);
+        popupText = callerName.isEmpty() ? tr("Chiamata in arrivo dal numero") + QLatin1Char('\n') + number
+                                         : tr("Chiamata in arrivo da") + QLatin1Char('\n') + callerName
+                                               + QLatin1Char(' ') + number;
+        lineText = callerName.isEmpty() ? number : callerName + QLatin1String(" - ") + number;
+        ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
+    }
+
+    if (lineId != NoLineId) {
+        if (m_settingsDialog->isPopupEnabled())
+            openBaloonMsg(popupText, lineText, 0, lineId, getQueueLabel(originQ));
+        openIcomingCallLineWdg(lineId, lineText, ownExten, toChannel, originQ, QStringLiteral("zctilib"));
+    }
+
+    if (from.contains(QLatin1String("Web Call to")))
+        return;
+
+    number = withoutPrefix(number);
+    QString company;
+    QString unit;
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(number);
+    if (!contact->name.isEmpty()) {
+        callerName = contact->name;
+        company = contact->company;
+        unit = contact->unit;
+    }
+    if (m_settingsDialog->hasActionForEvent(AutoActionOnRinging) && qualifiesForActions(number))
+        triggerAutomaticActions(AutoActionOnRinging, number, callerName, uniqueId, company, unit,
+                                getQueueLabel(originQ));
+}
+
 void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)
 {
     QString remote = withoutPrefix(remoteCallerId);
@@ -326,10 +381,8 @@ void ZPGui::onChannelStatusRecvd(QString channel, QString callerId)
     const QMap<qulonglong, CtiCallInfo *> calls = m_zctiCallsMap;
     m_muxZctiCalls.unlock(Q_FUNC_INFO);
     for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
-        if (it.value()->remoteChannel != channel)
-            continue;
-        if (wdgActiveLine *line = m_activeLinesMap.value(it.key()))
-            line->setSpeakerName(callerId + QLatin1Char(' ') + channel);
+        if (it.value()->remoteChannel == channel)
+            updateActiveLine(callerId + QLatin1Char(' ') + channel, it.key());
     }
 }
 

@@ -3,14 +3,6 @@
 // Connected by the wiring; their bodies arrive with the call, line, directory,
 // service, queue and audio handling of the window.
 
-void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ)
-{
-    Q_UNUSED(uniqueId)
-    Q_UNUSED(from)
-    Q_UNUSED(toChannel)
-    Q_UNUSED(originQ)
-}
-
 void ZPGui::recvdMessage(QString sender, QString msg)
 {
     Q_UNUSED(sender)

@@ -3,6 +3,7 @@
 #include "guitestenv.h"
 
 #include "mainwindow/cticallinfo.h"
+#include "calls/wdgactiveline.h"
 #include "mainwindow/dlgzphone.h"
 #include "mainwindow/zpgui.h"
 #include "zctilib.h"
@@ -64,6 +65,11 @@ public:
     QString stripServiceCodePrefix(const QString &n) const { return g->stripServiceCodePrefix(n); }
     QString getQueueLabel(const QString &q) const { return g->getQueueLabel(q); }
 
+    QList<qulonglong> activeLines() const { return g->m_activeLinesMap.keys(); }
+    QString speakerOf(qulonglong line) const
+    {
+        return g->m_activeLinesMap.value(line) ? g->m_activeLinesMap.value(line)->getSpeakerName() : QString();
+    }
     QList<qulonglong> ringingLines() const { return g->m_incomingLinesMap.keys(); }
     QAction *pauseAction() const { return g->m_actionPauseQueues; }
     bool allPaused() const { return g->m_allQueuesPaused; }

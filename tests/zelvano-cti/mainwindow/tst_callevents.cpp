@@ -39,6 +39,8 @@ private slots:
     void lineIdFromChannel();
     void noticesDriveRecordsAndActions_data();
     void noticesDriveRecordsAndActions();
+    void ringingNoticeOpensTheLineAndRunsActions_data();
+    void ringingNoticeOpensTheLineAndRunsActions();
     void answeredHereAsksForTheCallersChannel();
     void queueLabelOfUnknownQueueIsEmpty();
 };
@@ -134,6 +136,34 @@ void TestCallEvents::noticesDriveRecordsAndActions()
         QCOMPARE(w.access().activeLineId(), ZPGui::NoLineId);
 }
 
+void TestCallEvents::ringingNoticeOpensTheLineAndRunsActions_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("urls");
+
+    QTest::newRow("outside caller with a name") << "0*555 Portineria"
+                                                << QStringList{"zcrm://ringing/555?name=Portineria&uid=79.1"};
+    QTest::newRow("number only") << "3331234567" << QStringList{"zcrm://ringing/3331234567?name=&uid=79.1"};
+    QTest::newRow("web call") << "555 Web Call to 201" << QStringList{};
+}
+
+void TestCallEvents::ringingNoticeOpensTheLineAndRunsActions()
+{
+    QFETCH(QString, from);
+    QFETCH(QStringList, urls);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(0, QByteArray(), actionsGroup({{QStringLiteral("zcrm://ringing/<callernum>?name=<callername>&uid=<uid>"), 0, 0}})));
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    w.send(QStringLiteral("<IncomingCall><From>%1</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>").arg(from));
+    QTRY_COMPARE(w.access().ringingLines(), QList<qulonglong>{45});
+    QStringList opened;
+    for (const QUrl &url : catcher.urls)
+        opened << url.toString();
+    QCOMPARE(opened, urls);
+}
+
 void TestCallEvents::answeredHereAsksForTheCallersChannel()
 {
     LoggedInWindow w;
@@ -143,6 +173,12 @@ void TestCallEvents::answeredHereAsksForTheCallersChannel()
     QVERIFY(w.server->waitForCommands(before + 1));
     QVERIFY(w.commandsSince(before).first().contains(QLatin1String("SIP/305-0000001b")));
     QCOMPARE(w.access().activeLineId(), 42ULL);
+    QCOMPARE(w.access().activeLines(), QList<qulonglong>{42});
+    // The answer names the caller's channel; the line shows it.
+    w.send(QStringLiteral("<ChannelStatus><Channel>SIP/305-0000001b</Channel><CallerID>Ugo</CallerID></ChannelStatus>"));
+    QTRY_COMPARE(w.access().speakerOf(42), QStringLiteral("Ugo SIP/305-0000001b"));
+    w.send(finished(QStringLiteral("SIP/201-0000002a"), QStringLiteral("77.1")));
+    QTRY_VERIFY(w.access().activeLines().isEmpty());
 }
 
 void TestCallEvents::queueLabelOfUnknownQueueIsEmpty()
