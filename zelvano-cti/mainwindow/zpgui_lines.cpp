@@ -175,7 +175,11 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
     connect(line, &wdgActiveLine::sigCompleteCallTransfer, this, &ZPGui::triggeraTransfer, Qt::QueuedConnection);
     if ((m_clientMode == Softphone && m_engine) || apiAvailable) {
         connect(line, &wdgActiveLine::sigHoldCall, this, &ZPGui::askForHoldCall);
+        connect(line, &wdgActiveLine::sigRecordCall, this, &ZPGui::askForRecordCall);
+        connect(line, &wdgActiveLine::sigAskForParkCall, this, &ZPGui::askForParkCall, Qt::QueuedConnection);
         connect(line, &wdgActiveLine::sigCancelTransferRequested, this, &ZPGui::cancelCallTranfer);
+    } else {
+        connect(line, &wdgActiveLine::sigAmiAskForParkCall, this, &ZPGui::askForAMIParkCall, Qt::QueuedConnection);
     }
 
     adjustLayout();

@@ -534,6 +534,11 @@ void TestWindowCalls::deskPhoneTransfers()
     m_gui->requestCancelTransfer();
     QCOMPARE(api.calls.last(), QStringLiteral("dtmf *0 4"));
     QVERIFY(!access().transferPending());
+
+    // The line's park button parks through the phone.
+    api.calls.clear();
+    QVERIFY(QMetaObject::invokeMethod(line, "askForParkCall"));
+    QTRY_COMPARE(api.calls, QStringList{QStringLiteral("park 4")});
     access().setPhoneApi(nullptr);
 }
 
