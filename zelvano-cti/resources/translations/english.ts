@@ -757,6 +757,14 @@ to transfer to</translation>
         <source> - Trasferimento chiamata con offerta</source>
         <translation> - Attended call transfer</translation>
     </message>
+    <message>
+        <source>Chiamata in arrivo dal numero</source>
+        <translation>Incoming call from number</translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo da</source>
+        <translation>Incoming call from</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

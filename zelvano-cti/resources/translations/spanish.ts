@@ -757,6 +757,14 @@ al que transferir</translation>
         <source> - Trasferimento chiamata con offerta</source>
         <translation> - Transferencia de llamada con consulta</translation>
     </message>
+    <message>
+        <source>Chiamata in arrivo dal numero</source>
+        <translation>Llamada entrante del número</translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo da</source>
+        <translation>Llamada entrante de</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
