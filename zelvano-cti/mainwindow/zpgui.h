@@ -390,6 +390,10 @@ private:
     // Starts the softphone after a login answer (or keeps a registered one
     // of the same extension).
     void initPhoneEngine(QString sipSecret, QString clientIpAddress);
+    // Switches the Outlook contacts on or off in the CTI library when the
+    // settings ask for other than it has; the contacts page shows the
+    // loader while they are read.
+    void applyOutlookChoice();
     void updateAccountTitleFromEngine();
     // The softphone account's authentication user name, empty without one.
     QString engineAccountName() const;

@@ -110,8 +110,14 @@ void ZPGui::refreshQueueStats()
 void ZPGui::onZctiServicesChanged()
 {
     setAcceptDrops(m_settingsDialog->isDropAreaEnabled());
+    if (m_ctiLib)
+        applyOutlookChoice();
+}
+
+void ZPGui::applyOutlookChoice()
+{
     const bool wanted = m_settingsDialog->isOutlookImportEnabled();
-    if (!m_ctiLib || wanted == m_ctiLib->isOutlookRequested())
+    if (wanted == m_ctiLib->isOutlookRequested())
         return;
     if (wanted && m_clientMode != CtiOnly) {
         stackedContacts->setCurrentWidget(pageUpdating);

@@ -238,18 +238,7 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         initPhoneEngine(sipSecret, clientIpAddress);
     }
 
-    const bool outlookWanted = m_settingsDialog->isOutlookImportEnabled();
-    if (outlookWanted != m_ctiLib->isOutlookRequested()) {
-        if (outlookWanted && m_clientMode != CtiOnly) {
-            stackedContacts->setCurrentWidget(pageUpdating);
-            m_ctiLib->enableOutlookContacts(true);
-            m_ctiLib->triggerOutlookContacts();
-        } else {
-            m_ctiLib->enableOutlookContacts(false);
-            m_ctiLib->triggerOutlookContacts();
-            stackedContacts->setCurrentWidget(pageContacts);
-        }
-    }
+    applyOutlookChoice();
 }
 
 void ZPGui::requestPeriodicData()
