@@ -413,6 +413,10 @@ void SipHandler::sendRegister(SipAccount* account, bool realmQualifiedUser)
         return;
     }
     m_registerHandle = handle;
+    // The answer is matched to its account by this handle, and the stack may
+    // take it in before nua_register returns here.
+    account->setRegistrationHandle(handle);
+    account->setRealmQualifiedUser(realmQualifiedUser);
     proxy.prepend("sip:");
     log(1000, "Sending REGISTER...");
     log(1000, "REGISTER string %s", addressOfRecord.constData());
@@ -424,8 +428,6 @@ void SipHandler::sendRegister(SipAccount* account, bool realmQualifiedUser)
         nua_register(handle, SIPTAG_EXPIRES_STR(expires.constData()), NTATAG_DEFAULT_PROXY(proxy.constData()),
                      NUTAG_KEEPALIVE(keepalive), NUTAG_OUTBOUND("no-validate"), TAG_END());
     }
-    account->setRegistrationHandle(handle);
-    account->setRealmQualifiedUser(realmQualifiedUser);
 }
 
 void SipHandler::sendUnregister(SipAccount* account)
