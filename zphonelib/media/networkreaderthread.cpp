@@ -21,8 +21,6 @@ const uint32_t kMaxBufferUsecs = 500000;
 const uint32_t kSkipQuantumUsecs = 150;
 const double kMaxBufferSeconds = 0.5;
 const double kShrinkStepSeconds = 0.01;
-const uint32_t kEventTimeoutMs = 10000;
-const size_t kTelephoneEventLength = 4;
 const int kNoCodecBound = -21;
 
 // Shared by every receive device of the process, as the jitter statistics
@@ -35,6 +33,7 @@ NetworkReaderThread::NetworkReaderThread(const QString& name)
     : VirtualInputDevice(name)
     , m_rtpRing(new RawAudioRtpRBuf(InternalAudioFormat::rate(), InternalAudioFormat::width(),
                                     InternalAudioFormat::channels(), kRingLengthMs, &m_logSink))
+    , m_events(&m_logSink)
 {
     m_ring = m_rtpRing;
     m_logger->log(10000, "NetworkReaderThread created at address %p", static_cast<void*>(this));
@@ -129,11 +128,7 @@ void NetworkReaderThread::resetCallState()
     m_jitBuffLoss.store(0);
     m_rttUsecs.store(0);
     m_jitterUsecs.store(0);
-    m_eventActive = false;
-    m_eventTimedOut = false;
-    m_lastEventCode = 1000000;
-    m_lastEventSequence = 0;
-    m_lastEventTimestamp = 0;
+    m_events.reset();
     m_lastSequence = 0;
 }
 
@@ -366,14 +361,7 @@ bool NetworkReaderThread::processHeader()
         return false;
     }
 
-    if (m_eventActive && rate > 0) {
-        const uint32_t elapsedMs = uint32_t(uint64_t(uint32_t(m_timestamp - m_lastEventTimestamp)) * 1000u
-                                            / uint64_t(rate));
-        if (elapsedMs >= kEventTimeoutMs) {
-            m_eventTimedOut = true;
-            m_eventActive = false;
-        }
-    }
+    m_events.noteAudio(m_timestamp, rate);
 
     if (int(m_payloadType) != m_expectedPayloadType) {
         if (m_payloadType == 13)
@@ -391,80 +379,21 @@ bool NetworkReaderThread::processHeader()
 
 void NetworkReaderThread::handleTelephoneEvent()
 {
-    if (m_inputLength < kTelephoneEventLength) {
-        m_logger->log(100, "Telephone event payload of %u bytes is shorter than 4: dropped", m_inputLength);
-        return;
+    TelephoneEventReceiver::Packet packet;
+    packet.payload = m_rawBuffer;
+    packet.length = m_inputLength;
+    packet.sequence = m_sequence;
+    packet.acceptedSequence = m_lastSequence;
+    packet.timestamp = m_timestamp;
+    packet.marker = m_packet->HasMarker();
+    const TelephoneEventReceiver::Notices notices = m_events.receive(packet);
+    for (int i = 0; i < notices.count; ++i) {
+        const TelephoneEventReceiver::Notice& notice = notices.items[i];
+        if (notice.started)
+            emit sigDtmfStarted(notice.event);
+        else
+            emit sigDtmfStopped(notice.event, notice.duration);
     }
-    const uint8_t* payload = m_rawBuffer;
-    const uint32_t event = payload[0];
-    const bool end = (payload[1] & 0x80) != 0;
-    const int duration = int(uint16_t((payload[2] << 8) | payload[3]));
-    const bool marked = m_packet->HasMarker();
-
-    if (m_timestamp == m_lastEventTimestamp && m_lastEventCode != 1000000) {
-        if (m_sequence == m_lastEventSequence) {
-            if (!m_eventActive)
-                m_logger->log(1000, "Received (and ignored) a non conformant Telephone Event packet (repeated SN, "
-                                    "probably already timed out)");
-            else
-                m_logger->log(1000, "Received (and ignored) a non conformant Telephone Event packet packet "
-                                    "(repeated SN)");
-            return;
-        }
-        if (int16_t(uint16_t(m_sequence - m_lastEventSequence)) < 0) {
-            if (!m_eventActive)
-                m_logger->log(1000, "Received (and ignored) a delayed (out of sequence) Telephone Event packet for an "
-                                    "event probably already timed out ");
-            else
-                m_logger->log(1000, "Received (and ignored) a delayed (out of sequence) Telephone Event packet for an "
-                                    "event currently active");
-            return;
-        }
-        if (uint16_t(m_sequence - m_lastEventSequence) > 1)
-            m_logger->log(1000, "Detected some lost packet in the currently active Telephone event");
-        if (marked)
-            m_logger->log(1000, "Detected marked packet in the middle of a Telephone event. This is a non standard "
-                                "behaviour.");
-        if (event != m_lastEventCode)
-            m_logger->log(100, "Telephone event type changed during event! Very strange.");
-        if (end) {
-            if (m_eventActive) {
-                emit sigDtmfStopped(int(event), duration);
-                m_eventActive = false;
-            } else {
-                m_logger->log(1000, "Received a repeated end packet for last telephone event");
-            }
-        } else if (!m_eventActive) {
-            if (m_eventTimedOut)
-                m_logger->log(1000, "Received (and ignored) a middle packet for a  timed out Telephone event");
-            else
-                m_logger->log(100, "Received (and ignored) a middle packet for a  timed out Telephone event, but time "
-                                   "out flag is not active");
-        }
-    } else {
-        if (m_eventTimedOut) {
-            m_logger->log(100, "Previous telephone event timed out.");
-            m_eventTimedOut = false;
-        }
-        if (!marked)
-            m_logger->log(1000, "Implicit telephone event start detected (first packet not marked: lost or not "
-                                "compliant. RTP Stamp is %lu)",
-                          static_cast<unsigned long>(m_timestamp));
-        if (m_eventActive) {
-            emit sigDtmfStopped(int(event), duration);
-            m_logger->log(100, "Previous telephone event was closed without an explicit end (No packets with E bit "
-                               "set).");
-        }
-        emit sigDtmfStarted(int(event));
-        m_eventActive = true;
-        if (end) {
-            emit sigDtmfStopped(int(event), duration);
-            m_eventActive = false;
-        }
-    }
-    m_lastEventCode = event;
-    m_lastEventSequence = m_lastSequence;
-    m_lastEventTimestamp = m_timestamp;
 }
 
 uint64_t NetworkReaderThread::decodedBytesFor(uint32_t payloadBytes) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telephoneeventreceiver.h"
 #include "virtualinputdevice.h"
 
 #include <atomic>
@@ -94,12 +95,7 @@ private:
     std::atomic<int64_t> m_rttUsecs{0};
     std::atomic<int64_t> m_jitterUsecs{0};
 
-    // Telephone events.
-    bool m_eventActive = false;
-    bool m_eventTimedOut = false;
-    uint32_t m_lastEventCode = 1000000;
-    uint16_t m_lastEventSequence = 0;
-    uint32_t m_lastEventTimestamp = 0;
+    TelephoneEventReceiver m_events;
 
     // Dynamic dejitter.
     bool m_dynamicDejitter = false;
