@@ -4,6 +4,7 @@
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/callsresources.h"
+#include "calls/wdgchattab.h"
 #include "devices/zpengine.h"
 #include "directory/cdrfilterproxymodel.h"
 #include "directory/cdritemdelegate.h"
@@ -105,6 +106,7 @@ ZPGui::~ZPGui()
     m_engine = nullptr;
 
     // Holders of the library's pointer go first.
+    qDeleteAll(m_chatTabsMap);
     delete m_supervisorPanel;
     delete m_dropWidget;
     delete m_ctiLib;

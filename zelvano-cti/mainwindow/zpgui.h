@@ -63,6 +63,10 @@ class wdgOnHoldLine;
 //   zpgui_tray.cpp     tray icon, tray picture, window icon
 //   zpgui_views.cpp    language, slim/extended, on-top, opacity, visually
 //                      impaired style, keypad, shortcuts, event overrides
+//   zpgui_callstart.cpp  calls started from the number field, the views,
+//                      drops, menus and local requests; SIP errors of a
+//                      call; booked calls
+//   zpgui_chat.cpp     chat windows of the extensions
 //   zpgui_pending.cpp  slots connected here whose work arrives with the
 //                      call, directory, service and queue handling
 class ZPGui : public QMainWindow, private Ui::wdgZelvanoPhone
@@ -225,7 +229,7 @@ public slots:
     void onPApiIcomingCall(QString remote, QString name, qulonglong lineId);
     void onPApiOutgoingCall(QString remote, QString name, qulonglong lineId);
     void onZctiServicesChanged();
-    void startCall(QString number);
+    void startCall(QString number, int type = 0);
     void onClipboardChanged();
     void onQueueStatsUpdated();
     void onQueuePauseStatusUpdateRequest(bool pause, int exten, QString queueIdStr);
@@ -335,6 +339,12 @@ public slots:
     void transferIncomingCall(qulonglong lineId, QString caller, QString destination = QString());
     void callCanceled(int line);
     void onAnswerIncomingCallRequested(qulonglong lineId);
+    // Call start, local call requests and booked calls (zpgui_callstart.cpp).
+    void onAmiCallRequested(QString unused, QString number);
+    void onAPIMakeCallRequested(QString number);
+    void sipErrorMessageReceived(int line, int sipCode, QByteArray text);
+    // Directory glue (zpgui_directoryglue.cpp).
+    bool isExtenNum(QString number);
     // Transfers (zpgui_transfers.cpp).
     void askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee = QString());
     void requestUnTransferEstablishedCall(qulonglong lineId, customShortcut *sender = nullptr);
@@ -353,12 +363,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     friend class ZPGuiTestAccess;
     friend class ZPGuiCallsTestAccess;
     friend class ZPGuiLinesTestAccess;
+    friend class ZPGuiCallStartTestAccess;
 
     // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
     // zpgui_incoming.cpp).
@@ -414,6 +426,10 @@ private:
     void connectSupervisorPanel();
     void updateAccountTitle();
     void resetServiceTooltips();
+    // The desk phone is in use: desk-phone mode with its control interface.
+    bool deskPhoneApiAvailable() const;
+    // Puts a number dialled from the number field on top of its history.
+    void rememberDialledNumber(const QString &number);
     // Hangs up and closes every active softphone line.
     void hangUpSoftphoneLines();
     // The user's log-off: refuses ringing calls, closes their widgets and

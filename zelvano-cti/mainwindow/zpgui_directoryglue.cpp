@@ -163,3 +163,13 @@ void ZPGui::triggerCdrSearch()
     showCdrPage(true);
     m_muxCdrModel.unlock(Q_FUNC_INFO);
 }
+
+bool ZPGui::isExtenNum(QString number)
+{
+    bool numeric = false;
+    const qulonglong exten = number.toULongLong(&numeric);
+    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+    const bool known = numeric && m_extensionsMap.contains(exten);
+    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+    return known;
+}

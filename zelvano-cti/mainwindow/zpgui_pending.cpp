@@ -3,12 +3,6 @@
 // Connected by the wiring; their bodies arrive with the call, line, directory,
 // service, queue and audio handling of the window.
 
-void ZPGui::recvdMessage(QString sender, QString msg)
-{
-    Q_UNUSED(sender)
-    Q_UNUSED(msg)
-}
-
 void ZPGui::recvdPhonebook(PhoneBookList books)
 {
     Q_UNUSED(books)
@@ -27,10 +21,6 @@ void ZPGui::updateExtenListStatus(ExtenStatusList list)
 void ZPGui::updateExtenStatus(ExtenStatus status)
 {
     Q_UNUSED(status)
-}
-
-void ZPGui::phoneTxtEnterKeyClicked()
-{
 }
 
 void ZPGui::triggerExtSearch()
@@ -62,16 +52,6 @@ void ZPGui::cdr_cxtMenu(const QPoint &pos)
     Q_UNUSED(pos)
 }
 
-void ZPGui::startAudioCall(QString callee)
-{
-    Q_UNUSED(callee)
-}
-
-void ZPGui::startAudioCallRequested(QString callee)
-{
-    Q_UNUSED(callee)
-}
-
 void ZPGui::updateExtSearchResults(QString text)
 {
     Q_UNUSED(text)
@@ -89,15 +69,7 @@ void ZPGui::onAddNewContactRequired()
 {
 }
 
-void ZPGui::callContact()
-{
-}
-
 void ZPGui::emailExtContact()
-{
-}
-
-void ZPGui::chatExtContact()
 {
 }
 
@@ -106,19 +78,6 @@ void ZPGui::onUpdateContactRequested()
 }
 
 void ZPGui::onDeleteContactRequested()
-{
-}
-
-void ZPGui::onCallBooked()
-{
-}
-
-void ZPGui::startCall(QString number)
-{
-    Q_UNUSED(number)
-}
-
-void ZPGui::onSystemTrayMessageClicked()
 {
 }
 

@@ -314,8 +314,10 @@ void ZPGui::disconnectedFromZ(QString reason)
         m_supervisorPanel->setPanelConnected(false);
         m_supervisorPanel->close();
     } else {
-        for (wdgChatTab *chat : qAsConst(m_chatTabsMap))
+        for (wdgChatTab *chat : qAsConst(m_chatTabsMap)) {
             chat->close();
+            chat->deleteLater();
+        }
         m_chatTabsMap.clear();
         if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3)) {
             btnSVP->setEnabled(false);

@@ -1,0 +1,267 @@
+// The main window's chat: a message from the CTI server opens or feeds the
+// sender's chat window with a tray notice, the extension menu's chat entry
+// opens the window of its extension with the extension's presence, the
+// user's messages reach the server, and a click on the tray notice brings
+// the sender's window to the front.
+
+#include "callstarttestaccess.h"
+#include "callstestfixture.h"
+#include "zpguitestaccess.h"
+
+#include "calls/zsoundplayer.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString newMessage(const QString &from, const QString &text)
+{
+    return QStringLiteral("<NewMessage><From>%1</From><Message>%2</Message></NewMessage>").arg(from, text);
+}
+
+// The message texts of a chat window's bubbles, in list order.
+QStringList bubbleTexts(wdgChatTab *chat)
+{
+    QStringList texts;
+    auto *list = chat->findChild<QListWidget *>(QStringLiteral("msgList"));
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->itemWidget(list->item(row))->findChild<QLabel *>(QStringLiteral("lblMsg"))->text();
+    return texts;
+}
+
+} // namespace
+
+class TestWindowChat : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        GuiTestEnv::trustTestServer();
+        ZSoundPlayer::setHandler([this](const QString &path) { m_sounds << path; });
+    }
+    void cleanupTestCase() { ZSoundPlayer::setHandler({}); }
+    void init();
+    void cleanup();
+
+    void messageOpensTheSendersWindow();
+    void messageFromAnUnknownSender();
+    void messageToTheWindowInUse();
+    void ownMessagesReachTheServer();
+    void chatEntryOpensTheExtensionsWindow_data();
+    void chatEntryOpensTheExtensionsWindow();
+    void chatEntryReusesTheWindow();
+    void trayClickBringsTheSenderForward();
+    void logOffClosesTheWindows();
+
+private:
+    ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
+    ZPGui *gui() const { return m_w->gui.get(); }
+    // Lets the window handle one message of the server.
+    wdgChatTab *receive(const QString &from, const QString &text);
+    void triggerChatEntry(const QString &text);
+
+    std::unique_ptr<LoggedInWindow> m_w;
+    QStringList m_sounds;
+};
+
+void TestWindowChat::init()
+{
+    m_sounds.clear();
+    m_w = std::make_unique<LoggedInWindow>();
+    QVERIFY(m_w->start(ZPGui::CtiOnly));
+    access().addExtension(204, QStringLiteral("Franco Rossi"), 0, 1);
+    access().tray()->setToolTip(QStringLiteral("ZelvanoCTI"));
+}
+
+void TestWindowChat::cleanup()
+{
+    m_w.reset();
+}
+
+wdgChatTab *TestWindowChat::receive(const QString &from, const QString &text)
+{
+    // The window's slot runs before the spy hears the signal.
+    QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
+    m_w->send(newMessage(from, text));
+    if (!arrived.wait(3000))
+        return nullptr;
+    return access().chats().value(from.toInt());
+}
+
+void TestWindowChat::triggerChatEntry(const QString &text)
+{
+    QAction entry(text);
+    connect(&entry, &QAction::triggered, gui(), &ZPGui::chatExtContact);
+    entry.trigger();
+}
+
+void TestWindowChat::messageOpensTheSendersWindow()
+{
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("ciao, come va?"));
+    QVERIFY(chat);
+    QCOMPARE(access().chats().keys(), QList<int>{204});
+    QCOMPARE(chat->windowTitle(), QStringLiteral("ZelvanoChat: 204 - FRANCO ROSSI"));
+    QVERIFY(chat->isVisible());
+    QCOMPARE(bubbleTexts(chat), QStringList{"ciao, come va?"});
+    // Above the bottom right corner of the screen's free area.
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(chat->pos(), QPoint(free.width() - chat->width() - 15, free.height() - chat->height() - 38));
+    // The window is not in use: a sound and a tray notice naming the sender.
+    QCOMPARE(m_sounds.size(), 1);
+    QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 204"));
+
+    // The next message goes to the same window, merged into the bubble.
+    QCOMPARE(receive(QStringLiteral("204"), QStringLiteral("sei libero?")), chat);
+    QCOMPARE(access().chats().size(), 1);
+    QCOMPARE(bubbleTexts(chat), QStringList{"ciao, come va?\nsei libero?"});
+}
+
+void TestWindowChat::messageFromAnUnknownSender()
+{
+    wdgChatTab *chat = receive(QStringLiteral("999"), QStringLiteral("chi sono?"));
+    QVERIFY(chat);
+    QCOMPARE(chat->windowTitle(), QStringLiteral("ZelvanoChat: 999 - "));
+    QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 999"));
+    // The first message does not depend on presence: the field is enabled.
+    QVERIFY(chat->findChild<QLineEdit *>(QStringLiteral("txtChat"))->isEnabled());
+}
+
+void TestWindowChat::messageToTheWindowInUse()
+{
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("primo"));
+    QVERIFY(chat);
+    chat->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(chat));
+    chat->findChild<QLineEdit *>(QStringLiteral("txtChat"))->setFocus();
+    access().tray()->setToolTip(QStringLiteral("ZelvanoCTI"));
+    m_sounds.clear();
+
+    QCOMPARE(receive(QStringLiteral("204"), QStringLiteral("secondo")), chat);
+    QVERIFY(m_sounds.isEmpty());
+    QCOMPARE(access().tray()->toolTip(), QStringLiteral("ZelvanoCTI"));
+}
+
+void TestWindowChat::ownMessagesReachTheServer()
+{
+    triggerChatEntry(QStringLiteral("Chat: 204"));
+    wdgChatTab *chat = access().chats().value(204);
+    QVERIFY(chat);
+    auto *field = chat->findChild<QLineEdit *>(QStringLiteral("txtChat"));
+    const int before = m_w->server->commands().size();
+    // Return in an empty field sends nothing.
+    QTest::keyClick(field, Qt::Key_Return);
+    field->setText(QStringLiteral("a presto & <grazie>"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(m_w->server->waitForCommands(before + 1, 3000));
+    QTest::qWait(50);
+    QCOMPARE(m_w->commandsSince(before),
+             QStringList{QStringLiteral(
+                 "<SendMessage><Exten>204</Exten><Message>a presto &amp; &lt;grazie&gt;</Message></SendMessage>")});
+    QCOMPARE(bubbleTexts(chat), QStringList{"a presto & <grazie>"});
+    QVERIFY(field->text().isEmpty());
+}
+
+void TestWindowChat::chatEntryOpensTheExtensionsWindow_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("logged");
+    QTest::addColumn<int>("exten");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("logged in") << "Chat: 205" << 1 << 205 << true << "scrivi messaggio";
+    QTest::newRow("not logged in") << "Chat: 205" << 0 << 205 << false << "utente 205 non collegato";
+    // No report yet counts as logged in.
+    QTest::newRow("not reported") << "Chat: 205" << -1 << 205 << true << "scrivi messaggio";
+    QTest::newRow("no record") << "Chat: 206" << 0 << 206 << true << "scrivi messaggio";
+    QTest::newRow("no separator") << "Chat 205" << 1 << 0 << false << "";
+    QTest::newRow("empty") << "" << 1 << 0 << false << "";
+}
+
+void TestWindowChat::chatEntryOpensTheExtensionsWindow()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, logged);
+    QFETCH(int, exten);
+    QFETCH(bool, enabled);
+    QFETCH(QString, placeholder);
+    access().addExtension(205, QStringLiteral("Giulia Neri"), 0, logged);
+    triggerChatEntry(entry);
+    if (exten == 0) {
+        QVERIFY(access().chats().isEmpty());
+        return;
+    }
+    QCOMPARE(access().chats().keys(), QList<int>{exten});
+    wdgChatTab *chat = access().chats().value(exten);
+    QVERIFY(chat->isVisible());
+    auto *field = chat->findChild<QLineEdit *>(QStringLiteral("txtChat"));
+    QCOMPARE(field->isEnabled(), enabled);
+    QCOMPARE(field->placeholderText(), placeholder);
+    QCOMPARE(chat->windowTitle(),
+             exten == 205 ? QStringLiteral("ZelvanoChat: 205 - GIULIA NERI") : QStringLiteral("ZelvanoChat: 206 - "));
+}
+
+void TestWindowChat::chatEntryReusesTheWindow()
+{
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("ciao"));
+    QVERIFY(chat);
+    chat->close();
+    QVERIFY(!chat->isVisible());
+    triggerChatEntry(QStringLiteral("Chat: 204"));
+    QCOMPARE(access().chats().value(204), chat);
+    QVERIFY(chat->isVisible());
+    // The conversation is still there.
+    QCOMPARE(bubbleTexts(chat), QStringList{"ciao"});
+}
+
+void TestWindowChat::trayClickBringsTheSenderForward()
+{
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("ciao"));
+    QVERIFY(chat);
+    chat->close();
+    gui()->hide();
+
+    // Another notice's tooltip leads nowhere.
+    access().tray()->setToolTip(QStringLiteral("ZelvanoCTI"));
+    emit access().tray()->messageClicked();
+    QVERIFY(!chat->isVisible());
+    // Called by anything but the tray icon: nothing.
+    access().tray()->setToolTip(QStringLiteral("Messaggio ricevuto da 204"));
+    gui()->onSystemTrayMessageClicked();
+    QVERIFY(!chat->isVisible());
+    // A sender without a window: nothing.
+    access().tray()->setToolTip(QStringLiteral("Messaggio ricevuto da 305"));
+    emit access().tray()->messageClicked();
+    QVERIFY(!chat->isVisible());
+    QVERIFY(!gui()->isVisible());
+
+    access().tray()->setToolTip(QStringLiteral("Messaggio ricevuto da 204"));
+    emit access().tray()->messageClicked();
+    QVERIFY(chat->isVisible());
+    QVERIFY(gui()->isVisible());
+    QTRY_VERIFY(chat->isActiveWindow());
+    // The tooltip stays as it was.
+    QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 204"));
+}
+
+// The user's log-off closes the chat windows and forgets them.
+void TestWindowChat::logOffClosesTheWindows()
+{
+    QPointer<wdgChatTab> chat(receive(QStringLiteral("204"), QStringLiteral("ciao")));
+    QVERIFY(chat);
+    gui()->disconnectedFromZ(QStringLiteral("UserRequest"));
+    QVERIFY(access().chats().isEmpty());
+    QTRY_VERIFY(chat.isNull());
+}
+
+QTEST_MAIN(TestWindowChat)
+#include "tst_windowchat.moc"

@@ -1,0 +1,312 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgbookedline.h"
+#include "devices/phoneapi.h"
+#include "devices/zpengine.h"
+#include "directory/contactdetails.h"
+#include "settings/zmessageboxes.h"
+#include "zctilib.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStandardItemModel>
+
+namespace {
+
+void trace(const char *function, const QString &text)
+{
+    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
+}
+
+void error(const char *function, const QString &text)
+{
+    ZPhoneLogger::line(RVNL::ErrorPriority, function) << text << RVNL::EndLine;
+}
+
+// Numbers kept behind the number field's completer.
+const int DialledNumbersKept = 10;
+
+// The engine's answer when it has no line left for a new call.
+const int NoFreeEngineLine = -40;
+
+enum class SipTone { None, Busy, Congestion };
+
+struct SipError
+{
+    int code;
+    const char *text;
+    SipTone tone;
+};
+
+// What an outgoing softphone call shows and plays when the far end answers
+// with a SIP error.
+const SipError SipErrors[] = {
+    {400, QT_TRANSLATE_NOOP("ZPGui", "Richiesta errata"), SipTone::Congestion},
+    {401, QT_TRANSLATE_NOOP("ZPGui", "Non autorizzata"), SipTone::Congestion},
+    {404, QT_TRANSLATE_NOOP("ZPGui", "Numero non trovato"), SipTone::Congestion},
+    {480, QT_TRANSLATE_NOOP("ZPGui", "Temp. non disponibile"), SipTone::Congestion},
+    {486, QT_TRANSLATE_NOOP("ZPGui", "Occupato"), SipTone::Busy},
+};
+
+} // namespace
+
+bool ZPGui::deskPhoneApiAvailable() const
+{
+    return m_clientMode == DeskPhone && m_phoneApi;
+}
+
+void ZPGui::rememberDialledNumber(const QString &number)
+{
+    const QModelIndexList older =
+        m_dialledNumbersModel->match(m_dialledNumbersModel->index(0, 0), Qt::DisplayRole, number, 1,
+                                     Qt::MatchStartsWith | Qt::MatchWrap);
+    if (!older.isEmpty())
+        m_dialledNumbersModel->removeRow(older.first().row());
+    m_dialledNumbersModel->insertRow(0, new QStandardItem(number));
+    if (m_dialledNumbersModel->rowCount() > DialledNumbersKept)
+        m_dialledNumbersModel->removeRow(m_dialledNumbersModel->rowCount() - 1);
+}
+
+void ZPGui::phoneTxtEnterKeyClicked()
+{
+    const QString text = edtCallerNumber->text();
+    if (text.isEmpty())
+        return;
+    if (m_clientMode == Softphone) {
+        if (m_phoneRegistered)
+            startAudioCallRequested(text);
+    } else if (deskPhoneApiAvailable()) {
+        if (confirmHoldForNewCall() == 0)
+            m_phoneApi->makeCall(text);
+    } else {
+        startAudioCallRequested(text);
+    }
+    rememberDialledNumber(text);
+}
+
+void ZPGui::startAudioCallRequested(QString callee)
+{
+    if (callee.isEmpty()) {
+        ZMessageBoxes::warning(this, m_title, tr("E' necessario specificare un numero da chiamare"));
+        return;
+    }
+    // Contacts are outside the PBX: their numbers need the outside line.
+    if (sender() == tvContacts)
+        callee.prepend(QLatin1String("0*"));
+    startAudioCall(callee);
+}
+
+void ZPGui::startAudioCall(QString callee)
+{
+    trace(Q_FUNC_INFO, QStringLiteral("Starting audio call to ") + maskNumber(callee));
+    if (m_clientMode == Softphone) {
+        // Before the login answer, or once the session was dropped, there is
+        // no softphone to call with.
+        if (!m_engine)
+            return;
+        const int freeLines = m_engine->getNumberOfFreeLines();
+        if (freeLines < 1) {
+            error(Q_FUNC_INFO, QStringLiteral("No more lines available in ORX"));
+            ZMessageBoxes::warning(this, m_title + tr(" - Errore"),
+                                   tr("Non ci sono più linee VoIP disponibili. Numero Linee: ")
+                                       + QString::number(freeLines));
+            return;
+        }
+        if (confirmHoldForNewCall() == 1)
+            return;
+
+        if (m_blindTransferLine == NoLineId) {
+            const int line = m_engine->startAudioCall(callee);
+            if (line < 0) {
+                error(Q_FUNC_INFO, QStringLiteral("StartAudioCall Failed - LineId = ") + QString::number(line));
+                if (line == NoFreeEngineLine)
+                    ZMessageBoxes::warning(this, m_title + tr(" - Errore"),
+                                           tr("Non ci sono più linee VoIP disponibili"));
+                return;
+            }
+            const QSharedPointer<ContactDetails> contact = resolveContactNumber(callee);
+            const QString speaker = contact->name.isEmpty()
+                ? callee
+                : QLatin1Char('"') + contact->name + QLatin1String("\"\n") + QString(callee).remove(QLatin1String("0*"));
+            openActiveLine(speaker, qulonglong(line), QString(), 0);
+            return;
+        }
+
+        // A call waits on hold for its blind-transfer target: this is it.
+        bool numeric = false;
+        const qulonglong exten = callee.toULongLong(&numeric);
+        m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+        const bool busy = numeric && m_extensionsMap.contains(exten) && m_extensionsMap.value(exten).state == 2;
+        m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+        if (busy) {
+            ZMessageBoxes::Request request;
+            request.icon = QMessageBox::Question;
+            request.title = tr("Interno occupato");
+            request.text = tr("L'interno ") + callee
+                + tr(" a cui si vuole inoltrare la chiamata è occupato.\nSi desidera comunque procedere "
+                     "all'inoltro?");
+            request.buttons = QMessageBox::Yes | QMessageBox::No;
+            request.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+            if (ZMessageBoxes::ask(request) == QMessageBox::No) {
+                cancelCallTranfer(m_blindTransferLine);
+                return;
+            }
+        }
+        trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
+        m_engine->transferEstablishedCall(int(m_blindTransferLine), callee);
+        return;
+    }
+
+    if (deskPhoneApiAvailable()) {
+        // The phone's outgoing-call report opens the line.
+        if (confirmHoldForNewCall() == 0)
+            m_phoneApi->makeCall(callee);
+        return;
+    }
+    // The CTI server's call notices open the line.
+    if (m_ctiLib && m_ctiLib->isConnected())
+        m_ctiLib->click2call(callee, 0);
+}
+
+void ZPGui::startCall(QString number, int type)
+{
+    trace(Q_FUNC_INFO,
+          QStringLiteral("Starting call to ") + loggedNumber(number) + QStringLiteral(" - call type = ")
+              + QString::number(type));
+    if (m_clientMode == Softphone) {
+        startAudioCall(number);
+    } else if (deskPhoneApiAvailable()) {
+        if (confirmHoldForNewCall() == 0)
+            m_phoneApi->makeCall(number);
+    } else if (m_ctiLib && m_ctiConnected) {
+        m_ctiLib->click2call(number, type);
+    }
+}
+
+void ZPGui::callContact()
+{
+    const auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    QString number = action->data().toString();
+    if (number.isEmpty())
+        return;
+    number.replace(QLatin1Char('+'), QLatin1String("00"));
+    number.remove(QLatin1Char(' '));
+    startCall(number, 0);
+}
+
+void ZPGui::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    QString text = event->mimeData()->text().simplified();
+    text.replace(QLatin1Char('+'), QLatin1String("00"));
+    for (const QChar c : {QLatin1Char(' '), QLatin1Char('-'), QLatin1Char(','), QLatin1Char('\''), QLatin1Char('.'),
+                          QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('('), QLatin1Char(')')})
+        text.remove(c);
+    bool number = false;
+    text.toDouble(&number);
+    if (!number)
+        return;
+    if (!text.startsWith(QLatin1Char('0')) && isExtenNum(text))
+        startAudioCall(text);
+    else
+        startAudioCall(QLatin1String("0*") + text);
+}
+
+void ZPGui::onAmiCallRequested(QString unused, QString number)
+{
+    Q_UNUSED(unused)
+    bool numeric = false;
+    const qulonglong exten = number.toULongLong(&numeric);
+    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+    const bool known = numeric && m_extensionsMap.contains(exten);
+    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+    if (known && !number.startsWith(QLatin1Char('0')))
+        startCall(number, 0);
+    else
+        startCall(QLatin1String("0*") + number, 0);
+}
+
+void ZPGui::onAPIMakeCallRequested(QString number)
+{
+    startAudioCall(number);
+}
+
+void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
+{
+    Q_UNUSED(text)
+    ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+        << "SIP error received on " + QString::number(line) + " - error code = " + QString::number(sipCode)
+        << RVNL::EndLine;
+    if (m_engine) {
+        m_engine->hangupAudioCall(line);
+        if (m_engine->isRemoteRingingPlaying())
+            m_engine->stopRemoteRinging();
+    }
+    wdgActiveLine *widget = m_activeLinesMap.value(qulonglong(qlonglong(line)));
+    if (!widget) {
+        error(Q_FUNC_INFO,
+              QStringLiteral("ActiveLine widget n. ") + QString::number(line) + QStringLiteral(" not available! Aborting..."));
+        return;
+    }
+
+    QString message = tr("Codice errore ");
+    SipTone tone = SipTone::None;
+    for (const SipError &e : SipErrors) {
+        if (e.code == sipCode) {
+            message = tr(e.text);
+            tone = e.tone;
+            break;
+        }
+    }
+    if (m_engine && tone == SipTone::Busy) {
+        if (m_engine->isCongestionTonePlaying())
+            m_engine->stopCongestionTone();
+        if (!m_engine->isBusyTonePlaying())
+            m_engine->startBusyTone(line);
+    } else if (m_engine && tone == SipTone::Congestion) {
+        if (m_engine->isBusyTonePlaying())
+            m_engine->stopBusyTone();
+        if (!m_engine->isCongestionTonePlaying())
+            m_engine->startCongestionTone();
+    }
+    // The widget closes its line by itself once the error has been shown.
+    widget->showErrorMessage(message + QStringLiteral(" (") + QString::number(sipCode) + QLatin1Char(')'));
+}
+
+void ZPGui::onCallBooked()
+{
+    const auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const int exten = action->data().toInt();
+    m_bookedExtension = exten;
+
+    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+    const QString name = m_extensionsMap.value(qulonglong(qlonglong(exten))).name;
+    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+
+    m_muxLineLayout.lock(Q_FUNC_INFO);
+    if (m_bookedLineWidget) {
+        vLineLayout->removeWidget(m_bookedLineWidget);
+        m_bookedLineWidget->deleteLater();
+        m_bookedLineWidget = nullptr;
+    }
+    m_bookedLineWidget = new wdgBookedLine();
+    m_bookedLineWidget->setBookedExten(exten);
+    m_bookedLineWidget->setSpeakerText(name);
+    m_bookedLineWidget->setNumberText(QString::number(exten));
+    // Above every other line.
+    vLineLayout->insertWidget(0, m_bookedLineWidget);
+    m_muxLineLayout.unlock(Q_FUNC_INFO);
+
+    trace(Q_FUNC_INFO, QStringLiteral("Call to ") + QString::number(exten) + QStringLiteral(" booked"));
+    connect(m_bookedLineWidget, &wdgBookedLine::sigCancelCallBooking, this, &ZPGui::onCallBookingCanceled);
+    adjustLayout();
+}
