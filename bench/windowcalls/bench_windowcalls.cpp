@@ -1,0 +1,220 @@
+// An incoming call's road through the main window: from the CTI server's
+// ringing notice leaving the scripted server to the ringing widget shown,
+// with 2,000 extensions and 20,000 contacts loaded, for a caller found among
+// the contacts (the last one of the book), an outside caller found nowhere
+// and an extension.
+#include "calls/wdgincomingcallline.h"
+#include "mainwindow/zpgui.h"
+#include "scriptedctiserver.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const int kExtensions = 2000;
+const int kContacts = 20000;
+
+void writeSettings()
+{
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
+    QFile file(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+}
+
+void trustTestServer()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> cas = config.caCertificates();
+    QFile file(QStringLiteral(CTISERVER_CERT));
+    if (file.open(QIODevice::ReadOnly))
+        cas += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    config.setCaCertificates(cas);
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+QString loginCommand()
+{
+    const QByteArray md5 = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
+    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
+        .arg(QString::fromLatin1(md5));
+}
+
+QString extensionList()
+{
+    QString body = QStringLiteral("<ExtenList>");
+    for (int i = 0; i < kExtensions; ++i)
+        body += QStringLiteral("<User><First>Nome%1</First><Last>Cognome%1</Last><Company>ACME</Company><Unit>IT</Unit>"
+                               "<Contacts><Contact><Type>exten</Type><Value>%2</Value></Contact></Contacts></User>")
+                    .arg(i)
+                    .arg(1000 + i);
+    return body + QStringLiteral("</ExtenList>");
+}
+
+QString contactNumber(int i)
+{
+    return QStringLiteral("02") + QString::number(1000000 + i);
+}
+
+QString phonebook()
+{
+    QString body = QStringLiteral("<Phonebook>");
+    for (int i = 0; i < kContacts; ++i)
+        body += QStringLiteral("<User><ContactId>%1</ContactId><First>Anna%1</First><Last>Bianchi%1</Last>"
+                               "<Company>Ditta %2</Company><Unit>Vendite</Unit><Owner>-1</Owner><Contacts>"
+                               "<Contact><Type>phone</Type><Value>%3</Value></Contact>"
+                               "<Contact><Type>mobile</Type><Value>333%4</Value></Contact></Contacts></User>")
+                    .arg(i)
+                    .arg(i % 300)
+                    .arg(contactNumber(i))
+                    .arg(1000000 + i);
+    return body + QStringLiteral("</Phonebook>");
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The window logged in, shown, with both lists loaded.
+class Window
+{
+public:
+    QString start()
+    {
+        if (!server.start() || !server.issueAddressCertificate())
+            return QStringLiteral("no server");
+        server.expect(loginCommand(),
+                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
+                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        for (int i = 0; i < 4; ++i)
+            server.expect(QString());
+        server.expect(QString(), {ScriptedCtiServer::Action::sendMessage(extensionList())});
+        server.expect(QString(), {ScriptedCtiServer::Action::sendMessage(phonebook())});
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
+        gui->show();
+        if (!QTest::qWaitForWindowExposed(gui.get()))
+            return QStringLiteral("window not shown");
+        auto *contacts = gui->findChild<QTreeView *>(QStringLiteral("tvContacts"));
+        auto *extensions = gui->findChild<QTreeView *>(QStringLiteral("tvExtensions"));
+        const bool loaded = waitFor(
+            [&] {
+                return contacts->model() && contacts->model()->rowCount() >= kContacts && extensions->model()
+                    && extensions->model()->rowCount() >= kExtensions;
+            },
+            120000);
+        return loaded ? QString() : QStringLiteral("the lists were not loaded");
+    }
+
+    ScriptedCtiServer server;
+    std::unique_ptr<ZPGui> gui;
+};
+
+// One window for every run: loading the lists takes seconds. Made at the
+// first run, gone before the application object.
+std::unique_ptr<Window> g_window;
+QString g_windowFailure;
+
+Window *window()
+{
+    if (!g_window) {
+        g_window = std::make_unique<Window>();
+        g_windowFailure = g_window->start();
+    }
+    return g_windowFailure.isEmpty() ? g_window.get() : nullptr;
+}
+
+wdgIncomingCallLine *shownRingingWidget(ZPGui *gui)
+{
+    const QList<wdgIncomingCallLine *> widgets = gui->findChildren<wdgIncomingCallLine *>();
+    for (wdgIncomingCallLine *w : widgets) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// range(0): 0 the last contact of the book, 1 an outside number found
+// nowhere, 2 an extension.
+void BM_RingingNoticeToWidgetShown(benchmark::State &state)
+{
+    Window *w = window();
+    if (!w) {
+        state.SkipWithError("no logged-in window with the lists");
+        return;
+    }
+    const QString caller = state.range(0) == 0   ? contactNumber(kContacts - 1)
+                           : state.range(0) == 1 ? QStringLiteral("0698765432")
+                                                 : QString::number(1000 + kExtensions - 1);
+    static qulonglong line = 0x100;
+    for (auto _ : state) {
+        ++line;
+        const QString notice = QStringLiteral("<IncomingCall><From>%1</From><Uid>%2.1</Uid>"
+                                              "<toChannel>SIP/201-%3</toChannel><FromQ></FromQ></IncomingCall>")
+                                   .arg(caller)
+                                   .arg(line)
+                                   .arg(line, 8, 16, QLatin1Char('0'));
+        QElapsedTimer timer;
+        timer.start();
+        w->server.send(ScriptedCtiServer::message(notice));
+        if (!waitFor([&] { return shownRingingWidget(w->gui.get()) != nullptr; }, 5000)) {
+            state.SkipWithError("no ringing widget");
+            return;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+
+        // Answered elsewhere: the widget goes before the next notice.
+        w->gui->onDisconnectedCall(line);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RingingNoticeToWidgetShown)
+    ->ArgName("caller")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(50);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    // The window writes every lock and state change to the debug output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    writeSettings();
+    trustTestServer();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_window.reset();
+    return 0;
+}
