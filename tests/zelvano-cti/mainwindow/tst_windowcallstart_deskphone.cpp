@@ -1,0 +1,121 @@
+// Calls started from the main window in desk-phone mode reach the scripted
+// Snom phone as CSTA MakeCall requests; the phone's Action URL callbacks
+// then open, connect and close the line. Runs in a network namespace of its
+// own: the phone needs port 80 and the window's listener port 5038.
+
+#include "../deskphone/deskphonenetwork.h"
+#include "callstarttestaccess.h"
+#include "callstestfixture.h"
+#include "scripteddeskphone.h"
+
+#include "devices/snomphoneapi.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace DeskPhoneNetwork;
+
+class TestWindowCallStartDeskPhone : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+    void init();
+    void cleanup();
+
+    void numberFieldCallThroughThePhone();
+    void contactsAreDialledWithTheOutsidePrefix();
+
+private:
+    ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
+    // The called numbers of the MakeCall requests the phone has received.
+    QStringList calledNumbers() const;
+
+    std::unique_ptr<LoggedInWindow> m_w;
+    std::unique_ptr<ScriptedDeskPhone> m_phone;
+    std::unique_ptr<SnomPhoneApi> m_api;
+};
+
+void TestWindowCallStartDeskPhone::init()
+{
+    m_w = std::make_unique<LoggedInWindow>();
+    QVERIFY(m_w->start(ZPGui::CtiOnly));
+    m_phone = std::make_unique<ScriptedDeskPhone>();
+    QVERIFY(m_phone->start(kPhoneIp));
+    m_api = std::make_unique<SnomPhoneApi>(QStringLiteral("201"), kClientIp, QStringLiteral("127.0.0.1"), QString(),
+                                           QString(), kPhoneIp, QStringLiteral("8.7.4"));
+    // The Action URL settings and the first poll.
+    QVERIFY(m_phone->waitForRequests(2));
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isAuthorized(); }, 3000));
+    m_phone->clearRequests();
+
+    // What the settings dialog does for the phone it detected.
+    access().setMode(ZPGui::DeskPhone);
+    access().setPhoneApi(m_api.get());
+    ZPGui *gui = m_w->gui.get();
+    connect(m_api.get(), &PhoneApi::sigOutgoingCall, gui, &ZPGui::onPApiOutgoingCall);
+    connect(m_api.get(), &PhoneApi::sigConnectedCall, gui,
+            [gui](const QString &remote, qulonglong line) { gui->openActiveLine(remote, line); });
+    connect(m_api.get(), &PhoneApi::sigDisconnectedCall, gui, &ZPGui::onDisconnectedCall);
+    access().addExtension(204, QStringLiteral("Franco Rossi"));
+}
+
+void TestWindowCallStartDeskPhone::cleanup()
+{
+    if (m_w)
+        access().setPhoneApi(nullptr);
+    m_api.reset();
+    m_phone.reset();
+    m_w.reset();
+}
+
+QStringList TestWindowCallStartDeskPhone::calledNumbers() const
+{
+    QStringList numbers;
+    for (const ScriptedDeskPhone::Request &r : m_phone->requestsTo("/csta")) {
+        const QString body = QString::fromUtf8(r.body);
+        const int from = body.indexOf(QLatin1String("<calledDirectoryNumber>"));
+        const int to = body.indexOf(QLatin1String("</calledDirectoryNumber>"));
+        if (body.contains(QLatin1String("<MakeCall")) && from >= 0 && to > from)
+            numbers << body.mid(from + 23, to - from - 23);
+    }
+    return numbers;
+}
+
+void TestWindowCallStartDeskPhone::numberFieldCallThroughThePhone()
+{
+    const int before = m_w->server->commands().size();
+    access().widget<QLineEdit>("edtCallerNumber")->setText(QStringLiteral("204"));
+    m_w->gui->phoneTxtEnterKeyClicked();
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QCOMPARE(calledNumbers(), QStringList{"204"});
+    // No line yet: the phone reports it.
+    QVERIFY(access().active().isEmpty());
+
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("7"));
+    QTRY_COMPARE(access().active().size(), 1);
+    wdgActiveLine *line = access().active().first();
+    QCOMPARE(line->getCallStatus(), 0);
+    QCOMPARE(line->getSpeakerName(), QStringLiteral("\"Franco Rossi\"\n204"));
+
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("7"));
+    QTRY_COMPARE(line->getCallStatus(), 1);
+
+    m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("7"));
+    QTRY_VERIFY(access().active().isEmpty());
+    // The PBX was never asked to place the call.
+    QTest::qWait(50);
+    QCOMPARE(m_w->commandsSince(before), QStringList());
+}
+
+void TestWindowCallStartDeskPhone::contactsAreDialledWithTheOutsidePrefix()
+{
+    QObject *contacts = access().widget<QObject>("tvContacts");
+    QVERIFY(QMetaObject::invokeMethod(contacts, "sigCallRequested", Q_ARG(QString, QStringLiteral("0612345"))));
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QCOMPARE(calledNumbers(), QStringList{"0*0612345"});
+}
+
+DESKPHONE_TEST_MAIN(TestWindowCallStartDeskPhone, QApplication)
+#include "tst_windowcallstart_deskphone.moc"
