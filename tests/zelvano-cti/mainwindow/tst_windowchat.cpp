@@ -62,6 +62,7 @@ private slots:
     void chatEntryReusesTheWindow();
     void trayClickBringsTheSenderForward();
     void logOffClosesTheWindows();
+    void screenshot();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -261,6 +262,22 @@ void TestWindowChat::logOffClosesTheWindows()
     gui()->disconnectedFromZ(QStringLiteral("UserRequest"));
     QVERIFY(access().chats().isEmpty());
     QTRY_VERIFY(chat.isNull());
+}
+
+// A picture of a chat window with a received and an own bubble.
+void TestWindowChat::screenshot()
+{
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("set ZELVANO_SCREENSHOTS to a folder to write the pictures");
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("Ciao, sei libero per una chiamata?"));
+    QVERIFY(chat);
+    receive(QStringLiteral("204"), QStringLiteral("Ti richiamo io."));
+    auto *field = chat->findChild<QLineEdit *>(QStringLiteral("txtChat"));
+    field->setText(QStringLiteral("Sì, tra cinque minuti"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::qWait(300);
+    QVERIFY(chat->grab().save(dir + QStringLiteral("/mainwindow-chat.png")));
 }
 
 QTEST_MAIN(TestWindowChat)
