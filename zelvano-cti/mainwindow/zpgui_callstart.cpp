@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QtNumeric>
 #include <QStandardItemModel>
 
 namespace {
@@ -209,9 +210,10 @@ void ZPGui::dropEvent(QDropEvent *event)
     for (const QChar c : {QLatin1Char(' '), QLatin1Char('-'), QLatin1Char(','), QLatin1Char('\''), QLatin1Char('.'),
                           QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char('('), QLatin1Char(')')})
         text.remove(c);
+    // A number as the conversion reads it; "inf" and "nan" read as numbers
+    // too, but are words.
     bool number = false;
-    text.toDouble(&number);
-    if (!number)
+    if (!qIsFinite(text.toDouble(&number)) || !number)
         return;
     if (!text.startsWith(QLatin1Char('0')) && isExtenNum(text))
         startAudioCall(text);

@@ -171,6 +171,8 @@ void TestWindowCallStart::ctiClickToCall_data()
     QTest::newRow("drop unknown short number") << "drop" << "777" << c2c("0*777");
     QTest::newRow("drop leading zero") << "drop" << "0204" << c2c("0*0204");
     QTest::newRow("drop word") << "drop" << "Franco" << "";
+    QTest::newRow("drop word read as a number") << "drop" << "NaN" << "";
+    QTest::newRow("drop infinity") << "drop" << "-inf" << "";
     QTest::newRow("drop empty") << "drop" << "" << "";
     QTest::newRow("local extension") << "local" << "204" << c2c("204");
     QTest::newRow("local outside number") << "local" << "0612345" << c2c("0*0612345");
