@@ -4,12 +4,21 @@
 //
 // BM_CallSoak: 1,000 call cycles, four at a time: SIPp calls, the engine
 // answers and plays a looping WAV tone into the call, SIPp echoes the RTP
-// back, hangs up after 300 ms. Resident memory, thread count and open file
-// descriptors of the process are taken once the first 50 calls have ended
-// and again after the last, each time with no call up and the process
-// settled. Counters: rss_kb, threads and fds at both points, and their
-// growth; "within_margin" is 1 when memory grew by at most 2 MiB and the
-// thread and descriptor counts are the same.
+// back, hangs up after 300 ms. Resident memory, the allocator's heap, thread
+// count and open file descriptors of the process are taken once the first
+// 50 calls have ended and again after the last, each time with no call up
+// and once the SIP stack has let its finished transactions go: over UDP it
+// keeps each one 32 s (64 times T1) to answer retransmissions, some 2 MB
+// after a burst of calls.
+//
+// Counters at both points and their growth: rss_kb; heap_kb, the bytes the
+// program holds from the allocator (mallinfo2: in-use chunks plus mapped
+// blocks); heap_free_kb, what the allocator keeps free in its arenas; arenas,
+// their count. Resident memory also grows when the allocator keeps freed
+// memory in its per-thread arenas instead of handing it back, which is not
+// a leak: heap_kb is what tells one. "within_margin" is 1 when heap_kb grew
+// by at most 512 KiB (half a kilobyte a call) and the thread and descriptor
+// counts are the same.
 #include "orxqtengine.h"
 #include "sippeers.h"
 
@@ -24,7 +33,10 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -33,12 +45,36 @@ const QString kEngineIp = QStringLiteral("127.0.0.2");
 const QString kSippIp = QStringLiteral("127.0.0.3");
 constexpr int kCalls = 1000;
 constexpr int kWarmUpCalls = 50;
+constexpr double kHeapMarginKb = 512;
+// Longer than the 32 s the SIP stack keeps a finished transaction.
+constexpr int kSettleMs = 40000;
 
 struct Usage {
     double rssKb = 0;
+    double heapKb = 0;
+    double heapFreeKb = 0;
+    double arenas = 0;
     double threads = 0;
     double fds = 0;
 };
+
+// The allocator's arenas (heaps in its XML report): a thread that allocates
+// may get one of its own, up to eight per core.
+int arenaCount()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return 0;
+    malloc_info(0, out);
+    std::fclose(out);
+    int count = 0;
+    for (const char *p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
+        ++count;
+    std::free(text);
+    return count;
+}
 
 Usage currentUsage()
 {
@@ -50,6 +86,10 @@ Usage currentUsage()
                 usage.rssKb = line.mid(6).trimmed().split(' ').first().toDouble();
         }
     }
+    const struct mallinfo2 heap = mallinfo2();
+    usage.heapKb = double(heap.uordblks + heap.hblkhd) / 1024.0;
+    usage.heapFreeKb = double(heap.fordblks) / 1024.0;
+    usage.arenas = arenaCount();
     usage.threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     usage.fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
     return usage;
@@ -87,7 +127,7 @@ bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
 void settle(ORXQtEngine &engine)
 {
     pumpUntil([&] { return engine.getNumberOfFreeLines() == 10; }, 10000);
-    QDeadlineTimer deadline(1000);
+    QDeadlineTimer deadline(kSettleMs);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
@@ -155,12 +195,19 @@ void BM_CallSoak(benchmark::State &state)
     state.counters["rss_kb_after_50"] = warm.rssKb;
     state.counters["rss_kb_after_1000"] = last.rssKb;
     state.counters["rss_growth_kb"] = last.rssKb - warm.rssKb;
+    state.counters["heap_kb_after_50"] = warm.heapKb;
+    state.counters["heap_kb_after_1000"] = last.heapKb;
+    state.counters["heap_growth_kb"] = last.heapKb - warm.heapKb;
+    state.counters["heap_free_kb_after_50"] = warm.heapFreeKb;
+    state.counters["heap_free_kb_after_1000"] = last.heapFreeKb;
+    state.counters["arenas_after_50"] = warm.arenas;
+    state.counters["arenas_after_1000"] = last.arenas;
     state.counters["threads_after_50"] = warm.threads;
     state.counters["threads_after_1000"] = last.threads;
     state.counters["fds_after_50"] = warm.fds;
     state.counters["fds_after_1000"] = last.fds;
     state.counters["within_margin"] =
-        (last.rssKb - warm.rssKb <= 2048 && last.threads == warm.threads && last.fds == warm.fds) ? 1 : 0;
+        (last.heapKb - warm.heapKb <= kHeapMarginKb && last.threads == warm.threads && last.fds == warm.fds) ? 1 : 0;
 }
 BENCHMARK(BM_CallSoak)->Iterations(1)->Unit(benchmark::kSecond);
 
