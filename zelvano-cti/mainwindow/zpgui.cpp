@@ -59,8 +59,11 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     m_contactSearchTimer = new QTimer(this);
     m_extSearchTimer = new QTimer(this);
     m_missedCallBlinkTimer = new QTimer(this);
+    // Both movies wake the event loop at every frame. The blink keeps its
+    // frames decoded; the loader runs only while its label is on screen
+    // (see eventFilter), since it is seen only while contacts load.
+    m_blinkMovie->setCacheMode(QMovie::CacheAll);
     m_blinkMovie->start();
-    m_loaderMovie->start();
 
     m_settingsDialog = new ZSettingsDialog(user, password, address);
     onLanguageChangeRequested(m_settingsDialog->getLanguage());
@@ -68,6 +71,7 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     initZctiLib();
     setupGuiLayout();
     lblUpdating->setMovie(m_loaderMovie);
+    lblUpdating->installEventFilter(this);
 
     m_extensionsModel = new QStandardItemModel(this);
     m_extenProxy = new ExtenFilterProxyModel(DirectoryRoles::SearchText, this);

@@ -388,6 +388,12 @@ bool ZPGui::eventFilter(QObject *watched, QEvent *event)
         m_missedCallBlinkTimer->stop();
         tabContactsWidget->setTabIcon(tabContactsWidget->indexOf(cdrTabWidget), m_iconCallLog);
     }
+    if (watched == lblUpdating) {
+        if (event->type() == QEvent::Show)
+            m_loaderMovie->start();
+        else if (event->type() == QEvent::Hide)
+            m_loaderMovie->stop();
+    }
     return false;
 }
 

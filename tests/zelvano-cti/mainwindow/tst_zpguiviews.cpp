@@ -11,8 +11,11 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QMovie>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
@@ -47,6 +50,7 @@ private slots:
     void windowPlacement_data();
     void windowPlacement();
     void callLogDatesAndCompleter();
+    void loaderAnimatesOnlyWhileOnScreen();
     void languageWithoutTranslationInstallsNothing();
     void screenshots();
 
@@ -414,6 +418,45 @@ void TestZPGuiViews::callLogDatesAndCompleter()
     QVERIFY(!a.periodicTimer()->isActive());
     QVERIFY(!a.extenStatusTimer()->isActive());
     QVERIFY(!a.contactsRefreshTimer()->isActive());
+}
+
+void TestZPGuiViews::loaderAnimatesOnlyWhileOnScreen()
+{
+    build(0);
+    ZPGuiTestAccess a = access();
+    auto *label = a.widget<QLabel>("lblUpdating");
+    auto *pages = a.widget<QStackedWidget>("stackedContacts");
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    QCOMPARE(label->movie(), a.loaderMovie());
+    QVERIFY(a.blinkMovie()->state() == QMovie::Running);
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    // No server here: the first login fails and leaves the loading page.
+    QTRY_COMPARE(pages->currentWidget(), a.widget<QWidget>("pageContacts"));
+    QVERIFY(a.loaderMovie()->state() == QMovie::NotRunning);
+
+    // A login under way shows the loading page of the contacts tab; the
+    // loader runs while that page is seen.
+    pages->setCurrentWidget(a.widget<QWidget>("pageUpdating"));
+    tabs->setCurrentWidget(a.widget<QWidget>("favouritesTabWidget"));
+    QVERIFY(a.loaderMovie()->state() == QMovie::NotRunning);
+    tabs->setCurrentWidget(a.widget<QWidget>("contactsTabWidget"));
+    QVERIFY(label->isVisible());
+    QVERIFY(a.loaderMovie()->state() == QMovie::Running);
+    const int frame = a.loaderMovie()->currentFrameNumber();
+    QTRY_VERIFY(a.loaderMovie()->currentFrameNumber() != frame);
+
+    // In the tray, in slim mode or on the contacts page it rests.
+    m_gui->hide();
+    QVERIFY(a.loaderMovie()->state() == QMovie::NotRunning);
+    m_gui->show();
+    QVERIFY(a.loaderMovie()->state() == QMovie::Running);
+    a.action("m_actionsSlimMode")->trigger();
+    QVERIFY(a.loaderMovie()->state() == QMovie::NotRunning);
+    a.action("m_actionExtendedMode")->trigger();
+    QVERIFY(a.loaderMovie()->state() == QMovie::Running);
+    pages->setCurrentWidget(a.widget<QWidget>("pageContacts"));
+    QVERIFY(a.loaderMovie()->state() == QMovie::NotRunning);
 }
 
 void TestZPGuiViews::languageWithoutTranslationInstallsNothing()

@@ -24,6 +24,8 @@ public:
     QTimer *contactsRefreshTimer() const { return g->m_contactsRefreshTimer; }
     QTimer *reconnectTimer() const { return g->m_reconnectTimer; }
     QTimer *missedCallBlinkTimer() const { return g->m_missedCallBlinkTimer; }
+    QMovie *loaderMovie() const { return g->m_loaderMovie; }
+    QMovie *blinkMovie() const { return g->m_blinkMovie; }
 
     QAction *connectAction() const { return g->m_actionConnect; }
     QAction *disconnectAction() const { return g->m_actionDisconnect; }
