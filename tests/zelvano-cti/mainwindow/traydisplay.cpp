@@ -1,0 +1,139 @@
+#include "traydisplay.h"
+
+#include <QList>
+#include <QStandardPaths>
+#include <QVector>
+
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const int StartTimeoutMs = 10000;
+
+// Starts a program with stdin, stdout and stderr on /dev/null, except for
+// keepFd, which the child keeps open. The child dies with the test, also
+// when the test crashes. Everything the child needs is made before the
+// fork: the test has threads by then, and the child only calls what is
+// safe after a fork.
+pid_t spawn(const QList<QByteArray> &args, const QByteArray &display, int keepFd)
+{
+    QVector<char *> argv;
+    for (const QByteArray &arg : args)
+        argv.append(const_cast<char *>(arg.constData()));
+    argv.append(nullptr);
+    QList<QByteArray> variables;
+    for (char **variable = environ; *variable; ++variable) {
+        if (!QByteArray(*variable).startsWith("DISPLAY="))
+            variables.append(QByteArray(*variable));
+    }
+    if (!display.isEmpty())
+        variables.append("DISPLAY=" + display);
+    QVector<char *> envp;
+    for (const QByteArray &variable : variables)
+        envp.append(const_cast<char *>(variable.constData()));
+    envp.append(nullptr);
+
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fd != keepFd)
+            dup2(null, fd);
+    }
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
+void stop(pid_t &pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        const timespec step {0, 10 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+} // namespace
+
+TrayDisplay::~TrayDisplay()
+{
+    stopTray();
+    stop(m_server);
+}
+
+QString TrayDisplay::missingProgram()
+{
+    for (const char *program : {"Xvfb", "trayer"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            return QLatin1String(program);
+    }
+    return QString();
+}
+
+bool TrayDisplay::start()
+{
+    // Xvfb writes the number of the display it took to the descriptor
+    // given with -displayfd, once it accepts clients.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        m_reason = QStringLiteral("no pipe");
+        return false;
+    }
+    const int writeFd = fcntl(pipeFds[1], F_DUPFD, 3);
+    close(pipeFds[1]);
+    m_server = spawn({"Xvfb", "-displayfd", QByteArray::number(writeFd), "-screen", "0", "1280x1024x24",
+                      "-nolisten", "tcp"},
+                     QByteArray(), writeFd);
+    close(writeFd);
+
+    QByteArray number;
+    pollfd readable {pipeFds[0], POLLIN, 0};
+    for (int waited = 0; !number.endsWith('\n') && waited < StartTimeoutMs; waited += 100) {
+        if (poll(&readable, 1, 100) <= 0)
+            continue;
+        char buffer[16];
+        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, int(got));
+    }
+    close(pipeFds[0]);
+    if (m_server <= 0 || !number.endsWith('\n')) {
+        m_reason = QStringLiteral("Xvfb did not start");
+        stop(m_server);
+        return false;
+    }
+    m_display = ':' + number.trimmed();
+    return true;
+}
+
+bool TrayDisplay::startTray()
+{
+    stopTray();
+    m_tray = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                    "--height", "32", "--SetDockType", "false"},
+                   m_display, -1);
+    return m_tray > 0;
+}
+
+void TrayDisplay::stopTray()
+{
+    stop(m_tray);
+}

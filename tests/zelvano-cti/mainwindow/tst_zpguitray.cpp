@@ -1,0 +1,328 @@
+// The window's tray icon on a real X server with a system tray host: the
+// icon embedded in the tray, its tooltip, context menu and messages, the
+// window hidden to the tray and brought back from it, and the window kept
+// reachable when no tray is there.
+#include "guitestenv.h"
+#include "traydisplay.h"
+#include "zpguitestaccess.h"
+
+#include "mainwindow/zpgui.h"
+#include "zctilib.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include <memory>
+
+namespace {
+
+QString loginCommand()
+{
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
+}
+
+const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
+// The login command and the window's initial requests after the answer.
+const int LoginCommands = 9;
+
+// Qt's own widgets of an embedded tray icon and of its message balloon.
+QWidget *topLevel(const char *className)
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (qstrcmp(widget->metaObject()->className(), className) == 0)
+            return widget;
+    }
+    return nullptr;
+}
+
+QWidget *trayWidget() { return topLevel("QSystemTrayIconSys"); }
+
+// Title and text of the balloon on screen, empty when none is shown.
+QStringList balloonTexts()
+{
+    QWidget *balloon = topLevel("QBalloonTip");
+    QStringList texts;
+    if (!balloon || !balloon->isVisible())
+        return texts;
+    const QList<QLabel *> labels = balloon->findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (!label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestZPGuiTray : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestZPGuiTray(TrayDisplay *display, const QString &unavailable)
+        : m_display(display), m_unavailable(unavailable)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void iconEmbeddedWithStateTooltip();
+    void contextMenuEntriesDriveTheWindow();
+    void closeHidesToTheTrayWithAMessage();
+    void trayActivationRestoresTheWindow();
+    void withoutTrayCloseMinimises();
+
+private:
+    bool startLoggedIn();
+    ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
+
+    TrayDisplay *m_display;
+    QString m_unavailable;
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ScriptedCtiServer> m_server;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+void TestZPGuiTray::initTestCase()
+{
+    if (!m_unavailable.isEmpty())
+        QSKIP(qPrintable(m_unavailable));
+    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
+    GuiTestEnv::trustTestServer();
+    QVERIFY(m_display->startTray());
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+}
+
+void TestZPGuiTray::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    QVERIFY(m_env->home.isValid());
+    m_server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_server->start());
+    QVERIFY(m_server->issueAddressCertificate());
+}
+
+void TestZPGuiTray::cleanup()
+{
+    m_gui.reset();
+    m_server.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+bool TestZPGuiTray::startLoggedIn()
+{
+    m_env->writeSettings(0);
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    if (!m_server->waitForCommands(LoginCommands))
+        return false;
+    QTest::qWait(20);
+    return access().ctiConnected() && QTest::qWaitForWindowExposed(m_gui.get());
+}
+
+void TestZPGuiTray::iconEmbeddedWithStateTooltip()
+{
+    QVERIFY(startLoggedIn());
+    QSystemTrayIcon *tray = access().tray();
+    QVERIFY(tray->isVisible());
+    // The tray host has taken the icon in: it has a place on the screen.
+    QTRY_VERIFY(!tray->geometry().isEmpty());
+    QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(tray->geometry()));
+    QVERIFY(trayWidget() && trayWidget()->isVisible());
+    QCOMPARE(m_gui->windowIcon().cacheKey(), tray->icon().cacheKey());
+
+    // The login's message and the state in the tooltip.
+    QCOMPARE(balloonTexts(),
+             QStringList({QStringLiteral("ZelvanoCTI"), QStringLiteral("Connesso a ZelvanoPBX\nin modalità ZelvanoCTI")}));
+    QCOMPARE(tray->toolTip(), QStringLiteral("ZelvanoCTI - CTI connesso"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), trayWidget()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(trayWidget(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("ZelvanoCTI - CTI connesso"));
+    QToolTip::hideText();
+
+    // A lost session shows its message and the state follows.
+    m_server->closeConnection();
+    QTRY_VERIFY(!access().ctiConnected());
+    QTRY_VERIFY(balloonTexts().value(1).startsWith(QLatin1String("Impossibile connettersi al ZelvanoPBX")));
+    QCOMPARE(tray->toolTip(), QStringLiteral("ZelvanoCTI"));
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    m_gui->updateTrayIcon();
+    QCOMPARE(tray->toolTip(), QStringLiteral("ZelvanoCTI - CTI disconnesso"));
+}
+
+void TestZPGuiTray::contextMenuEntriesDriveTheWindow()
+{
+    QVERIFY(startLoggedIn());
+    ZPGuiTestAccess a = access();
+    QMenu *menu = a.tray()->contextMenu();
+    QVERIFY(menu);
+
+    // A right click on the icon opens the menu, shared with the window.
+    QTest::mouseClick(trayWidget(), Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+    QTRY_VERIFY(menu->isVisible());
+    QStringList texts;
+    const QList<QAction *> entries = menu->actions();
+    for (const QAction *entry : entries)
+        texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    QCOMPARE(texts, QStringList({"&Connetti a ZelvanoPBX", "&Disconnetti da ZelvanoPBX", "-", "&Pausa sulla coda",
+                                 "&Impostazioni", "-", "Mi&nimizza", "&Ripristina", "&Esci"}));
+    QCOMPARE(entries.at(0), a.connectAction());
+    QCOMPARE(entries.at(1), a.disconnectAction());
+    QCOMPARE(entries.at(3), a.pauseAction());
+    QCOMPARE(entries.at(4), qobject_cast<QAction *>(a.member("m_actionSettings")));
+    QCOMPARE(entries.at(6), a.minimizeAction());
+    QCOMPARE(entries.at(7), a.restoreAction());
+    QCOMPARE(entries.at(8), a.quitAction());
+    // Logged in, not an operator, window shown.
+    QVERIFY(!a.connectAction()->isEnabled());
+    QVERIFY(a.disconnectAction()->isEnabled());
+    QVERIFY(!a.pauseAction()->isEnabled());
+    QVERIFY(a.minimizeAction()->isEnabled());
+    QVERIFY(!a.restoreAction()->isEnabled());
+    menu->hide();
+
+    // Minimise hides the window to the tray; restore brings it back.
+    entries.at(6)->trigger();
+    QTRY_VERIFY(!m_gui->isVisible());
+    QVERIFY(a.restoreAction()->isEnabled());
+    entries.at(7)->trigger();
+    QTRY_VERIFY(m_gui->isVisible());
+    QVERIFY(!m_gui->isMinimized());
+    QVERIFY(a.minimizeAction()->isEnabled());
+
+    // Disconnect logs off; connect logs in again.
+    int before = m_server->commands().size();
+    m_server->expect(QStringLiteral("<Logoff/>"),
+                     {ScriptedCtiServer::Action::sendMessage(
+                         QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+    entries.at(1)->trigger();
+    QVERIFY(m_server->waitForCommands(before + 1));
+    QTRY_VERIFY(!a.ctiConnected());
+    QVERIFY(a.connectAction()->isEnabled());
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    before = m_server->commands().size();
+    entries.at(0)->trigger();
+    QVERIFY(m_server->waitForCommands(before + LoginCommands));
+    QCOMPARE(m_server->commands().at(before), loginCommand());
+    QTRY_VERIFY(a.ctiConnected());
+    QVERIFY(m_server->mismatches().isEmpty());
+}
+
+void TestZPGuiTray::closeHidesToTheTrayWithAMessage()
+{
+    QVERIFY(startLoggedIn());
+    ZPGuiTestAccess a = access();
+    QSignalSpy clicked(a.tray(), &QSystemTrayIcon::messageClicked);
+
+    QVERIFY(!m_gui->close());
+    QVERIFY(m_gui->isMinimized());
+    QVERIFY(!a.minimizeAction()->isEnabled());
+    QVERIFY(a.restoreAction()->isEnabled());
+    QCOMPARE(a.tray()->toolTip(), QStringLiteral("ZelvanoCTI"));
+    // The message replaces the login's.
+    QTRY_COMPARE(balloonTexts(),
+             QStringList({QStringLiteral("ZelvanoCTI"),
+                          QStringLiteral("ZelvanoCTI continuerà ad essere in esecuzione in background. \n"
+                                         "Per uscire dal programma, selezionare la voce \"Esci\""
+                                         "dal menu contestuale della applicazione.")}));
+    // With a tray the window leaves the screen and the task bar.
+    QTRY_VERIFY(!m_gui->isVisible());
+    QVERIFY(m_gui->isMinimized());
+
+    // A click on the icon while the message shows counts as a click on
+    // the message and closes it; the window stays in the tray.
+    QTest::mouseClick(trayWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QCOMPARE(clicked.count(), 1);
+    QTRY_VERIFY(balloonTexts().isEmpty());
+    QTest::qWait(200);
+    QVERIFY(!m_gui->isVisible());
+
+    // Every minimising shows the message again.
+    m_gui->showNormal();
+    QTRY_VERIFY(m_gui->isVisible());
+    m_gui->showMinimized();
+    QTRY_VERIFY(!balloonTexts().isEmpty());
+    QTRY_VERIFY(!m_gui->isVisible());
+}
+
+void TestZPGuiTray::trayActivationRestoresTheWindow()
+{
+    QVERIFY(startLoggedIn());
+    ZPGuiTestAccess a = access();
+    m_gui->close();
+    QTRY_VERIFY(!m_gui->isVisible());
+
+    // A single click does nothing; a double click brings the window back,
+    // shown normally and active.
+    QTest::mouseClick(trayWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::qWait(200);
+    QVERIFY(!m_gui->isVisible());
+    QTest::mouseDClick(trayWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTRY_VERIFY(m_gui->isVisible());
+    QVERIFY(!m_gui->isMinimized());
+    QVERIFY(a.minimizeAction()->isEnabled());
+    QVERIFY(!a.restoreAction()->isEnabled());
+    QTRY_VERIFY(m_gui->isActiveWindow());
+    // Some time later the window is still there.
+    QTest::qWait(200);
+    QVERIFY(m_gui->isVisible());
+
+    // A double click on a window already shown keeps it shown.
+    QTest::mouseDClick(trayWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::qWait(200);
+    QVERIFY(m_gui->isVisible());
+    QVERIFY(!m_gui->isMinimized());
+}
+
+void TestZPGuiTray::withoutTrayCloseMinimises()
+{
+    // Runs last: the tray host goes away for good.
+    m_display->stopTray();
+    QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QVERIFY(startLoggedIn());
+    ZPGuiTestAccess a = access();
+    QVERIFY(!m_gui->close());
+    QVERIFY(m_gui->isMinimized());
+    QVERIFY(a.restoreAction()->isEnabled());
+    // Without a tray the window would be lost once hidden: it stays in the
+    // task bar, minimised.
+    QTest::qWait(300);
+    QVERIFY(m_gui->isVisible());
+    QVERIFY(m_gui->isMinimized());
+}
+
+// The X server has to run before the application object connects to it.
+int main(int argc, char **argv)
+{
+    TrayDisplay display;
+    QString unavailable;
+    const QString missing = TrayDisplay::missingProgram();
+    if (!missing.isEmpty())
+        unavailable = missing + QStringLiteral(" is not installed (packages xvfb and trayer)");
+    if (unavailable.isEmpty() && display.start()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.display());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    TestZPGuiTray test(&display, unavailable);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_zpguitray.moc"
