@@ -1,0 +1,185 @@
+// The window's language: menus, actions, tabs, buttons, search fields and
+// tray texts in Italian, English or Spanish, as stored in the settings; a
+// language chosen in the settings dialog takes effect with the restart it
+// asks for.
+#include "guitestenv.h"
+#include "zpguitestaccess.h"
+
+#include "mainwindow/zpgui.h"
+#include "settings/zsettingsdialog.h"
+#include "zctilib.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+class TestZPGuiLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textsInTheStoredLanguage_data();
+    void textsInTheStoredLanguage();
+    void languageChosenInTheSettingsAfterTheRestart();
+
+private:
+    void build(int language);
+    // What the user reads, in a fixed order: menus, actions, a tab, a
+    // search field, a button's tooltip, the tray's menu and tooltip, the
+    // settings dialog's title.
+    QStringList visibleTexts() const;
+    void chooseLanguageInTheSettings(int language);
+    ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
+
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+// The translations are the program's resources, in the program-entry area.
+static void initTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
+namespace {
+
+const QStringList Italian = {
+    "Opzioni", "Visualizza", "Trasparenza", "&Esci", "Modalità estesa", "Sempre in primo piano", "Preferiti",
+    "cerca interno", "Do Not Disturb non attivo", "&Connetti a ZelvanoPBX|Mi&nimizza|&Ripristina",
+    "ZelvanoCTI - CTI disconnesso", "Impostazioni"};
+const QStringList English = {
+    "Options", "View", "Transparency", "&Quit", "Extended mode", "Always on top", "Favourites",
+    "search extension", "Do Not Disturb off", "&Connect to ZelvanoPBX|Mi&nimise|&Restore",
+    "ZelvanoCTI - CTI disconnected", "Settings"};
+const QStringList Spanish = {
+    "Opciones", "Ver", "Transparencia", "&Salir", "Modo extendido", "Siempre visible", "Favoritos",
+    "buscar extensión", "No molestar desactivado", "&Conectar a ZelvanoPBX|Mi&nimizar|&Restaurar",
+    "ZelvanoCTI - CTI desconectado", "Configuración"};
+
+} // namespace
+
+void TestZPGuiLanguage::initTestCase()
+{
+    initTranslations();
+}
+
+void TestZPGuiLanguage::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    QVERIFY(m_env->home.isValid());
+}
+
+void TestZPGuiLanguage::cleanup()
+{
+    m_gui.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+void TestZPGuiLanguage::build(int language)
+{
+    m_env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nLanguage="
+                          + QByteArray::number(language) + "\n[GUI]\nx=10\ny=10\n");
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"));
+}
+
+QStringList TestZPGuiLanguage::visibleTexts() const
+{
+    ZPGuiTestAccess a = access();
+    const QList<QAction *> trayEntries = a.tray()->contextMenu()->actions();
+    // No server here: once the first login has failed the tray tells so.
+    m_gui->updateTrayIcon();
+    return {a.widget<QMenu>("menuImpostazioni")->title(),
+            a.widget<QMenu>("menuVisualizza")->title(),
+            a.widget<QMenu>("transparencyMenu")->title(),
+            a.quitAction()->text(),
+            a.action("m_actionExtendedMode")->text(),
+            a.action("m_alwaysOnTopAction")->text(),
+            a.widget<QTabWidget>("tabContactsWidget")->tabText(0),
+            a.widget<QLineEdit>("txtExtSearch")->placeholderText(),
+            a.widget<QPushButton>("btnDnd")->toolTip(),
+            QStringList({trayEntries.at(0)->text(), trayEntries.at(6)->text(), trayEntries.at(7)->text()})
+                .join(QLatin1Char('|')),
+            a.tray()->toolTip(),
+            a.settings()->windowTitle()};
+}
+
+// The user picks the language in the settings dialog and saves; the
+// dialog stores it and asks for the restart, which builds the next window.
+void TestZPGuiLanguage::chooseLanguageInTheSettings(int language)
+{
+    ZSettingsDialog *settings = access().settings();
+    // The restart itself belongs to the program entry (its own tests run
+    // it): here the request is only recorded.
+    QObject::disconnect(settings, SIGNAL(sigRestartRequested(bool)), m_gui.get(), nullptr);
+    QSignalSpy restart(settings, &ZSettingsDialog::sigRestartRequested);
+    m_env->boxes.answer(QMessageBox::Yes);
+    settings->show();
+    settings->findChild<QComboBox *>(QStringLiteral("cbLanguage"))->setCurrentIndex(language);
+    settings->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(restart.count(), 1);
+    QVERIFY(restart.first().first().toBool());
+
+    m_gui.reset();
+    QTest::qWait(0);
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"));
+}
+
+void TestZPGuiLanguage::textsInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("italian") << 0 << Italian;
+    QTest::newRow("english") << 1 << English;
+    QTest::newRow("spanish") << 2 << Spanish;
+}
+
+void TestZPGuiLanguage::textsInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, texts);
+    build(language);
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    QCOMPARE(visibleTexts(), texts);
+}
+
+void TestZPGuiLanguage::languageChosenInTheSettingsAfterTheRestart()
+{
+    build(1);
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    QCOMPARE(visibleTexts(), English);
+
+    // A change of language while the window runs reaches the settings
+    // dialog at once and the texts made from then on (the tray's state);
+    // the window's form and actions keep the language they were made in.
+    m_gui->onLanguageChangeRequested(2);
+    QStringList mixed = English;
+    mixed[10] = Spanish[10];
+    mixed[11] = Spanish[11];
+    QCOMPARE(visibleTexts(), mixed);
+    m_gui->onLanguageChangeRequested(1);
+    QCOMPARE(visibleTexts(), English);
+
+    chooseLanguageInTheSettings(2);
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    QCOMPARE(visibleTexts(), Spanish);
+    QVERIFY(SettingsTestHome::read(m_env->home.zctiIni()).contains("Language=2\n"));
+
+    chooseLanguageInTheSettings(1);
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    QCOMPARE(visibleTexts(), English);
+}
+
+QTEST_MAIN(TestZPGuiLanguage)
+#include "tst_zpguilanguage.moc"
