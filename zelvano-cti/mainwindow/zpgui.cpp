@@ -245,6 +245,19 @@ void ZPGui::setupGuiLayout()
 
     tabContactsWidget->setTabIcon(3, m_iconCallLog);
     tabContactsWidget->widget(3)->installEventFilter(this);
+    // The form's minimum width is less than what its content needs: a
+    // window left narrower would cut off its right edge. The layouts drop
+    // what they remember of the widgets hidden during the set-up first; a
+    // centred window is centred again at its new width.
+    const QList<QLayout *> layouts = findChildren<QLayout *>();
+    for (QLayout *each : layouts)
+        each->invalidate();
+    centralWidget()->layout()->activate();
+    const QSize fitted = size().expandedTo(minimumSizeHint());
+    if (fitted != size()) {
+        resize(fitted);
+        placeWindow();
+    }
 }
 
 void ZPGui::placeWindow()

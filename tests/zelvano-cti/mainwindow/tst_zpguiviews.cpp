@@ -34,6 +34,8 @@ private slots:
     void showsItselfAfterSetUp();
     void startMinimisedMinimisesAfterASecond();
     void slimThenExtended();
+    void extendedWindowHoldsItsContent_data();
+    void extendedWindowHoldsItsContent();
     void keypadToggleMovesTheKeypadOutAndBack();
     void storedKeypadAndButtons_data();
     void storedKeypadAndButtons();
@@ -127,6 +129,35 @@ void TestZPGuiViews::slimThenExtended()
     QVERIFY(!a.settings()->isSlimMode());
     QCOMPARE(m_gui->maximumHeight(), QWIDGETSIZE_MAX);
     QCOMPARE(m_gui->pos(), QPoint(40, 30));
+}
+
+void TestZPGuiViews::extendedWindowHoldsItsContent_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughSlim");
+    QTest::newRow("cti only") << 0 << false;
+    QTest::newRow("desk phone") << 1 << false;
+    QTest::newRow("softphone") << 2 << false;
+    QTest::newRow("desk phone, back from slim") << 1 << true;
+}
+
+void TestZPGuiViews::extendedWindowHoldsItsContent()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, throughSlim);
+    build(mode);
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    if (throughSlim) {
+        access().action("m_actionsSlimMode")->trigger();
+        access().action("m_actionExtendedMode")->trigger();
+    }
+    QTest::qWait(50);
+    // Nothing of the form lies beyond the window's edges.
+    QVERIFY2(m_gui->rect().contains(m_gui->centralWidget()->geometry()),
+             qPrintable(QStringLiteral("window %1 wide, content %2")
+                            .arg(m_gui->width())
+                            .arg(m_gui->centralWidget()->geometry().right() + 1)));
 }
 
 void TestZPGuiViews::keypadToggleMovesTheKeypadOutAndBack()
