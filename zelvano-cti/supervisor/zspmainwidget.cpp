@@ -100,7 +100,8 @@ void ZspMainWidget::initUi()
     m_loaderMovie = new QMovie(QStringLiteral(":/images/loader.gif"));
     m_noMovie = new QMovie;
     m_blinkMovie = new QMovie(QStringLiteral(":/images/m_blinking_animation_15.gif"));
-    m_loaderMovie->start();
+    // The loader animates only while it is shown (see resetUpdating): a
+    // running movie wakes the program at every frame, hidden or not.
     m_blinkMovie->start();
 
     ui.lblLoading->setMovie(m_noMovie);
@@ -169,6 +170,7 @@ void ZspMainWidget::resetTables()
 void ZspMainWidget::resetUpdating()
 {
     ui.lblLoading->setMovie(m_noMovie);
+    m_loaderMovie->stop();
     m_lostCallsDone = m_completedCallsDone = m_mwtDone = m_mctDone = false;
     m_lostCallsAnswers = m_completedCallsAnswers = m_mwtAnswers = m_mctAnswers = 0;
 }
@@ -233,8 +235,8 @@ void ZspMainWidget::setPanelConnected(bool connected)
             m_cdrTimer->start(kFiveMinutes);
         if (ctiConnected()) {
             m_ctiLib->getCallCenterCDR(latestLocalCdrMonth());
-            if (m_loaderMovie->state() == QMovie::Running)
-                ui.lblLoading->setMovie(m_loaderMovie);
+            ui.lblLoading->setMovie(m_loaderMovie);
+            m_loaderMovie->start();
         }
         return;
     }

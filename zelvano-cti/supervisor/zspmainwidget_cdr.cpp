@@ -62,8 +62,8 @@ void ZspMainWidget::onPeriodChanged(int index)
 void ZspMainWidget::updateDbStatsQueueTable()
 {
     resetUpdating();
-    if (m_loaderMovie->state() == QMovie::Running)
-        ui.lblLoading->setMovie(m_loaderMovie);
+    ui.lblLoading->setMovie(m_loaderMovie);
+    m_loaderMovie->start();
     if (m_queueNames.isEmpty() || ui.tbQueues->columnCount() == 0)
         return;
     for (int c = 0; c < ui.tbQueues->columnCount() && c < m_queueNames.size(); ++c) {

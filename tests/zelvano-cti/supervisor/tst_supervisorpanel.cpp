@@ -540,6 +540,11 @@ void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
     m_panel = std::make_unique<ZspMainWidget>();
     m_panel->setExtensionsMap(&m_extensions);
     startPanel(2);
+    // The connected panel shows its loader, animated, while the figures load.
+    auto *loading = m_panel->findChild<QLabel *>(QStringLiteral("lblLoading"));
+    QMovie *loader = loading->movie();
+    QVERIFY(loader->fileName().endsWith(QLatin1String("loader.gif")));
+    QVERIFY(loader->state() == QMovie::Running);
 
     QSignalSpy local(m_panel.get(), &ZspMainWidget::sigUpdatedLocalCompletedCalls);
     QSignalSpy mct(m_panel.get(), &ZspMainWidget::sigUpdatedMCT);
@@ -561,8 +566,9 @@ void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
     QTRY_COMPARE(local.size(), 1);
     QCOMPARE(local.at(0), (QList<QVariant> {7, 2}));
     QVERIFY(mct.contains(QList<QVariant> {7, QStringLiteral("21:40")}));
-    // Every figure of every column answered: the loader is gone.
-    QTRY_VERIFY(m_panel->findChild<QLabel *>(QStringLiteral("lblLoading"))->movie()->fileName().isEmpty());
+    // Every figure of every column answered: the loader is gone and rests.
+    QTRY_VERIFY(loading->movie()->fileName().isEmpty());
+    QVERIFY(loader->state() == QMovie::NotRunning);
 
     // "Ieri": nothing today counts.
     m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"))->setCurrentIndex(2);
