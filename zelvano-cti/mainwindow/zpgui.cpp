@@ -73,14 +73,6 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     lblUpdating->setMovie(m_loaderMovie);
     lblUpdating->installEventFilter(this);
 
-    m_extensionsModel = new QStandardItemModel(this);
-    m_extenProxy = new ExtenFilterProxyModel(DirectoryRoles::SearchText, this);
-    m_extenProxy->setSourceModel(m_extensionsModel);
-    tvExtensions->setModel(m_extenProxy);
-    m_favouritesProxy = new ExtenFavouriteFilterProxyModel(DirectoryRoles::Favourite, this);
-    m_favouritesProxy->setSourceModel(m_extensionsModel);
-    tvFavourites->setModel(m_favouritesProxy);
-
     const QDate today = QDate::currentDate();
     m_cdrDateProxy = new DateFilterProxyModel(this);
     m_cdrDateProxy->setFilterMinimumDate(today.addDays(-(today.day() - 1)));
@@ -91,6 +83,7 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     m_favouritesDelegate = new extenItemDelegate(tvFavourites, m_rowHeight);
     m_contactDelegate = new contactItemDelegate(tvContacts, m_rowHeight);
     m_cdrDelegate = new cdrItemDelegate(m_cdrRowHeight);
+    initExtensionsModel();
 
     m_cdrModel = new QStandardItemModel;
     m_ctiLib->enableOutlookContacts(m_settingsDialog->isOutlookImportEnabled());

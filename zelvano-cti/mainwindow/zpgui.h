@@ -4,11 +4,13 @@
 
 #include "mainwindow/ztracedmutex.h"
 
+#include "directory/contactsmodelbuilder.h"
 #include "directory/zctiextendetails.h"
 
 #include "zctirecords.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QIcon>
 #include <QInputDialog>
 #include <QList>
@@ -21,6 +23,7 @@
 class CdrFilterProxyModel;
 class ContactFilterProxyModel;
 struct ContactDetails;
+class CustomTreeView;
 class CtiCallInfo;
 class DateFilterProxyModel;
 class DlgContactEdit;
@@ -31,9 +34,11 @@ class PhoneApi;
 class QClipboard;
 class QDropEvent;
 class QMovie;
+class QStandardItem;
 class QStandardItemModel;
 class QTimer;
 class QTranslator;
+class QTreeView;
 class ZCtiLib;
 class ZPEngine;
 class ZSettingsDialog;
@@ -67,8 +72,10 @@ class wdgOnHoldLine;
 //                      drops, menus and local requests; SIP errors of a
 //                      call; booked calls
 //   zpgui_chat.cpp     chat windows of the extensions
-//   zpgui_pending.cpp  slots connected here whose work arrives with the
-//                      call, directory, service and queue handling
+//   zpgui_directory.cpp  extension list, presence and lamps, phonebook,
+//                      favourites
+//   zpgui_contextmenus.cpp  context menus of the directory views, their
+//                      entries, contact editing, double clicks
 class ZPGui : public QMainWindow, private Ui::wdgZelvanoPhone
 {
     Q_OBJECT
@@ -148,8 +155,8 @@ public slots:
     void answerLocalCall();
     void answerRetCall();
 
-    // Connected by the wiring; their work arrives with the call, directory,
-    // service, queue and audio handling of the window (zpgui_pending.cpp).
+    // Connected by the wiring: call events, directory, services, queues and
+    // audio of the window.
     void notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ = QString());
     void onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId);
     void onFinishedCall(QString uniqueId, QString from, QString remoteNum, QString remoteName);
@@ -234,7 +241,7 @@ public slots:
     void onQueueStatsUpdated();
     void onQueuePauseStatusUpdateRequest(bool pause, int exten, QString queueIdStr);
     void onSystemTrayMessageClicked();
-    void onContactsModelReady();
+    void onContactsModelReady(QStandardItemModel *model);
     void hangupActiveCall();
     void triggeruTransfer();
     void triggeraTransfer();
@@ -292,6 +299,15 @@ public slots:
     void setPaused(bool allPaused, bool somePaused);
     // Audio controls (zpgui_audio.cpp).
     void updateOutputDevVolume(double volume);
+    // Directory views (zpgui_directory.cpp, zpgui_directoryglue.cpp).
+    void changeBlfItem(QStandardItem *item, CustomTreeView *view);
+    void refreshBlfItems(QTreeView *view);
+    void initExtensionsModel();
+    void resetExtensionsTables(CustomTreeView *view);
+    void resetContactTables(CustomTreeView *view);
+    void dblClickedOnCdrTable(const QModelIndex &index);
+    // Context menus (zpgui_contextmenus.cpp).
+    void uTransferToCont();
 
 public:
     // Log form of a number: all but its last three characters, then "XXX".
@@ -411,6 +427,15 @@ private:
     QString engineAccountName() const;
     // Microphone mute from the label (fromHeadset false) or the headset.
     int applyMicMute(bool mute, bool fromHeadset);
+    // The source row of the extension whose main number is the text, -1
+    // when none; called with m_muxExtenModel held.
+    int extensionRow(const QString &exten);
+    // The number of the active line's other party, "0*" removed; white space
+    // simplified unless simplify is false. Empty without an active line.
+    QString activeRemoteNumber(bool simplify = true) const;
+    // Whether a softphone call entry may be enabled: not in softphone mode,
+    // or with a registered softphone.
+    bool softphoneReady() const;
     // Re-sorts the call log and shows the table, or the empty-log text when
     // the view has no rows (tableWithoutModel: the table when it has no model).
     void showCdrPage(bool tableWithoutModel);
@@ -476,7 +501,7 @@ private:
     PhoneApi *m_phoneApi = nullptr;
     qulonglong m_blindTransferLine = NoLineId;
     qulonglong m_attendedHeldLine = NoLineId;
-    QFutureWatcher<QStandardItemModel *> m_contactsModelWatcher;
+    ContactsModelBuilder m_contactsModelBuilder;
     bool m_cdrIconBlinkOn = false;
     QAction *m_actionMinimize = nullptr;
     QAction *m_actionRestore = nullptr;
@@ -566,6 +591,9 @@ private:
     QStandardItemModel *m_contactsModel = nullptr;
     QStandardItemModel *m_cdrModel = nullptr;
     QStandardItemModel *m_extensionsModel = nullptr;
+    // Main number (role 1007) of each extension row -> its row in
+    // m_extensionsModel, so a presence report finds its row at once.
+    QHash<QString, int> m_extensionRows;
     ContactFilterProxyModel *m_contactsProxy = nullptr;
     CdrFilterProxyModel *m_cdrProxy = nullptr;
     ExtenFilterProxyModel *m_extenProxy = nullptr;

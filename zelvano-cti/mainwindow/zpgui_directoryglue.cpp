@@ -6,7 +6,11 @@
 #include "directory/cdritemdelegate.h"
 #include "directory/contactfilterproxymodel.h"
 #include "directory/datefilterproxymodel.h"
+#include "directory/dlgcontactedit.h"
+#include "directory/extenfilterproxymodel.h"
+#include "zctilib.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -172,4 +176,62 @@ bool ZPGui::isExtenNum(QString number)
     const bool known = numeric && m_extensionsMap.contains(exten);
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
     return known;
+}
+
+void ZPGui::updateExtSearchResults(QString text)
+{
+    Q_UNUSED(text)
+    m_extSearchTimer->stop();
+    m_extSearchTimer->start(150);
+}
+
+void ZPGui::triggerExtSearch()
+{
+    m_extSearchTimer->stop();
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << txtExtSearch->text() << RVNL::EndLine;
+    tvExtensions->collapseAll();
+    if (!m_extenProxy)
+        return;
+    m_extenProxy->setFilterRegularExpression(
+        QRegularExpression(txtExtSearch->text(), QRegularExpression::CaseInsensitiveOption));
+    m_extenProxy->sort(tvExtensions->header()->sortIndicatorSection(), tvExtensions->header()->sortIndicatorOrder());
+    refreshBlfItems(tvExtensions);
+}
+
+void ZPGui::dblClickedOnCdrTable(const QModelIndex &index)
+{
+    const QModelIndex first = index.sibling(index.row(), 0);
+    tvCdr->setExpanded(first, !tvCdr->isExpanded(first));
+}
+
+void ZPGui::onAddNewContactRequired()
+{
+    m_contactEditDialog->clearFields();
+    if (auto *action = qobject_cast<QAction *>(sender()))
+        m_contactEditDialog->setTelNum(action->data().toString());
+    m_contactEditDialog->setTitle(tr("Aggiungi nuovo contatto"));
+    if (m_contactEditDialog->exec() != QDialog::Accepted || !m_ctiLib || !m_ctiConnected)
+        return;
+    m_muxContactsModel.lock(Q_FUNC_INFO);
+    m_ctiLib->addPhoneBookContact(m_contactEditDialog->getName(), m_contactEditDialog->getSurname(),
+                                  m_contactEditDialog->getCompany(), m_contactEditDialog->getDivision(),
+                                  m_contactEditDialog->getTelNum(), m_contactEditDialog->getEmail());
+    m_muxContactsModel.unlock(Q_FUNC_INFO);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "New contact command sent" << RVNL::EndLine;
+}
+
+void ZPGui::setFocusOnTable()
+{
+    QObject *field = sender();
+    if (field == txtExtSearch)
+        tvExtensions->setFocus(Qt::TabFocusReason);
+    else if (field == txtContactsSearch)
+        tvContacts->setFocus(Qt::TabFocusReason);
+    else if (field == txtCdrSearch)
+        tvCdr->setFocus(Qt::TabFocusReason);
+}
+
+void ZPGui::setFocusOnMainNumEdit()
+{
+    edtCallerNumber->setFocus(Qt::TabFocusReason);
 }

@@ -113,6 +113,7 @@ void ZPGui::connectSendersAndActions()
         {m_actionUpdateContact, SIGNAL(triggered()), SLOT(onUpdateContactRequested()), A},
         {m_actionDeleteContact, SIGNAL(triggered()), SLOT(onDeleteContactRequested()), A},
         {m_actionAddContact, SIGNAL(triggered()), SLOT(onAddNewContactRequired()), A},
+        {m_actionSmsCdr, SIGNAL(triggered()), SLOT(onSmsSendRequest()), A},
 
         {m_settingsDialog, SIGNAL(sigZsettingsChanged()), SLOT(reconnectToZ()), A},
         {m_settingsDialog, SIGNAL(sigDropAreaChanged(bool)), SLOT(setDropAreaVisible(bool)), A},
@@ -137,7 +138,7 @@ void ZPGui::connectSendersAndActions()
         {queuesGui, SIGNAL(sigSetOperatorPaused(bool,int,QString)), SLOT(onQueuePauseStatusUpdateRequest(bool,int,QString)), A},
         {m_trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), SLOT(trayIconActivated(QSystemTrayIcon::ActivationReason)), A},
         {m_trayIcon, SIGNAL(messageClicked()), SLOT(onSystemTrayMessageClicked()), A},
-        {&m_contactsModelWatcher, SIGNAL(finished()), SLOT(onContactsModelReady()), A},
+        {&m_contactsModelBuilder, SIGNAL(modelReady(QStandardItemModel*)), SLOT(onContactsModelReady(QStandardItemModel*)), A},
     });
     connect(qscrollArea, SIGNAL(sigQueueScrollBarResized(QSize)), queuesGui, SLOT(adjustLayout(QSize)));
 }

@@ -42,6 +42,10 @@ QMessageBox::StandardButton ZMessageBoxes::ask(const Request &request)
         if (QAbstractButton *button = box.button(label.first))
             button->setText(label.second);
     }
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    if (request.escapeButton != QMessageBox::NoButton)
+        box.setEscapeButton(request.escapeButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

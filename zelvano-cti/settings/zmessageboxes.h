@@ -22,6 +22,9 @@ public:
         QMessageBox::StandardButtons buttons = QMessageBox::Ok;
         // Labels that replace the standard texts of some buttons.
         QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts;
+        // The button Enter and Escape press; NoButton leaves Qt's choice.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     };
 
     using Handler = std::function<QMessageBox::StandardButton(const Request &)>;

@@ -101,7 +101,7 @@ const Row FormRows[] = {
     {"queuesGui", "sigSetOperatorPaused(bool,int,QString)", "onQueuePauseStatusUpdateRequest(bool,int,QString)"},
     {"m_trayIcon", "activated(QSystemTrayIcon::ActivationReason)", "trayIconActivated(QSystemTrayIcon::ActivationReason)"},
     {"m_trayIcon", "messageClicked()", "onSystemTrayMessageClicked()"},
-    {"m_contactsModelWatcher", "finished()", "onContactsModelReady()"},
+    {"m_contactsModelBuilder", "modelReady(QStandardItemModel*)", "onContactsModelReady(QStandardItemModel*)"},
 };
 
 const Row LibraryRows[] = {
@@ -182,6 +182,7 @@ const Row ActionRows[] = {
     {"m_actionUpdateContact", "triggered()", "onUpdateContactRequested()"},
     {"m_actionDeleteContact", "triggered()", "onDeleteContactRequested()"},
     {"m_actionAddContact", "triggered()", "onAddNewContactRequired()"},
+    {"m_actionSmsCdr", "triggered()", "onSmsSendRequest()"},
 };
 
 QByteArray sig(const char *text) { return QByteArray("2") + text; }
@@ -255,8 +256,8 @@ QObject *TestZPGuiWiring::sender(const char *name) const
         return a.clipboard();
     if (n == "m_trayIcon")
         return a.tray();
-    if (n == "m_contactsModelWatcher")
-        return a.contactsWatcher();
+    if (n == "m_contactsModelBuilder")
+        return a.contactsModelBuilder();
     const QMap<QByteArray, QObject *> members = {
         {"m_missedCallBlinkTimer", a.missedCallBlinkTimer()},
         {"m_reconnectTimer", a.reconnectTimer()},

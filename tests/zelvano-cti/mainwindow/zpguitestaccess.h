@@ -49,7 +49,7 @@ public:
     QObject *settingsDialog() const { return g->m_settingsDialog; }
     QObject *dropArea() const { return g->m_dropWidget; }
     QObject *clipboard() const { return g->m_clipboard; }
-    QObject *contactsWatcher() const { return &g->m_contactsModelWatcher; }
+    QObject *contactsModelBuilder() const { return &g->m_contactsModelBuilder; }
     QObject *supervisorPanel() const { return g->m_supervisorPanel; }
     void connectSupervisorPanel() const { g->connectSupervisorPanel(); }
     QMap<QString, customShortcut *> shortcuts() const { return g->m_shortcutsMap; }
@@ -91,6 +91,7 @@ public:
             {"m_actionChatExten", g->m_actionChatExten}, {"m_actionTransferExten", g->m_actionTransferExten},
             {"m_actionForwardExten", g->m_actionForwardExten}, {"m_actionUpdateContact", g->m_actionUpdateContact},
             {"m_actionDeleteContact", g->m_actionDeleteContact}, {"m_actionAddContact", g->m_actionAddContact},
+            {"m_actionSmsCdr", g->m_actionSmsCdr},
         };
         return members.value(name);
     }

@@ -1,0 +1,414 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgchattab.h"
+#include "directory/contactfilterproxymodel.h"
+#include "directory/contactitemdelegate.h"
+#include "directory/customtreeview.h"
+#include "directory/directoryroles.h"
+#include "directory/extenfavouritefilterproxymodel.h"
+#include "directory/extenfilterproxymodel.h"
+#include "directory/extenitemdelegate.h"
+#include "directory/extensionrows.h"
+#include "settings/zsettingsdialog.h"
+#include "supervisor/zspmainwidget.h"
+#include "zctilib.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMovie>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+
+namespace {
+
+// Lamp and tooltip of an extension state; null icon for a state with none.
+struct Lamp
+{
+    int state;
+    const char *tip;
+};
+
+const Lamp Lamps[] = {
+    {0, QT_TRANSLATE_NOOP("ZPGui", "Interno libero")},
+    {1, QT_TRANSLATE_NOOP("ZPGui", "Interno in conversazione")},
+    {2, QT_TRANSLATE_NOOP("ZPGui", "Interno occupato")},
+    {4, QT_TRANSLATE_NOOP("ZPGui", "Stato dell'interno non disponibile")},
+    {8, QT_TRANSLATE_NOOP("ZPGui", "L'interno sta squillando")},
+    {16, QT_TRANSLATE_NOOP("ZPGui", "Interno in attesa")},
+    {-1, QT_TRANSLATE_NOOP("ZPGui", "Stato Interno non disponibile")},
+};
+
+int decimalOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+// Sets an icon only when it differs, so an unchanged lamp does not make
+// the views and proxies look at the row again.
+void setIconOnce(QStandardItem *item, const QIcon &icon)
+{
+    if (item->icon().cacheKey() != icon.cacheKey())
+        item->setIcon(icon);
+}
+
+} // namespace
+
+void ZPGui::initExtensionsModel()
+{
+    if (!m_extensionsModel)
+        m_extensionsModel = new QStandardItemModel(this);
+    m_extensionsModel->clear();
+    ExtensionRows::setHeaders(m_extensionsModel);
+    m_extensionRows.clear();
+
+    // The views let go of the old proxies before they are deleted.
+    QSortFilterProxyModel *oldExten = m_extenProxy;
+    QSortFilterProxyModel *oldFavourites = m_favouritesProxy;
+    m_extenProxy = new ExtenFilterProxyModel(DirectoryRoles::SearchText, this);
+    m_extenProxy->setSourceModel(m_extensionsModel);
+    m_favouritesProxy = new ExtenFavouriteFilterProxyModel(DirectoryRoles::Favourite, this);
+    m_favouritesProxy->setSourceModel(m_extensionsModel);
+    tvExtensions->setModel(m_extenProxy);
+    tvFavourites->setModel(m_favouritesProxy);
+    delete oldExten;
+    delete oldFavourites;
+    resetExtensionsTables(tvExtensions);
+    resetExtensionsTables(tvFavourites);
+}
+
+void ZPGui::resetExtensionsTables(CustomTreeView *view)
+{
+    QHeaderView *header = view->header();
+    header->setSortIndicator(2, Qt::AscendingOrder);
+    if (header->count() != ExtensionRows::ColumnCount)
+        return;
+    const int widths[] = {25, 25, 50, 80};
+    for (int c = 0; c < 4; ++c)
+        header->resizeSection(c, widths[c]);
+    header->resizeSection(7, 10);
+    for (int c : {0, 1, 7})
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+    for (int c = 2; c <= 5; ++c)
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+    view->setColumnHidden(6, true);
+    header->setStretchLastSection(true);
+    view->setItemDelegate(view->objectName() == QLatin1String("tvFavourites") ? m_favouritesDelegate : m_extenDelegate);
+    view->collapseAll();
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ZPGui::resetContactTables(CustomTreeView *view)
+{
+    view->setItemDelegate(m_contactDelegate);
+    QHeaderView *header = view->header();
+    header->setSortIndicator(2, Qt::AscendingOrder);
+    if (header->count() != 5)
+        return;
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->resizeSection(0, 25);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->setSectionResizeMode(3, QHeaderView::Stretch);
+    header->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_settingsDialog->restoreTabState(view);
+    view->collapseAll();
+}
+
+void ZPGui::recvdExtenList(PhoneBookEntryList list)
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
+    initExtensionsModel();
+
+    m_muxExtenModel.lock(Q_FUNC_INFO);
+    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+    for (const PhoneBookEntry &entry : qAsConst(list)) {
+        const qulonglong key = qulonglong(ExtensionRows::extensionKey(entry.exten));
+        const bool favourite = m_settingsDialog->isFavourite(QLatin1Char('E') + entry.exten);
+        const auto reported = m_extensionsMap.constFind(key);
+        ExtensionRows::Row row =
+            ExtensionRows::build(entry, favourite, reported != m_extensionsMap.cend() ? &*reported : nullptr);
+        ExtensionRows::fillRecord(m_extensionsMap[key], entry, row, favourite);
+        const QString main = row.items.at(ExtensionRows::KindColumn)->data(DirectoryRoles::MainNumber).toString();
+        if (!m_extensionRows.contains(main))
+            m_extensionRows.insert(main, m_extensionsModel->rowCount());
+        m_extensionsModel->appendRow(row.items);
+    }
+    const qulonglong own = m_ctiLib ? m_ctiLib->getExten().toULongLong() : 0;
+    if (m_ctiLib && !m_extensionsMap.contains(own)) {
+        ZctiExtenDetails me;
+        me.name = tr("IO");
+        m_extensionsMap.insert(own, me);
+    }
+    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+
+    m_favouritesProxy->setFilterFixedString(QStringLiteral("F"));
+    m_extenProxy->setFilterRegularExpression(
+        QRegularExpression(txtExtSearch->text(), QRegularExpression::CaseInsensitiveOption));
+    m_extenProxy->sort(tvExtensions->header()->sortIndicatorSection(), tvExtensions->header()->sortIndicatorOrder());
+    m_favouritesProxy->sort(tvFavourites->header()->sortIndicatorSection(),
+                            tvFavourites->header()->sortIndicatorOrder());
+    m_muxExtenModel.unlock(Q_FUNC_INFO);
+
+    if (m_ctiLib)
+        m_ctiLib->getExtenStatus();
+    if (m_supervisorPanel)
+        m_supervisorPanel->setExtensionsMap(&m_extensionsMap);
+    tvExtensions->setColumnHidden(ExtensionRows::StateColumn, m_clientMode == CtiOnly);
+    tvFavourites->setColumnHidden(ExtensionRows::StateColumn, m_clientMode == CtiOnly);
+    if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3) && m_supervisorPanel)
+        m_supervisorPanel->refreshQueueStats();
+}
+
+int ZPGui::extensionRow(const QString &exten)
+{
+    const auto matches = [this, &exten](int row) {
+        const QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+        return kind && kind->data(DirectoryRoles::MainNumber).toString() == exten;
+    };
+    const int known = m_extensionRows.value(exten, -1);
+    if (known >= 0 && known < m_extensionsModel->rowCount() && matches(known))
+        return known;
+    // The model changed under the index (emptied at a log-off, for one):
+    // index it again from its rows.
+    m_extensionRows.clear();
+    for (int row = 0; row < m_extensionsModel->rowCount(); ++row) {
+        const QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+        const QString main = kind ? kind->data(DirectoryRoles::MainNumber).toString() : QString();
+        if (!m_extensionRows.contains(main))
+            m_extensionRows.insert(main, row);
+    }
+    const int row = m_extensionRows.value(exten, -1);
+    return row >= 0 && matches(row) ? row : -1;
+}
+
+void ZPGui::updateExtenStatus(ExtenStatus status)
+{
+    bool paused = false;
+    for (int value : qAsConst(status.reservedMap))
+        paused = paused || value != 0;
+    const int exten = decimalOrZero(status.exten);
+    const int state = decimalOrZero(status.state);
+    if (!m_ctiLib || !m_extensionsModel)
+        return;
+
+    if (exten == decimalOrZero(m_ctiLib->getExten())) {
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+            << "Updating local user status. State: " + status.state + " - Paused: "
+                   + (paused ? QStringLiteral("true") : QStringLiteral("false"))
+            << RVNL::EndLine;
+        // Free at the PBX: the lines of calls that ended elsewhere close;
+        // calls still being dialled keep theirs.
+        if (m_clientMode != Softphone && !(m_phoneApi && m_phoneApiAvailable) && state == 0) {
+            QList<qulonglong> stale;
+            for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
+                if (it.value() && it.value()->getCallStatus() != 0)
+                    stale.append(it.key());
+            }
+            for (qulonglong line : qAsConst(stale))
+                closeWdgActiveLine(line);
+        }
+    }
+
+    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+    ZctiExtenDetails &record = m_extensionsMap[qulonglong(exten)];
+    const bool stateChanged = record.state != state;
+    record.state = state;
+    const int ctiLogged = status.ctiLogged == QLatin1String("true") ? 1 : 0;
+    const bool ctiChanged = record.ctiLogged != ctiLogged;
+    record.ctiLogged = ctiLogged;
+    if (wdgChatTab *chat = m_chatTabsMap.value(exten))
+        chat->setRemotePresence(ctiLogged);
+    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+
+    if (stateChanged || ctiChanged) {
+        m_muxExtenModel.lock(Q_FUNC_INFO);
+        const int row = extensionRow(status.exten);
+        if (row >= 0) {
+            QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+            QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
+            kind->setData(status.ctiLogged, DirectoryRoles::CtiLoggedText);
+            lamp->setData(status.state, DirectoryRoles::StateText);
+            changeBlfItem(lamp, tvExtensions);
+            changeBlfItem(lamp, tvFavourites);
+            const QString cti = status.ctiLogged == QLatin1String("true")   ? tr("ZCTI collegato")
+                                : status.ctiLogged == QLatin1String("busy") ? tr("ZCTI occupato")
+                                                                            : tr("ZCTI non collegato");
+            kind->setToolTip(cti);
+            kind->setAccessibleText(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip()
+                                    + QLatin1Char(' ') + QString(cti).replace(QLatin1String("ZCTI"), QLatin1String("REROVA")));
+        }
+        // The booked extension is free: the booked call starts now.
+        if (exten == m_bookedExtension && state == 0) {
+            if (m_ctiLib && m_ctiConnected)
+                m_ctiLib->click2call(status.exten, 1);
+            onCallBookingCanceled();
+        }
+        m_muxExtenModel.unlock(Q_FUNC_INFO);
+    }
+
+    if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3) && m_supervisorPanel)
+        m_supervisorPanel->updateQueueOperatorStatus(exten, state, stateChanged);
+}
+
+void ZPGui::updateExtenListStatus(ExtenStatusList list)
+{
+    if (!m_extensionsModel)
+        return;
+    for (const ExtenStatus &status : qAsConst(list))
+        updateExtenStatus(status);
+    refreshBlfItems(tvExtensions);
+    refreshBlfItems(tvFavourites);
+}
+
+void ZPGui::changeBlfItem(QStandardItem *item, CustomTreeView *view)
+{
+    if (!item || !view || !view->model() || !item->index().isValid())
+        return;
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    const QModelIndex cell = proxy ? proxy->mapFromSource(item->index()) : item->index();
+    if (!cell.isValid())
+        return;
+
+    const int state = item->data(DirectoryRoles::StateText).toInt();
+    QWidget *placed = view->indexWidget(cell);
+    const auto removePlaced = [view, &cell, placed] {
+        if (placed)
+            view->setIndexWidget(cell, nullptr);
+    };
+    const QIcon *icon = nullptr;
+    switch (state) {
+    case 0:
+        icon = &m_iconLedGreen;
+        break;
+    case 1:
+    case 2:
+        icon = &m_iconLedRed;
+        break;
+    case 4:
+    case -1:
+        icon = &m_iconLedGray;
+        break;
+    case 16:
+        icon = &m_iconLedOrange;
+        break;
+    case 8:
+        break;
+    default:
+        return;
+    }
+    QString tip;
+    for (const Lamp &lamp : Lamps) {
+        if (lamp.state == state)
+            tip = tr(lamp.tip);
+    }
+
+    if (state == 8) {
+        item->setIcon(QIcon());
+        removePlaced();
+        auto *label = new QLabel;
+        label->setMargin(4);
+        if (m_blinkMovie->state() == QMovie::Running)
+            label->setMovie(m_blinkMovie);
+        else
+            item->setIcon(QIcon(QStringLiteral(":/images/led_yellow.png")));
+        view->setIndexWidget(cell, label);
+    } else {
+        // A ringing label stays over a call put on hold.
+        if (state != 16)
+            removePlaced();
+        setIconOnce(item, *icon);
+    }
+    item->setToolTip(tip);
+}
+
+void ZPGui::refreshBlfItems(QTreeView *view)
+{
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    if (!proxy || proxy->sourceModel() != m_extensionsModel)
+        return;
+    auto *tree = qobject_cast<CustomTreeView *>(view);
+    for (int r = 0; r < proxy->rowCount(); ++r) {
+        const int row = proxy->mapToSource(proxy->index(r, 0)).row();
+        QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+        QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
+        QStandardItem *favourite = m_extensionsModel->item(row, ExtensionRows::FavouriteColumn);
+        if (!kind || !lamp || !favourite)
+            continue;
+        const QString logged = kind->data(DirectoryRoles::CtiLoggedText).toString();
+        const QString cti = logged == QLatin1String("true")   ? tr("ZCTI collegato")
+                            : logged == QLatin1String("busy") ? tr("ZCTI occupato")
+                                                              : tr("ZCTI non collegato");
+        kind->setToolTip(cti);
+        if (favourite->data(DirectoryRoles::Favourite).toString() == QLatin1String("F"))
+            favourite->setToolTip(tr("Preferito"));
+        if (kind->data(DirectoryRoles::Kind).toInt() == ContactTypeRemoteExten) {
+            setIconOnce(lamp, m_iconLedBlue);
+            lamp->setToolTip(tr("Interno remoto"));
+        } else if (tree) {
+            changeBlfItem(lamp, tree);
+        }
+        kind->setData(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip() + QLatin1Char(' ')
+                          + QString(cti).replace(QLatin1String("ZCTI"), QLatin1String("REROVA")),
+                      Qt::AccessibleDescriptionRole);
+    }
+}
+
+void ZPGui::recvdPhonebook(PhoneBookList books)
+{
+    m_contactsModelBuilder.start(books);
+}
+
+void ZPGui::onContactsModelReady(QStandardItemModel *model)
+{
+    if (!model)
+        return;
+    auto *proxy = new ContactFilterProxyModel;
+    proxy->setFilterRole(DirectoryRoles::SearchText);
+    proxy->setSourceModel(model);
+    tvContacts->setModel(proxy);
+    resetContactTables(tvContacts);
+
+    m_muxContactsModel.lock(Q_FUNC_INFO);
+    delete m_contactsProxy;
+    delete m_contactsModel;
+    m_contactsProxy = proxy;
+    m_contactsModel = model;
+    m_contactsProxy->setFilterRegularExpression(
+        QRegularExpression(txtContactsSearch->text(), QRegularExpression::CaseInsensitiveOption));
+    m_muxContactsModel.unlock(Q_FUNC_INFO);
+    stackedContacts->setCurrentWidget(pageContacts);
+}
+
+void ZPGui::onClickedOnContactsTable(const QModelIndex &index)
+{
+    auto *view = qobject_cast<QTreeView *>(sender());
+    if (!view || (view != tvExtensions && view != tvFavourites) || !index.isValid() || index.parent().isValid()
+        || index.column() != ExtensionRows::FavouriteColumn)
+        return;
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    if (!proxy || proxy->sourceModel() != m_extensionsModel)
+        return;
+    const int row = proxy->mapToSource(index).row();
+    QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+    QStandardItem *favourite = m_extensionsModel->item(row, ExtensionRows::FavouriteColumn);
+    if (!kind || !favourite)
+        return;
+    const QString key = QLatin1Char('E') + kind->data(DirectoryRoles::MainNumber).toString();
+    const QString flag = favourite->data(DirectoryRoles::Favourite).toString();
+    if (flag == QLatin1String("N")) {
+        m_settingsDialog->addFavourite(key);
+        favourite->setData(QStringLiteral("F"), DirectoryRoles::Favourite);
+    } else if (flag == QLatin1String("F")) {
+        m_settingsDialog->removeFavourite(key);
+        favourite->setData(QStringLiteral("N"), DirectoryRoles::Favourite);
+    }
+    m_favouritesProxy->setFilterFixedString(QStringLiteral("F"));
+    m_favouritesProxy->sort(tvFavourites->header()->sortIndicatorSection(),
+                            tvFavourites->header()->sortIndicatorOrder());
+}
