@@ -387,6 +387,7 @@ private:
     friend class ZPGuiCallsTestAccess;
     friend class ZPGuiLinesTestAccess;
     friend class ZPGuiCallStartTestAccess;
+    friend class ZPGuiDirectoryTestAccess;
 
     // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
     // zpgui_incoming.cpp).
@@ -430,9 +431,9 @@ private:
     // The source row of the extension whose main number is the text, -1
     // when none; called with m_muxExtenModel held.
     int extensionRow(const QString &exten);
-    // The number of the active line's other party, "0*" removed; white space
-    // simplified unless simplify is false. Empty without an active line.
-    QString activeRemoteNumber(bool simplify = true) const;
+    // The number of the active line's other party, "0*" removed and white
+    // space simplified. Empty without an active line.
+    QString activeRemoteNumber() const;
     // Whether a softphone call entry may be enabled: not in softphone mode,
     // or with a registered softphone.
     bool softphoneReady() const;

@@ -49,7 +49,7 @@ bool ZPGui::softphoneReady() const
     return m_clientMode != Softphone || (m_engine && m_phoneRegistered);
 }
 
-QString ZPGui::activeRemoteNumber(bool simplify) const
+QString ZPGui::activeRemoteNumber() const
 {
     const wdgActiveLine *line = m_activeLinesMap.value(m_activeLineId);
     if (!line)
@@ -64,7 +64,7 @@ QString ZPGui::activeRemoteNumber(bool simplify) const
             number = parts.last();
     }
     number.remove(QLatin1String("0*"));
-    return simplify ? number.simplified() : number;
+    return number.simplified();
 }
 
 void ZPGui::cdr_cxtMenu(const QPoint &pos)
@@ -173,9 +173,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
     if (source.parent().isValid()) {
         const QStandardItem *item = m_extensionsModel->itemFromIndex(source);
         const int kind = item ? item->data(DirectoryRoles::Kind).toInt() : -1;
-        const bool activeMobile = kind == NumberTypeMobile && !active.isEmpty()
-                                  && activeRemoteNumber(false) == item->text();
-        if (!item || activeMobile || (kind != NumberTypeMobile && kind != NumberTypeEmail && isActive(item->text()))) {
+        if (!item || (kind != NumberTypeEmail && isActive(item->text()))) {
             m_muxExtenModel.unlock(Q_FUNC_INFO);
             return;
         }

@@ -1,0 +1,471 @@
+// The window's context menus on the call log, the extensions and the
+// contacts (entries per row kind, their texts, carried values and enabled
+// states) and what their entries and the double clicks do: CTI commands
+// sent, "mailto:" links opened (caught through the desktop services).
+#include "callstestfixture.h"
+#include "directorytestaccess.h"
+#include "zpguitestaccess.h"
+
+#include "directory/customtreeview.h"
+#include "directory/dlgcontactedit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(DIRECTORY_DATA "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// "text|carried value" of each entry; a disabled one ends in " (off)".
+QStringList describe(const QMenu *menu)
+{
+    QStringList entries;
+    for (const QAction *action : menu->actions())
+        entries << action->text() + QLatin1Char('|') + action->data().toString()
+                       + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    return entries;
+}
+
+// Asks the view for its menu and returns its entries; `act` may trigger one
+// of them while the menu is up. A view that shows no menu gives ["none"].
+QStringList showMenu(QTreeView *view, const std::function<void(QMenu *)> &act = {})
+{
+    QStringList entries {QStringLiteral("none")};
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        entries = describe(menu);
+        if (act)
+            act(menu);
+        menu->close();
+    });
+    emit view->customContextMenuRequested(QPoint());
+    return entries;
+}
+
+QAction *entryStartingWith(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(text))
+            return action;
+    }
+    return nullptr;
+}
+
+// Accepts the contact editor, after filling it, once it is up (looked for
+// every 10 ms, for at most 5 s).
+void acceptNextDialog(const std::function<void(DlgContactEdit *)> &fill = {}, int attempts = 500)
+{
+    QTimer::singleShot(10, [fill, attempts] {
+        auto *dialog = qobject_cast<DlgContactEdit *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (attempts > 0)
+                acceptNextDialog(fill, attempts - 1);
+            return;
+        }
+        if (fill)
+            fill(dialog);
+        dialog->accept();
+    });
+}
+
+QModelIndex rowWith(QAbstractItemModel *model, int column, const QString &text, const QModelIndex &parent = {})
+{
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, column, parent);
+        if (index.data().toString() == text)
+            return index;
+    }
+    return {};
+}
+
+} // namespace
+
+class TestContextMenus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+
+    void callLogMenu_data();
+    void callLogMenu();
+    void callLogAddContact();
+    void extensionMenu_data();
+    void extensionMenu();
+    void extensionMenuDuringACall();
+    void contactsMenu_data();
+    void contactsMenu();
+    void contactEntriesAct();
+    void doubleClicks();
+
+private:
+    bool startWithLists(LoggedInWindow &w, int mode);
+};
+
+bool TestContextMenus::startWithLists(LoggedInWindow &w, int mode)
+{
+    if (!w.start(mode))
+        return false;
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.send(fixture("extenlist.xml"));
+    w.send(fixture("phonebook.xml"));
+    return QTest::qWaitFor([&] { return a.extensions()->rowCount() == 3 && a.contacts() && a.contacts()->rowCount() == 5; },
+                           5000);
+}
+
+void TestContextMenus::callLogMenu_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<int>("roles");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("named mobile, SMS role")
+        << "ANSWER_IN" << "Anna\n3331234567" << 4
+        << QStringList {"Invia SMS: 3331234567|3331234567", "Chiama: 3331234567|0*3331234567"};
+    QTest::newRow("local number") << "NOANSWER_LOCAL_IN" << "3331234567" << 4
+                                  << QStringList {"Chiama: 3331234567|3331234567"};
+    QTest::newRow("unnamed outside number")
+        << "NOANSWER_IN" << "0612345" << 4
+        << QStringList {"Aggiungi 0612345 alla rubrica|0612345", "Chiama: 0612345|0*0612345"};
+    QTest::newRow("mobile without SMS role") << "ANSWER_OUT" << "Anna\n3331234567" << 0
+                                             << QStringList {"Chiama: 3331234567|0*3331234567"};
+    QTest::newRow("party is a word") << "ANSWER_IN" << "Portineria" << 4 << QStringList {"none"};
+}
+
+void TestContextMenus::callLogMenu()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, party);
+    QFETCH(int, roles);
+    QFETCH(QStringList, entries);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    a.setRoleFlags(roles);
+    auto *model = new QStandardItemModel(0, 3);
+    model->appendRow({new QStandardItem(kind), new QStandardItem(party),
+                      new QStandardItem(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00 12 secs"))});
+    QMetaObject::invokeMethod(w.gui.get(), "recvdCdr", Q_ARG(QStandardItemModel *, model));
+    auto *view = a.widget<CustomTreeView>("tvCdr");
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(showMenu(view), QStringList {"none"});
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QCOMPARE(showMenu(view), entries);
+}
+
+void TestContextMenus::callLogAddContact()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *model = new QStandardItemModel(0, 3);
+    model->appendRow({new QStandardItem(QStringLiteral("NOANSWER_IN")), new QStandardItem(QStringLiteral("0612345")),
+                      new QStandardItem(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00"))});
+    QMetaObject::invokeMethod(w.gui.get(), "recvdCdr", Q_ARG(QStandardItemModel *, model));
+    auto *view = a.widget<CustomTreeView>("tvCdr");
+    view->setCurrentIndex(view->model()->index(0, 0));
+
+    QString telephone;
+    acceptNextDialog([&telephone](DlgContactEdit *dialog) {
+        telephone = dialog->getTelNum();
+        dialog->setContact(QStringLiteral("Ada"), QStringLiteral("Neri"), QStringLiteral("Ditta"), QString(),
+                           dialog->getTelNum(), QStringLiteral("ada@ditta.it"));
+    });
+    const int before = w.server->commands().size();
+    showMenu(view, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Aggiungi"))->trigger(); });
+    QCOMPARE(telephone, QStringLiteral("0612345"));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    const QString command = w.commandsSince(before).first();
+    QVERIFY2(command.startsWith(QLatin1String("<AddPhoneBookContact>")), qPrintable(command));
+    for (const char *value : {"Ada", "Neri", "Ditta", "0612345", "ada@ditta.it"})
+        QVERIFY2(command.contains(QLatin1String(value)), value);
+}
+
+void TestContextMenus::extensionMenu_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("roles");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("booked");
+    QTest::addColumn<QStringList>("extension");
+    QTest::addColumn<QStringList>("mobileRow");
+
+    const QStringList mobile {"Chiama: 3331234567|3331234567"};
+    QTest::newRow("free, CTI only") << 0 << 0 << "0" << -1
+                                    << QStringList {"Chiama: 202|202", "Chiama: 3331234567|3331234567",
+                                                    "Invia email a: c.neri@acme.it|", "Chat: 202|"}
+                                    << mobile;
+    QTest::newRow("SMS role") << 1 << 4 << "0" << -1
+                              << QStringList {"Chiama: 202|202", "Chiama: 3331234567|3331234567",
+                                              "Invia SMS: 3331234567|3331234567", "Invia email a: c.neri@acme.it|",
+                                              "Chat: 202|"}
+                              << QStringList {"Chiama: 3331234567|3331234567", "Invia SMS: 3331234567|3331234567"};
+    QTest::newRow("busy: booking") << 1 << 0 << "2" << -1
+                                   << QStringList {"Chiama: 202|202", "Chiama: 3331234567|3331234567",
+                                                   "Invia email a: c.neri@acme.it|", "Chat: 202|",
+                                                   "&Prenota chiamata|202"}
+                                   << mobile;
+    QTest::newRow("busy and booked: cancel") << 1 << 0 << "2" << 202
+                                             << QStringList {"Chiama: 202|202", "Chiama: 3331234567|3331234567",
+                                                             "Invia email a: c.neri@acme.it|", "Chat: 202|",
+                                                             "&Annulla prenotazione chiamata|202"}
+                                             << mobile;
+    QTest::newRow("busy in CTI-only mode: no booking")
+        << 0 << 0 << "2" << -1
+        << QStringList {"Chiama: 202|202", "Chiama: 3331234567|3331234567", "Invia email a: c.neri@acme.it|",
+                        "Chat: 202|"}
+        << mobile;
+    QTest::newRow("softphone not registered")
+        << 2 << 0 << "2" << -1
+        << QStringList {"Chiama: 202|202 (off)", "Chiama: 3331234567|3331234567 (off)",
+                        "Invia email a: c.neri@acme.it|", "Chat: 202|", "&Prenota chiamata|202 (off)"}
+        << QStringList {"Chiama: 3331234567|3331234567 (off)"};
+    QTest::newRow("client logged out: chat off")
+        << 0 << 0 << "4" << -1
+        << QStringList {"Chiama: 202|202", "Chiama: 3331234567|3331234567", "Invia email a: c.neri@acme.it|",
+                        "Chat: 202| (off)"}
+        << mobile;
+}
+
+void TestContextMenus::extensionMenu()
+{
+    QFETCH(int, mode);
+    QFETCH(int, roles);
+    QFETCH(QString, state);
+    QFETCH(int, booked);
+    QFETCH(QStringList, extension);
+    QFETCH(QStringList, mobileRow);
+
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    a.setMode(mode);
+    a.setRoleFlags(roles);
+    a.setBookedExtension(booked);
+    const QString cti = state == QLatin1String("4") ? QStringLiteral("false") : QStringLiteral("true");
+    w.send(QStringLiteral("<ExtensionStatus><EName>202</EName><CTILogged>%1</CTILogged><State>%2</State></ExtensionStatus>")
+               .arg(cti, state));
+    QTRY_COMPARE(a.records().value(202).ctiLogged, cti == QLatin1String("true") ? 1 : 0);
+    QCOMPARE(a.records().value(202).state, state.toInt());
+
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    // No current row: an empty menu.
+    QCOMPARE(showMenu(view), QStringList {});
+    const QModelIndex row = rowWith(view->model(), 2, QStringLiteral("202"));
+    view->setCurrentIndex(row);
+    QCOMPARE(showMenu(view), extension);
+    const QModelIndex number = rowWith(view->model(), 0, QStringLiteral("3331234567"), row.sibling(row.row(), 0));
+    QVERIFY(number.isValid());
+    view->setCurrentIndex(number);
+    QCOMPARE(showMenu(view), mobileRow);
+
+    // The favourites view shows the same menu for its rows.
+    emit view->clicked(row.sibling(row.row(), 7));
+    auto *favourites = a.widget<CustomTreeView>("tvFavourites");
+    QCOMPARE(favourites->model()->rowCount(), 1);
+    favourites->setCurrentIndex(favourites->model()->index(0, 0));
+    QCOMPARE(showMenu(favourites), extension);
+}
+
+void TestContextMenus::extensionMenuDuringACall()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.send(QStringLiteral("<ExtensionStatus><EName>203</EName><CTILogged>true</CTILogged><State>8</State></ExtensionStatus>"));
+    QTRY_COMPARE(a.records().value(203).state, 8);
+    // A call with Carla's mobile is up.
+    QPointer<wdgActiveLine> line = w.gui->openActiveLine(QStringLiteral("\"Carla\"\n0*3331234567"), 42);
+    QVERIFY(line);
+    a.setActiveLineId(42);
+
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    const QModelIndex carla = rowWith(view->model(), 2, QStringLiteral("202"));
+    view->setCurrentIndex(carla);
+    // The party of the call is left out; transfers are offered.
+    QCOMPARE(showMenu(view), (QStringList {"Chiama: 202|202", "Invia email a: c.neri@acme.it|", "Chat: 202|",
+                                           "Trasferisci con offerta a: 202|202", "Inoltra a: 202|202"}));
+    // Its number row gives no menu at all.
+    view->setCurrentIndex(rowWith(view->model(), 0, QStringLiteral("3331234567"), carla.sibling(carla.row(), 0)));
+    QCOMPARE(showMenu(view), QStringList {"none"});
+    // A ringing extension can be picked up (desk phone needed in mode 1:
+    // none here, so no pickup entries); while a transfer is pending no
+    // transfer entries either.
+    a.setTransferPending(true);
+    const QModelIndex dario = rowWith(view->model(), 2, QStringLiteral("203"));
+    view->setCurrentIndex(dario);
+    QCOMPARE(showMenu(view), (QStringList {"Chiama: 203|203", "Chat: 203|"}));
+    a.setTransferPending(false);
+    a.setMode(2);
+    QCOMPARE(showMenu(view), (QStringList {"Chiama: 203|203 (off)", "Chat: 203|", "Trasferisci con offerta a: 203|203 (off)",
+                                           "Inoltra a: 203|203 (off)", "Preleva: 203| (off)",
+                                           "Preleva con invito: 203| (off)"}));
+    w.gui->closeWdgActiveLine(42);
+}
+
+void TestContextMenus::contactsMenu_data()
+{
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<int>("roles");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("own contact, SMS role")
+        << "Anna" << 4
+        << QStringList {"Chiama: 021234|0*021234", "Chiama: 3331112222|0*3331112222", "Invia SMS: 3331112222|3331112222",
+                        "Invia email a: Anna.Bianchi@acme.it|", "Modifica il contatto Anna Bianchi|",
+                        "Elimina il contatto Anna Bianchi|"};
+    QTest::newRow("company contact: no edit")
+        << "Marco" << 0
+        << QStringList {"Chiama: 065551234|0*065551234", "Chiama: +393470000000|0*+393470000000",
+                        "Modifica il contatto Marco Rossi| (off)", "Elimina il contatto Marco Rossi| (off)"};
+}
+
+void TestContextMenus::contactsMenu()
+{
+    QFETCH(QString, contact);
+    QFETCH(int, roles);
+    QFETCH(QStringList, entries);
+
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    a.setRoleFlags(roles);
+    auto *view = a.widget<CustomTreeView>("tvContacts");
+    QCOMPARE(showMenu(view), QStringList {});
+    view->setCurrentIndex(rowWith(view->model(), 1, contact));
+    QCOMPARE(showMenu(view), entries);
+
+    // Entries made for one showing go with the menu when the next is made.
+    QPointer<QAction> first;
+    showMenu(view, [&first](QMenu *menu) { first = menu->actions().first(); });
+    QVERIFY(first);
+    showMenu(view);
+    QVERIFY(!first);
+}
+
+void TestContextMenus::contactEntriesAct()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *view = a.widget<CustomTreeView>("tvContacts");
+    const QModelIndex anna = rowWith(view->model(), 1, QStringLiteral("Anna"));
+    view->setCurrentIndex(anna);
+
+    // E-mail: a "mailto:" link with the address encoded.
+    UrlCatcher mail(QStringLiteral("mailto"));
+    showMenu(view, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Invia email"))->trigger(); });
+    QCOMPARE(mail.urls.size(), 1);
+    QCOMPARE(mail.urls.first().toString(), QStringLiteral("mailto:Anna.Bianchi@acme.it"));
+
+    // Editing: the editor gets the contact (company without the unit) and
+    // the change goes to the server with the contact's id.
+    QStringList shown;
+    acceptNextDialog([&shown](DlgContactEdit *dialog) {
+        shown = QStringList {dialog->getName(), dialog->getSurname(), dialog->getCompany(), dialog->getDivision(),
+                             dialog->getTelNum(), dialog->getEmail()};
+        dialog->setContact(QStringLiteral("Anna"), QStringLiteral("Bianchi-Neri"), dialog->getCompany(),
+                           dialog->getDivision(), dialog->getTelNum(), dialog->getEmail());
+    });
+    int before = w.server->commands().size();
+    showMenu(view, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Modifica"))->trigger(); });
+    QCOMPARE(shown, (QStringList {"Anna", "Bianchi", "ACME", "Vendite", "3331112222", "Anna.Bianchi@acme.it"}));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QString command = w.commandsSince(before).first();
+    QVERIFY2(command.startsWith(QLatin1String("<UpdatePhoneBookContact>")), qPrintable(command));
+    QVERIFY(command.contains(QLatin1String(">11<")));
+    QVERIFY(command.contains(QLatin1String("Bianchi-Neri")));
+
+    // Deletion asks first; No sends nothing, Yes sends the id.
+    QList<ZMessageBoxes::Request> asked;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    ZMessageBoxes::setHandler([&](const ZMessageBoxes::Request &r) {
+        asked << r;
+        return answer;
+    });
+    before = w.server->commands().size();
+    showMenu(view, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Elimina"))->trigger(); });
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, QStringLiteral("Sei sicuro di cancellare il contatto Anna Bianchi?"));
+    QCOMPARE(asked.first().title, QStringLiteral("ZelvanoCTI - Conferma cancellazione contatto"));
+    QCOMPARE(asked.first().defaultButton, QMessageBox::No);
+    QTest::qWait(50);
+    QCOMPARE(w.server->commands().size(), before);
+    answer = QMessageBox::Yes;
+    showMenu(view, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Elimina"))->trigger(); });
+    QVERIFY(w.server->waitForCommands(before + 1));
+    command = w.commandsSince(before).first();
+    QVERIFY2(command.startsWith(QLatin1String("<DeletePhoneBookContact><contact_to_delete>11<")), qPrintable(command));
+    ZMessageBoxes::setHandler({});
+
+    // Editing from a number row does nothing.
+    view->setCurrentIndex(view->model()->index(0, 0, anna.sibling(anna.row(), 0)));
+    QMetaObject::invokeMethod(w.gui.get(), "onUpdateContactRequested");
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestContextMenus::doubleClicks()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *view = a.widget<CustomTreeView>("tvContacts");
+    UrlCatcher mail(QStringLiteral("mailto"));
+
+    // A contact row expands and collapses.
+    const QModelIndex anna = rowWith(view->model(), 1, QStringLiteral("Anna"));
+    emit view->doubleClicked(anna);
+    QVERIFY(view->isExpanded(anna.sibling(anna.row(), 0)));
+    emit view->doubleClicked(anna);
+    QVERIFY(!view->isExpanded(anna.sibling(anna.row(), 0)));
+
+    // An address row opens a mail; its "+" stays a "+".
+    PhoneBookEntry outlook;
+    outlook.firstName = QStringLiteral("Lia");
+    outlook.owner = QStringLiteral("-2");
+    outlook.contactType = QStringLiteral("-2");
+    outlook.numbers.insert(QStringLiteral("lia+cti@fornitore.it"), NumberTypeEmail);
+    PhoneBook book;
+    book.name = QStringLiteral("outlookbook");
+    book.entries = {outlook};
+    QStandardItemModel *first = a.contacts();
+    QMetaObject::invokeMethod(w.gui.get(), "recvdPhonebook", Q_ARG(PhoneBookList, PhoneBookList {book}));
+    QTRY_VERIFY(a.contacts() != first);
+    const QModelIndex lia = rowWith(view->model(), 1, QStringLiteral("Lia"));
+    emit view->doubleClicked(view->model()->index(0, 0, lia.sibling(lia.row(), 0)));
+    QCOMPARE(mail.urls.size(), 1);
+    QCOMPARE(mail.urls.first().toString(), QStringLiteral("mailto:lia+cti@fornitore.it"));
+
+    // An extension's e-mail row from the extensions view too.
+    auto *extensions = a.widget<CustomTreeView>("tvExtensions");
+    const QModelIndex carla = rowWith(extensions->model(), 2, QStringLiteral("202"));
+    const QModelIndex address =
+        rowWith(extensions->model(), 0, QStringLiteral("c.neri@acme.it"), carla.sibling(carla.row(), 0));
+    emit extensions->doubleClicked(address);
+    QCOMPARE(mail.urls.size(), 2);
+    QCOMPARE(mail.urls.last().toString(), QStringLiteral("mailto:c.neri@acme.it"));
+    // An e-mail entry's text with blanks or "?" is encoded, not split into headers.
+    QAction entry(QStringLiteral("Invia email a: a b?cc=x@y.it"));
+    connect(&entry, SIGNAL(triggered()), w.gui.get(), SLOT(emailExtContact()));
+    entry.trigger();
+    QCOMPARE(mail.urls.size(), 3);
+    QCOMPARE(mail.urls.last().toString(QUrl::FullyEncoded), QStringLiteral("mailto:a%20b%3Fcc=x@y.it"));
+}
+
+QTEST_MAIN(TestContextMenus)
+#include "tst_contextmenus.moc"

@@ -1,0 +1,397 @@
+// The window's directory against the scripted CTI server: the extension
+// list and presence reports (lamps, tooltips, ringing animation, after a
+// reconnection too), the phonebook merged with the address book, caller
+// lookups, the extension search and favourites.
+#include "callstestfixture.h"
+#include "directorytestaccess.h"
+#include "zpguitestaccess.h"
+
+#include "directory/contactdetails.h"
+#include "directory/customsearchlineedit.h"
+#include "directory/customtreeview.h"
+#include "settings/zsettingsdialog.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(DIRECTORY_DATA "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+QString status(const QString &exten, const QString &cti, const QString &state)
+{
+    return QStringLiteral("<EName>%1</EName><CTILogged>%2</CTILogged><State>%3</State>").arg(exten, cti, state);
+}
+
+QString statusMessage(const QString &exten, const QString &cti, const QString &state)
+{
+    return QStringLiteral("<ExtensionStatus>") + status(exten, cti, state) + QStringLiteral("</ExtensionStatus>");
+}
+
+const char LoginAnswer[] = "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                           "<SipSecret>s</SipSecret><CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>";
+
+} // namespace
+
+class TestDirectorySlots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+
+    void extensionListBuildsRowsAndRecords();
+    void presenceReportPaintsTheLamp_data();
+    void presenceReportPaintsTheLamp();
+    void statusListAfterReconnection();
+    void bookedExtensionFreeCallsIt();
+    void phonebookMergedWithAddressBook();
+    void incomingCallNamesTheCaller();
+    void extensionSearchAndFavourites();
+
+private:
+    // A logged-in window with the recorded extension list installed.
+    bool startWithExtensions(LoggedInWindow &w, int mode = 0);
+    QStandardItem *lampOf(LoggedInWindow &w, const QString &exten);
+    QStandardItem *kindOf(LoggedInWindow &w, const QString &exten);
+    int rowOf(LoggedInWindow &w, const QString &exten);
+};
+
+bool TestDirectorySlots::startWithExtensions(LoggedInWindow &w, int mode)
+{
+    if (!w.start(mode))
+        return false;
+    const int before = w.server->commands().size();
+    w.send(fixture("extenlist.xml"));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    // The CTI library leaves the user's own extension out of the list.
+    if (!QTest::qWaitFor([&] { return a.extensions()->rowCount() == 3; }, 5000))
+        return false;
+    // The list is followed by a request for every extension's state.
+    return w.server->waitForCommands(before + 1)
+           && w.commandsSince(before).contains(QStringLiteral("<GetExtenStatus></GetExtenStatus>"));
+}
+
+int TestDirectorySlots::rowOf(LoggedInWindow &w, const QString &exten)
+{
+    QStandardItemModel *model = ZPGuiDirectoryTestAccess(w.gui.get()).extensions();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->item(r, 2)->text() == exten)
+            return r;
+    }
+    return -1;
+}
+
+QStandardItem *TestDirectorySlots::lampOf(LoggedInWindow &w, const QString &exten)
+{
+    const int row = rowOf(w, exten);
+    return row < 0 ? nullptr : ZPGuiDirectoryTestAccess(w.gui.get()).extensions()->item(row, 1);
+}
+
+QStandardItem *TestDirectorySlots::kindOf(LoggedInWindow &w, const QString &exten)
+{
+    const int row = rowOf(w, exten);
+    return row < 0 ? nullptr : ZPGuiDirectoryTestAccess(w.gui.get()).extensions()->item(row, 0);
+}
+
+void TestDirectorySlots::extensionListBuildsRowsAndRecords()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    const auto records = a.records();
+    QCOMPARE(records.value(202).name, QStringLiteral("Carla Neri"));
+    QCOMPARE(records.value(202).mobile, QStringLiteral("3331234567"));
+    QCOMPARE(records.value(202).email, QStringLiteral("c.neri@acme.it"));
+    QCOMPARE(records.value(202).state, 4);
+    // The own extension has a record of its own.
+    QCOMPARE(records.value(201).name, QStringLiteral("IO"));
+    QVERIFY(a.isExtenNum(QStringLiteral("203")));
+    QVERIFY(!a.isExtenNum(QStringLiteral("204")));
+    QVERIFY(!a.isExtenNum(QStringLiteral("20x")));
+    // In CTI-only mode the lamp column is hidden.
+    QVERIFY(a.widget<CustomTreeView>("tvExtensions")->isColumnHidden(1));
+    QVERIFY(a.widget<CustomTreeView>("tvExtensions")->isColumnHidden(6));
+
+    // Shown with a phone to drive.
+    LoggedInWindow other;
+    QVERIFY(startWithExtensions(other, 1));
+    QVERIFY(!ZPGuiDirectoryTestAccess(other.gui.get()).widget<CustomTreeView>("tvExtensions")->isColumnHidden(1));
+}
+
+void TestDirectorySlots::presenceReportPaintsTheLamp_data()
+{
+    QTest::addColumn<QString>("cti");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("ctiTip");
+    QTest::addColumn<bool>("blinking");
+
+    QTest::newRow("free, logged in") << "true" << "0" << "green" << "Interno libero" << "ZCTI collegato" << false;
+    QTest::newRow("in conversation") << "false" << "1" << "red" << "Interno in conversazione" << "ZCTI non collegato"
+                                     << false;
+    QTest::newRow("busy, client busy") << "busy" << "2" << "red" << "Interno occupato" << "ZCTI occupato" << false;
+    QTest::newRow("unavailable") << "true" << "4" << "gray" << "Stato dell'interno non disponibile"
+                                 << "ZCTI collegato" << false;
+    QTest::newRow("ringing") << "true" << "8" << "" << "L'interno sta squillando" << "ZCTI collegato" << true;
+    QTest::newRow("on hold") << "true" << "16" << "orange" << "Interno in attesa" << "ZCTI collegato" << false;
+    QTest::newRow("no state") << "true" << "-1" << "gray" << "Stato Interno non disponibile" << "ZCTI collegato"
+                              << false;
+    // A state outside the table keeps the lamp as it was (grey, no tooltip).
+    QTest::newRow("unknown state") << "true" << "3" << "initial" << "" << "ZCTI collegato" << false;
+}
+
+void TestDirectorySlots::presenceReportPaintsTheLamp()
+{
+    QFETCH(QString, cti);
+    QFETCH(QString, state);
+    QFETCH(QString, lamp);
+    QFETCH(QString, tip);
+    QFETCH(QString, ctiTip);
+    QFETCH(bool, blinking);
+
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    QStandardItem *item = lampOf(w, QStringLiteral("202"));
+    QVERIFY(item);
+    const qint64 initialIcon = item->icon().cacheKey();
+
+    w.send(statusMessage(QStringLiteral("202"), cti, state));
+    QTRY_COMPARE(a.records().value(202).ctiLogged, cti == QLatin1String("true") ? 1 : 0);
+    QCOMPARE(a.records().value(202).state, state.toInt());
+    QCOMPARE(item->data(1011).toString(), state);
+    QCOMPARE(item->toolTip(), tip);
+    if (lamp == QLatin1String("initial"))
+        QCOMPARE(item->icon().cacheKey(), initialIcon);
+    else if (!lamp.isEmpty())
+        QCOMPARE(item->icon().cacheKey(), a.lamp(lamp).cacheKey());
+
+    QStandardItem *kind = kindOf(w, QStringLiteral("202"));
+    QCOMPARE(kind->data(1012).toString(), cti);
+    QCOMPARE(kind->toolTip(), ctiTip);
+    QCOMPARE(kind->accessibleText(), kind->data(1013).toString() + tip + QLatin1Char(' ')
+                                         + QString(ctiTip).replace(QLatin1String("ZCTI"), QLatin1String("REROVA")));
+
+    // The ringing animation sits over the lamp cell of the extensions view.
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    auto *label = qobject_cast<QLabel *>(view->indexWidget(proxy->mapFromSource(item->index())));
+    QCOMPARE(label != nullptr, blinking);
+    if (blinking) {
+        QCOMPARE(label->movie(), a.blinkMovie());
+        QVERIFY(item->icon().isNull());
+        // Put on hold while ringing: the label stays.
+        w.send(statusMessage(QStringLiteral("202"), cti, QStringLiteral("16")));
+        QTRY_COMPARE(item->toolTip(), QStringLiteral("Interno in attesa"));
+        QVERIFY(view->indexWidget(proxy->mapFromSource(item->index())));
+        // Free again: the label goes.
+        w.send(statusMessage(QStringLiteral("202"), cti, QStringLiteral("0")));
+        QTRY_COMPARE(item->toolTip(), QStringLiteral("Interno libero"));
+        QVERIFY(!view->indexWidget(proxy->mapFromSource(item->index())));
+    }
+}
+
+void TestDirectorySlots::statusListAfterReconnection()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    ZPGuiTestAccess session(w.gui.get());
+
+    const QString list = QStringLiteral("<ExtenStatusList><Exten>") + status("202", "true", "1")
+                         + QStringLiteral("</Exten><Exten>") + status("9301", "false", "0")
+                         + QStringLiteral("</Exten><Exten>") + status("555", "false", "2")
+                         + QStringLiteral("</Exten></ExtenStatusList>");
+    w.send(list);
+    QTRY_COMPARE(lampOf(w, "202")->toolTip(), QStringLiteral("Interno in conversazione"));
+    // A remote extension shows the blue lamp whatever its state.
+    QCOMPARE(lampOf(w, "9301")->icon().cacheKey(), a.lamp("blue").cacheKey());
+    QCOMPARE(lampOf(w, "9301")->toolTip(), QStringLiteral("Interno remoto"));
+    // An extension without a row still gets its record.
+    QCOMPARE(a.records().value(555).state, 2);
+
+    // The server drops the session.
+    w.send(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>"));
+    QTRY_VERIFY(session.reconnectTimer()->isActive());
+    // A report meanwhile only updates the record.
+    QMetaObject::invokeMethod(w.gui.get(), "updateExtenStatus",
+                              Q_ARG(ExtenStatus, (ExtenStatus {QStringLiteral("203"), QStringLiteral("true"),
+                                                               QStringLiteral("8"), {}, {}})));
+    QCOMPARE(a.records().value(203).state, 8);
+
+    const int before = w.server->commands().size();
+    w.server->expect(w.commandsSince(0).first(), {ScriptedCtiServer::Action::sendMessage(QLatin1String(LoginAnswer))});
+    emit session.reconnectTimer()->timeout({});
+    QVERIFY(w.server->waitForCommands(before + 9));
+    w.send(fixture("extenlist.xml"));
+    QVERIFY(w.server->waitForCommands(before + 10));
+    QCOMPARE(a.extensions()->rowCount(), 3);
+    // The rebuilt rows keep the states reported before, until the next list.
+    QCOMPARE(lampOf(w, "202")->data(1011).toString(), QStringLiteral("1"));
+    const QString again = QStringLiteral("<ExtenStatusList><Exten>") + status("202", "true", "0")
+                          + QStringLiteral("</Exten><Exten>") + status("203", "true", "16")
+                          + QStringLiteral("</Exten></ExtenStatusList>");
+    w.send(again);
+    QTRY_COMPARE(lampOf(w, "202")->icon().cacheKey(), a.lamp("green").cacheKey());
+    QCOMPARE(lampOf(w, "203")->icon().cacheKey(), a.lamp("orange").cacheKey());
+    QCOMPARE(lampOf(w, "203")->toolTip(), QStringLiteral("Interno in attesa"));
+    QCOMPARE(kindOf(w, "203")->toolTip(), QStringLiteral("ZCTI collegato"));
+    QVERIFY(kindOf(w, "203")->data(Qt::AccessibleDescriptionRole).toString().endsWith(
+        QStringLiteral("Interno in attesa REROVA collegato")));
+}
+
+void TestDirectorySlots::bookedExtensionFreeCallsIt()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    a.setBookedExtension(203);
+    w.send(statusMessage("203", "true", "2"));
+    QTRY_COMPARE(a.records().value(203).state, 2);
+    QCOMPARE(a.bookedExtension(), 203);
+    const int before = w.server->commands().size();
+    w.send(statusMessage("203", "true", "0"));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QCOMPARE(w.commandsSince(before).first(),
+             QStringLiteral("<C2C><Exten>201</Exten><Number2Call>203</Number2Call><Type>1</Type></C2C>"));
+    QCOMPARE(a.bookedExtension(), -1);
+}
+
+void TestDirectorySlots::phonebookMergedWithAddressBook()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    QSignalSpy parsed(ZPGuiTestAccess(w.gui.get()).ctiLib(), SIGNAL(phonebookParsed(PhoneBookList)));
+    w.send(fixture("phonebook.xml"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 5);
+    QCOMPARE(a.widget<QStackedWidget>("stackedContacts")->currentWidget(), a.widget<QWidget>("pageContacts"));
+    QCOMPARE(a.widget<CustomTreeView>("tvContacts")->model()->rowCount(), 5);
+    QCOMPARE(parsed.count(), 1);
+
+    // The address book's contacts come after the server's.
+    PhoneBookList books = parsed.first().first().value<PhoneBookList>();
+    PhoneBookEntry outlook;
+    outlook.contactId = QStringLiteral("outlook-1");
+    outlook.firstName = QStringLiteral("Lia");
+    outlook.lastName = QStringLiteral("Esterni");
+    outlook.company = QStringLiteral("Fornitore");
+    outlook.owner = QStringLiteral("-2");
+    outlook.contactType = QStringLiteral("-2");
+    outlook.numbers.insert(QStringLiteral("+39 06 777-888"), NumberTypeFixed);
+    outlook.numbers.insert(QStringLiteral("lia+cti@fornitore.it"), NumberTypeEmail);
+    PhoneBook book;
+    book.name = QStringLiteral("outlookbook");
+    book.entries = {outlook};
+    books.append(book);
+    QStandardItemModel *first = a.contacts();
+    QMetaObject::invokeMethod(w.gui.get(), "recvdPhonebook", Q_ARG(PhoneBookList, books));
+    QTRY_VERIFY(a.contacts() != first);
+    QCOMPARE(a.contacts()->rowCount(), 6);
+    QCOMPARE(a.contacts()->item(5, 1)->text(), QStringLiteral("Lia"));
+    QCOMPARE(a.contacts()->item(5, 0)->toolTip(), QStringLiteral("Contatto Outlook"));
+
+    // Lookups: extensions first, then contacts by their cleaned numbers.
+    const struct
+    {
+        const char *number;
+        const char *name;
+        const char *company;
+    } lookups[] = {
+        {"202", "Carla Neri", "ACME"},
+        {"0*202", "Carla Neri", "ACME"},
+        {"021234", "Anna Bianchi", "ACME Vendite"},
+        {"0*3331112222", "Anna Bianchi", "ACME Vendite"},
+        {"+3906777888", "Lia Esterni", "Fornitore"},
+        {"0000", "", ""},
+    };
+    for (const auto &l : lookups) {
+        const QSharedPointer<ContactDetails> found = a.resolve(QLatin1String(l.number));
+        QVERIFY(found);
+        QCOMPARE(found->name, QLatin1String(l.name));
+        QCOMPARE(found->company, QLatin1String(l.company));
+    }
+}
+
+void TestDirectorySlots::incomingCallNamesTheCaller()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0, QByteArray(),
+                    actionsGroup({{QStringLiteral("zcrm://ringing/<callernum>?name=<callername>&c=<callercompany>"), 0, 0}})));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.send(fixture("phonebook.xml"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 5);
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    w.send(QStringLiteral("<IncomingCall><From>0*021234</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_COMPARE(w.access().ringingLines().size(), 1);
+    QTRY_COMPARE(catcher.urls.size(), 1);
+    const QUrlQuery query(catcher.urls.first());
+    QCOMPARE(catcher.urls.first().path(), QStringLiteral("/021234"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), QStringLiteral("Anna Bianchi"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("c"), QUrl::FullyDecoded), QStringLiteral("ACME Vendite"));
+}
+
+void TestDirectorySlots::extensionSearchAndFavourites()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    auto *favourites = a.widget<CustomTreeView>("tvFavourites");
+    auto *search = a.widget<CustomSearchLineEdit>("txtExtSearch");
+
+    // Typing restarts the debounce timer; its end runs one search.
+    QTest::keyClicks(search, QStringLiteral("acme it"));
+    QVERIFY(a.extSearchTimer()->isActive());
+    QCOMPARE(a.extSearchTimer()->interval(), 150);
+    QCOMPARE(view->model()->rowCount(), 3);
+    emit a.extSearchTimer()->timeout({});
+    QVERIFY(!a.extSearchTimer()->isActive());
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("202"));
+    search->setText(QStringLiteral("bianco"));
+    emit a.extSearchTimer()->timeout({});
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("203"));
+    search->clear();
+    emit a.extSearchTimer()->timeout({});
+    QCOMPARE(view->model()->rowCount(), 3);
+
+    // The star column toggles a favourite, stored in the settings.
+    QCOMPARE(favourites->model()->rowCount(), 0);
+    int row = 0;
+    while (view->model()->index(row, 2).data().toString() != QLatin1String("203"))
+        ++row;
+    emit view->clicked(view->model()->index(row, 7));
+    QVERIFY(ZPGuiTestAccess(w.gui.get()).settings()->isFavourite(QStringLiteral("E203")));
+    QCOMPARE(favourites->model()->rowCount(), 1);
+    QCOMPARE(favourites->model()->index(0, 2).data().toString(), QStringLiteral("203"));
+    // Clicking another column changes nothing; the star again removes it.
+    emit view->clicked(view->model()->index(row, 3));
+    QCOMPARE(favourites->model()->rowCount(), 1);
+    emit favourites->clicked(favourites->model()->index(0, 7));
+    QVERIFY(!ZPGuiTestAccess(w.gui.get()).settings()->isFavourite(QStringLiteral("E203")));
+    QCOMPARE(favourites->model()->rowCount(), 0);
+
+    // A favourite stays one across the next list.
+    emit view->clicked(view->model()->index(row, 7));
+    const int before = w.server->commands().size();
+    w.send(fixture("extenlist.xml"));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QCOMPARE(a.widget<CustomTreeView>("tvFavourites")->model()->rowCount(), 1);
+    QVERIFY(a.records().value(203).favourite);
+}
+
+QTEST_MAIN(TestDirectorySlots)
+#include "tst_directoryslots.moc"
