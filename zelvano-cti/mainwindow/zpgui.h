@@ -19,6 +19,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QVector>
 
 class CdrFilterProxyModel;
 class ContactFilterProxyModel;
@@ -428,6 +429,15 @@ private:
     QString engineAccountName() const;
     // Microphone mute from the label (fromHeadset false) or the headset.
     int applyMicMute(bool mute, bool fromHeadset);
+    struct PresenceTexts;
+    // Applies presence reports to the records and the extension rows;
+    // paint: also paint the lamps of the rows that changed, else return
+    // those rows for the caller to paint.
+    QVector<int> applyExtenStatuses(const ExtenStatusList &list, bool paint);
+    void paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceTexts &texts);
+    // Repaints the extension views after presence changes made with the
+    // model's signals blocked.
+    void repaintExtensionViews();
     // The source row of the extension whose main number is the text, -1
     // when none; called with m_muxExtenModel held.
     int extensionRow(const QString &exten);

@@ -22,25 +22,9 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QVector>
 
 namespace {
-
-// Lamp and tooltip of an extension state; null icon for a state with none.
-struct Lamp
-{
-    int state;
-    const char *tip;
-};
-
-const Lamp Lamps[] = {
-    {0, QT_TRANSLATE_NOOP("ZPGui", "Interno libero")},
-    {1, QT_TRANSLATE_NOOP("ZPGui", "Interno in conversazione")},
-    {2, QT_TRANSLATE_NOOP("ZPGui", "Interno occupato")},
-    {4, QT_TRANSLATE_NOOP("ZPGui", "Stato dell'interno non disponibile")},
-    {8, QT_TRANSLATE_NOOP("ZPGui", "L'interno sta squillando")},
-    {16, QT_TRANSLATE_NOOP("ZPGui", "Interno in attesa")},
-    {-1, QT_TRANSLATE_NOOP("ZPGui", "Stato Interno non disponibile")},
-};
 
 int decimalOrZero(const QString &text)
 {
@@ -58,6 +42,66 @@ void setIconOnce(QStandardItem *item, const QIcon &icon)
 }
 
 } // namespace
+
+// The translated presence texts, looked up once per update instead of once
+// per row.
+struct ZPGui::PresenceTexts
+{
+    QString ctiOn, ctiBusy, ctiOff;
+    QString spokenOn, spokenBusy, spokenOff;
+    QString lamps[7];
+    QString remote, favourite;
+
+    static PresenceTexts current()
+    {
+        PresenceTexts t;
+        t.ctiOn = tr("ZCTI collegato");
+        t.ctiBusy = tr("ZCTI occupato");
+        t.ctiOff = tr("ZCTI non collegato");
+        // The spoken descriptions name the product as it is pronounced.
+        for (auto pair : {std::make_pair(&t.ctiOn, &t.spokenOn), std::make_pair(&t.ctiBusy, &t.spokenBusy),
+                          std::make_pair(&t.ctiOff, &t.spokenOff)})
+            *pair.second = QString(*pair.first).replace(QLatin1String("ZCTI"), QLatin1String("REROVA"));
+        t.lamps[0] = tr("Interno libero");
+        t.lamps[1] = tr("Interno in conversazione");
+        t.lamps[2] = tr("Interno occupato");
+        t.lamps[3] = tr("Stato dell'interno non disponibile");
+        t.lamps[4] = tr("L'interno sta squillando");
+        t.lamps[5] = tr("Interno in attesa");
+        t.lamps[6] = tr("Stato Interno non disponibile");
+        t.remote = tr("Interno remoto");
+        t.favourite = tr("Preferito");
+        return t;
+    }
+    const QString &cti(const QString &logged) const
+    {
+        return logged == QLatin1String("true") ? ctiOn : logged == QLatin1String("busy") ? ctiBusy : ctiOff;
+    }
+    const QString &spokenCti(const QString &logged) const
+    {
+        return logged == QLatin1String("true") ? spokenOn : logged == QLatin1String("busy") ? spokenBusy : spokenOff;
+    }
+    // The tooltip of a lamp state (0, 1, 2, 4, 8, 16, -1).
+    const QString &lampTip(int state) const
+    {
+        switch (state) {
+        case 0:
+            return lamps[0];
+        case 1:
+            return lamps[1];
+        case 2:
+            return lamps[2];
+        case 4:
+            return lamps[3];
+        case 8:
+            return lamps[4];
+        case 16:
+            return lamps[5];
+        default:
+            return lamps[6];
+        }
+    }
+};
 
 void ZPGui::initExtensionsModel()
 {
@@ -84,6 +128,10 @@ void ZPGui::initExtensionsModel()
 
 void ZPGui::resetExtensionsTables(CustomTreeView *view)
 {
+    // Every row is as high as the delegate's one row height; saying so spares
+    // the view from asking every cell of every row again when the lamps of
+    // many rows change at once.
+    view->setUniformRowHeights(true);
     QHeaderView *header = view->header();
     header->setSortIndicator(2, Qt::AscendingOrder);
     if (header->count() != ExtensionRows::ColumnCount)
@@ -189,22 +237,63 @@ int ZPGui::extensionRow(const QString &exten)
 
 void ZPGui::updateExtenStatus(ExtenStatus status)
 {
-    bool paused = false;
-    for (int value : qAsConst(status.reservedMap))
-        paused = paused || value != 0;
-    const int exten = decimalOrZero(status.exten);
-    const int state = decimalOrZero(status.state);
-    if (!m_ctiLib || !m_extensionsModel)
-        return;
+    applyExtenStatuses({status}, true);
+}
 
-    if (exten == decimalOrZero(m_ctiLib->getExten())) {
+void ZPGui::updateExtenListStatus(ExtenStatusList list)
+{
+    if (!m_extensionsModel)
+        return;
+    // The lamps of the whole list are painted once, by the refreshes.
+    const QVector<int> changed = applyExtenStatuses(list, false);
+    refreshBlfItems(tvExtensions);
+    refreshBlfItems(tvFavourites);
+
+    const PresenceTexts texts = PresenceTexts::current();
+    m_muxExtenModel.lock(Q_FUNC_INFO);
+    const bool wasBlocked = m_extensionsModel->blockSignals(true);
+    for (int row : changed) {
+        QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+        const QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
+        if (kind && lamp)
+            kind->setAccessibleText(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip()
+                                    + QLatin1Char(' ') + texts.spokenCti(kind->data(DirectoryRoles::CtiLoggedText).toString()));
+    }
+    m_extensionsModel->blockSignals(wasBlocked);
+    m_muxExtenModel.unlock(Q_FUNC_INFO);
+}
+
+QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
+{
+    QVector<int> changedRows;
+    if (!m_ctiLib || !m_extensionsModel)
+        return changedRows;
+    const int own = decimalOrZero(m_ctiLib->getExten());
+
+    struct Change
+    {
+        int exten;
+        int state;
+        bool stateChanged;
+        bool ctiChanged;
+    };
+    QVector<Change> changes;
+    changes.reserve(list.size());
+    for (const ExtenStatus &status : list) {
+        bool paused = false;
+        for (int value : status.reservedMap)
+            paused = paused || value != 0;
+        const Change change {decimalOrZero(status.exten), decimalOrZero(status.state), false, false};
+        changes.append(change);
+        if (change.exten != own)
+            continue;
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
             << "Updating local user status. State: " + status.state + " - Paused: "
                    + (paused ? QStringLiteral("true") : QStringLiteral("false"))
             << RVNL::EndLine;
         // Free at the PBX: the lines of calls that ended elsewhere close;
         // calls still being dialled keep theirs.
-        if (m_clientMode != Softphone && !(m_phoneApi && m_phoneApiAvailable) && state == 0) {
+        if (m_clientMode != Softphone && !(m_phoneApi && m_phoneApiAvailable) && change.state == 0) {
             QList<qulonglong> stale;
             for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
                 if (it.value() && it.value()->getCallStatus() != 0)
@@ -215,58 +304,79 @@ void ZPGui::updateExtenStatus(ExtenStatus status)
         }
     }
 
+    // One lock of each structure for the whole list.
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    ZctiExtenDetails &record = m_extensionsMap[qulonglong(exten)];
-    const bool stateChanged = record.state != state;
-    record.state = state;
-    const int ctiLogged = status.ctiLogged == QLatin1String("true") ? 1 : 0;
-    const bool ctiChanged = record.ctiLogged != ctiLogged;
-    record.ctiLogged = ctiLogged;
-    if (wdgChatTab *chat = m_chatTabsMap.value(exten))
-        chat->setRemotePresence(ctiLogged);
+    for (int i = 0; i < list.size(); ++i) {
+        Change &change = changes[i];
+        ZctiExtenDetails &record = m_extensionsMap[qulonglong(change.exten)];
+        change.stateChanged = record.state != change.state;
+        record.state = change.state;
+        const int ctiLogged = list.at(i).ctiLogged == QLatin1String("true") ? 1 : 0;
+        change.ctiChanged = record.ctiLogged != ctiLogged;
+        record.ctiLogged = ctiLogged;
+        if (wdgChatTab *chat = m_chatTabsMap.value(change.exten))
+            chat->setRemotePresence(ctiLogged);
+    }
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
 
-    if (stateChanged || ctiChanged) {
+    bool anyChange = false;
+    for (const Change &change : qAsConst(changes))
+        anyChange = anyChange || change.stateChanged || change.ctiChanged;
+    if (anyChange) {
+        const PresenceTexts texts = PresenceTexts::current();
         m_muxExtenModel.lock(Q_FUNC_INFO);
-        const int row = extensionRow(status.exten);
-        if (row >= 0) {
-            QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
-            QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
-            kind->setData(status.ctiLogged, DirectoryRoles::CtiLoggedText);
-            lamp->setData(status.state, DirectoryRoles::StateText);
-            changeBlfItem(lamp, tvExtensions);
-            changeBlfItem(lamp, tvFavourites);
-            const QString cti = status.ctiLogged == QLatin1String("true")   ? tr("ZCTI collegato")
-                                : status.ctiLogged == QLatin1String("busy") ? tr("ZCTI occupato")
-                                                                            : tr("ZCTI non collegato");
-            kind->setToolTip(cti);
-            kind->setAccessibleText(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip()
-                                    + QLatin1Char(' ') + QString(cti).replace(QLatin1String("ZCTI"), QLatin1String("REROVA")));
+        // A list changes many rows: the views are repainted once at its end.
+        const bool wasBlocked = paint || m_extensionsModel->blockSignals(true);
+        for (int i = 0; i < list.size(); ++i) {
+            const Change &change = changes.at(i);
+            if (!change.stateChanged && !change.ctiChanged)
+                continue;
+            const ExtenStatus &status = list.at(i);
+            const int row = extensionRow(status.exten);
+            if (row >= 0) {
+                QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
+                QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
+                kind->setData(status.ctiLogged, DirectoryRoles::CtiLoggedText);
+                lamp->setData(status.state, DirectoryRoles::StateText);
+                kind->setToolTip(texts.cti(status.ctiLogged));
+                if (paint) {
+                    paintLamp(lamp, tvExtensions, texts);
+                    paintLamp(lamp, tvFavourites, texts);
+                    kind->setAccessibleText(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip()
+                                            + QLatin1Char(' ') + texts.spokenCti(status.ctiLogged));
+                } else {
+                    // The spoken text takes the lamp's tooltip once it is painted.
+                    changedRows.append(row);
+                }
+            }
+            // The booked extension is free: the booked call starts now.
+            if (change.exten == m_bookedExtension && change.state == 0) {
+                if (m_ctiLib && m_ctiConnected)
+                    m_ctiLib->click2call(status.exten, 1);
+                onCallBookingCanceled();
+            }
         }
-        // The booked extension is free: the booked call starts now.
-        if (exten == m_bookedExtension && state == 0) {
-            if (m_ctiLib && m_ctiConnected)
-                m_ctiLib->click2call(status.exten, 1);
-            onCallBookingCanceled();
+        if (!paint) {
+            m_extensionsModel->blockSignals(wasBlocked);
+            if (!wasBlocked)
+                repaintExtensionViews();
         }
         m_muxExtenModel.unlock(Q_FUNC_INFO);
     }
 
-    if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3) && m_supervisorPanel)
-        m_supervisorPanel->updateQueueOperatorStatus(exten, state, stateChanged);
-}
-
-void ZPGui::updateExtenListStatus(ExtenStatusList list)
-{
-    if (!m_extensionsModel)
-        return;
-    for (const ExtenStatus &status : qAsConst(list))
-        updateExtenStatus(status);
-    refreshBlfItems(tvExtensions);
-    refreshBlfItems(tvFavourites);
+    if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3) && m_supervisorPanel) {
+        for (const Change &change : qAsConst(changes))
+            m_supervisorPanel->updateQueueOperatorStatus(change.exten, change.state, change.stateChanged);
+    }
+    return changedRows;
 }
 
 void ZPGui::changeBlfItem(QStandardItem *item, CustomTreeView *view)
+{
+    paintLamp(item, view, PresenceTexts::current());
+}
+
+void ZPGui::paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceTexts &texts)
 {
     if (!item || !view || !view->model() || !item->index().isValid())
         return;
@@ -276,11 +386,6 @@ void ZPGui::changeBlfItem(QStandardItem *item, CustomTreeView *view)
         return;
 
     const int state = item->data(DirectoryRoles::StateText).toInt();
-    QWidget *placed = view->indexWidget(cell);
-    const auto removePlaced = [view, &cell, placed] {
-        if (placed)
-            view->setIndexWidget(cell, nullptr);
-    };
     const QIcon *icon = nullptr;
     switch (state) {
     case 0:
@@ -302,15 +407,17 @@ void ZPGui::changeBlfItem(QStandardItem *item, CustomTreeView *view)
     default:
         return;
     }
-    QString tip;
-    for (const Lamp &lamp : Lamps) {
-        if (lamp.state == state)
-            tip = tr(lamp.tip);
-    }
+    QWidget *placed = view->indexWidget(cell);
+    item->setToolTip(texts.lampTip(state));
 
     if (state == 8) {
         item->setIcon(QIcon());
-        removePlaced();
+        // A label already showing the running animation stays.
+        const auto *ringing = qobject_cast<QLabel *>(placed);
+        if (ringing && ringing->movie() == m_blinkMovie && m_blinkMovie->state() == QMovie::Running)
+            return;
+        if (placed)
+            view->setIndexWidget(cell, nullptr);
         auto *label = new QLabel;
         label->setMargin(4);
         if (m_blinkMovie->state() == QMovie::Running)
@@ -318,13 +425,12 @@ void ZPGui::changeBlfItem(QStandardItem *item, CustomTreeView *view)
         else
             item->setIcon(QIcon(QStringLiteral(":/images/led_yellow.png")));
         view->setIndexWidget(cell, label);
-    } else {
-        // A ringing label stays over a call put on hold.
-        if (state != 16)
-            removePlaced();
-        setIconOnce(item, *icon);
+        return;
     }
-    item->setToolTip(tip);
+    // A ringing label stays over a call put on hold.
+    if (placed && state != 16)
+        view->setIndexWidget(cell, nullptr);
+    setIconOnce(item, *icon);
 }
 
 void ZPGui::refreshBlfItems(QTreeView *view)
@@ -333,7 +439,10 @@ void ZPGui::refreshBlfItems(QTreeView *view)
     if (!proxy || proxy->sourceModel() != m_extensionsModel)
         return;
     auto *tree = qobject_cast<CustomTreeView *>(view);
-    for (int r = 0; r < proxy->rowCount(); ++r) {
+    const PresenceTexts texts = PresenceTexts::current();
+    const bool wasBlocked = m_extensionsModel->blockSignals(true);
+    const int rows = proxy->rowCount();
+    for (int r = 0; r < rows; ++r) {
         const int row = proxy->mapToSource(proxy->index(r, 0)).row();
         QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
         QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
@@ -341,22 +450,31 @@ void ZPGui::refreshBlfItems(QTreeView *view)
         if (!kind || !lamp || !favourite)
             continue;
         const QString logged = kind->data(DirectoryRoles::CtiLoggedText).toString();
-        const QString cti = logged == QLatin1String("true")   ? tr("ZCTI collegato")
-                            : logged == QLatin1String("busy") ? tr("ZCTI occupato")
-                                                              : tr("ZCTI non collegato");
-        kind->setToolTip(cti);
+        kind->setToolTip(texts.cti(logged));
         if (favourite->data(DirectoryRoles::Favourite).toString() == QLatin1String("F"))
-            favourite->setToolTip(tr("Preferito"));
+            favourite->setToolTip(texts.favourite);
         if (kind->data(DirectoryRoles::Kind).toInt() == ContactTypeRemoteExten) {
             setIconOnce(lamp, m_iconLedBlue);
-            lamp->setToolTip(tr("Interno remoto"));
+            lamp->setToolTip(texts.remote);
         } else if (tree) {
-            changeBlfItem(lamp, tree);
+            paintLamp(lamp, tree, texts);
         }
         kind->setData(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip() + QLatin1Char(' ')
-                          + QString(cti).replace(QLatin1String("ZCTI"), QLatin1String("REROVA")),
+                          + texts.spokenCti(logged),
                       Qt::AccessibleDescriptionRole);
     }
+    m_extensionsModel->blockSignals(wasBlocked);
+    if (!wasBlocked)
+        repaintExtensionViews();
+}
+
+void ZPGui::repaintExtensionViews()
+{
+    // The proxies filter and sort by the search text, the favourite flag and
+    // the display texts, none of which presence changes: only the views need
+    // painting again.
+    tvExtensions->viewport()->update();
+    tvFavourites->viewport()->update();
 }
 
 void ZPGui::recvdPhonebook(PhoneBookList books)

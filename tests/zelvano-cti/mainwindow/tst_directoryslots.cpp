@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -56,6 +57,7 @@ private slots:
     void phonebookMergedWithAddressBook();
     void incomingCallNamesTheCaller();
     void extensionSearchAndFavourites();
+    void picture();
 
 private:
     // A logged-in window with the recorded extension list installed.
@@ -248,6 +250,8 @@ void TestDirectorySlots::statusListAfterReconnection()
     QCOMPARE(kindOf(w, "203")->toolTip(), QStringLiteral("ZCTI collegato"));
     QVERIFY(kindOf(w, "203")->data(Qt::AccessibleDescriptionRole).toString().endsWith(
         QStringLiteral("Interno in attesa REROVA collegato")));
+    QCOMPARE(kindOf(w, "203")->accessibleText(),
+             kindOf(w, "203")->data(1013).toString() + QStringLiteral("Interno in attesa REROVA collegato"));
 }
 
 void TestDirectorySlots::bookedExtensionFreeCallsIt()
@@ -391,6 +395,51 @@ void TestDirectorySlots::extensionSearchAndFavourites()
     QVERIFY(w.server->waitForCommands(before + 1));
     QCOMPARE(a.widget<CustomTreeView>("tvFavourites")->model()->rowCount(), 1);
     QVERIFY(a.records().value(203).favourite);
+}
+
+void TestDirectorySlots::picture()
+{
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (dir.isEmpty())
+        QSKIP("set ZELVANO_SCREENSHOTS to a folder to write the pictures");
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    QString list = QStringLiteral("<ExtenList>");
+    const char *const people[][3] = {{"Luca", "Verdi", "204"}, {"Sara", "Gialli", "205"}, {"Piero", "Blu", "206"},
+                                     {"Elena", "Rosa", "207"}};
+    for (const auto &p : people)
+        list += QStringLiteral("<User><First>%1</First><Last>%2</Last><Company>ACME</Company><Unit>Vendite</Unit><Contacts>"
+                               "<Contact><Type>exten</Type><Value>%3</Value></Contact></Contacts></User>")
+                    .arg(QLatin1String(p[0]), QLatin1String(p[1]), QLatin1String(p[2]));
+    w.send(fixture("extenlist.xml").replace(QLatin1String("</ExtenList>"), list.mid(9) + QStringLiteral("</ExtenList>")));
+    QTRY_COMPARE(a.extensions()->rowCount(), 7);
+    const QStringList states = {"202", "true", "0", "203", "busy", "2", "9301", "false", "0", "204", "true", "8",
+                                "205", "false", "16", "206", "true", "1", "207", "false", "4"};
+    QString statusList = QStringLiteral("<ExtenStatusList>");
+    for (int i = 0; i < states.size(); i += 3)
+        statusList += QStringLiteral("<Exten>") + status(states.at(i), states.at(i + 1), states.at(i + 2))
+                      + QStringLiteral("</Exten>");
+    w.send(statusList + QStringLiteral("</ExtenStatusList>"));
+    QTRY_COMPARE(a.records().value(207).ctiLogged, 0);
+    w.send(fixture("phonebook.xml"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 5);
+    w.gui->show();
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(a.widget<QWidget>("tvExtensions")))
+            tabs->setCurrentIndex(i);
+    }
+    QTest::qWait(300);
+    QVERIFY(w.gui->grab().save(dir + QStringLiteral("/mainwindow-extensions.png")));
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(a.widget<QWidget>("tvContacts")))
+            tabs->setCurrentIndex(i);
+    }
+    auto *contacts = a.widget<CustomTreeView>("tvContacts");
+    contacts->expand(contacts->model()->index(0, 0));
+    QTest::qWait(300);
+    QVERIFY(w.gui->grab().save(dir + QStringLiteral("/mainwindow-contacts.png")));
 }
 
 QTEST_MAIN(TestDirectorySlots)

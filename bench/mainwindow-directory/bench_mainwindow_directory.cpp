@@ -1,0 +1,184 @@
+// Directory costs of the main window with 5,000 extensions: one presence
+// report, a status list of every extension, the extension search, and the
+// call-log search per keystroke on 5,000 calls.
+#include "mainwindow/zpgui.h"
+
+#include "directory/customsearchlineedit.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const int kExtensions = 5000;
+const int kCalls = 5000;
+
+void writeSettings()
+{
+    QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
+    QFile file(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=1\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+}
+
+PhoneBookEntryList extensions()
+{
+    PhoneBookEntryList list;
+    for (int i = 0; i < kExtensions; ++i) {
+        PhoneBookEntry entry;
+        entry.firstName = QStringLiteral("Nome%1").arg(i);
+        entry.lastName = QStringLiteral("Cognome%1").arg(i);
+        entry.company = QStringLiteral("Ditta %1").arg(i % 50);
+        entry.unit = QStringLiteral("Vendite");
+        entry.exten = QString::number(10000 + i);
+        entry.contactType = QStringLiteral("0");
+        entry.numbers.insert(entry.exten, NumberTypeFixed);
+        entry.numbers.insert(QStringLiteral("u%1@acme.it").arg(i), NumberTypeEmail);
+        list.append(entry);
+    }
+    return list;
+}
+
+// The states of every extension in one list. kind 0: the states of round 0
+// again (nothing changes); 1: every state changes, one extension in 500
+// rings; 2: every state changes and one extension in six rings.
+ExtenStatusList statusList(int round, int kind = 2)
+{
+    static const char *const ringing[] = {"0", "1", "2", "4", "8", "16"};
+    static const char *const quiet[] = {"0", "1", "2", "4", "16"};
+    if (kind == 0) {
+        round = 0;
+        kind = 1;
+    }
+    ExtenStatusList list;
+    for (int i = 0; i < kExtensions; ++i) {
+        const char *state = kind == 2 ? ringing[(i + round) % 6] : (i + round) % 500 == 0 ? "8" : quiet[(i + round) % 5];
+        list.append({QString::number(10000 + i), (i + round) % 3 ? QStringLiteral("true") : QStringLiteral("false"),
+                     QLatin1String(state), {}, {}});
+    }
+    return list;
+}
+
+// A window with the extension list installed (not logged in: the slots
+// under test need no server).
+std::unique_ptr<ZPGui> windowWithExtensions()
+{
+    auto gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.2"));
+    gui->show();
+    if (!QTest::qWaitForWindowExposed(gui.get()))
+        return nullptr;
+    gui->recvdExtenList(extensions());
+    gui->updateExtenListStatus(statusList(0, 0));
+    QCoreApplication::processEvents();
+    return gui;
+}
+
+void BM_PresenceOneExtension(benchmark::State &state)
+{
+    auto gui = windowWithExtensions();
+    if (!gui) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        gui->updateExtenStatus({QStringLiteral("12500"), QStringLiteral("true"),
+                                round % 2 ? QStringLiteral("1") : QStringLiteral("0"), {}, {}});
+    }
+}
+BENCHMARK(BM_PresenceOneExtension)->Unit(benchmark::kMicrosecond);
+
+// Every extension's state in one list: the same states again; all of them
+// changed (ten extensions ringing); all changed with 833 ringing, each
+// newly ringing lamp getting its animated label.
+void BM_PresenceStatusList5000(benchmark::State &state)
+{
+    auto gui = windowWithExtensions();
+    if (!gui) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ExtenStatusList list = statusList(++round, int(state.range(0)));
+        state.ResumeTiming();
+        gui->updateExtenListStatus(list);
+    }
+}
+BENCHMARK(BM_PresenceStatusList5000)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
+
+// The debounced search's work: filter, sort and repaint the lamps.
+void BM_ExtensionSearch5000(benchmark::State &state)
+{
+    auto gui = windowWithExtensions();
+    if (!gui) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    auto *field = gui->findChild<CustomSearchLineEdit *>(QStringLiteral("txtExtSearch"));
+    const QStringList texts = {QStringLiteral("nome12"), QStringLiteral("ditta 4 vendite"), QString(),
+                               QStringLiteral("cognome4999")};
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->blockSignals(true);
+        field->setText(texts.at(round++ % texts.size()));
+        field->blockSignals(false);
+        state.ResumeTiming();
+        gui->triggerExtSearch();
+    }
+}
+BENCHMARK(BM_ExtensionSearch5000)->Unit(benchmark::kMillisecond);
+
+// Typing into the call-log search: each keystroke filters at once.
+void BM_CallLogSearchKeystroke5000(benchmark::State &state)
+{
+    auto gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.2"));
+    auto *model = new QStandardItemModel(0, 3);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (int i = 0; i < kCalls; ++i)
+        model->appendRow({new QStandardItem(i % 3 ? QStringLiteral("ANSWER_IN") : QStringLiteral("NOANSWER_IN")),
+                          new QStandardItem(QStringLiteral("Cliente %1\n0%2").arg(i).arg(612345 + i)),
+                          new QStandardItem(today + QStringLiteral(" %1:%2 %3 secs")
+                                                        .arg(i % 24, 2, 10, QLatin1Char('0'))
+                                                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                                        .arg(i % 300))});
+    gui->recvdCdr(model);
+    auto *field = gui->findChild<CustomSearchLineEdit *>(QStringLiteral("txtCdrSearch"));
+    const QString typed = QStringLiteral("cliente 123");
+    int i = 0;
+    for (auto _ : state) {
+        // setText emits textChanged, which runs the search.
+        field->setText(typed.left(i % typed.size() + 1));
+        ++i;
+    }
+}
+BENCHMARK(BM_CallLogSearchKeystroke5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    // The window writes every lock and state change to the debug output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    writeSettings();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
