@@ -8,6 +8,7 @@
 #include "devices/zpengine.h"
 #include "directory/cdrfilterproxymodel.h"
 #include "directory/cdritemdelegate.h"
+#include "directory/contactfilterproxymodel.h"
 #include "directory/contactitemdelegate.h"
 #include "directory/datefilterproxymodel.h"
 #include "directory/directoryresources.h"
@@ -120,6 +121,8 @@ ZPGui::~ZPGui()
     delete m_dialledNumbersModel;
     delete m_cdrModel;
     delete m_cdrProxy;
+    delete m_contactsProxy;
+    delete m_contactsModel;
     delete m_extenDelegate;
     delete m_favouritesDelegate;
     delete m_contactDelegate;

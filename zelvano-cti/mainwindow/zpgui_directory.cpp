@@ -17,12 +17,15 @@
 #include "zctilib.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMovie>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QVector>
+
+#include <utility>
 
 namespace {
 
@@ -118,8 +121,12 @@ void ZPGui::initExtensionsModel()
     m_extenProxy->setSourceModel(m_extensionsModel);
     m_favouritesProxy = new ExtenFavouriteFilterProxyModel(DirectoryRoles::Favourite, this);
     m_favouritesProxy->setSourceModel(m_extensionsModel);
+    // A view keeps the selection model of its old model: it goes too.
+    QItemSelectionModel *oldSelections[] = {tvExtensions->selectionModel(), tvFavourites->selectionModel()};
     tvExtensions->setModel(m_extenProxy);
     tvFavourites->setModel(m_favouritesProxy);
+    for (QItemSelectionModel *selection : oldSelections)
+        delete selection;
     delete oldExten;
     delete oldFavourites;
     resetExtensionsTables(tvExtensions);
@@ -489,7 +496,9 @@ void ZPGui::onContactsModelReady(QStandardItemModel *model)
     auto *proxy = new ContactFilterProxyModel;
     proxy->setFilterRole(DirectoryRoles::SearchText);
     proxy->setSourceModel(model);
+    QItemSelectionModel *oldSelection = tvContacts->selectionModel();
     tvContacts->setModel(proxy);
+    delete oldSelection;
     resetContactTables(tvContacts);
 
     m_muxContactsModel.lock(Q_FUNC_INFO);
