@@ -61,6 +61,8 @@ private slots:
 
     void bookingShowsReplacesAndCancels();
     void bookingIgnoresOtherSenders();
+    void bookedCallPlacedWhenTheExtensionIsFree_data();
+    void bookedCallPlacedWhenTheExtensionIsFree();
 
     void screenshot();
 
@@ -447,6 +449,56 @@ void TestWindowCallStart::bookingIgnoresOtherSenders()
     gui()->onCallBooked();
     QCOMPARE(access().bookedExtension(), -1);
     QVERIFY(!access().bookedWidget());
+}
+
+void TestWindowCallStart::bookedCallPlacedWhenTheExtensionIsFree_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("cti only") << int(ZPGui::CtiOnly);
+    QTest::newRow("desk phone") << int(ZPGui::DeskPhone);
+    QTest::newRow("softphone") << int(ZPGui::Softphone);
+}
+
+// Whatever the operating mode, the PBX places a released booking: one
+// click-to-call of type 1, and the booking is over.
+void TestWindowCallStart::bookedCallPlacedWhenTheExtensionIsFree()
+{
+    QFETCH(int, mode);
+    RecordingPhoneApi api;
+    access().setMode(mode);
+    if (mode == ZPGui::DeskPhone)
+        access().setPhoneApi(&api);
+    access().addExtension(202, QStringLiteral("Giulia Neri"), 2);
+    access().bookAction()->setData(202);
+    access().bookAction()->trigger();
+    QPointer<wdgBookedLine> booked(access().bookedWidget());
+    QVERIFY(booked);
+
+    const auto presence = [this](const char *exten, const char *state) {
+        m_w->send(QStringLiteral("<ExtensionStatus><EName>%1</EName><CTILogged>true</CTILogged><State>%2</State>"
+                                 "</ExtensionStatus>")
+                      .arg(QLatin1String(exten), QLatin1String(state)));
+    };
+    // Another extension's release, or the booked one still ringing: nothing.
+    int before = commandCount();
+    presence("204", "0");
+    presence("202", "8");
+    QCOMPARE(commandsAfter(before, false), QStringList());
+    QCOMPARE(access().bookedExtension(), 202);
+
+    presence("202", "0");
+    QCOMPARE(commandsAfter(before, true), QStringList{c2c("202", 1)});
+    QCOMPARE(access().bookedExtension(), -1);
+    QVERIFY(!access().bookedWidget());
+    QTRY_VERIFY(booked.isNull());
+    QVERIFY(api.calls.isEmpty());
+
+    // Free again later: no second call.
+    before = commandCount();
+    presence("202", "2");
+    presence("202", "0");
+    QCOMPARE(commandsAfter(before, false), QStringList());
+    access().setPhoneApi(nullptr);
 }
 
 void TestWindowCallStart::screenshot()
