@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +169,9 @@ void BM_RingingNoticeToWidgetShown(benchmark::State &state)
     const QString caller = state.range(0) == 0   ? contactNumber(kContacts - 1)
                            : state.range(0) == 1 ? QStringLiteral("0698765432")
                                                  : QString::number(1000 + kExtensions - 1);
+    const QString expectedName = state.range(0) == 0   ? QStringLiteral("Anna%1").arg(kContacts - 1)
+                                 : state.range(0) == 1 ? QStringLiteral("0698765432")
+                                                       : QStringLiteral("Nome%1").arg(kExtensions - 1);
     static qulonglong line = 0x100;
     for (auto _ : state) {
         ++line;
@@ -184,6 +188,12 @@ void BM_RingingNoticeToWidgetShown(benchmark::State &state)
             return;
         }
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        // The caller must have been found where it is.
+        const QLabel *callee = shownRingingWidget(w->gui.get())->findChild<QLabel *>(QStringLiteral("lblCallee"));
+        if (!callee || !callee->text().contains(expectedName)) {
+            state.SkipWithError("the caller was not named");
+            return;
+        }
 
         // Answered elsewhere: the widget goes before the next notice.
         w->gui->onDisconnectedCall(line);
