@@ -1,5 +1,6 @@
 #include "mainwindow/zpgui.h"
 
+#include "mainwindow/cticallinfo.h"
 #include "mainwindow/dlgzphone.h"
 #include "mainwindow/zphonelogger.h"
 
