@@ -38,6 +38,11 @@ int StartupCycles::run()
         // the window's objects (the CTI session among them) still need it
         // while they are torn down.
         delete m_window.data();
+        // Deletions the window left for later (the CTI socket letting its
+        // log-off out) happen now: the application object takes any that
+        // are still pending with it, and the socket would stay open.
+        if (m_app)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete m_app;
         m_app = new QApplication(m_argc, m_argv);
 
