@@ -15,6 +15,26 @@
 set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 
+# The longest tests with their usual run time in seconds on a loaded machine:
+# ctest starts them first, so that a parallel run does not end waiting on
+# one of them. Other tests keep ctest's own order.
+set(ZELVANO_LONG_TESTS
+    test_devapi 90
+    tst_engine_e2e 55
+    tst_callapirefusals 45
+    tst_siphandler 32
+    tst_enginesip 32
+    tst_zpengine_tones 32
+    tst_zpengine_calls 32
+    tst_zpengine_devices 30
+    tst_zpengine_headset 22
+    tst_zpengine_account 20
+    tst_callapisip 20
+    tst_malformedsip 19
+    tst_snomphoneapi 19
+    test_rtpcall 18
+    test_sounddevices 17)
+
 function(_zelvano_test_env out)
     set(env ${ARGN})
     if(ZELVANO_ASAN_UBSAN)
@@ -42,6 +62,12 @@ function(_zelvano_register_test name)
         ENVIRONMENT "${env}")
     if(T_RUN_SERIAL)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    list(FIND ZELVANO_LONG_TESTS ${name} at)
+    if(at GREATER_EQUAL 0)
+        math(EXPR at "${at} + 1")
+        list(GET ZELVANO_LONG_TESTS ${at} cost)
+        set_tests_properties(${name} PROPERTIES COST ${cost})
     endif()
 endfunction()
 

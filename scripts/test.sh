@@ -23,9 +23,11 @@ pass() {
     ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 --repeat until-pass:2
 }
 
-pass normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The suite's own code builds without optimisation (a third of the build
+# time); the code under test keeps each pass's options.
+pass normal -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANO_TEST_CODE_FLAGS=-O0
 pass tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_TSAN=ON -DZELVANO_BUILD_BENCH=OFF
-pass asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON -DZELVANO_BUILD_BENCH=OFF
+pass asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON -DZELVANO_BUILD_BENCH=OFF -DZELVANO_TEST_CODE_FLAGS=-O0
 
 echo "=== fuzz build (clang, libFuzzer) ==="
 fuzzdir="$root/build/test-fuzz"
