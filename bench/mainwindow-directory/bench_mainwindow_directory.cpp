@@ -92,6 +92,11 @@ void BM_PresenceOneExtension(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         ++round;
+        if (round % 1000 == 0) {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
         gui->updateExtenStatus({QStringLiteral("12500"), QStringLiteral("true"),
                                 round % 2 ? QStringLiteral("1") : QStringLiteral("0"), {}, {}});
     }
@@ -112,6 +117,10 @@ void BM_PresenceStatusList5000(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const ExtenStatusList list = statusList(++round, int(state.range(0)));
+        // The window's event loop runs between two lists: labels deleted
+        // later go, repaints happen.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         gui->updateExtenListStatus(list);
     }
@@ -135,6 +144,8 @@ void BM_ExtensionSearch5000(benchmark::State &state)
         field->blockSignals(true);
         field->setText(texts.at(round++ % texts.size()));
         field->blockSignals(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         gui->triggerExtSearch();
     }

@@ -434,6 +434,29 @@ void TestContextMenus::doubleClicks()
     emit view->doubleClicked(anna);
     QVERIFY(!view->isExpanded(anna.sibling(anna.row(), 0)));
 
+    // A number row of a contact is dialled with the outside-line prefix; of
+    // an extension as it is (click-to-call here, without a phone to drive).
+    int before = w.server->commands().size();
+    emit view->doubleClicked(view->model()->index(0, 0, anna.sibling(anna.row(), 0)));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QCOMPARE(w.commandsSince(before).first(),
+             QStringLiteral("<C2C><Exten>201</Exten><Number2Call>0*021234</Number2Call><Type>0</Type></C2C>"));
+    auto *extensionView = a.widget<CustomTreeView>("tvExtensions");
+    const QModelIndex dario = rowWith(extensionView->model(), 2, QStringLiteral("203"));
+    before = w.server->commands().size();
+    emit extensionView->doubleClicked(extensionView->model()->index(0, 0, dario.sibling(dario.row(), 0)));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QCOMPARE(w.commandsSince(before).first(),
+             QStringLiteral("<C2C><Exten>201</Exten><Number2Call>203</Number2Call><Type>0</Type></C2C>"));
+    // A contacts-menu call entry dials the carried number, "+" as "00".
+    const QModelIndex marco = rowWith(view->model(), 1, QStringLiteral("Marco"));
+    view->setCurrentIndex(marco);
+    before = w.server->commands().size();
+    showMenu(view, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Chiama: +39"))->trigger(); });
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QCOMPARE(w.commandsSince(before).first(),
+             QStringLiteral("<C2C><Exten>201</Exten><Number2Call>0*00393470000000</Number2Call><Type>0</Type></C2C>"));
+
     // An address row opens a mail; its "+" stays a "+".
     PhoneBookEntry outlook;
     outlook.firstName = QStringLiteral("Lia");
