@@ -30,14 +30,19 @@ constexpr int kMaxPtime = 200;
 
 // Every media line is "m=" media, port (with an optional "/count"),
 // transport (tokens joined by "/") and formats, all tokens (RFC 4566) split
-// by spaces.
+// by spaces. The SDP parser skips the spaces and tabs before a line's type,
+// so an indented media line is a media line too.
 bool mediaLinesAreWellFormed(const QByteArray &sdp)
 {
     static const QString token = QStringLiteral("[!#-'*+\\-.0-9A-Z^-~]+");
     static const QRegularExpression mediaLine(QStringLiteral("^m=%1 +[0-9]+(/[0-9]+)? +%1(/%1)*( +%1)* *$").arg(token));
     const QList<QByteArray> lines = QByteArray(sdp).replace('\r', '\n').split('\n');
     for (const QByteArray &line : lines) {
-        if (line.startsWith("m=") && !mediaLine.match(QString::fromLatin1(line)).hasMatch())
+        int start = 0;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+            ++start;
+        const QByteArray text = line.mid(start);
+        if (text.startsWith("m=") && !mediaLine.match(QString::fromLatin1(text)).hasMatch())
             return false;
     }
     return true;

@@ -239,6 +239,13 @@ void TestMoIpLine::negotiation_data()
         << offer("m=audio 40000 udp ;\r\n") << -22 << "" << -1 << -1 << -1 << 101;
     QTest::newRow("format after a broken transport")
         << offer("m=audio 4000TPR0 /AVP 110 18 96\r\n") << -22 << "" << -1 << -1 << -1 << 101;
+    // Found by fuzzing: the SDP parser skips the spaces and tabs before a
+    // line's type, so an indented media line with a format that is no token
+    // made it allocate without bound.
+    QTest::newRow("indented media line")
+        << offer("m=audio 40000 RTP/AVP 8\r\n m=o 0 0 ?\r\n") << -22 << "" << -1 << -1 << -1 << 101;
+    QTest::newRow("media line after a lone carriage return")
+        << offer("m=audio 40000 RTP/AVP 8\r\na=x\r\tm=o 0 0 ?\r\n") << -22 << "" << -1 << -1 << -1 << 101;
     QTest::newRow("format that is no token") << offer("m=audio 40000 RTP/AVP 8 (0)\r\n") << -22 << "" << -1 << -1
                                               << -1 << 101;
     QTest::newRow("ilbc offered") << offer("m=audio 40000 RTP/AVP 97\r\na=rtpmap:97 iLBC/8000\r\na=fmtp:97 mode=30\r\n")
