@@ -96,10 +96,13 @@ public:
     int connectionCount() const { return m_connectionCount; }
     bool isClientConnected() const;
 
-    // Runs the event loop until count commands in all have arrived.
-    bool waitForCommands(int count, int timeoutMs = 5000);
+    // Runs the event loop until count commands in all have arrived. The
+    // waits end as soon as the condition holds; their bound is generous
+    // because a login under the sanitizers on a small, busy machine takes
+    // seconds.
+    bool waitForCommands(int count, int timeoutMs = 20000);
     // Runs the event loop until a client has finished the TLS handshake.
-    bool waitForEncryptedClient(int timeoutMs = 5000);
+    bool waitForEncryptedClient(int timeoutMs = 20000);
 
     static QByteArray message(const QString &body);
     // The envelope the client must send around a command.
