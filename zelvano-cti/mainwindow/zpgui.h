@@ -389,6 +389,7 @@ private:
     friend class ZPGuiLinesTestAccess;
     friend class ZPGuiCallStartTestAccess;
     friend class ZPGuiDirectoryTestAccess;
+    friend class ZPGuiSoftphoneTestAccess;
 
     // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
     // zpgui_incoming.cpp).

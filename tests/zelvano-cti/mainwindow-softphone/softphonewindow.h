@@ -1,0 +1,326 @@
+#pragma once
+
+#include "../mainwindow/callstestfixture.h"
+
+#include "baresipcontrol.h"
+#include "sippeers.h"
+#include "softphonetestbed.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgballoonmessage.h"
+#include "calls/wdgincomingcallline.h"
+#include "calls/wdgonholdline.h"
+#include "devices/zpaccount.h"
+#include "devices/zpengine.h"
+#include "orxqtengine.h"
+#include "mainwindow/cticallinfo.h"
+#include "mainwindow/zpgui.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The softphone tests' view of the window: its engine wrapper, levels and
+// line maps.
+class ZPGuiSoftphoneTestAccess
+{
+public:
+    explicit ZPGuiSoftphoneTestAccess(ZPGui *gui) : g(gui) {}
+
+    ZPEngine *engine() const { return g->m_engine; }
+    int micLevel() const { return g->m_micLevel; }
+    int spkLevel() const { return g->m_spkLevel; }
+    bool micMuted() const { return g->m_micMuted; }
+    bool spkMuted() const { return g->m_spkMuted; }
+    bool registered() const { return g->m_phoneRegistered; }
+    bool transferPending() const { return g->m_transferPending; }
+    bool missedCallBlinking() const { return g->m_missedCallBlinkTimer->isActive(); }
+    void stopMissedCallBlinking() const { g->m_missedCallBlinkTimer->stop(); }
+    qulonglong activeLineId() const { return g->m_activeLineId; }
+    QMap<qulonglong, wdgActiveLine *> activeLines() const { return g->m_activeLinesMap; }
+    QMap<qulonglong, wdgIncomingCallLine *> ringing() const { return g->m_incomingLinesMap; }
+    QMap<qulonglong, wdgOnHoldLine *> held() const { return g->m_heldLinesMap; }
+    QList<qulonglong> heldOrder() const { return g->m_OnHoldLinesMap; }
+    QMap<qulonglong, wdgBalloonMessage *> balloons() const { return g->m_balloonMap; }
+    QString balloonQueueText(qulonglong line) const
+    {
+        const wdgBalloonMessage *balloon = g->m_balloonMap.value(line);
+        const QLabel *label = balloon ? balloon->findChild<QLabel *>(QStringLiteral("lblQueueInfo")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    // "line dir N num N local C remote C uid U queue Q" per record.
+    QStringList records() const
+    {
+        QStringList list;
+        for (auto it = g->m_zctiCallsMap.cbegin(); it != g->m_zctiCallsMap.cend(); ++it)
+            list << QStringLiteral("%1 dir %2 num %3 local %4 remote %5 uid %6 queue %7")
+                        .arg(it.key())
+                        .arg(it.value()->direction)
+                        .arg(it.value()->remoteNumber, it.value()->localChannel, it.value()->remoteChannel,
+                             it.value()->uniqueId, it.value()->queueInfo);
+        return list;
+    }
+
+    template<typename T>
+    T *widget(const char *name) const { return g->findChild<T *>(QLatin1String(name)); }
+
+private:
+    ZPGui *g;
+};
+
+// A window in softphone mode logged in as user bob against the scripted CTI
+// server, with its engine registered at kamailio as extension 201, in the
+// test's own network namespace (see SoftphoneTestBed for the addresses).
+// The settings name kamailio's address as the PBX; the login answer gives
+// the engine's address as the client's address and kamailio's password as
+// the SIP secret.
+class SoftphoneWindow
+{
+public:
+    // Sound card and registrar; once per test program.
+    bool startPeers()
+    {
+        bed = std::make_unique<SoftphoneTestBed::Bed>();
+        if (!bed->startSound() || !bed->startKamailio()) {
+            m_reason = bed->reason();
+            return false;
+        }
+        return true;
+    }
+
+    static QString loginAnswer(const QString &exten, const QString &secret = QLatin1String(SoftphoneTestBed::kPassword))
+    {
+        return QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>%1</Exten>"
+                              "<SipSecret>%2</SipSecret><CcRole>OPERATOR</CcRole><clientIpAddr>%3</clientIpAddr>"
+                              "</Authenticated>")
+            .arg(exten, secret, QLatin1String(SoftphoneTestBed::kEngineIp));
+    }
+
+    // The window logs in; the login answer starts its softphone. settings
+    // adds lines to the CTI group, groups whole groups.
+    bool login(const QByteArray &settings = QByteArray(), const QByteArray &groups = QByteArray(),
+               const QString &secret = QLatin1String(SoftphoneTestBed::kPassword))
+    {
+        env = std::make_unique<GuiTestEnv>();
+        server = std::make_unique<ScriptedCtiServer>();
+        if (!env->home.isValid() || !server->start() || !server->issueAddressCertificate()) {
+            m_reason = QStringLiteral("no CTI server");
+            return false;
+        }
+        env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(SoftphoneTestBed::kRegistrarIp)
+                            + "\nuser=bob\napplicationMode=2\nLanguage=0\n" + settings + "[GUI]\nx=10\ny=10\n"
+                            + groups);
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+        server->expect(
+            QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
+            {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server->address());
+        if (!QTest::qWaitFor([this] { return access().engine() != nullptr; }, 10000)) {
+            m_reason = QStringLiteral("no softphone after the login answer");
+            return false;
+        }
+        return true;
+    }
+
+    bool waitRegistered()
+    {
+        if (QTest::qWaitFor([this] { return access().registered(); }, 10000))
+            return true;
+        m_reason = QStringLiteral("the softphone did not register");
+        return false;
+    }
+
+    // The queues 3 "Vendite" and 7 "Assistenza" with the own extension 201
+    // as member, as the server lists them to an operator: the window's queue
+    // labels come from their names.
+    void sendQueues()
+    {
+        const QString member = QStringLiteral("<operator><name>SIP/201</name><lastCall>0</lastCall>"
+                                              "<membership>static</membership><paused>0</paused>"
+                                              "<statusAge>0</statusAge></operator>");
+        send(QStringLiteral("<QueuesStatsList>"
+                            "<QueueStats><Id>queue_3</Id><Name>Vendite</Name><currentCalls>1</currentCalls>%1</QueueStats>"
+                            "<QueueStats><Id>queue_7</Id><Name>Assistenza</Name><currentCalls>0</currentCalls>%1"
+                            "</QueueStats></QueuesStatsList>")
+                 .arg(member));
+    }
+
+    void send(const QString &body) { server->send(ScriptedCtiServer::message(body)); }
+
+    // baresip (user 200, not registered) calls the window's extension 201
+    // through kamailio; the line once the window shows it ringing, -1
+    // otherwise.
+    qlonglong callFromBaresip(const QString &displayName = QString())
+    {
+        if (!bed->startBaresip(false, QStringLiteral("manual"), displayName)) {
+            m_reason = bed->reason();
+            return -1;
+        }
+        const QMap<qulonglong, wdgIncomingCallLine *> before = access().ringing();
+        if (!bed->control()->command(QStringLiteral("dial"),
+                                     QStringLiteral("sip:201@%1").arg(QLatin1String(SoftphoneTestBed::kRegistrarIp)))) {
+            m_reason = QStringLiteral("baresip did not dial");
+            return -1;
+        }
+        if (!QTest::qWaitFor([&] { return access().ringing().size() > before.size(); }, 10000)) {
+            m_reason = QStringLiteral("no ringing call\n") + bed->diagnostics();
+            return -1;
+        }
+        for (qulonglong line : access().ringing().keys()) {
+            if (!before.contains(line))
+                return qlonglong(line);
+        }
+        return -1;
+    }
+
+    // Answers the ringing line through its widget and waits until both
+    // sides have the call established.
+    bool answer(qulonglong line)
+    {
+        wdgIncomingCallLine *ringing = access().ringing().value(line);
+        if (!ringing) {
+            m_reason = QStringLiteral("no ringing widget");
+            return false;
+        }
+        const int calls = bed->control()->eventCount(QStringLiteral("CALL_ESTABLISHED"));
+        ringing->answerCall();
+        const bool up = QTest::qWaitFor(
+            [&] {
+                const wdgActiveLine *active = access().activeLines().value(line);
+                return active && active->getCallStatus() == 1 && access().activeLineId() == line;
+            },
+            10000);
+        if (!up || bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, calls + 1).isEmpty()) {
+            m_reason = QStringLiteral("the call was not established\n") + bed->diagnostics();
+            return false;
+        }
+        return true;
+    }
+
+    // Between two test functions: baresip goes, and every line of the
+    // window and the engine is free again.
+    bool settle()
+    {
+        if (bed)
+            bed->stopBaresip();
+        if (!gui)
+            return true;
+        const bool free = QTest::qWaitFor(
+            [this] {
+                return access().activeLines().isEmpty() && access().ringing().isEmpty()
+                    && (!access().engine() || access().engine()->getNumberOfFreeLines() == 10);
+            },
+            10000);
+        QTest::qWait(0);
+        if (!free) {
+            QStringList ringing;
+            for (qulonglong line : access().ringing().keys())
+                ringing << QString::number(line);
+            QStringList active;
+            for (qulonglong line : access().activeLines().keys())
+                active << QString::number(line);
+            m_reason = QStringLiteral("lines left: ringing %1, active %2, engine lines free %3")
+                           .arg(ringing.join(QLatin1Char(' ')), active.join(QLatin1Char(' ')))
+                           .arg(access().engine() ? access().engine()->getNumberOfFreeLines() : -1);
+        }
+        return free;
+    }
+
+    // The engine plays the tone file on that output device.
+    bool tonePlays(const QString &file, int outputId) const
+    {
+        const QMap<int, QString> inputs = SoftphoneTestBed::connections(access().engine()->engine()).value(outputId);
+        for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
+            if (it.key() != outputId && it.value().endsWith(QLatin1Char('/') + file))
+                return true;
+        }
+        return false;
+    }
+
+    ZPGuiSoftphoneTestAccess access() const { return ZPGuiSoftphoneTestAccess(gui.get()); }
+    QString reason() const { return m_reason; }
+
+    ~SoftphoneWindow()
+    {
+        gui.reset();
+        server.reset();
+        QTest::qWait(0);
+        env.reset();
+        bed.reset();
+    }
+
+    std::unique_ptr<SoftphoneTestBed::Bed> bed;
+    std::unique_ptr<GuiTestEnv> env;
+    std::unique_ptr<ScriptedCtiServer> server;
+    std::unique_ptr<ZPGui> gui;
+
+private:
+    QString m_reason;
+};
+
+// The CTI server's call notices, and the URLs the automatic actions open.
+namespace CtiNotices {
+
+inline QString incoming(const QString &from, const QString &uid, const QString &channel, const QString &queue)
+{
+    return QStringLiteral("<IncomingCall><From>%1</From><Uid>%2</Uid><toChannel>%3</toChannel><FromQ>%4</FromQ>"
+                          "</IncomingCall>")
+        .arg(from, uid, channel, queue);
+}
+
+inline QString answered(const QString &from, const QString &to, const QString &uid, const QString &remote)
+{
+    return QStringLiteral("<AnsweredCall><From>%1</From><To>%2</To><Uid>%3</Uid><RemoteCallerID>%4</RemoteCallerID>"
+                          "</AnsweredCall>")
+        .arg(from, to, uid, remote);
+}
+
+inline QString finished(const QString &leg, const QString &uid)
+{
+    return QStringLiteral("<FinishedCall><CallLeg>%1</CallLeg><Uid>%2</Uid><RemoteNum></RemoteNum>"
+                          "<RemoteName></RemoteName></FinishedCall>")
+        .arg(leg, uid);
+}
+
+// baresip's call reaches the own extension 201 on channel 0x31, from
+// caller 200's channel 0x30.
+inline const QString OwnChannel = QStringLiteral("SIP/201-00000031");
+inline const QString CallerChannel = QStringLiteral("SIP/200-00000030");
+
+// The answered notice of that call; each call has a unique id of its own
+// (the window runs the answered actions once per id).
+inline QString answeredHere(const QString &uid)
+{
+    return answered(CallerChannel, OwnChannel, uid, QStringLiteral("200"));
+}
+
+inline QStringList urlTexts(const QList<QUrl> &urls)
+{
+    QStringList texts;
+    for (const QUrl &url : urls)
+        texts << url.toString(QUrl::FullyEncoded);
+    return texts;
+}
+
+} // namespace CtiNotices
+
+// The start of every program here: its network namespace, the widgets'
+// application, the tone files beside the program and trust in the scripted
+// server.
+#define SOFTPHONE_WINDOW_TEST_MAIN(TestClass)                                                                         \
+    int main(int argc, char **argv)                                                                                   \
+    {                                                                                                                 \
+        if (!SoftphoneTestBed::enterNetwork())                                                                        \
+            return 1;                                                                                                 \
+        QApplication app(argc, argv);                                                                                 \
+        if (!SoftphoneTestBed::writeTones())                                                                          \
+            return 1;                                                                                                 \
+        GuiTestEnv::trustTestServer();                                                                                \
+        TestClass test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                       \
+    }
