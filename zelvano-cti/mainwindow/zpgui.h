@@ -558,10 +558,10 @@ private:
     ZTracedMutex m_muxIncomingCallLinesMap {"m_muxIncomingCallLinesMap", ZTracedMutex::IncomingCallLinesMap};
     ZTracedMutex m_muxLineLayout {"m_muxLineLayout", ZTracedMutex::LineLayout};
     ZTracedMutex m_muxZctiCalls {"m_muxZctiCalls", ZTracedMutex::ZctiCalls};
-    // The engine hands out line 0 first.
+    // Line of the last softphone ringing call, where the CTI server's
+    // ringing notice belongs in softphone mode; the engine hands out line 0
+    // first.
     int m_lastSipLine = 0;
-    // Line of the last softphone ringing call.
-    int m_lastSipIncomingLine = 0;
     // Calls are in progress: a line is open or a call was established.
     bool m_callsActive = false;
     int m_clientMode = CtiOnly;

@@ -82,7 +82,7 @@ void ZPGui::incomingAudioCall(qulonglong lineId, QString callerText)
         }
         closeWdgActiveLine(lineId);
     }
-    m_lastSipIncomingLine = int(lineId);
+    m_lastSipLine = int(lineId);
     if (m_engine && m_engine->isStarted()) {
         if (m_activeLinesMap.isEmpty())
             m_engine->startRinging(int(lineId));

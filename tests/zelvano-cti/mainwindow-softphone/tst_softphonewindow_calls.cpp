@@ -1,0 +1,282 @@
+// Calls of the window in softphone mode against the real engine: baresip
+// calls the window's extension through kamailio, the window rings, answers,
+// holds, resumes, transfers and hangs up through the engine, and the CTI
+// server's call notices add the PBX's data to the lines the softphone opened.
+#include "softphonewindow.h"
+
+#include <QAction>
+#include <QJsonObject>
+
+using namespace CtiNotices;
+using namespace SoftphoneTestBed;
+
+
+class TestSoftphoneWindowCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void ringsIsAnsweredHeldResumedAndHungUp();
+    void blindTransferThroughThePbx();
+    void secondCallRingsOnItsOwnLine();
+    void forwardedWhileRinging();
+    void refusedWhileRinging();
+    void callerGivesUpWhileRinging();
+
+private:
+    qulonglong establishedCall();
+    QString waitDigits(const QString &expected);
+
+    SoftphoneWindow m_window;
+};
+
+void TestSoftphoneWindowCalls::initTestCase()
+{
+    QVERIFY2(m_window.startPeers(), qPrintable(m_window.reason()));
+    const QByteArray actions = actionsGroup({
+        {QStringLiteral("zcrm://ringing/<callernum>?uid=<uid>&q=<queueName>"), 0, 0},
+        {QStringLiteral("zcrm://answered/<callernum>?uid=<uid>&q=<queueName>"), 0, 1},
+        {QStringLiteral("zcrm://finished/<callernum>?uid=<uid>&q=<queueName>"), 0, 2},
+    });
+    QVERIFY2(m_window.login("PopupCall=1\n", actions), qPrintable(m_window.reason()));
+    QVERIFY2(m_window.waitRegistered(), qPrintable(m_window.reason()));
+    m_window.sendQueues();
+    QTRY_COMPARE(ZPGuiCallsTestAccess(m_window.gui.get()).getQueueLabel(QStringLiteral("queue_3")),
+                 QStringLiteral("Coda: Vendite"));
+}
+
+void TestSoftphoneWindowCalls::cleanupTestCase()
+{
+    m_window.gui.reset();
+}
+
+void TestSoftphoneWindowCalls::cleanup()
+{
+    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
+    // A balloon leaves the map once its hide animation is over.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
+    m_window.env->boxes.clear();
+    m_window.access().stopMissedCallBlinking();
+}
+
+qulonglong TestSoftphoneWindowCalls::establishedCall()
+{
+    const qlonglong line = m_window.callFromBaresip();
+    if (line < 0 || !m_window.answer(qulonglong(line)))
+        return ZPGui::NoLineId;
+    return qulonglong(line);
+}
+
+// Waits for the digits to reach baresip; a digit that baresip reports twice
+// (its events reach it late on a loaded machine) counts once. Gives what
+// was heard.
+QString TestSoftphoneWindowCalls::waitDigits(const QString &expected)
+{
+    const auto collapsed = [](const QString &digits) {
+        QString once;
+        for (const QChar digit : digits) {
+            if (once.isEmpty() || once.back() != digit)
+                once += digit;
+        }
+        return once;
+    };
+    QString heard;
+    for (int i = 1; collapsed(heard) != collapsed(expected) && i <= 2 * expected.size(); ++i) {
+        const QJsonObject digit = m_window.bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, i);
+        if (digit.isEmpty())
+            break;
+        heard += digit.value(QStringLiteral("param")).toString();
+    }
+    return collapsed(heard);
+}
+
+void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
+{
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    const qlonglong ringingLine = m_window.callFromBaresip(QStringLiteral("Mario Rossi"));
+    QVERIFY2(ringingLine >= 0, qPrintable(m_window.reason()));
+    const qulonglong line = qulonglong(ringingLine);
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
+    QVERIFY(m_window.access().balloons().contains(line));
+
+    // The CTI server announces the same call: the ringing widget and the
+    // balloon take its channel and queue, nothing else is added.
+    // The ringing notice carries the id of the caller's leg; the window
+    // takes the one of the call, the number before.
+    m_window.send(incoming(QStringLiteral("200 Mario Rossi"), QStringLiteral("81.2"), OwnChannel,
+                           QStringLiteral("queue_3")));
+    QTRY_COMPARE(m_window.access().ringing().value(line)->getQueueInfo(), QStringLiteral("Coda: Vendite"));
+    QCOMPARE(m_window.access().ringing().keys(), QList<qulonglong>{line});
+    QCOMPARE(m_window.access().ringing().value(line)->getLocalChannel(), OwnChannel);
+    QCOMPARE(m_window.access().balloonQueueText(line), QStringLiteral("Coda: Vendite"));
+    QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://ringing/200?uid=81.1&q=Coda%3A%20Vendite")});
+
+    QVERIFY2(m_window.answer(line), qPrintable(m_window.reason()));
+    QVERIFY(m_window.access().ringing().isEmpty());
+    QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QCOMPARE(active->getQueueInfo(), QStringLiteral("Coda: Vendite"));
+    QCOMPARE(engine->micLine(), int(line));
+    QCOMPARE(engine->speakerLine(), int(line));
+
+    // The answered notice names the call's channels and unique id.
+    const int before = m_window.server->commands().size();
+    m_window.send(answeredHere(QStringLiteral("81.1")));
+    QVERIFY(m_window.server->waitForCommands(before + 1));
+    QVERIFY(m_window.server->commands().mid(before).first().contains(CallerChannel));
+    QCOMPARE(m_window.access().records(),
+             QStringList{QStringLiteral("%1 dir 0 num 200 local %2 remote %3 uid 81.1 queue Coda: Vendite")
+                             .arg(line)
+                             .arg(OwnChannel, CallerChannel)});
+    QCOMPARE(active->getRemoteChannel(), CallerChannel);
+    QCOMPARE(urlTexts(catcher.urls).last(), QStringLiteral("zcrm://answered/200?uid=81.1&q=Vendite"));
+
+    // Hold through the line's button: the engine confirms and the line
+    // shows as held.
+    active->holdCall();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(line), 10000);
+    QCOMPARE(m_window.access().heldOrder(), QList<qulonglong>{line});
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    QVERIFY(!active->isVisible());
+    QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(line)), 1);
+
+    // A click on the held line resumes it.
+    m_window.access().held().value(line)->holdCall();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().held().contains(line), 10000);
+    QVERIFY(m_window.access().heldOrder().isEmpty());
+    QCOMPARE(m_window.access().activeLineId(), line);
+    QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(line)), 0);
+    QCOMPARE(active->getCallStatus(), 1);
+
+    // The line's hang-up ends the call on both sides and closes its record.
+    QVERIFY(QMetaObject::invokeMethod(active, "hangupCall"));
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(m_window.access().records().isEmpty());
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    QCOMPARE(urlTexts(catcher.urls).last(), QStringLiteral("zcrm://finished/200?uid=81.1&q=Vendite"));
+    QCOMPARE(catcher.urls.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+
+    // The server's finished notice comes after the softphone closed the
+    // line; in softphone mode it changes nothing.
+    m_window.send(finished(OwnChannel, QStringLiteral("81.1")));
+    QTest::qWait(100);
+    QCOMPARE(catcher.urls.size(), 3);
+}
+
+// "Inoltra a: 202" from the directory menus hands the active call to the
+// PBX with its transfer digits; the line shows the transfer until the PBX
+// ends the call.
+void TestSoftphoneWindowCalls::blindTransferThroughThePbx()
+{
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QAction action(QStringLiteral("Inoltra a: 202"));
+    QObject::connect(&action, SIGNAL(triggered()), m_window.gui.get(), SLOT(uTransferToExt()));
+    action.trigger();
+    QCOMPARE(waitDigits(QStringLiteral("#4202#")), QStringLiteral("#4202#"));
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QCOMPARE(active->getCallStatus(), 2);
+    QVERIFY(active->isHidden());
+
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+}
+
+// A second call rings while the first is in conversation: it plays the call
+// notice, the CTI notice reaches its own line, and answering it holds the
+// first call once the user agrees.
+void TestSoftphoneWindowCalls::secondCallRingsOnItsOwnLine()
+{
+    const qulonglong first = establishedCall();
+    QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong second = m_window.access().ringing().firstKey();
+    QVERIFY(second != first);
+    QVERIFY(m_window.tonePlays(QStringLiteral("callNotice.wav"), engine->speakerDeviceId()));
+
+    m_window.send(incoming(QStringLiteral("200"), QStringLiteral("82.1"), QStringLiteral("SIP/201-00000035"),
+                           QStringLiteral("queue_7")));
+    QTRY_COMPARE(m_window.access().ringing().value(second)->getQueueInfo(), QStringLiteral("Coda: Assistenza"));
+    QCOMPARE(m_window.access().ringing().keys(), QList<qulonglong>{second});
+    QCOMPARE(m_window.access().activeLines().value(first)->getQueueInfo(), QString());
+
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    m_window.access().ringing().value(second)->answerCall();
+    QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QCOMPARE(m_window.env->boxes.asked().at(0).title, QStringLiteral("ZelvanoCTI - Nuova chiamata"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(first), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLineId(), second, 10000);
+    QCOMPARE(m_window.access().activeLines().value(second)->getQueueInfo(), QStringLiteral("Coda: Assistenza"));
+    QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(first)), 1);
+
+    m_window.gui->hangupCall(first);
+    QVERIFY(!m_window.access().held().contains(first));
+    m_window.gui->hangupCall(second);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(m_window.access().held().isEmpty());
+    QVERIFY(m_window.access().heldOrder().isEmpty());
+}
+
+// SIPp calls the engine directly and expects the redirection that the
+// window's forward sends.
+void TestSoftphoneWindowCalls::forwardedWhileRinging()
+{
+    SipPeers::Sipp caller(m_window.bed->dir(), QStringLiteral("uac_invite_refused.xml"), QLatin1String(kSippIp), 5090);
+    caller.setValue(QStringLiteral("status"), QStringLiteral("302"));
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QVERIFY(caller.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong line = m_window.access().ringing().firstKey();
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
+    m_window.gui->transferIncomingCall(line, QString(), QStringLiteral("300"));
+    QVERIFY(m_window.access().ringing().isEmpty());
+    QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
+    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+void TestSoftphoneWindowCalls::refusedWhileRinging()
+{
+    const qlonglong line = m_window.callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    m_window.access().ringing().value(qulonglong(line))->refuseCall();
+    QVERIFY(m_window.access().ringing().isEmpty());
+    QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(!m_window.access().missedCallBlinking());
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+void TestSoftphoneWindowCalls::callerGivesUpWhileRinging()
+{
+    const qlonglong line = m_window.callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(!m_window.access().missedCallBlinking());
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ringing().isEmpty(), 10000);
+    QVERIFY(m_window.access().missedCallBlinking());
+    QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+}
+
+SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowCalls)
+#include "tst_softphonewindow_calls.moc"
