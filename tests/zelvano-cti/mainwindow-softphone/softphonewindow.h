@@ -10,6 +10,7 @@
 #include "calls/wdgballoonmessage.h"
 #include "calls/wdgincomingcallline.h"
 #include "calls/wdgonholdline.h"
+#include "calls/zpclickablelabel.h"
 #include "devices/zpaccount.h"
 #include "devices/zpengine.h"
 #include "orxqtengine.h"
