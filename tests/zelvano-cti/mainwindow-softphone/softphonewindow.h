@@ -18,6 +18,7 @@
 #include "mainwindow/zpgui.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>

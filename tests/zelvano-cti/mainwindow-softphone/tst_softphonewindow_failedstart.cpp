@@ -1,0 +1,86 @@
+// The window's softphone when the engine cannot start (its SIP address is
+// taken) and when the registrar refuses the account: the CTI session goes
+// on, the phone shows as not registered and calls cannot be started.
+#include "softphonewindow.h"
+
+#include <QHostAddress>
+#include <QUdpSocket>
+
+using namespace SoftphoneTestBed;
+
+class TestSoftphoneWindowFailedStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void engineThatCannotStart();
+    void registrationRefused();
+
+private:
+    QString phoneText() const { return m_window.access().widget<QLabel>("lblAssociatedPhone")->text(); }
+    QPushButton *callButton() const { return m_window.access().widget<QPushButton>("btnStartAudioCall"); }
+
+    SoftphoneWindow m_window;
+    QUdpSocket m_holder;
+};
+
+void TestSoftphoneWindowFailedStart::initTestCase()
+{
+    QVERIFY2(m_window.startPeers(), qPrintable(m_window.reason()));
+}
+
+void TestSoftphoneWindowFailedStart::cleanupTestCase()
+{
+    m_window.gui.reset();
+}
+
+void TestSoftphoneWindowFailedStart::engineThatCannotStart()
+{
+    QVERIFY(m_holder.bind(QHostAddress(QLatin1String(kEngineIp)), 5080, QAbstractSocket::DontShareAddress));
+    QVERIFY2(m_window.login(), qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(!engine->isStarted());
+    QTest::qWait(200);
+    QVERIFY(!m_window.access().registered());
+    QCOMPARE(phoneText(), QStringLiteral("Telefono non registrato"));
+    QVERIFY(!callButton()->isEnabled());
+    // The account line keeps the session's text: the engine has no account.
+    QCOMPARE(m_window.access().widget<QLabel>("lblAccountInfo")->text(), QStringLiteral("Utente bob - 201"));
+    // Whatever the engine reported went to the user as its own errors.
+    for (const ZMessageBoxes::Request &box : m_window.env->boxes.asked())
+        QVERIFY2(box.title.startsWith(QLatin1String("ZelvanoCTI")), qPrintable(box.title + box.text));
+
+    // The CTI session goes on: a presence request still reaches the server.
+    const int before = m_window.server->commands().size();
+    m_window.gui->onUpdateExtenStatus();
+    QVERIFY(m_window.server->waitForCommands(before + 1));
+    QVERIFY(m_window.server->commands().last().contains(QLatin1String("<GetPeerStatus>")));
+}
+
+// The next login answer replaces the engine that did not start; with the
+// address free it starts, and kamailio refuses its password.
+void TestSoftphoneWindowFailedStart::registrationRefused()
+{
+    m_holder.close();
+    QPointer<ZPEngine> failed = m_window.access().engine();
+    auto *number = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    const bool numberEnabled = number->isEnabled();
+    m_window.send(SoftphoneWindow::loginAnswer(QStringLiteral("202"), QStringLiteral("wrong-secret")));
+    QTRY_VERIFY_WITH_TIMEOUT(failed.isNull(), 10000);
+    QVERIFY(m_window.access().engine());
+    QVERIFY(m_window.access().engine()->isStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(callButton()->toolTip(), QStringLiteral("Avvia chiamata - telefono non registrato"), 10000);
+    QCOMPARE(callButton()->accessibleDescription(), QStringLiteral("Avvia chiamata - telefono non registrato"));
+    QVERIFY(!callButton()->isEnabled());
+    QVERIFY(!m_window.access().registered());
+    QCOMPARE(phoneText(), QStringLiteral("Telefono non registrato"));
+    QVERIFY(m_window.bed->kamailio()->contacts(QStringLiteral("202@127.0.0.1")).isEmpty());
+    // Unlike an unregistration, a refusal leaves the number field as it was.
+    QCOMPARE(number->isEnabled(), numberEnabled);
+}
+
+SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowFailedStart)
+#include "tst_softphonewindow_failedstart.moc"
