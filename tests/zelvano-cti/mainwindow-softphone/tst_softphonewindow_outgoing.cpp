@@ -1,0 +1,137 @@
+// Calls placed from the window's number field in softphone mode against the
+// real engine: baresip answers one through kamailio and the CTI server's
+// notices name it; SIPp (user 300 behind kamailio) refuses others with SIP
+// errors, which the line shows with their tones.
+#include "softphonewindow.h"
+
+using namespace CtiNotices;
+using namespace SoftphoneTestBed;
+
+class TestSoftphoneWindowOutgoing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void callFromTheNumberField();
+    void sipErrors_data();
+    void sipErrors();
+
+private:
+    void dial(const QString &number);
+
+    SoftphoneWindow m_window;
+};
+
+void TestSoftphoneWindowOutgoing::initTestCase()
+{
+    // A congestion tone long enough to be seen playing.
+    QVERIFY(writeTones(5.0));
+    QVERIFY2(m_window.startPeers(), qPrintable(m_window.reason()));
+    const QByteArray actions = actionsGroup({
+        {QStringLiteral("zcrm://answered/<callernum>?uid=<uid>"), 0, 1},
+        {QStringLiteral("zcrm://finished/<callernum>?uid=<uid>"), 0, 2},
+    });
+    QVERIFY2(m_window.login("outboundActions=1\n", actions), qPrintable(m_window.reason()));
+    QVERIFY2(m_window.waitRegistered(), qPrintable(m_window.reason()));
+}
+
+void TestSoftphoneWindowOutgoing::cleanupTestCase()
+{
+    m_window.gui.reset();
+}
+
+void TestSoftphoneWindowOutgoing::cleanup()
+{
+    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
+    // The congestion tone plays its file to the end after its line closed.
+    m_window.access().engine()->stopCongestionTone();
+}
+
+// The number typed into the field and the call button pressed.
+void TestSoftphoneWindowOutgoing::dial(const QString &number)
+{
+    auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    field->clear();
+    QTest::keyClicks(field, number);
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+}
+
+void TestSoftphoneWindowOutgoing::callFromTheNumberField()
+{
+    QVERIFY2(m_window.bed->startBaresip(true, QStringLiteral("auto")), qPrintable(m_window.bed->reason()));
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    dial(QStringLiteral("200"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    QCOMPARE(m_window.access().activeLineId(), line);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLines().value(line)->getCallStatus(), 1, 10000);
+    QVERIFY(m_window.access().widget<QLineEdit>("edtCallerNumber")->text().isEmpty());
+    QCOMPARE(m_window.access().activeLines().value(line)->getSpeakerName(), QStringLiteral("200"));
+
+    // The server names the call the own extension placed.
+    m_window.send(answered(QStringLiteral("SIP/201-00000040"), QStringLiteral("SIP/200-00000041"),
+                           QStringLiteral("90.1"), QStringLiteral("200")));
+    QTRY_COMPARE(m_window.access().records(),
+                 QStringList{QStringLiteral("%1 dir 1 num 200 local SIP/201-00000040 remote SIP/200-00000041 uid 90.1 "
+                                            "queue ")
+                                 .arg(line)});
+    QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://answered/200?uid=90.1")});
+
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QVERIFY(m_window.access().records().isEmpty());
+    QCOMPARE(urlTexts(catcher.urls),
+             (QStringList{QStringLiteral("zcrm://answered/200?uid=90.1"), QStringLiteral("zcrm://finished/200?uid=90.1")}));
+}
+
+void TestSoftphoneWindowOutgoing::sipErrors_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tone");
+    QTest::newRow("busy") << "486" << "Occupato (486)" << "busyTone.wav";
+    QTest::newRow("not found") << "404" << "Numero non trovato (404)" << "congestionTone.wav";
+    QTest::newRow("temporarily unavailable") << "480" << "Temp. non disponibile (480)" << "congestionTone.wav";
+    QTest::newRow("any other") << "603" << "Codice errore  (603)" << "";
+}
+
+// The window calls 300; SIPp rings and refuses with the row's status. The
+// line shows the error with its tone until the display time is over.
+void TestSoftphoneWindowOutgoing::sipErrors()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, text);
+    QFETCH(QString, tone);
+
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_ring_refuse.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("status"), status);
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening(5000));
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QTRY_COMPARE_WITH_TIMEOUT(active->getCallStatus(), -1, 10000);
+    QCOMPARE(active->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), text);
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(!engine->isRemoteRingingPlaying());
+    QCOMPARE(engine->isBusyTonePlaying(), tone == QLatin1String("busyTone.wav"));
+    QCOMPARE(engine->isCongestionTonePlaying(), tone == QLatin1String("congestionTone.wav"));
+    if (!tone.isEmpty())
+        QVERIFY(m_window.tonePlays(tone, engine->speakerDeviceId()));
+    QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+
+    // The display time over, the line closes and its tone ends.
+    QVERIFY(QMetaObject::invokeMethod(active, "onErrorDisplayTimerTimeout"));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(!engine->isBusyTonePlaying());
+}
+
+SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowOutgoing)
+#include "tst_softphonewindow_outgoing.moc"
