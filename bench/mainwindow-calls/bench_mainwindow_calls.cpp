@@ -1,0 +1,286 @@
+// An answered call's road through the main window in CTI-only mode: from the
+// CTI server's answered-call notice leaving the scripted server to the
+// call's active line shown (caller looked up, record kept, line opened), and
+// from the finished-call notice to the line closed, with 2,000 extensions
+// and 20,000 contacts loaded. Callers: the book's last contact, an outside
+// number found nowhere, an extension.
+#include "calls/wdgactiveline.h"
+#include "mainwindow/zpgui.h"
+#include "scriptedctiserver.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const int Extensions = 2000;
+const int Contacts = 20000;
+
+QString contactNumber(int i)
+{
+    return QStringLiteral("02") + QString::number(3000000 + i);
+}
+
+QString extensionList()
+{
+    QString body = QStringLiteral("<ExtenList>");
+    for (int i = 0; i < Extensions; ++i)
+        body += QStringLiteral("<User><First>Interno%1</First><Last>Rossi%1</Last><Company>ACME</Company>"
+                               "<Unit>Uffici</Unit><Contacts><Contact><Type>exten</Type><Value>%2</Value></Contact>"
+                               "</Contacts></User>")
+                    .arg(i)
+                    .arg(2000 + i);
+    return body + QStringLiteral("</ExtenList>");
+}
+
+QString phonebook()
+{
+    QString body = QStringLiteral("<Phonebook>");
+    for (int i = 0; i < Contacts; ++i)
+        body += QStringLiteral("<User><ContactId>%1</ContactId><First>Luca%1</First><Last>Verdi%1</Last>"
+                               "<Company>Cliente %2</Company><Unit>Acquisti</Unit><Owner>-1</Owner><Contacts>"
+                               "<Contact><Type>phone</Type><Value>%3</Value></Contact></Contacts></User>")
+                    .arg(i)
+                    .arg(i % 500)
+                    .arg(contactNumber(i));
+    return body + QStringLiteral("</Phonebook>");
+}
+
+bool processUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!done()) {
+        if (guard.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The window logged in as extension 201 in CTI-only mode, shown, with both
+// lists loaded; made at the first run and kept for the others.
+class LoadedWindow
+{
+public:
+    QString start()
+    {
+        QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
+        QFile settings(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
+        if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("no settings file");
+        settings.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+        settings.close();
+
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        QFile certificate(QStringLiteral(CTISERVER_CERT));
+        if (!certificate.open(QIODevice::ReadOnly))
+            return QStringLiteral("no server certificate");
+        config.setCaCertificates(config.caCertificates() + QSslCertificate::fromData(certificate.readAll()));
+        QSslConfiguration::setDefaultConfiguration(config);
+
+        if (!server.start() || !server.issueAddressCertificate())
+            return QStringLiteral("no server");
+        const QByteArray md5 = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
+        server.expect(QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
+                          .arg(QString::fromLatin1(md5)),
+                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
+                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        // The login answer's requests: the extension list and the phonebook
+        // are answered as they are asked for.
+        for (int i = 0; i < 4; ++i)
+            server.expect(QString());
+        server.expect(QString(), {ScriptedCtiServer::Action::sendMessage(extensionList())});
+        server.expect(QString(), {ScriptedCtiServer::Action::sendMessage(phonebook())});
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
+        gui->show();
+        lines = gui->findChild<QLayout *>(QStringLiteral("vLineLayout"));
+        if (!lines)
+            return QStringLiteral("no line layout");
+        if (!QTest::qWaitForWindowExposed(gui.get()))
+            return QStringLiteral("window not shown");
+        const auto *contacts = gui->findChild<QTreeView *>(QStringLiteral("tvContacts"));
+        const auto *extensions = gui->findChild<QTreeView *>(QStringLiteral("tvExtensions"));
+        const bool loaded = processUntil(
+            [&] {
+                return contacts->model() && contacts->model()->rowCount() >= Contacts && extensions->model()
+                    && extensions->model()->rowCount() >= Extensions;
+            },
+            120000);
+        return loaded ? QString()
+                      : QStringLiteral("the lists were not loaded: %1 contacts, %2 extensions")
+                            .arg(contacts->model() ? contacts->model()->rowCount() : -1)
+                            .arg(extensions->model() ? extensions->model()->rowCount() : -1);
+
+    }
+
+    // Looked for in the line layout: a search of the window's whole widget
+    // tree at every poll would cost more than the road measured.
+    wdgActiveLine *shownLine() const
+    {
+        for (int i = 0; i < lines->count(); ++i) {
+            auto *line = qobject_cast<wdgActiveLine *>(lines->itemAt(i)->widget());
+            if (line && line->isVisible())
+                return line;
+        }
+        return nullptr;
+    }
+
+    ScriptedCtiServer server;
+    std::unique_ptr<ZPGui> gui;
+    QLayout *lines = nullptr;
+};
+
+std::unique_ptr<LoadedWindow> g_window;
+QString g_failure;
+
+LoadedWindow *loadedWindow()
+{
+    if (!g_window) {
+        g_window = std::make_unique<LoadedWindow>();
+        g_failure = g_window->start();
+    }
+    return g_failure.isEmpty() ? g_window.get() : nullptr;
+}
+
+QString caller(int kind)
+{
+    switch (kind) {
+    case 0:
+        return QLatin1String("0*") + contactNumber(Contacts - 1);
+    case 1:
+        return QStringLiteral("0*0498765432");
+    default:
+        return QString::number(2000 + Extensions - 1);
+    }
+}
+
+// The own extension answered a call: its channel's suffix is the line id.
+QString answeredNotice(const QString &from, qulonglong line)
+{
+    return QStringLiteral("<AnsweredCall><From>SIP/trunk-%1</From><To>SIP/201-%2</To><Uid>%3.1</Uid>"
+                          "<RemoteCallerID>%4</RemoteCallerID></AnsweredCall>")
+        .arg(line + 1, 8, 16, QLatin1Char('0'))
+        .arg(line, 8, 16, QLatin1Char('0'))
+        .arg(line)
+        .arg(from);
+}
+
+QString finishedNotice(qulonglong line)
+{
+    return QStringLiteral("<FinishedCall><CallLeg>SIP/201-%1</CallLeg><Uid>%2.1</Uid><RemoteNum></RemoteNum>"
+                          "<RemoteName></RemoteName></FinishedCall>")
+        .arg(line, 8, 16, QLatin1Char('0'))
+        .arg(line);
+}
+
+qulonglong g_line = 0x1000;
+
+// range(0): 0 the book's last contact, 1 an outside number found nowhere,
+// 2 an extension.
+void BM_AnsweredNoticeToLineShown(benchmark::State &state)
+{
+    LoadedWindow *w = loadedWindow();
+    if (!w) {
+        state.SkipWithError(qPrintable(g_failure));
+        return;
+    }
+    const QString from = caller(int(state.range(0)));
+    for (auto _ : state) {
+        const qulonglong line = ++g_line;
+        QElapsedTimer timer;
+        timer.start();
+        w->server.send(ScriptedCtiServer::message(answeredNotice(from, line)));
+        if (!processUntil([&] { return w->shownLine() != nullptr; }, 5000)) {
+            state.SkipWithError("no active line");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+
+        w->server.send(ScriptedCtiServer::message(finishedNotice(line)));
+        if (!processUntil([&] { return w->shownLine() == nullptr; }, 5000)) {
+            state.SkipWithError("the line stayed");
+            return;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The next notice leaves an idle connection: sent at once after the
+        // finished notice, it waits in the server's socket until the window
+        // acknowledges that one (delayed ACK and Nagle, about 40 ms).
+        QTest::qWait(60);
+    }
+}
+BENCHMARK(BM_AnsweredNoticeToLineShown)
+    ->ArgName("caller")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(50);
+
+void BM_FinishedNoticeToLineClosed(benchmark::State &state)
+{
+    LoadedWindow *w = loadedWindow();
+    if (!w) {
+        state.SkipWithError(qPrintable(g_failure));
+        return;
+    }
+    const QString from = caller(int(state.range(0)));
+    for (auto _ : state) {
+        const qulonglong line = ++g_line;
+        w->server.send(ScriptedCtiServer::message(answeredNotice(from, line)));
+        if (!processUntil([&] { return w->shownLine() != nullptr; }, 5000)) {
+            state.SkipWithError("no active line");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        w->server.send(ScriptedCtiServer::message(finishedNotice(line)));
+        if (!processUntil([&] { return w->shownLine() == nullptr; }, 5000)) {
+            state.SkipWithError("the line stayed");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(60);
+    }
+}
+BENCHMARK(BM_FinishedNoticeToLineClosed)
+    ->ArgName("caller")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(50);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    // The window traces every lock on the debug output.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_window.reset();
+    return 0;
+}
