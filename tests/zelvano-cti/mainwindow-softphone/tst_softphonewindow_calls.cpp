@@ -22,6 +22,7 @@ private slots:
 
     void ringsIsAnsweredHeldResumedAndHungUp();
     void blindTransferThroughThePbx();
+    void blindTransferByDialling();
     void secondCallRingsOnItsOwnLine();
     void forwardedWhileRinging();
     void refusedWhileRinging();
@@ -189,6 +190,39 @@ void TestSoftphoneWindowCalls::blindTransferThroughThePbx()
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+}
+
+// The line's blind-transfer button holds the call and waits for a number;
+// the number dialled hands the call to it (user 300, SIPp behind kamailio)
+// and the window's line closes.
+void TestSoftphoneWindowCalls::blindTransferByDialling()
+{
+    SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(target.start());
+    QVERIFY(target.waitListening(5000));
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(line)), 1, 10000);
+    QCOMPARE(active->getCallStatus(), 2);
+    QVERIFY(m_window.access().transferPending());
+    auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    QCOMPARE(field->placeholderText(), QStringLiteral("Digita il numero a cui trasferire"));
+    // The held transfer line keeps its widget.
+    QVERIFY(m_window.access().held().isEmpty());
+
+    QTest::keyClicks(field, QStringLiteral("300"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    // baresip follows the transfer to 300, and the window's leg ends.
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QVERIFY(!m_window.access().transferPending());
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
+    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
 }
 
 // A second call rings while the first is in conversation: it plays the call
