@@ -254,6 +254,12 @@ void TestSoftphoneWindowCalls::secondCallRingsOnItsOwnLine()
     QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLineId(), second, 10000);
     QCOMPARE(m_window.access().activeLines().value(second)->getQueueInfo(), QStringLiteral("Coda: Assistenza"));
     QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(first)), 1);
+    const QString pictures = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (!pictures.isEmpty()) {
+        m_window.gui->show();
+        QTest::qWait(200);
+        QVERIFY(m_window.gui->grab().save(pictures + QStringLiteral("/softphone-window-two-calls.png")));
+    }
 
     m_window.gui->hangupCall(first);
     QVERIFY(!m_window.access().held().contains(first));
