@@ -23,6 +23,7 @@ private slots:
     void ringsIsAnsweredHeldResumedAndHungUp();
     void blindTransferThroughThePbx();
     void blindTransferByDialling();
+    void attendedTransferBridgedByThePbx();
     void secondCallRingsOnItsOwnLine();
     void forwardedWhileRinging();
     void refusedWhileRinging();
@@ -223,6 +224,57 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+}
+
+// The line's transfer button holds the call; the consultation call to
+// user 300 (SIPp behind kamailio) opens as a second line, and its own
+// transfer button asks the CTI server to bridge the two far ends.
+void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
+{
+    SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(target.start());
+    QVERIFY(target.waitListening(5000));
+    const qulonglong held = establishedCall();
+    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    int before = m_window.server->commands().size();
+    m_window.send(answeredHere(QStringLiteral("88.1")));
+    QVERIFY(m_window.server->waitForCommands(before + 1));
+    ZPEngine *engine = m_window.access().engine();
+    wdgActiveLine *first = m_window.access().activeLines().value(held);
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(held)), 1, 10000);
+    QCOMPARE(first->getCallStatus(), 2);
+    QVERIFY(m_window.access().transferPending());
+
+    auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    QTest::keyClicks(field, QStringLiteral("300"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    QCOMPARE(m_window.access().activeLines().size(), 2);
+    QList<qulonglong> lines = m_window.access().activeLines().keys();
+    lines.removeOne(held);
+    const qulonglong consultation = lines.first();
+    wdgActiveLine *second = m_window.access().activeLines().value(consultation);
+    QTRY_COMPARE_WITH_TIMEOUT(second->getCallStatus(), 1, 10000);
+    QCOMPARE(m_window.access().activeLineId(), consultation);
+    // The server names the consultation call.
+    m_window.send(answered(QStringLiteral("SIP/201-00000040"), QStringLiteral("SIP/300-00000041"),
+                           QStringLiteral("88.5"), QStringLiteral("300")));
+    QTRY_COMPARE(m_window.access().records().size(), 2);
+
+    before = m_window.server->commands().size();
+    QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
+    QVERIFY(m_window.server->waitForCommands(before + 1));
+    const QString bridge = m_window.server->commands().mid(before).join(QLatin1Char('\n'));
+    QVERIFY2(bridge.contains(QLatin1String("SIP/300-00000041")) && bridge.contains(CallerChannel), qPrintable(bridge));
+
+    // The PBX has joined the far ends; the window lets both legs go.
+    m_window.gui->hangupCall(held);
+    m_window.gui->hangupCall(consultation);
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(m_window.access().records().isEmpty());
+    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
 }
 
 // A second call rings while the first is in conversation: it plays the call
