@@ -14,8 +14,12 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
 {
     if (m_engine) {
         if (m_ctiLib && m_phoneRegistered && m_engine->getAccount()
-            && m_engine->getAccount()->getUsername() == m_ctiLib->getExten())
+            && m_engine->getAccount()->getUsername() == m_ctiLib->getExten()) {
+            // The login answer showed the phone as not registered; the kept
+            // account still is, and no new registration will say so.
+            accountIsRegistered();
             return;
+        }
         // The engine allows one object per process and its SIP port is
         // process-wide: the old one is shut down and gone before a new one
         // is made.

@@ -92,6 +92,9 @@ void TestSoftphoneWindowStart::loginWithTheSameExtensionKeepsTheEngine()
     QCOMPARE(m_window.access().engine(), engine.data());
     QVERIFY(engine->isStarted());
     QVERIFY(engine->isRegistered());
+    // The kept engine's registration still shows: calls can be started.
+    QCOMPARE(m_window.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono registrato"));
+    QVERIFY(m_window.access().widget<QPushButton>("btnStartAudioCall")->isEnabled());
 }
 
 void TestSoftphoneWindowStart::loginWithAnotherExtensionReplacesTheEngine()
