@@ -4,17 +4,16 @@
 // from the finished-call notice to the line closed, with 2,000 extensions
 // and 20,000 contacts loaded. Callers: the book's last contact, an outside
 // number found nowhere, an extension.
+#include "benchwindowsetup.h"
 #include "calls/wdgactiveline.h"
 #include "mainwindow/zpgui.h"
 #include "scriptedctiserver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -59,18 +58,6 @@ QString phonebook()
     return body + QStringLiteral("</Phonebook>");
 }
 
-bool processUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // The window logged in as extension 201 in CTI-only mode, shown, with both
 // lists loaded; made at the first run and kept for the others.
 class LoadedWindow
@@ -78,25 +65,13 @@ class LoadedWindow
 public:
     QString start()
     {
-        QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
-        QFile settings(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
-        if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!BenchWindowSetup::writeSettings(0))
             return QStringLiteral("no settings file");
-        settings.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-        settings.close();
-
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        QFile certificate(QStringLiteral(CTISERVER_CERT));
-        if (!certificate.open(QIODevice::ReadOnly))
+        if (!BenchWindowSetup::trustScriptedServer())
             return QStringLiteral("no server certificate");
-        config.setCaCertificates(config.caCertificates() + QSslCertificate::fromData(certificate.readAll()));
-        QSslConfiguration::setDefaultConfiguration(config);
-
         if (!server.start() || !server.issueAddressCertificate())
             return QStringLiteral("no server");
-        const QByteArray md5 = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
-        server.expect(QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
-                          .arg(QString::fromLatin1(md5)),
+        server.expect(BenchWindowSetup::loginCommand(),
                       {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
                           "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
                           "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
@@ -115,7 +90,7 @@ public:
             return QStringLiteral("window not shown");
         const auto *contacts = gui->findChild<QTreeView *>(QStringLiteral("tvContacts"));
         const auto *extensions = gui->findChild<QTreeView *>(QStringLiteral("tvExtensions"));
-        const bool loaded = processUntil(
+        const bool loaded = BenchWindowSetup::processUntil(
             [&] {
                 return contacts->model() && contacts->model()->rowCount() >= Contacts && extensions->model()
                     && extensions->model()->rowCount() >= Extensions;
@@ -205,14 +180,14 @@ void BM_AnsweredNoticeToLineShown(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         w->server.send(ScriptedCtiServer::message(answeredNotice(from, line)));
-        if (!processUntil([&] { return w->shownLine() != nullptr; }, 5000)) {
+        if (!BenchWindowSetup::processUntil([&] { return w->shownLine() != nullptr; }, 5000)) {
             state.SkipWithError("no active line");
             return;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
 
         w->server.send(ScriptedCtiServer::message(finishedNotice(line)));
-        if (!processUntil([&] { return w->shownLine() == nullptr; }, 5000)) {
+        if (!BenchWindowSetup::processUntil([&] { return w->shownLine() == nullptr; }, 5000)) {
             state.SkipWithError("the line stayed");
             return;
         }
@@ -243,14 +218,14 @@ void BM_FinishedNoticeToLineClosed(benchmark::State &state)
     for (auto _ : state) {
         const qulonglong line = ++g_line;
         w->server.send(ScriptedCtiServer::message(answeredNotice(from, line)));
-        if (!processUntil([&] { return w->shownLine() != nullptr; }, 5000)) {
+        if (!BenchWindowSetup::processUntil([&] { return w->shownLine() != nullptr; }, 5000)) {
             state.SkipWithError("no active line");
             return;
         }
         QElapsedTimer timer;
         timer.start();
         w->server.send(ScriptedCtiServer::message(finishedNotice(line)));
-        if (!processUntil([&] { return w->shownLine() == nullptr; }, 5000)) {
+        if (!BenchWindowSetup::processUntil([&] { return w->shownLine() == nullptr; }, 5000)) {
             state.SkipWithError("the line stayed");
             return;
         }

@@ -1,6 +1,7 @@
 // Directory costs of the main window with 5,000 extensions: one presence
 // report, a status list of every extension, the extension search, and the
 // call-log search per keystroke on 5,000 calls.
+#include "benchwindowsetup.h"
 #include "mainwindow/zpgui.h"
 
 #include "directory/customsearchlineedit.h"
@@ -21,14 +22,6 @@ namespace {
 
 const int kExtensions = 5000;
 const int kCalls = 5000;
-
-void writeSettings()
-{
-    QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
-    QFile file(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=1\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-}
 
 PhoneBookEntryList extensions()
 {
@@ -187,7 +180,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The window writes every lock and state change to the debug output.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    writeSettings();
+    BenchWindowSetup::writeSettings(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,15 +1,14 @@
 // Main window costs: start-up to the window shown; a login answer to idle
 // with 2,000 extensions and 20,000 contacts sent by the CTI server; the
 // program's CPU over 20 s logged in and idle.
+#include "benchwindowsetup.h"
 #include "mainwindow/zpgui.h"
 #include "scriptedctiserver.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTest>
@@ -25,32 +24,6 @@ namespace {
 
 const int kExtensions = 2000;
 const int kContacts = 20000;
-
-void writeSettings()
-{
-    QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
-    QFile file(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-}
-
-void trustTestServer()
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    QFile file(QStringLiteral(CTISERVER_CERT));
-    if (file.open(QIODevice::ReadOnly))
-        cas += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
-QString loginCommand()
-{
-    const QByteArray md5 = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
-    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
-        .arg(QString::fromLatin1(md5));
-}
 
 QString extensionList()
 {
@@ -86,7 +59,7 @@ struct LoggedInWindow
     {
         if (!server.start() || !server.issueAddressCertificate())
             return false;
-        server.expect(loginCommand(),
+        server.expect(BenchWindowSetup::loginCommand(),
                       {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
                           "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
                           "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
@@ -97,7 +70,7 @@ struct LoggedInWindow
             server.expect(QString(), {ScriptedCtiServer::Action::sendMessage(phonebook())});
         }
         QObject::connect(&server, &ScriptedCtiServer::commandReceived, [this](const QString &command) {
-            if (command == loginCommand())
+            if (command == BenchWindowSetup::loginCommand())
                 sinceAnswer.start();
         });
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
@@ -210,8 +183,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The window writes every lock and state change to the debug output.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    writeSettings();
-    trustTestServer();
+    BenchWindowSetup::writeSettings(0);
+    BenchWindowSetup::trustScriptedServer();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,18 +3,17 @@
 // with 2,000 extensions and 20,000 contacts loaded, for a caller found among
 // the contacts (the last one of the book), an outside caller found nowhere
 // and an extension.
+#include "benchwindowsetup.h"
 #include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
 #include "scriptedctiserver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -28,32 +27,6 @@ namespace {
 
 const int kExtensions = 2000;
 const int kContacts = 20000;
-
-void writeSettings()
-{
-    QDir().mkpath(QDir::homePath() + QStringLiteral("/ZCti"));
-    QFile file(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-}
-
-void trustTestServer()
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> cas = config.caCertificates();
-    QFile file(QStringLiteral(CTISERVER_CERT));
-    if (file.open(QIODevice::ReadOnly))
-        cas += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    config.setCaCertificates(cas);
-    QSslConfiguration::setDefaultConfiguration(config);
-}
-
-QString loginCommand()
-{
-    const QByteArray md5 = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
-    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
-        .arg(QString::fromLatin1(md5));
-}
 
 QString extensionList()
 {
@@ -86,18 +59,6 @@ QString phonebook()
     return body + QStringLiteral("</Phonebook>");
 }
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // The window logged in, shown, with both lists loaded.
 class Window
 {
@@ -106,7 +67,7 @@ public:
     {
         if (!server.start() || !server.issueAddressCertificate())
             return QStringLiteral("no server");
-        server.expect(loginCommand(),
+        server.expect(BenchWindowSetup::loginCommand(),
                       {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
                           "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
                           "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
@@ -120,7 +81,7 @@ public:
             return QStringLiteral("window not shown");
         auto *contacts = gui->findChild<QTreeView *>(QStringLiteral("tvContacts"));
         auto *extensions = gui->findChild<QTreeView *>(QStringLiteral("tvExtensions"));
-        const bool loaded = waitFor(
+        const bool loaded = BenchWindowSetup::processUntil(
             [&] {
                 return contacts->model() && contacts->model()->rowCount() >= kContacts && extensions->model()
                     && extensions->model()->rowCount() >= kExtensions;
@@ -183,7 +144,7 @@ void BM_RingingNoticeToWidgetShown(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         w->server.send(ScriptedCtiServer::message(notice));
-        if (!waitFor([&] { return shownRingingWidget(w->gui.get()) != nullptr; }, 5000)) {
+        if (!BenchWindowSetup::processUntil([&] { return shownRingingWidget(w->gui.get()) != nullptr; }, 5000)) {
             state.SkipWithError("no ringing widget");
             return;
         }
@@ -220,8 +181,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The window writes every lock and state change to the debug output.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    writeSettings();
-    trustTestServer();
+    BenchWindowSetup::writeSettings(0);
+    BenchWindowSetup::trustScriptedServer();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
