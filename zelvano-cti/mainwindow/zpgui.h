@@ -391,6 +391,11 @@ private:
     friend class ZPGuiDirectoryTestAccess;
     friend class ZPGuiSoftphoneTestAccess;
 
+    // The contacts model's row of the contact (not one of its numbers)
+    // selected in the contacts view, or -1; the caller holds
+    // m_muxContactsModel.
+    int selectedContactRow() const;
+
     // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
     // zpgui_incoming.cpp).
     void restoreSearchPlaceholders();

@@ -332,16 +332,19 @@ void ZPGui::uTransferToCont()
         onUTransferCallRequested(target, m_activeLineId);
 }
 
+int ZPGui::selectedContactRow() const
+{
+    const QModelIndex index = tvContacts->currentIndex();
+    if (!index.isValid() || index.parent().isValid() || !m_contactsProxy || !m_contactsModel)
+        return -1;
+    return m_contactsProxy->mapToSource(index).row();
+}
+
 void ZPGui::onUpdateContactRequested()
 {
     m_muxContactsModel.lock(Q_FUNC_INFO);
-    const QModelIndex index = tvContacts->currentIndex();
-    if (!index.isValid() || index.parent().isValid() || !m_contactsProxy || !m_contactsModel) {
-        m_muxContactsModel.unlock(Q_FUNC_INFO);
-        return;
-    }
-    const int row = m_contactsProxy->mapToSource(index).row();
-    const QStandardItem *kindItem = m_contactsModel->item(row, 0);
+    const int row = selectedContactRow();
+    const QStandardItem *kindItem = row < 0 ? nullptr : m_contactsModel->item(row, 0);
     if (!kindItem) {
         m_muxContactsModel.unlock(Q_FUNC_INFO);
         return;
@@ -380,13 +383,8 @@ void ZPGui::onUpdateContactRequested()
 void ZPGui::onDeleteContactRequested()
 {
     m_muxContactsModel.lock(Q_FUNC_INFO);
-    const QModelIndex index = tvContacts->currentIndex();
-    if (!index.isValid() || index.parent().isValid() || !m_contactsProxy || !m_contactsModel) {
-        m_muxContactsModel.unlock(Q_FUNC_INFO);
-        return;
-    }
-    const int row = m_contactsProxy->mapToSource(index).row();
-    const QStandardItem *kindItem = m_contactsModel->item(row, 0);
+    const int row = selectedContactRow();
+    const QStandardItem *kindItem = row < 0 ? nullptr : m_contactsModel->item(row, 0);
     if (!kindItem) {
         m_muxContactsModel.unlock(Q_FUNC_INFO);
         return;
