@@ -152,6 +152,22 @@ public:
                  .arg(member));
     }
 
+    // The set-up of the call tests: peers started, logged in with automatic
+    // actions that record the ringing, answered and finished calls with their
+    // queue, registered, the queues sent.
+    bool startForCalls()
+    {
+        const QByteArray actions = actionsGroup({
+            {QStringLiteral("zcrm://ringing/<callernum>?uid=<uid>&q=<queueName>"), 0, 0},
+            {QStringLiteral("zcrm://answered/<callernum>?uid=<uid>&q=<queueName>"), 0, 1},
+            {QStringLiteral("zcrm://finished/<callernum>?uid=<uid>&q=<queueName>"), 0, 2},
+        });
+        if (!startPeers() || !login("PopupCall=1\n", actions) || !waitRegistered())
+            return false;
+        sendQueues();
+        return true;
+    }
+
     void send(const QString &body) { server->send(ScriptedCtiServer::message(body)); }
 
     // baresip (user 200, not registered) calls the window's extension 201

@@ -27,15 +27,7 @@ private:
 
 void TestSoftphoneWindowNotices::initTestCase()
 {
-    QVERIFY2(m_window.startPeers(), qPrintable(m_window.reason()));
-    const QByteArray actions = actionsGroup({
-        {QStringLiteral("zcrm://ringing/<callernum>?uid=<uid>&q=<queueName>"), 0, 0},
-        {QStringLiteral("zcrm://answered/<callernum>?uid=<uid>&q=<queueName>"), 0, 1},
-        {QStringLiteral("zcrm://finished/<callernum>?uid=<uid>&q=<queueName>"), 0, 2},
-    });
-    QVERIFY2(m_window.login("PopupCall=1\n", actions), qPrintable(m_window.reason()));
-    QVERIFY2(m_window.waitRegistered(), qPrintable(m_window.reason()));
-    m_window.sendQueues();
+    QVERIFY2(m_window.startForCalls(), qPrintable(m_window.reason()));
     QTRY_COMPARE(ZPGuiCallsTestAccess(m_window.gui.get()).getQueueLabel(QStringLiteral("queue_7")),
                  QStringLiteral("Coda: Assistenza"));
 }
