@@ -173,10 +173,12 @@ void TestSupervisorPanel::startPanel(int flags)
 
 int TestSupervisorPanel::settledCommands()
 {
+    // Settled means quiet for 200 ms: on a busy machine the client's last
+    // request can come more than 40 ms after the one before it.
     int count = -1;
     for (int i = 0; i < 50 && count != m_session->server().commands().size(); ++i) {
         count = m_session->server().commands().size();
-        QTest::qWait(40);
+        QTest::qWait(200);
     }
     return count;
 }
