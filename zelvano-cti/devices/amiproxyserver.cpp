@@ -227,9 +227,12 @@ void AmiProxyServer::handleOriginate(const QString &message)
         return;
     }
 
-    const QString id1 = uniqueId(QDateTime::currentMSecsSinceEpoch());
-    const QString id2 = uniqueId(QDateTime::currentMSecsSinceEpoch() + 1);
-    const QString id3 = uniqueId(QDateTime::currentMSecsSinceEpoch() + 100);
+    // One reading of the clock: the three channels' ids keep their fixed
+    // distances even when a millisecond passes between them.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QString id1 = uniqueId(now);
+    const QString id2 = uniqueId(now + 1);
+    const QString id3 = uniqueId(now + 100);
 
     emit sigNewCallRequested(requested, exten);
     writeToClient(QStringLiteral("Response: Success") + kEol + QStringLiteral("ActionID: ")
