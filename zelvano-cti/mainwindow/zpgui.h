@@ -395,6 +395,9 @@ private:
     // selected in the contacts view, or -1; the caller holds
     // m_muxContactsModel.
     int selectedContactRow() const;
+    // Asks whether a call may still be transferred to a busy extension;
+    // true when the target is not a busy extension or the user says yes.
+    bool confirmTransferToBusyExtension(const QString &target);
 
     // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
     // zpgui_incoming.cpp).

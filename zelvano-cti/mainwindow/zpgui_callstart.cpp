@@ -77,15 +77,10 @@ void ZPGui::phoneTxtEnterKeyClicked()
     const QString text = edtCallerNumber->text();
     if (text.isEmpty())
         return;
-    if (m_clientMode == Softphone) {
-        if (m_phoneRegistered)
-            startAudioCallRequested(text);
-    } else if (deskPhoneApiAvailable()) {
-        if (confirmHoldForNewCall() == 0)
-            m_phoneApi->makeCall(text);
-    } else {
-        startAudioCallRequested(text);
-    }
+    // A softphone that is not registered places nothing; the number is
+    // still kept for the next try.
+    if (m_clientMode != Softphone || m_phoneRegistered)
+        startAudioCall(text);
     rememberDialledNumber(text);
 }
 
@@ -138,24 +133,9 @@ void ZPGui::startAudioCall(QString callee)
         }
 
         // A call waits on hold for its blind-transfer target: this is it.
-        bool numeric = false;
-        const qulonglong exten = callee.toULongLong(&numeric);
-        m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-        const bool busy = numeric && m_extensionsMap.contains(exten) && m_extensionsMap.value(exten).state == 2;
-        m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
-        if (busy) {
-            ZMessageBoxes::Request request;
-            request.icon = QMessageBox::Question;
-            request.title = tr("Interno occupato");
-            request.text = tr("L'interno ") + callee
-                + tr(" a cui si vuole inoltrare la chiamata è occupato.\nSi desidera comunque procedere "
-                     "all'inoltro?");
-            request.buttons = QMessageBox::Yes | QMessageBox::No;
-            request.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
-            if (ZMessageBoxes::ask(request) == QMessageBox::No) {
-                cancelCallTranfer(m_blindTransferLine);
-                return;
-            }
+        if (!confirmTransferToBusyExtension(callee)) {
+            cancelCallTranfer(m_blindTransferLine);
+            return;
         }
         trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
         m_engine->transferEstablishedCall(int(m_blindTransferLine), callee);
@@ -224,12 +204,7 @@ void ZPGui::dropEvent(QDropEvent *event)
 void ZPGui::onAmiCallRequested(QString unused, QString number)
 {
     Q_UNUSED(unused)
-    bool numeric = false;
-    const qulonglong exten = number.toULongLong(&numeric);
-    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    const bool known = numeric && m_extensionsMap.contains(exten);
-    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
-    if (known && !number.startsWith(QLatin1Char('0')))
+    if (!number.startsWith(QLatin1Char('0')) && isExtenNum(number))
         startCall(number, 0);
     else
         startCall(QLatin1String("0*") + number, 0);

@@ -80,6 +80,26 @@ void ZPGui::onUTransferCallRequested(QString target, qulonglong lineId)
     ctiBlindTransfer(lineId, target);
 }
 
+bool ZPGui::confirmTransferToBusyExtension(const QString &target)
+{
+    bool numeric = false;
+    const qulonglong exten = target.toULongLong(&numeric);
+    m_muxExtenStatusMap.lock(Q_FUNC_INFO);
+    const bool busy = numeric && m_extensionsMap.contains(exten) && m_extensionsMap.value(exten).state == 2;
+    m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+    if (!busy)
+        return true;
+    ZMessageBoxes::Request request;
+    request.icon = QMessageBox::Question;
+    request.title = tr("Interno occupato");
+    request.text = tr("L'interno ") + target
+                   + tr(" a cui si vuole inoltrare la chiamata è occupato.\nSi desidera comunque procedere "
+                        "all'inoltro?");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+    return ZMessageBoxes::ask(request) != QMessageBox::No;
+}
+
 void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee)
 {
     if (dstCallee.isEmpty()) {
@@ -93,20 +113,8 @@ void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee
     }
     if (dstCallee.isEmpty())
         return;
-    bool numeric = false;
-    const qulonglong exten = dstCallee.toULongLong(&numeric);
-    if (numeric && m_extensionsMap.contains(exten) && m_extensionsMap.value(exten).state == 2) {
-        ZMessageBoxes::Request request;
-        request.icon = QMessageBox::Question;
-        request.title = tr("Interno occupato");
-        request.text = tr("L'interno ") + dstCallee
-                       + tr(" a cui si vuole inoltrare la chiamata è occupato.\nSi desidera comunque procedere "
-                            "all'inoltro?");
-        request.buttons = QMessageBox::Yes | QMessageBox::No;
-        request.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
-        if (ZMessageBoxes::ask(request) == QMessageBox::No)
-            return;
-    }
+    if (!confirmTransferToBusyExtension(dstCallee))
+        return;
     trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(dstCallee));
     if (m_clientMode == Softphone) {
         if (m_engine && m_engine->unattendedTransferEstablishedCall(int(lineId), dstCallee) >= 0) {
