@@ -22,7 +22,9 @@ int monthKey(const QDate &date)
 // One pass over a file: the calls that entered in the window, lost or
 // served, grouped by queue and operator. The conversation time is the
 // difference of answer and exit time; a time not written as
-// "yyyy-MM-dd hh:mm:ss" contributes 0.
+// "yyyy-MM-dd hh:mm:ss" contributes 0. The times are the PBX's local
+// times: both go to UTC before they are subtracted, so a conversation
+// across a daylight-saving change keeps its real length.
 QString windowQuery(bool bounded)
 {
     const QString timePattern = QStringLiteral(
@@ -30,7 +32,7 @@ QString windowQuery(bool bounded)
     QString sql = QStringLiteral(
                       "SELECT destination_id, exit_cause, operator, COUNT(*), TOTAL(waiting_time), "
                       "TOTAL(CASE WHEN answer_time GLOB %1 AND exit_time GLOB %1 "
-                      "THEN COALESCE(strftime('%s', exit_time) - strftime('%s', answer_time), 0) ELSE 0 END) "
+                      "THEN COALESCE(strftime('%s', exit_time, 'utc') - strftime('%s', answer_time, 'utc'), 0) ELSE 0 END) "
                       "FROM call_details WHERE exit_cause IN ('CANCELED', 'NCC') AND enter_time >= :from")
                       .arg(timePattern);
     if (bounded)

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -93,6 +94,8 @@ private slots:
     void monthKeys_data();
     void monthKeys();
     void figuresOfAWindow();
+    void conversationAcrossClockChange_data();
+    void conversationAcrossClockChange();
     void walkChoosesTheFiles_data();
     void walkChoosesTheFiles();
     void windowWithoutEnd();
@@ -181,6 +184,47 @@ void TestDbHandler::figuresOfAWindow()
     QCOMPARE(none.mwt, 0.0f);
     QCOMPARE(none.mct, 0.0f);
     QVERIFY(none.byOperator.isEmpty());
+}
+
+void TestDbHandler::conversationAcrossClockChange_data()
+{
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<QString>("ended");
+    QTest::addColumn<float>("seconds");
+
+    // Rome: clocks go from 02:00 to 03:00 on 29 March 2026 and back from
+    // 03:00 to 02:00 on 25 October 2026.
+    QTest::newRow("clocks forward") << "2026-03-29 01:50:00" << "2026-03-29 03:10:00" << 1200.0f;
+    QTest::newRow("clocks back") << "2026-10-25 01:50:00" << "2026-10-25 03:10:00" << 8400.0f;
+    QTest::newRow("no change") << "2026-10-26 01:50:00" << "2026-10-26 03:10:00" << 4800.0f;
+}
+
+void TestDbHandler::conversationAcrossClockChange()
+{
+    QFETCH(QString, answered);
+    QFETCH(QString, ended);
+    QFETCH(float, seconds);
+
+    // The files carry the PBX's local time; the reader runs in its zone.
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Rome");
+    tzset();
+    CdrRow row = CdrRow::served(4, 201, at(answered), 0, 0);
+    row.enterTime = row.answerTime = answered;
+    row.exitTime = ended;
+    const bool written = writeMonths({{answered.left(7), {row}}});
+    auto handler = newHandler();
+    const Figures figures = ask(*handler, 4, at(answered.left(10) + QStringLiteral(" 00:00:00")),
+                                at(answered.left(10) + QStringLiteral(" 23:59:59")));
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    QVERIFY(written);
+    QCOMPARE(figures.served, 1);
+    QCOMPARE(figures.mct, seconds);
 }
 
 void TestDbHandler::walkChoosesTheFiles_data()
