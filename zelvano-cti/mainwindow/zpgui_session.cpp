@@ -394,6 +394,9 @@ void ZPGui::quitApplication(bool isRestartRequired)
             + m_title + ending + QStringLiteral("</p>");
         question.buttons = QMessageBox::Yes | QMessageBox::No;
         question.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+        // A stray Enter or Escape must not end calls in progress.
+        question.defaultButton = QMessageBox::No;
+        question.escapeButton = QMessageBox::No;
         if (ZMessageBoxes::ask(question) != QMessageBox::Yes) {
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Zelvano CTI closing canceled." << RVNL::EndLine;
             return;

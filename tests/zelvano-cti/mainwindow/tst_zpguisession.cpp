@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -79,6 +81,8 @@ private slots:
     void userLogOffThenConnectLogsInAgain();
     void firstConnectionFailureArmsNoRetry();
     void quitAnsweredNoChangesNothing();
+    void quitQuestionEnterAndEscapeAnswerNo_data();
+    void quitQuestionEnterAndEscapeAnswerNo();
     void quitLogsOffThenDestructionUnpausesAndLogsOff();
     void restartRequestAsksNothingAndIgnoresLaterLoss();
     void destructionWhileDisconnectedSendsNothing();
@@ -355,6 +359,39 @@ void TestZPGuiSession::quitAnsweredNoChangesNothing()
     const ZMessageBoxes::Request asked = m_env->boxes.asked().first();
     QCOMPARE(asked.title, QStringLiteral("ZelvanoCTI - Chiusura applicazione"));
     QCOMPARE(asked.text, QStringLiteral("<p align='center'>Sei sicuro di voler chiudere l'applicazione<br>ZelvanoCTI?</p>"));
+    QTest::qWait(50);
+    QCOMPARE(m_server->commands().size(), before);
+    QVERIFY(access().ctiConnected());
+    QVERIFY(access().tray());
+}
+
+void TestZPGuiSession::quitQuestionEnterAndEscapeAnswerNo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestZPGuiSession::quitQuestionEnterAndEscapeAnswerNo()
+{
+    QFETCH(int, key);
+    QVERIFY(startLoggedIn(1));
+    // The real question box, answered from the keyboard.
+    ZMessageBoxes::setHandler({});
+    bool defaultIsNo = false;
+    bool shown = false;
+    QTimer::singleShot(0, this, [&defaultIsNo, &shown, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = true;
+        defaultIsNo = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    const int before = m_server->commands().size();
+    m_gui->quitApplication(false);
+    QVERIFY(shown);
+    QVERIFY(defaultIsNo);
     QTest::qWait(50);
     QCOMPARE(m_server->commands().size(), before);
     QVERIFY(access().ctiConnected());
