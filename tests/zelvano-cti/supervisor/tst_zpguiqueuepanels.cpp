@@ -5,6 +5,10 @@
 #include "mainwindow/zpgui.h"
 #include "supervisor/wdgqueues.h"
 #include "supervisor/wdgqueuestats.h"
+#include "supervisor/zspmainwidget.h"
+
+#include <QApplication>
+#include <QTableWidget>
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -62,6 +66,7 @@ private slots:
     void cleanup();
 
     void panelsFollowTheOwnQueuesAndPauses();
+    void operatorCountsFollowMemberEvents();
 
 private:
     bool startLoggedIn(const QString &role);
@@ -141,6 +146,82 @@ void TestZPGuiQueuePanels::panelsFollowTheOwnQueuesAndPauses()
                        "</QueueMemberPause>")));
     QTRY_COMPARE(labelText(support, "lblPauseStatus"), QStringLiteral("Stato sulla coda: ATTIVO"));
     QCOMPARE(gui->panel(QStringLiteral("queue_7")), support);
+}
+
+void TestZPGuiQueuePanels::operatorCountsFollowMemberEvents()
+{
+    QVERIFY(startLoggedIn(QStringLiteral("SUPERVISOR")));
+    ZspMainWidget *panel = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        panel = panel ? panel : qobject_cast<ZspMainWidget *>(w);
+    QVERIFY(panel);
+    auto *table = panel->findChild<QTableWidget *>(QStringLiteral("tbQueues"));
+    const auto counts = [table](int column) {
+        const QTableWidgetItem *item = table->item(3, column);
+        return item ? item->text() : QString();
+    };
+
+    // 202 busy, 203 and 210 free; 210 is in no queue yet.
+    QString users;
+    for (int exten : {202, 203, 210})
+        users += QStringLiteral("<User><First>Op</First><Last>%1</Last><Contacts><Contact><Type>exten</Type>"
+                                "<Value>%1</Value></Contact></Contacts></User>").arg(exten);
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<ExtenList>") + users + QStringLiteral("</ExtenList>")));
+    QString states;
+    for (const auto &state : {qMakePair(202, 2), qMakePair(203, 0), qMakePair(210, 0)})
+        states += QStringLiteral("<Exten><EName>%1</EName><CTILogged>true</CTILogged><State>%2</State></Exten>")
+                      .arg(state.first).arg(state.second);
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<ExtenStatusList>") + states
+                                              + QStringLiteral("</ExtenStatusList>")));
+    const auto member = [](int exten, const char *membership) {
+        return QStringLiteral("<operator><name>SIP/%1</name><lastCall>0</lastCall><membership>%2</membership>"
+                              "<paused>0</paused><statusAge>0</statusAge></operator>")
+            .arg(exten)
+            .arg(QLatin1String(membership));
+    };
+    const auto stats = [&member](bool with210) {
+        return QStringLiteral("<QueuesStatsList><QueueStats><Id>queue_1</Id><Name>Supporto Tecnico Livello 2</Name>"
+                              "<currentCalls>0</currentCalls>")
+               + member(202, "static") + member(203, "static") + (with210 ? member(210, "dynamic") : QString())
+               + QStringLiteral("</QueueStats><QueueStats><Id>queue_2</Id><Name>Vendite</Name>"
+                                "<currentCalls>0</currentCalls>")
+               + member(203, "static") + QStringLiteral("</QueueStats></QueuesStatsList>");
+    };
+    m_server->send(ScriptedCtiServer::message(stats(false)));
+    QTRY_COMPARE(counts(0), QStringLiteral("1/1/0/0"));
+    QCOMPARE(counts(1), QStringLiteral("1/0/0/0"));
+
+    // 210 joins its first queue: counted at once, and again by the
+    // statistics the panel asks for.
+    const int before = m_server->commands().size();
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<QueueMemberAdded><Operator>210</Operator><Queue>queue_1</Queue>"
+                       "<Membership>dynamic</Membership></QueueMemberAdded>")));
+    QTRY_COMPARE(counts(0), QStringLiteral("2/1/0/0"));
+    QTRY_VERIFY(m_server->commands().mid(before).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")));
+    m_server->send(ScriptedCtiServer::message(stats(true)));
+    QTRY_COMPARE(panel->queueStats().value(1).operators.size(), 3);
+    QCOMPARE(counts(0), QStringLiteral("2/1/0/0"));
+
+    // 202 joins a second queue.
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<QueueMemberAdded><Operator>202</Operator><Queue>queue_2</Queue>"
+                       "<Membership>dynamic</Membership></QueueMemberAdded>")));
+    QTRY_COMPARE(counts(1), QStringLiteral("1/1/0/0"));
+
+    // Paused, resumed and removed.
+    const QString pause = QStringLiteral("<QueueMemberPause><Operator>210</Operator><Queue>queue_1</Queue>"
+                                         "<Pause>%1</Pause></QueueMemberPause>");
+    m_server->send(ScriptedCtiServer::message(pause.arg(1)));
+    QTRY_COMPARE(counts(0), QStringLiteral("1/1/1/0"));
+    m_server->send(ScriptedCtiServer::message(pause.arg(0)));
+    QTRY_COMPARE(counts(0), QStringLiteral("2/1/0/0"));
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<QueueMemberRemoved><Operator>210</Operator><Queue>queue_1</Queue></QueueMemberRemoved>")));
+    QTRY_COMPARE(counts(0), QStringLiteral("1/1/0/0"));
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<QueueMemberRemoved><Operator>202</Operator><Queue>queue_2</Queue></QueueMemberRemoved>")));
+    QTRY_COMPARE(counts(1), QStringLiteral("1/0/0/0"));
 }
 
 QTEST_MAIN(TestZPGuiQueuePanels)
