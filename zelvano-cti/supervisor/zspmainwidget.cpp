@@ -164,7 +164,16 @@ void ZspMainWidget::resetTables()
         labels << tr(label);
     ui.tbQueues->setVerticalHeaderLabels(labels);
     ui.tbQueues->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui.tbQueues->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     ui.tbQueues->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    // The table shares its height equally among the rows: it may not shrink
+    // below the height at which the two-line row labels still fit.
+    int rowHeight = 0;
+    for (int r = 0; r < ui.tbQueues->rowCount(); ++r)
+        rowHeight = qMax(rowHeight, ui.tbQueues->verticalHeader()->sectionSizeHint(r));
+    ui.tbQueues->setMinimumHeight(ui.tbQueues->horizontalHeader()->sizeHint().height()
+                                  + rowHeight * ui.tbQueues->rowCount() + 2 * ui.tbQueues->frameWidth());
 }
 
 void ZspMainWidget::resetUpdating()

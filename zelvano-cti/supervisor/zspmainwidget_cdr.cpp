@@ -10,6 +10,7 @@
 #include "zctilib.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QMovie>
 #include <QTableWidgetItem>
 
@@ -47,8 +48,10 @@ void ZspMainWidget::onPeriodChanged(int index)
     const int periodId = ui.cbTimeRange->itemData(index, Qt::UserRole).toInt();
     StatsPeriod::bounds(periodId, QDateTime::currentDateTime(), m_periodFrom, m_periodTo);
 
-    const QString from = m_periodFrom.toString(QLatin1String(kPeriodFormat));
-    const QString to = m_periodTo.toString(QLatin1String(kPeriodFormat));
+    // Day names in the language the program speaks (its default locale).
+    const QLocale locale;
+    const QString from = locale.toString(m_periodFrom, QLatin1String(kPeriodFormat));
+    const QString to = locale.toString(m_periodTo, QLatin1String(kPeriodFormat));
     ui.lblFromPeriod->setText(from);
     ui.lblToPeriod->setText(to);
     emit sigStatsPeriodChanged(from, to);

@@ -95,6 +95,9 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
 
         ui.tbQueues->setColumnCount(m_queueNames.size());
         ui.tbQueues->setHorizontalHeaderLabels(m_queueNames);
+        // A name wider than its column is elided; the tooltip gives it whole.
+        for (int c = 0; c < m_queueNames.size(); ++c)
+            ui.tbQueues->horizontalHeaderItem(c)->setToolTip(m_queueNames.at(c));
         ui.tbQueues->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         updateRealTimeStatsQueueTable();
         unlockStats(Q_FUNC_INFO);

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QThread>
@@ -127,6 +129,7 @@ private slots:
     void cdrFiguresReachTablesAndCards();
     void acrossLogOffAndLogins();
     void screenshot();
+    void textsFitTheirPlaces();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -647,6 +650,56 @@ void TestSupervisorPanel::screenshot()
     m_panel->show();
     QTest::qWait(100);
     m_panel->grab().save(QDir::tempPath() + QStringLiteral("/supervisor-panel.png"));
+}
+
+void TestSupervisorPanel::textsFitTheirPlaces()
+{
+    // The program speaks Italian: so do the period's day names.
+    const QLocale oldLocale;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    startPanel(2);
+    QStringList six;
+    const QStringList names {"Supporto Tecnico Livello 2", "Vendite", "Assistenza", "Amministrazione",
+                             "Centralino", "Notte"};
+    for (int q = 0; q < names.size(); ++q)
+        six << queue(q + 1, names.at(q), q, {member(201 + q, QStringLiteral("static"), q % 2, 1000)});
+    QVERIFY(deliver(statsMessage(six)));
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (!dir.isEmpty())
+        m_panel->grab().save(dir + QStringLiteral("/supervisor-texts.png"));
+    QLocale::setDefault(oldLocale);
+    // The user drags the splitter to give the operators as much room as it
+    // allows.
+    auto *splitter = m_panel->findChild<QSplitter *>();
+    splitter->setSizes({1, splitter->height()});
+    QApplication::processEvents();
+    QVERIFY(queues()->height() > 1);
+
+    // Every row label, the two-line ones too, fits its row.
+    QHeaderView *rows = queues()->verticalHeader();
+    for (int r = 0; r < queues()->rowCount(); ++r)
+        QVERIFY2(queues()->rowHeight(r) >= rows->sectionSizeHint(r), qPrintable(QString::number(r)));
+    // A queue name wider than its column is elided, and whole in the tooltip.
+    QHeaderView *columns = queues()->horizontalHeader();
+    QVERIFY(columns->fontMetrics().horizontalAdvance(names.first()) > columns->sectionSize(0));
+    QCOMPARE(columns->textElideMode(), Qt::ElideRight);
+    QCOMPARE(queues()->horizontalHeaderItem(0)->toolTip(), names.first());
+
+    // "Da:" and "A:" are whole, beside their dates, not under them.
+    const QList<QPair<QString, QString>> labels {{"label", "lblFromPeriod"}, {"label_3", "lblToPeriod"}};
+    for (const auto &pair : labels) {
+        auto *label = m_panel->findChild<QLabel *>(pair.first);
+        auto *date = m_panel->findChild<QLabel *>(pair.second);
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+        QVERIFY(label->geometry().right() < date->geometry().left());
+        QVERIFY(date->width() >= date->fontMetrics().horizontalAdvance(date->text()));
+    }
+    const QString from = m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"))->text();
+    QCOMPARE(from, QLocale(QLocale::Italian).toString(QDate::currentDate(), QStringLiteral("ddd dd/MM/yy"))
+                       + QStringLiteral(" 00:00"));
 }
 
 QTEST_MAIN(TestSupervisorPanel)
