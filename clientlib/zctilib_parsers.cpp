@@ -68,16 +68,29 @@ QString ZCtiLib::getTagValue(QString msg, QString tag, int beginidx)
 
 QStringList ZCtiLib::getTagsValues(QString msg, QString tag)
 {
+    // One forward pass: start tags and end tags are each searched once, so
+    // a message of start tags that never end costs its length, not its
+    // length squared. A value ends at its end tag or where the next start
+    // tag of the same name begins, whichever comes first: well-formed lists
+    // read as before, and items nested in one another cannot make values
+    // overlap (their total stays within the message's size).
     QStringList values;
-    const int n = msg.count(tag);
-    values.reserve(n);
-    int pos = 0;
-    for (int i = 0; i < n; ++i) {
-        const int at = msg.indexOf(tag, pos);
-        if (at < 0)
-            break;
-        values.append(getTagValue(msg, tag, at));
-        pos = at + 1;
+    const QString endTag = QString(tag).replace(QLatin1Char('<'), QLatin1String("</"));
+    int end = -2; // not searched yet; -1: no end tag at or after the search point
+    int at = msg.indexOf(tag);
+    while (at >= 0) {
+        const int valueStart = at + tag.size();
+        const int next = msg.indexOf(tag, at + 1);
+        if (end != -1 && end < at)
+            end = msg.indexOf(endTag, at);
+        if (end < 0) {
+            // No end tag anywhere after this start tag.
+            values.append(QString());
+        } else {
+            const int stop = next >= 0 && next < end ? next : end;
+            values.append(stop >= valueStart ? msg.mid(valueStart, stop - valueStart) : QString());
+        }
+        at = next;
     }
     return values;
 }

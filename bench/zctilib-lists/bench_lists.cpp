@@ -89,6 +89,69 @@ void BM_DispatchExtenStatusList(benchmark::State &state)
 }
 BENCHMARK(BM_DispatchExtenStatusList)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// Hostile server messages: many start tags of the list's item that never
+// end, or items nested in one another, filling the given size in KiB. The
+// cost of reading them must grow in proportion to the size.
+enum HostileShape { ExtenStatusUnclosed, PeerUnclosed, CallUnclosed, PhonebookUserUnclosed, ExtenListUserUnclosed,
+                    ExtenStatusNested };
+
+QString hostileMessage(int shape, int kib)
+{
+    static const char *const heads[] = {"<ExtenStatusList>", "<PeerList>", "<CallList>", "<Phonebook>",
+                                        "<ExtenList>", "<ExtenStatusList>"};
+    static const char *const items[] = {"<Exten>", "<Peer>", "<Call>", "<User>", "<User>", "<Exten>"};
+    const QString item = QLatin1String(items[shape]);
+    const int bytes = kib * 1024;
+    QString msg = QStringLiteral("<ZCTI><API>2.0</API>") + QLatin1String(heads[shape]);
+    msg.reserve(bytes + 64);
+    if (shape == ExtenStatusNested) {
+        const int n = bytes / 15;
+        msg += item.repeated(n) + QStringLiteral("</Exten>").repeated(n);
+    } else {
+        msg += item.repeated(bytes / item.size());
+    }
+    return msg + QStringLiteral("</ZCTI>");
+}
+
+// The tag reader alone, on the two shapes of the extension-status list.
+void BM_TagsValuesHostile(benchmark::State &state)
+{
+    const QString msg = hostileMessage(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        const QStringList values = ZCtiLib::getTagsValues(msg, QStringLiteral("<Exten>"));
+        benchmark::DoNotOptimize(values.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * msg.size());
+}
+BENCHMARK(BM_TagsValuesHostile)
+    ->ArgsProduct({{ExtenStatusUnclosed, ExtenStatusNested}, {64, 256, 1024, 8192}})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole message through the dispatcher; the two user lists are built on
+// the thread pool and waited for.
+void BM_DispatchHostile(benchmark::State &state)
+{
+    BenchCtiLib lib;
+    const int shape = int(state.range(0));
+    const QString msg = hostileMessage(shape, int(state.range(1)));
+    QEventLoop loop;
+    QObject::connect(&lib, &ZCtiLib::phonebookParsed, &loop, &QEventLoop::quit);
+    QObject::connect(&lib, &ZCtiLib::extenListParsed, &loop, &QEventLoop::quit);
+    const bool waits = shape == PhonebookUserUnclosed || shape == ExtenListUserUnclosed;
+    for (auto _ : state) {
+        lib.parseServerData(msg);
+        if (waits)
+            loop.exec();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * msg.size());
+}
+BENCHMARK(BM_DispatchHostile)
+    ->ArgsProduct({{ExtenStatusUnclosed, PeerUnclosed, CallUnclosed, PhonebookUserUnclosed, ExtenListUserUnclosed,
+                    ExtenStatusNested},
+                   {64, 256, 1024, 8192}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

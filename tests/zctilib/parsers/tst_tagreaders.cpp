@@ -12,6 +12,7 @@ private slots:
     void tagValue();
     void tagsValues_data();
     void tagsValues();
+    void nestedItemsCostTheirSize();
     void verbosityNames_data();
     void verbosityNames();
 };
@@ -63,6 +64,15 @@ void TestTagReaders::tagsValues_data()
         << "<L><U>a</U><U>b" << "<U>" << QStringList {"a", ""};
     QTest::newRow("list tag is not an item tag")
         << "<PeerList><Peer>x</Peer></PeerList>" << "<Peer>" << QStringList {"x"};
+    QTest::newRow("end tag before the first start tag")
+        << "</U><L><U>a</U></L>" << "<U>" << QStringList {"a"};
+    QTest::newRow("start tags that never end")
+        << "<L><U><U>x<U></L>" << "<U>" << QStringList {"", "", ""};
+    // Values never overlap: an item ends where the next item starts.
+    QTest::newRow("unended item before an ended one")
+        << "<L><U>x<U>y</U></L>" << "<U>" << QStringList {"x", "y"};
+    QTest::newRow("item nested in an item")
+        << "<L><U>a<U>b</U>c</U></L>" << "<U>" << QStringList {"a", "b"};
 }
 
 void TestTagReaders::tagsValues()
@@ -71,6 +81,24 @@ void TestTagReaders::tagsValues()
     QFETCH(QString, tag);
     QFETCH(QStringList, values);
     QCOMPARE(ZCtiLib::getTagsValues(msg, tag), values);
+}
+
+// Items nested in one another: one value per start tag, and all values
+// together no longer than the message (they used to repeat the rest of the
+// nest each, growing with the square of its depth).
+void TestTagReaders::nestedItemsCostTheirSize()
+{
+    const int depth = 3000;
+    const QString msg = QStringLiteral("<ZCTI><ExtenStatusList>") + QStringLiteral("<Exten>v").repeated(depth)
+        + QStringLiteral("</Exten>").repeated(depth) + QStringLiteral("</ExtenStatusList></ZCTI>");
+    const QStringList values = ZCtiLib::getTagsValues(msg, QStringLiteral("<Exten>"));
+    QCOMPARE(values.size(), depth);
+    int total = 0;
+    for (const QString &value : values)
+        total += value.size();
+    QVERIFY2(total <= msg.size(), qPrintable(QString::number(total)));
+    QCOMPARE(values.first(), QStringLiteral("v"));
+    QCOMPARE(values.last(), QStringLiteral("v"));
 }
 
 void TestTagReaders::verbosityNames_data()
