@@ -120,6 +120,9 @@ QString RemoteSignalChannel::buildRecord(int event, int line, const QString &tex
     }
     if (wellFormed)
         *wellFormed = pair;
+    // Escaped as XML text, so that a reader's unescaping gives the text
+    // back unchanged ("&lt;" in a phrase stays "&lt;").
+    message.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
     message.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
 
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>     <ORXEventSignal>\n")

@@ -2,7 +2,8 @@
 // length (up to 63), then the key, two bytes of event and line, then the
 // event text (as the engine passes on texts from SIP peers). The record
 // must carry the text in one SipMessage element without a "<" of its own,
-// and its wire line must be the Base64 of whole cipher blocks ended by CR LF.
+// escaped so that unescaping gives the phrase back, and its wire line must
+// be the Base64 of whole cipher blocks ended by CR LF.
 #include "remotesignalchannel.h"
 
 #include <QCoreApplication>
@@ -37,9 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int end = record.indexOf(close);
     if (start < 0 || end < start || record.count(open) != 1 || record.count(close) != 1)
         std::abort();
-    if (record.mid(start + open.size(), end - start - open.size()).contains(QLatin1Char('<')))
+    const QString inner = record.mid(start + open.size(), end - start - open.size());
+    if (inner.contains(QLatin1Char('<')))
         std::abort();
-    if (wellFormed != (text.split(QStringLiteral("#*#")).size() == 2))
+    const QStringList parts = text.split(QStringLiteral("#*#"));
+    if (wellFormed != (parts.size() == 2))
+        std::abort();
+    // Unescaping gives the phrase back as it was.
+    QString unescaped = inner;
+    unescaped.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    if (unescaped != (wellFormed ? parts.at(1) : text))
         std::abort();
 
     const QByteArray wire = RemoteSignalChannel::encodeRecord(record, key);

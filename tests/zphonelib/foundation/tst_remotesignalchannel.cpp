@@ -131,7 +131,28 @@ private slots:
         QTest::newRow("two separators") << "486#*#Busy#*#Here" << -1 << "486#*#Busy#*#Here" << false;
         QTest::newRow("no separator") << "sip:201@pbx" << -1 << "sip:201@pbx" << false;
         QTest::newRow("empty text") << "" << -1 << "" << false;
-        QTest::newRow("only < is escaped") << "<a> & b" << -1 << "&lt;a> & b" << false;
+        QTest::newRow("< and & are escaped") << "<a> & b" << -1 << "&lt;a> &amp; b" << false;
+    }
+
+    // What an XML reader takes out of the record is the text that went in.
+    void recordReadsBackUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("entity text") << "486#*#Busy &lt;here&gt;" << "Busy &lt;here&gt;";
+        QTest::newRow("markup") << "<b>x</b> & y" << "<b>x</b> & y";
+        QTest::newRow("escaped ampersand") << "200#*#a &amp; b" << "a &amp; b";
+        QTest::newRow("character reference") << "&#60;" << "&#60;";
+    }
+
+    void recordReadsBackUnchanged()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        const QString record = RemoteSignalChannel::buildRecord(7, 2, text);
+        const Event event = parse(ChannelClient::decipher(RemoteSignalChannel::encodeRecord(record, Key)));
+        QVERIFY2(event.valid, qPrintable(record));
+        QCOMPARE(event.message, message);
     }
 
     void record()
@@ -214,10 +235,11 @@ private slots:
         QCOMPARE(second.sipCode, -1);
         QCOMPARE(second.message, QStringLiteral("\"Mario\" <sip:201@pbx>"));
 
-        // An ampersand goes out as it stands (clients read the record as text).
+        // An ampersand goes out escaped, and an XML reader gets it back.
         const QByteArray third = ChannelClient::decipher(client.nextLine());
         QVERIFY(third.contains("<EventType>4</EventType>\n<OrxLine>1</OrxLine>\n<SipCode>-1</SipCode>\n"
-                               "<SipMessage>R&D</SipMessage>\n</ORXEventSignal>\r\n"));
+                               "<SipMessage>R&amp;D</SipMessage>\n</ORXEventSignal>\r\n"));
+        QCOMPARE(parse(third).message, QStringLiteral("R&D"));
     }
 
     void newestClientTakesOver()
