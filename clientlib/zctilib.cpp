@@ -1,7 +1,6 @@
 #include "zctilib.h"
 
 #include "ravinlogger.h"
-#include "zctiframing.h"
 
 #include <QDebug>
 #include <QDir>
@@ -174,8 +173,7 @@ void ZCtiLib::initSslSocket()
 {
     m_socket = new QSslSocket;
     // A new connection never continues a message cut off on the last one.
-    m_rxBuffer.clear();
-    m_rxScanFrom = 0;
+    m_framer.clear();
 
     connect(m_socket, SIGNAL(readyRead()), this, SLOT(handleServerData()));
     connect(m_socket, SIGNAL(encrypted()), this, SLOT(sendZelvanoAuth()));
@@ -240,20 +238,26 @@ void ZCtiLib::handleServerData()
 {
     if (!m_socket)
         return;
-    m_rxBuffer.append(m_socket->readAll());
-    QByteArray message;
-    // The buffer and the scan offset are members, so a message handler that
-    // spins a nested event loop (and reads more) leaves them consistent.
-    while (ZCtiFraming::takeMessage(m_rxBuffer, m_rxScanFrom, message))
-        parseServerData(QString::fromUtf8(message));
+    m_framer.append(m_socket->readAll());
+    int dropped = 0;
+    // The framer and the text are members, so a message handler that spins
+    // a nested event loop (and reads more) leaves them consistent: the
+    // handler's copy of the text is its own once the text is written again.
+    while (m_framer.takeMessage(m_rxText, &dropped)) {
+        if (dropped > 0) {
+            logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "Server message of " << dropped
+                                                        << " characters dropped: a new message started before its end."
+                                                        << RVNL::EndLine;
+        }
+        parseServerData(m_rxText);
+    }
     // A server that never ends its message must not make the buffer grow
     // without end: the connection is dropped (the disconnection is reported
     // as any other, and the normal reconnection follows).
-    if (m_socket && m_rxBuffer.size() > m_receiveLimit) {
+    if (m_socket && m_framer.pendingSize() > m_receiveLimit) {
         logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "Server message longer than " << m_receiveLimit
                                                   << " bytes without its end: dropping the connection." << RVNL::EndLine;
-        m_rxBuffer.clear();
-        m_rxScanFrom = 0;
+        m_framer.clear();
         m_socket->abort();
     }
 }

@@ -20,6 +20,7 @@
 //   zctilib_outlook.cpp   Outlook contact source
 
 #include "zctilib_global.h"
+#include "zctiframer.h"
 #include "zctirecords.h"
 #include "zelvanologgermessage.h"
 
@@ -317,10 +318,9 @@ private:
     PhoneBookList m_phoneBooks;
     QStandardItemModel *m_cdrModel = nullptr;
     QStandardItemModel *m_loggerModel = nullptr;
-    QByteArray m_rxBuffer;
-    // m_rxBuffer holds no end tag starting before this offset: a search
-    // resumes here, so a large message is scanned once, not once per read.
-    int m_rxScanFrom = 0;
+    ZCtiFramer m_framer;
+    // The text of the message being dispatched.
+    QString m_rxText;
     int m_receiveLimit = 64 * 1024 * 1024;
     int m_ccRoleFlags = 0;
     QFutureWatcher<PhoneBookEntryList> m_contactsWatcher;

@@ -1,7 +1,7 @@
 // Framing of the CTI server's stream as ZCtiLib::handleServerData does it:
-// append each read, cut out complete messages, decode them as UTF-8.
+// hand over each read, take out complete messages decoded from UTF-8.
 
-#include "zctiframing.h"
+#include "zctiframer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,20 +27,19 @@ QByteArray bigMessage(int size)
     return message;
 }
 
-void frameInReads(benchmark::State &state, const QByteArray &stream, bool decode = true)
+void frameInReads(benchmark::State &state, const QByteArray &stream)
 {
+    ZCtiFramer framer;
+    // Kept across messages, as ZCtiLib keeps its text.
+    QString text;
     for (auto _ : state) {
-        QByteArray buffer;
-        int scanFrom = 0;
-        QByteArray message;
         int messages = 0;
         for (int at = 0; at < stream.size(); at += ReadSize) {
-            buffer.append(stream.constData() + at, qMin(ReadSize, stream.size() - at));
-            while (ZCtiFraming::takeMessage(buffer, scanFrom, message)) {
-                if (decode) {
-                    const QString text = QString::fromUtf8(message);
-                    benchmark::DoNotOptimize(text.size());
-                }
+            // Each read comes in a buffer of its own, as the socket's
+            // readAll() hands it over.
+            framer.append(QByteArray(stream.constData() + at, qMin(ReadSize, stream.size() - at)));
+            while (framer.takeMessage(text)) {
+                benchmark::DoNotOptimize(text.size());
                 ++messages;
             }
         }
@@ -49,22 +48,15 @@ void frameInReads(benchmark::State &state, const QByteArray &stream, bool decode
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
 }
 
-// One large message (the argument is its size in MB): the time per byte
-// stays the same from 5 MB to 20 MB when the framing is linear.
+// One large message (the argument is its size in MB), cut out and decoded:
+// the time per byte stays the same from 5 MB to 20 MB when the framing is
+// linear.
 void BM_FramingLargeMessageIn16KiBReads(benchmark::State &state)
 {
     const QByteArray stream = bigMessage(int(state.range(0)) * 1000 * 1000);
     frameInReads(state, stream);
 }
 BENCHMARK(BM_FramingLargeMessageIn16KiBReads)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
-
-// The same without the UTF-8 decoding: the cutting alone.
-void BM_CuttingLargeMessageIn16KiBReads(benchmark::State &state)
-{
-    const QByteArray stream = bigMessage(int(state.range(0)) * 1000 * 1000);
-    frameInReads(state, stream, false);
-}
-BENCHMARK(BM_CuttingLargeMessageIn16KiBReads)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // Many small messages (keep-alive answers, events) in the same reads.
 void BM_FramingSmallMessagesIn16KiBReads(benchmark::State &state)

@@ -1,6 +1,6 @@
 #include "fuzzctilib.h"
 
-#include "zctiframing.h"
+#include "zctiframer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,19 +48,36 @@ FuzzCtiLib::FuzzCtiLib()
 
 void FuzzCtiLib::feed(const QByteArray &stream, int chunkSize)
 {
-    QByteArray buffer;
-    int scanFrom = 0;
-    QByteArray taken;
-    QByteArray message;
+    ZCtiFramer framer;
+    QString message;
+    int dropped = 0;
+    qint64 appended = 0;
+    qint64 consumed = 0;
     for (int at = 0; at < stream.size(); at += chunkSize) {
-        buffer.append(stream.mid(at, chunkSize));
-        while (ZCtiFraming::takeMessage(buffer, scanFrom, message)) {
-            if (message.indexOf("</ZCTI>") != message.size() - 7)
+        const QByteArray read = stream.mid(at, chunkSize);
+        framer.append(read);
+        appended += read.size();
+        while (framer.takeMessage(message, &dropped)) {
+            // The message is the stream's next bytes up to and including the
+            // first end tag, decoded, less any unfinished message before it.
+            const qint64 taken = appended - framer.pendingSize() - consumed;
+            const QByteArray bytes = stream.mid(int(consumed), int(taken));
+            consumed += taken;
+            if (bytes.indexOf("</ZCTI>") != bytes.size() - 7)
                 std::abort();
-            taken += message;
-            parseServerData(QString::fromUtf8(message));
+            const QString whole = QString::fromUtf8(bytes);
+            if (whole.mid(dropped) != message || !message.endsWith(QLatin1String("</ZCTI>")))
+                std::abort();
+            // At most one start of envelope, and the start of what the
+            // message holds when anything was dropped.
+            const int start = message.indexOf(QLatin1String("<ZCTI>"));
+            if (start >= 0 && message.indexOf(QLatin1String("<ZCTI>"), start + 1) >= 0)
+                std::abort();
+            if (dropped > 0 && !message.startsWith(QLatin1String("<ZCTI>")))
+                std::abort();
+            parseServerData(message);
         }
     }
-    if (taken + buffer != stream)
+    if (consumed + framer.pendingSize() != stream.size())
         std::abort();
 }

@@ -39,6 +39,7 @@ private slots:
     void callListModel();
     void loggerMessagesModel();
     void twoMessagesInOneRead();
+    void unfinishedMessageDoesNotTakeOverTheNext();
 
 private:
     std::unique_ptr<CtiTestSession> m_session;
@@ -534,6 +535,23 @@ void TestDispatcher::twoMessagesInOneRead()
     QCOMPARE(spy.size(), 2);
     QCOMPARE(spy.at(0).at(0).toInt(), 1);
     QCOMPARE(spy.at(1).at(0).toInt(), 2);
+}
+
+// A ringing notice cut off before its end, then a whole one: only the whole
+// one rings, with its own number.
+void TestDispatcher::unfinishedMessageDoesNotTakeOverTheNext()
+{
+    const QByteArray cut("<ZCTI><API>2.0</API><IncomingCall><From>201 Trunc");
+    const QByteArray whole = ScriptedCtiServer::message(
+        QStringLiteral("<API>2.0</API><IncomingCall><From>305</From><Uid>100.7</Uid>"
+                       "<toChannel>SIP/201-0000002a</toChannel></IncomingCall>"));
+    QVERIFY(m_session->deliverRaw(cut + whole));
+    const QSignalSpy &spy = m_session->spy("incomingCall(QString,QString,QString,QString)");
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(1).toString(), QStringLiteral("305"));
+    QCOMPARE(spy.first().at(2).toString(), QStringLiteral("SIP/201-0000002a"));
+    QVERIFY(m_session->logText().contains(
+        QStringLiteral("Server message of  %1  characters dropped").arg(cut.size())));
 }
 
 QTEST_GUILESS_MAIN(TestDispatcher)

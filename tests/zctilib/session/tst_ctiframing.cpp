@@ -1,5 +1,5 @@
 #include "scriptedctiserver.h"
-#include "zctiframing.h"
+#include "zctiframer.h"
 #include "zctilib.h"
 
 #include <QFile>
@@ -17,6 +17,8 @@ private slots:
     void overTls_data();
     void overTls();
     void everySplitGivesTheSameMessages();
+    void unfinishedMessageIsDropped_data();
+    void unfinishedMessageIsDropped();
     void bytesWithoutEndTagWait();
 
 private:
@@ -36,16 +38,21 @@ QString logText(const QString &home)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QList<QByteArray> cutAll(const QList<QByteArray> &reads)
+QList<QByteArray> cutAll(const QList<QByteArray> &reads, int *dropped = nullptr)
 {
-    QByteArray buffer;
-    int scanFrom = 0;
+    ZCtiFramer framer;
     QList<QByteArray> messages;
-    QByteArray message;
+    QString message;
+    int droppedNow = 0;
+    if (dropped)
+        *dropped = 0;
     for (const QByteArray &read : reads) {
-        buffer += read;
-        while (ZCtiFraming::takeMessage(buffer, scanFrom, message))
-            messages.append(message);
+        framer.append(read);
+        while (framer.takeMessage(message, &droppedNow)) {
+            messages.append(message.toUtf8());
+            if (dropped)
+                *dropped += droppedNow;
+        }
     }
     return messages;
 }
@@ -74,6 +81,9 @@ void TestCtiFraming::overTls_data()
     QTest::newRow("read ends one message and starts the next")
         << one + two << QList<int>({one.size() + 9})
         << QStringList({QString::fromUtf8(one), QString::fromUtf8(two)});
+    QTest::newRow("unfinished message before a new one")
+        << QByteArray("<ZCTI><API>2.0</API><IncomingCall><From>201 Trunc") + one << QList<int>({20})
+        << QStringList({QString::fromUtf8(one)});
     QTest::newRow("bytes before the first message")
         << QByteArray("\r\n  ") + one + two << QList<int>()
         << QStringList({QStringLiteral("\r\n  ") + QString::fromUtf8(one), QString::fromUtf8(two)});
@@ -112,6 +122,8 @@ void TestCtiFraming::overTls()
             from = at + 1;
         }
         QCOMPARE(log.count(QStringLiteral("received: ")), messages.size());
+        const bool cut = QByteArray(QTest::currentDataTag()).startsWith("unfinished");
+        QCOMPARE(log.contains(QStringLiteral("characters dropped: a new message started before its end")), cut);
     }
     QTest::qWait(0);
 }
@@ -134,18 +146,63 @@ void TestCtiFraming::everySplitGivesTheSameMessages()
     }
 }
 
+// A second start of envelope before an end tag: the text before it is
+// dropped (counted in characters), whatever way the stream is cut into
+// reads.
+void TestCtiFraming::unfinishedMessageIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QList<QByteArray>>("messages");
+    QTest::addColumn<int>("dropped");
+
+    const QByteArray cut("<ZCTI><API>2.0</API><IncomingCall><From>201 Trunc");
+    const QByteArray one = probe(QStringLiteral("one"));
+    const QByteArray two = probe(QString::fromUtf8("d\xc3\xbc" "e"));
+    QTest::newRow("cut message, then a whole one")
+        << cut + one << QList<QByteArray>({one}) << cut.size();
+    QTest::newRow("two cut messages")
+        << cut + cut + one + two << QList<QByteArray>({one, two}) << 2 * cut.size();
+    QTest::newRow("bytes before a cut message go with it")
+        << QByteArray("\r\n") + cut + one << QList<QByteArray>({one}) << cut.size() + 2;
+    QTest::newRow("cut message after a whole one")
+        << one + cut + two << QList<QByteArray>({one, two}) << cut.size();
+    QTest::newRow("bytes before a single start stay")
+        << QByteArray("\r\n") + one << QList<QByteArray>({QByteArray("\r\n") + one}) << 0;
+}
+
+void TestCtiFraming::unfinishedMessageIsDropped()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QList<QByteArray>, messages);
+    QFETCH(int, dropped);
+
+    for (int first = 0; first <= stream.size(); ++first) {
+        for (int second = first; second <= stream.size(); second += 5) {
+            int droppedBytes = -1;
+            const QList<QByteArray> parts = cutAll(
+                {stream.left(first), stream.mid(first, second - first), stream.mid(second)}, &droppedBytes);
+            QCOMPARE(parts, messages);
+            QCOMPARE(droppedBytes, dropped);
+        }
+    }
+}
+
 void TestCtiFraming::bytesWithoutEndTagWait()
 {
-    QByteArray buffer("<ZCTI><Phonebook>no end yet</ZCTI");
-    int scanFrom = 0;
-    QByteArray message;
-    QVERIFY(!ZCtiFraming::takeMessage(buffer, scanFrom, message));
-    QCOMPARE(buffer, QByteArray("<ZCTI><Phonebook>no end yet</ZCTI"));
-    buffer += ">rest";
-    QVERIFY(ZCtiFraming::takeMessage(buffer, scanFrom, message));
-    QCOMPARE(message, QByteArray("<ZCTI><Phonebook>no end yet</ZCTI>"));
-    QCOMPARE(buffer, QByteArray("rest"));
-    QVERIFY(!ZCtiFraming::takeMessage(buffer, scanFrom, message));
+    ZCtiFramer framer;
+    framer.append("<ZCTI><Phonebook>no end yet</ZCTI");
+    QString message;
+    QVERIFY(!framer.takeMessage(message));
+    QCOMPARE(framer.pendingSize(), qint64(33));
+    framer.append(">rest");
+    QVERIFY(framer.takeMessage(message));
+    QCOMPARE(message, QStringLiteral("<ZCTI><Phonebook>no end yet</ZCTI>"));
+    QCOMPARE(framer.pendingSize(), qint64(4));
+    QVERIFY(!framer.takeMessage(message));
+    framer.append("</ZCTI>");
+    QVERIFY(framer.takeMessage(message));
+    QCOMPARE(message, QStringLiteral("rest</ZCTI>"));
+    QCOMPARE(framer.pendingSize(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestCtiFraming)
