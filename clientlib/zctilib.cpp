@@ -211,9 +211,24 @@ void ZCtiLib::handleSslError(QList<QSslError> errors)
 void ZCtiLib::handleTcpError()
 {
     QString text;
-    if (auto *socket = qobject_cast<QAbstractSocket *>(sender())) {
+    auto *socket = qobject_cast<QAbstractSocket *>(sender());
+    if (socket) {
         text = socket->errorString();
         logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "TCP socket reported an error :" << text << RVNL::EndLine;
+        if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+            // A server that ends the TLS session but leaves the TCP
+            // connection open would keep the socket connected for ever, and
+            // the next login would go into the closed session: such a
+            // connection is lost at once. (When the TCP connection closed
+            // too, the socket is no longer connected by then.)
+            QMetaObject::invokeMethod(
+                socket,
+                [socket] {
+                    if (socket->state() == QAbstractSocket::ConnectedState)
+                        socket->abort();
+                },
+                Qt::QueuedConnection);
+        }
     }
     // The next login answer wires the list builders again.
     m_contactsWatcher.disconnect();

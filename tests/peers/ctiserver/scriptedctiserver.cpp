@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 const QByteArray EnvelopeHead = QByteArrayLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t");
@@ -52,6 +54,13 @@ ScriptedCtiServer::Action ScriptedCtiServer::Action::close()
     return action;
 }
 
+ScriptedCtiServer::Action ScriptedCtiServer::Action::closeTlsOnly()
+{
+    Action action;
+    action.kind = CloseTlsOnly;
+    return action;
+}
+
 ScriptedCtiServer::ScriptedCtiServer(QObject *parent)
     : QTcpServer(parent)
     , m_certificate(readData("ctiserver.crt"), QSsl::Pem)
@@ -63,6 +72,8 @@ ScriptedCtiServer::~ScriptedCtiServer()
 {
     if (m_client)
         m_client->abort();
+    for (int descriptor : qAsConst(m_heldDescriptors))
+        ::close(descriptor);
 }
 
 bool ScriptedCtiServer::start(quint16 port)
@@ -270,6 +281,16 @@ void ScriptedCtiServer::runActions()
         case Action::Close:
             if (m_client)
                 m_client->disconnectFromHost();
+            break;
+        case Action::CloseTlsOnly:
+            if (m_client) {
+                // The socket closes only its own descriptor (no shutdown),
+                // so a second descriptor keeps the TCP connection up.
+                const int held = ::dup(int(m_client->socketDescriptor()));
+                if (held >= 0)
+                    m_heldDescriptors.append(held);
+                m_client->disconnectFromHost();
+            }
             break;
         }
     }

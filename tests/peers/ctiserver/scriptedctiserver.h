@@ -54,7 +54,7 @@ class ScriptedCtiServer : public QTcpServer
 public:
     struct Action
     {
-        enum Kind { Send, Delay, Close };
+        enum Kind { Send, Delay, Close, CloseTlsOnly };
 
         Kind kind = Send;
         QByteArray bytes;
@@ -66,6 +66,10 @@ public:
         static Action delay(int ms);
         // Closes the connection (TLS close, then TCP close).
         static Action close();
+        // Ends the TLS session (the close alert) and leaves the TCP
+        // connection open: the server keeps a copy of the socket descriptor
+        // until it is destroyed.
+        static Action closeTlsOnly();
     };
 
     explicit ScriptedCtiServer(QObject *parent = nullptr);
@@ -139,6 +143,7 @@ private:
     QStringList m_commands;
     QList<QByteArray> m_envelopes;
     QStringList m_mismatches;
+    QList<int> m_heldDescriptors;
 };
 
 #endif // SCRIPTEDCTISERVER_H

@@ -36,6 +36,7 @@ private slots:
     void certificateErrorEndsTheSessionByDefault();
     void refusedConnectionIsReported();
     void serverCloseStopsKeepAlive();
+    void tlsCloseWithTcpOpenIsALoss();
     void keepAliveGoesOnAfterLogOff();
     void reconnectUsesNewSocketAndEmptyBuffer();
     void destructionLogsOff();
@@ -222,6 +223,26 @@ void TestCtiSession::serverCloseStopsKeepAlive()
     m_lib->disconnectFromZelvano();
     QTest::qWait(50);
     QCOMPARE(m_server->commands().size(), 1);
+}
+
+// The server ends the TLS session and keeps the TCP connection: the
+// connection counts as lost at once, and the next login goes over a new
+// connection, never into the closed session.
+void TestCtiSession::tlsCloseWithTcpOpenIsALoss()
+{
+    QVERIFY(login());
+    QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+
+    m_server->perform({ScriptedCtiServer::Action::closeTlsOnly()});
+    QVERIFY(disconnected.wait(5000));
+    QCOMPARE(unlogged.count(), 1);
+    QVERIFY(!m_lib->isConnected());
+    QVERIFY(!keepAliveTimer()->isActive());
+
+    QVERIFY(login());
+    QCOMPARE(m_server->connectionCount(), 2);
+    QCOMPARE(m_server->envelopes().size(), 2);
 }
 
 void TestCtiSession::keepAliveGoesOnAfterLogOff()
