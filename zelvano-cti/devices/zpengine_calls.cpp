@@ -132,7 +132,10 @@ void ZPEngine::unrouteLine(int line)
 
 void ZPEngine::hangupAudioCall(int line)
 {
-    if (m_micLine < 0 && m_speakerLine < 0) {
+    // The line's own state decides: only an established call has a hold
+    // state. The sound devices' routing cannot tell, since a held call left
+    // alone after the active one ended is routed nowhere any more.
+    if (m_engine->getLineOnHoldStatus(line) < 0) {
         // Never established: the call is still being set up.
         const int result = m_engine->cancelUnansweredAudioCall(line);
         if (result >= 0) {

@@ -23,6 +23,8 @@ private slots:
 
     void incomingRingsIsAnsweredHeldResumedAndHungUp();
     void hungUpByThePeer();
+    void heldLineHungUpBeforeOrAfterTheActiveOne_data();
+    void heldLineHungUpBeforeOrAfterTheActiveOne();
     void dtmfSequenceReachesThePeer();
     void pbxFeaturesAsDtmf();
     void transferOfAnEstablishedCallByRefer();
@@ -112,6 +114,47 @@ void TestZPEngineCalls::hungUpByThePeer()
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+// Two calls, the first held: each hang-up ends its own call at the peer
+// and frees its line, whichever order they come in. Once the active call
+// is gone no line is routed to the sound devices any more, and the held
+// call must still be ended as the established call it is.
+void TestZPEngineCalls::heldLineHungUpBeforeOrAfterTheActiveOne_data()
+{
+    QTest::addColumn<bool>("heldFirst");
+    QTest::newRow("active call first") << false;
+    QTest::newRow("held call first") << true;
+}
+
+void TestZPEngineCalls::heldLineHungUpBeforeOrAfterTheActiveOne()
+{
+    QFETCH(bool, heldFirst);
+    const int held = establishedCallFromBaresip();
+    QVERIFY2(held >= 0, qPrintable(reason()));
+    QSignalSpy holds(m_engine.get(), &ZPEngine::sigOnHoldOk);
+    QVERIFY(m_engine->holdCall(held, false) >= 0);
+    QVERIFY(holds.wait(10000));
+    const int active = establishedCallFromBaresip();
+    QVERIFY2(active >= 0 && active != held, qPrintable(reason()));
+    QCOMPARE(m_engine->micLine(), active);
+    QVERIFY(!m_engine->isLineActive(held));
+    QCOMPARE(m_engine->getNumberOfFreeLines(), 8);
+
+    const int first = heldFirst ? held : active;
+    const int second = heldFirst ? active : held;
+    const int errorsBefore = m_errors->count();
+    m_engine->hangupAudioCall(first);
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 1).isEmpty(), qPrintable(reason()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 9, 5000);
+    m_engine->hangupAudioCall(second);
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(), qPrintable(reason()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(m_errors->count(), errorsBefore);
+    QCOMPARE(m_engine->micLine(), -1);
+    QCOMPARE(m_engine->speakerLine(), -1);
+    QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
 
 void TestZPEngineCalls::dtmfSequenceReachesThePeer()
