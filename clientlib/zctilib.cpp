@@ -36,7 +36,8 @@ ZCtiLib::ZCtiLib(int unused, QString clientVersion, QObject *parent)
 
 ZCtiLib::~ZCtiLib()
 {
-    sendCmd(QStringLiteral("<Logoff/>"));
+    if (!m_loggedOff)
+        sendCmd(QStringLiteral("<Logoff/>"));
     m_phoneAuthorized = false;
     if (m_socket) {
         // No more socket reports into an object that is going away.
@@ -106,6 +107,7 @@ void ZCtiLib::connectToZelvano(QString user, QString pwd)
 void ZCtiLib::disconnectFromZelvano()
 {
     sendCmd(QStringLiteral("<Logoff/>"));
+    m_loggedOff = true;
     m_phoneAuthorized = false;
 }
 
@@ -157,6 +159,7 @@ void ZCtiLib::sendZelvanoAuth()
 {
     logLine(RVNL::TracePriority, Q_FUNC_INFO)
         << "Sending auth to ZCTIserver - username: " << m_username << RVNL::EndLine;
+    m_loggedOff = false;
     sendCmd(QStringLiteral("<Login><User>") + xmlEscaped(m_username) + QStringLiteral("</User><PWD>")
             + xmlEscaped(m_password) + QStringLiteral("</PWD><ClientVers>") + xmlEscaped(m_clientVersion)
             + QStringLiteral("</ClientVers></Login>"));

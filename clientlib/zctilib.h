@@ -312,6 +312,9 @@ private:
     QMap<QString, QString> m_otherAnsweredCalls;
     QString m_ownMobile;
     bool m_phoneAuthorized = false;
+    // A log-off went out since the last login was sent: the destruction
+    // does not log off a second time.
+    bool m_loggedOff = false;
     PhoneBookEntryList m_extensList;
     PhoneBookEntryList m_zContactsList;
     PhoneBookEntryList m_outlookContactsList;

@@ -95,8 +95,9 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
 ZPGui::~ZPGui()
 {
     // The CTI library logs off in its own destruction; the own extension
-    // leaves the pause state on its queues first.
-    if (m_ctiLib && m_ctiLib->isConnected())
+    // leaves the pause state on its queues first. A session that quit or
+    // logged off did both already.
+    if (m_ctiConnected && m_ctiLib && m_ctiLib->isConnected())
         m_ctiLib->pauseQueues(false, QString(), QString(), QString());
     qDeleteAll(m_zctiCallsMap);
     if (m_engine && m_engine->isStarted())

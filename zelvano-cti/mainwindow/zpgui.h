@@ -112,6 +112,9 @@ public slots:
     void onUpdateExtenStatus();
     void refreshContatcsList();
     void quitApplication(bool isRestartRequired = false);
+    // The session must end without the user (the desktop logs out, the
+    // display is gone): the quit without its question.
+    void quitWithoutAsking();
 
     // Actions and menus.
     void createIcons();
@@ -477,6 +480,9 @@ private:
     void rememberDialledNumber(const QString &number);
     // Hangs up and closes every active softphone line.
     void hangUpSoftphoneLines();
+    // The quit's work once it is decided: log-off, settings and volumes
+    // saved, calls hung up, engine shut down, the event loop ended. Once.
+    void closeApplication(bool isRestartRequired);
     // The user's log-off: refuses ringing calls, closes their widgets and
     // balloons, unregisters and drops the softphone.
     void dropSoftphone();
@@ -506,6 +512,8 @@ private:
     bool m_reregisterOnLogin = false;
     bool m_redirectActive = false;
     bool m_restartRequested = false;
+    // The quit has run: a second request (a signal during the quit) does nothing.
+    bool m_closing = false;
     bool m_phoneRegistered = false;
     bool m_slimMode = false;
     bool m_transferPending = false;

@@ -232,7 +232,9 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
             call->direction = 1;
             call->queueInfo = queue;
             actionsWanted = false;
-        } else {
+        } else if (lineId != NoLineId) {
+            // A call answered with no line of this client (answered elsewhere)
+            // has nothing that would ever close its record.
             auto *record = new CtiCallInfo;
             record->uniqueId = uniqueId;
             record->remoteName = contact->name;

@@ -35,11 +35,14 @@ QString ZPGui::callerDisplayText(const QString &text)
 int ZPGui::confirmHoldForNewCall()
 {
     wdgActiveLine *current = nullptr;
-    // Held lines do not count. Their map is asked rather than the widgets'
-    // visibility, which is also false while the window sits in the tray or
-    // before a new line has been laid out.
+    // Lines set aside do not count: held lines and lines handed over by a
+    // blind transfer, whose widgets were hidden on purpose. Visibility alone
+    // cannot tell, since it is also false while the window sits in the tray
+    // or before a new line has been laid out.
     for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
-        if (it.value() && !m_heldLinesMap.contains(it.key())) {
+        const wdgActiveLine *line = it.value();
+        const bool hiddenOnPurpose = line && line->isHidden() && line->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (line && !m_heldLinesMap.contains(it.key()) && !hiddenOnPurpose) {
             current = it.value();
             break;
         }
@@ -268,6 +271,10 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
         return;
 
     if (!active) {
+        // The engine confirms every hold request, also one for a line that
+        // is held already: the line keeps its one held widget.
+        if (m_heldLinesMap.contains(lineId))
+            return;
         trace(Q_FUNC_INFO, QStringLiteral("Set line on hold - line ") + QString::number(lineId));
         line->setCallStatus(1);
         line->hide();

@@ -194,6 +194,9 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
 
     setWindowTitle(m_title);
     lblStatusText->setText(tr("Status: UTENTE CONNESSO"));
+    // The queue state is unknown again until the queues report it; the
+    // "not available" of a previous log-off is no longer true.
+    lblQueueStatus->clear();
     lblLedStatus->setPixmap(m_iconLedGreen.pixmap(18, 18));
     lblLedQueueStatus->setPixmap(m_iconLedGray.pixmap(18, 18));
     m_actionConnect->setEnabled(false);
@@ -402,17 +405,39 @@ void ZPGui::quitApplication(bool isRestartRequired)
             return;
         }
     }
+    closeApplication(isRestartRequired);
+}
 
+void ZPGui::quitWithoutAsking()
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Closing without the user's request" << RVNL::EndLine;
+    closeApplication(false);
+}
+
+void ZPGui::closeApplication(bool isRestartRequired)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
     // No automatic login may start once the program is on its way out.
     m_reconnectTimer->stop();
     hide();
     showMinimized();
     m_settingsDialog->disconnect();
 
+    // The session's periodic requests end with it; the own extension leaves
+    // the pause state on its queues while it is still logged in, and logs
+    // off once.
+    m_periodicDataTimer->stop();
+    m_extenStatusTimer->stop();
+    m_contactsRefreshTimer->stop();
     if (m_ctiConnected && m_ctiLib) {
         m_ctiLib->disconnect();
+        if (m_ctiLib->isConnected())
+            m_ctiLib->pauseQueues(false, QString(), QString(), QString());
         m_ctiLib->disconnectFromZelvano();
     }
+    m_ctiConnected = false;
 
     if (m_trayIcon) {
         m_trayIcon->hide();

@@ -11,8 +11,11 @@ bool reached(uint32_t now, uint32_t due)
 
 MediaClock& MediaClock::instance()
 {
-    static MediaClock clock;
-    return clock;
+    // Never destroyed: the clock thread and device threads may still wait
+    // in it while exit() runs the static destructors, and destroying a
+    // condition variable with a waiter blocks until that wait ends.
+    static MediaClock* clock = new MediaClock;
+    return *clock;
 }
 
 void MediaClock::publish(uint32_t nowMs)

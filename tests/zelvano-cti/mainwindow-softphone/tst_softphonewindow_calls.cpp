@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QJsonObject>
+#include <QSignalSpy>
 
 using namespace CtiNotices;
 using namespace SoftphoneTestBed;
@@ -21,8 +22,10 @@ private slots:
     void cleanup();
 
     void ringsIsAnsweredHeldResumedAndHungUp();
+    void holdConfirmedTwiceShowsOneHeldLine();
     void blindTransferThroughThePbx();
     void blindTransferByDialling();
+    void newCallAsksWhileAHandedOverLineWaits();
     void attendedTransferBridgedByThePbx();
     void secondCallRingsOnItsOwnLine();
     void forwardedWhileRinging();
@@ -165,6 +168,32 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     QCOMPARE(catcher.urls.size(), 3);
 }
 
+// The engine confirms a hold request for a line that is held already (a
+// second request before or after the first answer): the window keeps one
+// held widget for it, which resuming takes away.
+void TestSoftphoneWindowCalls::holdConfirmedTwiceShowsOneHeldLine()
+{
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QSignalSpy confirmed(engine, &ZPEngine::sigOnHoldOk);
+    QVERIFY(engine->holdCall(int(line), false) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(confirmed.count(), 1, 10000);
+    QVERIFY(engine->holdCall(int(line), false) >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(confirmed.count(), 2, 10000);
+    QCOMPARE(confirmed.at(1), (QVariantList{line, false}));
+    QCOMPARE(m_window.gui->findChildren<wdgOnHoldLine *>().size(), 1);
+    QCOMPARE(m_window.access().heldOrder(), QList<qulonglong>{line});
+
+    m_window.access().held().value(line)->holdCall();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.gui->findChildren<wdgOnHoldLine *>().isEmpty());
+    QVERIFY(m_window.access().heldOrder().isEmpty());
+    m_window.gui->hangupCall(line);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
 // "Inoltra a: 202" from the directory menus hands the active call to the
 // PBX with its transfer digits; the line shows the transfer until the PBX
 // ends the call.
@@ -183,6 +212,44 @@ void TestSoftphoneWindowCalls::blindTransferThroughThePbx()
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+}
+
+// A call handed to the PBX by a blind transfer stays, hidden, until the PBX
+// ends it. It is no current call: with a later call in conversation, a new
+// call asks first to hold that one, whatever the order of the line ids.
+void TestSoftphoneWindowCalls::newCallAsksWhileAHandedOverLineWaits()
+{
+    const qulonglong handedOver = establishedCall();
+    QVERIFY2(handedOver != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QAction action(QStringLiteral("Inoltra a: 202"));
+    QObject::connect(&action, SIGNAL(triggered()), m_window.gui.get(), SLOT(uTransferToExt()));
+    action.trigger();
+    QCOMPARE(waitDigits(QStringLiteral("#4202#")), QStringLiteral("#4202#"));
+    QVERIFY(m_window.access().activeLines().value(handedOver)->isHidden());
+
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong talking = m_window.access().ringing().firstKey();
+    QVERIFY(handedOver < talking);
+    QVERIFY2(m_window.answer(talking), qPrintable(m_window.reason()));
+    QCOMPARE(m_window.env->boxes.asked().size(), 0);
+
+    // The user keeps the call in conversation: nothing is dialled.
+    m_window.env->boxes.answer(QMessageBox::No);
+    auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    QTest::keyClicks(field, QStringLiteral("300"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QCOMPARE(m_window.env->boxes.asked().at(0).title, QStringLiteral("ZelvanoCTI - Nuova chiamata"));
+    QCOMPARE(m_window.access().activeLines().keys(), (QList<qulonglong>{handedOver, talking}));
+    QCOMPARE(m_window.access().engine()->getNumberOfFreeLines(), 8);
+    QVERIFY(m_window.access().engine()->isLineActive(int(talking)));
+
+    m_window.gui->hangupCall(talking);
+    m_window.gui->hangupCall(handedOver);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
 }
 
 // The line's blind-transfer button holds the call and waits for a number;

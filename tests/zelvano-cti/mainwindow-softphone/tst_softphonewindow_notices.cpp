@@ -136,12 +136,14 @@ void TestSoftphoneWindowNotices::answeredElsewhere()
     QTest::qWait(100);
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().ringing().contains(line));
+    // Nothing of this client will ever end that call: it leaves no record.
+    QCOMPARE(m_window.access().records(), QStringList());
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ringing().isEmpty(), 10000);
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(m_window.access().activeLines().isEmpty());
-    QVERIFY(m_window.access().records().filter(QRegularExpression(QStringLiteral("^%1 ").arg(line))).isEmpty());
+    QCOMPARE(m_window.access().records(), QStringList());
     QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://ringing/200?uid=87.1&q=Coda%3A%20Assistenza")});
 }
 

@@ -83,7 +83,7 @@ private slots:
     void quitAnsweredNoChangesNothing();
     void quitQuestionEnterAndEscapeAnswerNo_data();
     void quitQuestionEnterAndEscapeAnswerNo();
-    void quitLogsOffThenDestructionUnpausesAndLogsOff();
+    void quitUnpausesAndLogsOffOnce();
     void restartRequestAsksNothingAndIgnoresLaterLoss();
     void destructionWhileDisconnectedSendsNothing();
 
@@ -328,11 +328,14 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
     before = m_server->commands().size();
     a.connectAction()->trigger();
+    QCOMPARE(a.widget<QLabel>("lblQueueStatus")->text(), QStringLiteral("CODA: N/D"));
     QVERIFY(m_server->waitForCommands(before + loginCommands(true).size()));
     QCOMPARE(commandsSince(before), loginCommands(true));
     QVERIFY(a.ctiConnected());
     QVERIFY(!a.connectAction()->isEnabled());
     QVERIFY(m_server->mismatches().isEmpty());
+    // Logged in again, the queue state is no longer "not available".
+    QCOMPARE(a.widget<QLabel>("lblQueueStatus")->text(), QString());
 }
 
 void TestZPGuiSession::firstConnectionFailureArmsNoRetry()
@@ -398,7 +401,10 @@ void TestZPGuiSession::quitQuestionEnterAndEscapeAnswerNo()
     QVERIFY(access().tray());
 }
 
-void TestZPGuiSession::quitLogsOffThenDestructionUnpausesAndLogsOff()
+// The session ends once: the queues' pause is lifted while still logged in,
+// then the log-off; the periodic requests stop with the session, and the
+// window's destruction sends nothing more.
+void TestZPGuiSession::quitUnpausesAndLogsOffOnce()
 {
     QVERIFY(startLoggedIn(1));
     ZPGuiTestAccess a = access();
@@ -408,13 +414,20 @@ void TestZPGuiSession::quitLogsOffThenDestructionUnpausesAndLogsOff()
     m_gui->quitApplication(false);
     QVERIFY(!a.reconnectTimer()->isActive());
     QVERIFY(!a.tray());
-    QVERIFY(m_server->waitForCommands(before + 1));
-    QCOMPARE(commandsSince(before), QStringList{Logoff});
+    QVERIFY(m_server->waitForCommands(before + 2));
+    QCOMPARE(commandsSince(before), (QStringList{Unpause, Logoff}));
     QVERIFY(SettingsTestHome::read(m_env->home.zctiIni()).contains("x="));
+    QVERIFY(!a.periodicTimer()->isActive());
+    QVERIFY(!a.extenStatusTimer()->isActive());
+    QVERIFY(!a.contactsRefreshTimer()->isActive());
+    // A timeout already on its way when the program quit asks nothing
+    // either.
+    emit a.periodicTimer()->timeout({});
+    emit a.extenStatusTimer()->timeout({});
 
     m_gui.reset();
-    QVERIFY(m_server->waitForCommands(before + 3));
-    QCOMPARE(commandsSince(before), (QStringList{Logoff, Unpause, Logoff}));
+    QTest::qWait(100);
+    QCOMPARE(commandsSince(before), (QStringList{Unpause, Logoff}));
 }
 
 void TestZPGuiSession::restartRequestAsksNothingAndIgnoresLaterLoss()

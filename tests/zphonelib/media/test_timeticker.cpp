@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -248,4 +253,40 @@ TEST(TimeTicker, OnDemandSleepsWhileNobodyWaitsAndTicksForAWaiter)
     EXPECT_GE(int32_t(woken - due), 0);
     EXPECT_LT(waited, std::chrono::milliseconds(30 + 2 * TimeTicker::kIdleTickMs));
     EXPECT_EQ(ticked, 10);
+}
+
+// The process-wide clock outlives the process's exit: the clock thread may
+// still sleep in it while exit() runs the static destructors (a desktop
+// log-out, a lost display), and the program must end at once all the same.
+TEST(MediaClock, ProcessEndsWhileTheClockThreadSleeps)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<bool> sleeping{false};
+        std::thread([&sleeping] {
+            MediaClock& clock = MediaClock::instance();
+            sleeping = true;
+            clock.sleepUntilWanted(std::chrono::seconds(60));
+        }).detach();
+        while (!sleeping)
+            std::this_thread::yield();
+        // Lets the thread reach its wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::exit(0);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(ended, child) << "the process hung in its exit";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
