@@ -2,6 +2,7 @@
 
 #include "ravinlogger.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QSslSocket>
@@ -109,6 +110,17 @@ void ZCtiLib::disconnectFromZelvano()
     sendCmd(QStringLiteral("<Logoff/>"));
     m_loggedOff = true;
     m_phoneAuthorized = false;
+}
+
+void ZCtiLib::flushCommands(int timeoutMs)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QDeadlineTimer deadline(timeoutMs);
+    m_socket->flush();
+    while (m_socket->bytesToWrite() > 0 && !deadline.hasExpired()
+           && m_socket->waitForBytesWritten(int(deadline.remainingTime()))) {
+    }
 }
 
 bool ZCtiLib::isConnected()

@@ -60,6 +60,9 @@ public slots:
     void connectToZelvano(QString user, QString pwd);
     // Sends the log-off; the connection stays open.
     void disconnectFromZelvano();
+    // Hands the commands still buffered to the connection, waiting at most
+    // timeoutMs: for an end that may have no event loop left to send them.
+    void flushCommands(int timeoutMs);
     bool isConnected();
     void ignoreSslErrors(bool b);
     // The most bytes of a server message still without its end tag; past

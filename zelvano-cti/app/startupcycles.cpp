@@ -6,6 +6,7 @@
 
 #include "app/commandlineparser.h"
 #include "app/processsingleton.h"
+#include "app/terminationsignals.h"
 #include "crashreporter.h"
 
 // The compiled English and Spanish translations, which the main window loads
@@ -14,6 +15,18 @@ static void initTranslationResources()
 {
     Q_INIT_RESOURCE(translations);
 }
+
+namespace {
+
+// Ends the session the way the user's quit does, without its question;
+// windows without that operation just end the event loop.
+void endWithoutUser(QWidget *window)
+{
+    if (!window || !QMetaObject::invokeMethod(window, "quitWithoutAsking", Qt::DirectConnection))
+        QCoreApplication::quit();
+}
+
+} // namespace
 
 void StartupCycles::prepareProcess(CrashReporter &reporter, const QString &reportFolder)
 {
@@ -63,6 +76,9 @@ int StartupCycles::run()
         initTranslationResources();
 
         m_window = m_createWindow(user, password, address);
+        TerminationSignals terminations;
+        QObject::connect(&terminations, &TerminationSignals::received, m_window,
+                         [this](int) { endWithoutUser(m_window.data()); });
         m_window->show();
         const int code = m_app->exec();
         guard.reset();

@@ -436,6 +436,9 @@ void ZPGui::closeApplication(bool isRestartRequired)
         if (m_ctiLib->isConnected())
             m_ctiLib->pauseQueues(false, QString(), QString(), QString());
         m_ctiLib->disconnectFromZelvano();
+        // Out before the engine's shutdown blocks this thread, and before an
+        // exit that has no event loop left.
+        m_ctiLib->flushCommands(1000);
     }
     m_ctiConnected = false;
 

@@ -40,6 +40,7 @@ private slots:
     void keepAliveGoesOnAfterLogOff();
     void reconnectUsesNewSocketAndEmptyBuffer();
     void destructionLogsOff();
+    void destructionAfterALogOffLogsOffNoMore();
 
 private:
     QString logText() const;
@@ -286,6 +287,19 @@ void TestCtiSession::destructionLogsOff()
     QVERIFY(m_server->waitForCommands(2));
     QCOMPARE(m_server->commands().last(), QStringLiteral("<Logoff/>"));
     QVERIFY(gone.wait(5000));
+}
+
+// A session logged off already ends with one log-off; a later login logs off
+// again at the end.
+void TestCtiSession::destructionAfterALogOffLogsOffNoMore()
+{
+    QVERIFY(login());
+    m_lib->disconnectFromZelvano();
+    QVERIFY(m_server->waitForCommands(2));
+    QSignalSpy gone(m_server.data(), SIGNAL(clientDisconnected()));
+    m_lib.reset();
+    QVERIFY(gone.wait(5000));
+    QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0"), "<Logoff/>"}));
 }
 
 QTEST_GUILESS_MAIN(TestCtiSession)

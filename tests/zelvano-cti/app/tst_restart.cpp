@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QProcess>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -42,6 +43,47 @@ private:
     std::unique_ptr<GuiTestEnv> m_env;
     std::unique_ptr<ScriptedCtiServer> m_server;
     std::unique_ptr<QProcess> m_program;
+
+    // Starts the program logged into the server in CTI-only mode; the
+    // server answers every login. env adds to the program's environment.
+    void startProgram(const QMap<QString, QString> &extra = {})
+    {
+        m_env->writeSettings(0);
+        connect(m_server.get(), &ScriptedCtiServer::commandReceived, this, [this](const QString &command) {
+            if (command == loginCommand())
+                m_server->send(ScriptedCtiServer::message(loginAnswer()));
+        });
+        m_program = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZELVANO_TEST_INSTANCE_KEY"),
+                   QStringLiteral("ZELVANO_TEST_%1_%2").arg(getpid()).arg(QTest::currentTestFunction()));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            env.insert(it.key(), it.value());
+        m_program->setProcessEnvironment(env);
+        m_program->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_guicyclehelper"),
+                         {"-u", User, "-p", Password, "-a", m_server->address()});
+    }
+
+    // The commands after the login's own ones were answered.
+    bool waitLoggedIn()
+    {
+        if (nextLine() != "ready " + QByteArray::number(m_program->processId()))
+            return false;
+        return QTest::qWaitFor([this] { return m_server->commands().size() > 1; }, 10000);
+    }
+
+    // The program ended like a quit: the queues' pause lifted and one
+    // log-off, both before the end.
+    void verifySessionEnded()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->commands().contains(QStringLiteral("<Logoff/>")), 5000);
+        const QStringList commands = m_server->commands();
+        QCOMPARE(commands.count(QStringLiteral("<Logoff/>")), 1);
+        const int logoff = commands.indexOf(QStringLiteral("<Logoff/>"));
+        QCOMPARE(commands.mid(logoff - 1, 2),
+                 (QStringList{QStringLiteral("<PauseQueues><Exten>201</Exten><Status>false</Status></PauseQueues>"),
+                              QStringLiteral("<Logoff/>")}));
+    }
 
     // Waits for the next line of the program while the server keeps serving.
     QByteArray nextLine()
@@ -119,6 +161,28 @@ private slots:
         QCOMPARE(m_server->commands().mid(second).count(QStringLiteral("<Logoff/>")), 1);
         QCOMPARE(m_server->connectionCount(), 2);
         QVERIFY2(m_server->mismatches().isEmpty(), qPrintable(m_server->mismatches().join(QLatin1Char('\n'))));
+    }
+
+    // The desktop ends the program without the user (a log-out, the session
+    // gone): it ends like the user's quit, at once and with exit code 0.
+    void terminationSignalEndsLikeAQuit_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void terminationSignalEndsLikeAQuit()
+    {
+        QFETCH(int, signalNumber);
+        startProgram();
+        QVERIFY(waitLoggedIn());
+        QVERIFY(!m_server->commands().contains(QStringLiteral("<Logoff/>")));
+        QCOMPARE(::kill(pid_t(m_program->processId()), signalNumber), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+        verifySessionEnded();
     }
 };
 
