@@ -28,6 +28,10 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
             m_engine->shutdown();
         delete m_engine;
         m_engine = nullptr;
+        // The old account's registration went with its engine; the new one
+        // is registered only once the registrar answers it.
+        m_phoneRegistered = false;
+        updateTrayIcon();
     }
     if (!m_ctiLib) {
         ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO) << "Critical Error: ZCTI should be restarted"

@@ -20,6 +20,7 @@ private slots:
     void loginStartsAndRegistersTheSoftphone();
     void loginWithTheSameExtensionKeepsTheEngine();
     void loginWithAnotherExtensionReplacesTheEngine();
+    void replacedEngineIsNotRegisteredUntilTheRegistrarAnswers();
 
 private:
     SoftphoneWindow m_window;
@@ -114,6 +115,21 @@ void TestSoftphoneWindowStart::loginWithAnotherExtensionReplacesTheEngine()
     QVERIFY(engine->isRegistered());
     QVERIFY(!m_window.bed->kamailio()->contacts(QStringLiteral("202@127.0.0.1")).isEmpty());
     QCOMPARE(m_window.access().widget<QLabel>("lblAccountInfo")->text(), QStringLiteral("Utente 202 - bob"));
+}
+
+// The registrar does not answer the new extension's registration: the
+// window does not take the old account's registration for the new one.
+void TestSoftphoneWindowStart::replacedEngineIsNotRegisteredUntilTheRegistrarAnswers()
+{
+    QVERIFY(m_window.access().registered());
+    QPointer<ZPEngine> old = m_window.access().engine();
+    m_window.bed->kamailio()->stop();
+    m_window.send(SoftphoneWindow::loginAnswer(QStringLiteral("203")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine() && m_window.access().engine() != old.data(), 10000);
+    QCOMPARE(m_window.access().engine()->getAccount()->getUsername(), QStringLiteral("203"));
+    QVERIFY(!m_window.access().registered());
+    QVERIFY(!m_window.access().widget<QPushButton>("btnStartAudioCall")->isEnabled());
+    QCOMPARE(m_window.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono non registrato"));
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowStart)
