@@ -42,6 +42,11 @@ public:
     bool registered() const { return g->m_phoneRegistered; }
     bool transferPending() const { return g->m_transferPending; }
     bool missedCallBlinking() const { return g->m_missedCallBlinkTimer->isActive(); }
+    QTimer *reconnectTimer() const { return g->m_reconnectTimer; }
+    bool ctiConnected() const { return g->m_ctiConnected; }
+    void logOff() const { g->disconnectFromZ(); }
+    void logIn() const { g->connectToZ(); }
+    void quit() const { g->quitWithoutAsking(); }
     void stopMissedCallBlinking() const { g->m_missedCallBlinkTimer->stop(); }
     qulonglong activeLineId() const { return g->m_activeLineId; }
     QMap<qulonglong, wdgActiveLine *> activeLines() const { return g->m_activeLinesMap; }
@@ -117,16 +122,22 @@ public:
         env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(SoftphoneTestBed::kRegistrarIp)
                             + "\nuser=bob\napplicationMode=2\nLanguage=0\n" + settings + "[GUI]\nx=10\ny=10\n"
                             + groups);
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-        server->expect(
-            QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
-            {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
+        expectLogin(secret);
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server->address());
         if (!QTest::qWaitFor([this] { return access().engine() != nullptr; }, 10000)) {
             m_reason = QStringLiteral("no softphone after the login answer");
             return false;
         }
         return true;
+    }
+
+    // The server answers the next login for extension 201.
+    void expectLogin(const QString &secret = QLatin1String(SoftphoneTestBed::kPassword))
+    {
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+        server->expect(
+            QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
+            {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
     }
 
     bool waitRegistered()

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QJsonObject>
+#include <QPointer>
+#include <QSettings>
 #include <QSignalSpy>
 
 using namespace CtiNotices;
@@ -31,6 +33,10 @@ private slots:
     void forwardedWhileRinging();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
+    // These end the session; they come last.
+    void lostCtiConnectionKeepsTheEngineAndItsCall();
+    void userLogOffDropsTheSoftphone();
+    void quitEndsTheCallsAndTheEngine();
 
 private:
     qulonglong establishedCall();
@@ -53,6 +59,8 @@ void TestSoftphoneWindowCalls::cleanupTestCase()
 
 void TestSoftphoneWindowCalls::cleanup()
 {
+    if (!m_window.gui)
+        return;
     QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
     // A balloon leaves the map once its hide animation is over.
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
@@ -427,6 +435,96 @@ void TestSoftphoneWindowCalls::callerGivesUpWhileRinging()
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
     QVERIFY(m_window.access().activeLines().isEmpty());
+}
+
+// The CTI server's connection goes while a call is in conversation: the
+// softphone and its call go on, and the next login registers the same
+// engine again.
+void TestSoftphoneWindowCalls::lostCtiConnectionKeepsTheEngineAndItsCall()
+{
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    m_window.server->closeConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ctiConnected(), 10000);
+    QVERIFY(m_window.access().reconnectTimer()->isActive());
+    QCOMPARE(m_window.access().engine(), engine);
+    QVERIFY(engine->isStarted());
+    QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{line});
+    QVERIFY(engine->isLineActive(int(line)));
+    QCOMPARE(m_window.bed->control()->eventCount(QStringLiteral("CALL_CLOSED")), 0);
+
+    m_window.expectLogin();
+    emit m_window.access().reconnectTimer()->timeout({});
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ctiConnected(), 10000);
+    QCOMPARE(m_window.access().engine(), engine);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().registered(), 10000);
+    QVERIFY(!m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
+    QVERIFY(engine->isLineActive(int(line)));
+    m_window.gui->hangupCall(line);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// The user logs off with a call in conversation and another ringing: the
+// first is hung up, the second refused, its balloon hidden, and the engine
+// unregisters and goes.
+void TestSoftphoneWindowCalls::userLogOffDropsTheSoftphone()
+{
+    const qulonglong talking = establishedCall();
+    QVERIFY2(talking != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong ringing = m_window.access().ringing().firstKey();
+    QTRY_VERIFY(m_window.access().balloons().value(ringing) && m_window.access().balloons().value(ringing)->isVisible());
+    QPointer<ZPEngine> engine = m_window.access().engine();
+
+    m_window.server->expect(QStringLiteral("<Logoff/>"),
+                            {ScriptedCtiServer::Action::sendMessage(
+                                QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+    m_window.access().logOff();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ctiConnected(), 10000);
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(m_window.access().ringing().isEmpty());
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
+    QVERIFY(!m_window.access().engine());
+    QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 10000);
+    QVERIFY(!m_window.access().registered());
+    QVERIFY(!m_window.access().reconnectTimer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty(), 10000);
+
+    // A new login starts and registers a new engine.
+    m_window.expectLogin();
+    m_window.access().logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine(), 10000);
+    QVERIFY2(m_window.waitRegistered(), qPrintable(m_window.reason()));
+}
+
+// The quit with a call in conversation: the call is hung up, the volumes
+// saved, the engine shut down and the extension unregistered.
+void TestSoftphoneWindowCalls::quitEndsTheCallsAndTheEngine()
+{
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    m_window.access().widget<QSlider>("hsldInputAudio")->setValue(40);
+    m_window.access().widget<QSlider>("hsldOutputAudio")->setValue(70);
+    ZPEngine *engine = m_window.access().engine();
+
+    m_window.access().quit();
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QCOMPARE(m_window.access().engine(), engine);
+    QVERIFY(!engine->isStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty(), 10000);
+    QSettings zcti(m_window.env->home.zctiIni(), QSettings::IniFormat);
+    QCOMPARE(zcti.value(QStringLiteral("CTI/micVol")).toInt(), 40);
+    QCOMPARE(zcti.value(QStringLiteral("CTI/spkVol")).toInt(), 70);
+    QTRY_VERIFY(m_window.server->commands().contains(QStringLiteral("<Logoff/>")));
+    m_window.gui.reset();
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowCalls)
