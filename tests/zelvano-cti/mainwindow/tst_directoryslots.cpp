@@ -6,6 +6,7 @@
 #include "directorytestaccess.h"
 #include "zpguitestaccess.h"
 
+#include "calls/wdgactiveline.h"
 #include "directory/contactdetails.h"
 #include "directory/customsearchlineedit.h"
 #include "directory/customtreeview.h"
@@ -54,6 +55,8 @@ private slots:
     void presenceReportPaintsTheLamp();
     void statusListAfterReconnection();
     void bookedExtensionFreeCallsIt();
+    void ownExtensionFreeClosesLinesNotBeingDialled_data();
+    void ownExtensionFreeClosesLinesNotBeingDialled();
     void phonebookMergedWithAddressBook();
     void incomingCallNamesTheCaller();
     void extensionSearchAndFavourites();
@@ -269,6 +272,36 @@ void TestDirectorySlots::bookedExtensionFreeCallsIt()
     QCOMPARE(w.commandsSince(before).first(),
              QStringLiteral("<C2C><Exten>201</Exten><Number2Call>203</Number2Call><Type>1</Type></C2C>"));
     QCOMPARE(a.bookedExtension(), -1);
+}
+
+// Without the desk phone's own reports, the PBX's word that the own
+// extension is free ends the calls shown; a call still being dialled keeps
+// its line, and a busy report closes nothing.
+void TestDirectorySlots::ownExtensionFreeClosesLinesNotBeingDialled_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("CTI only") << 0;
+    QTest::newRow("desk phone without its interface") << 1;
+}
+
+void TestDirectorySlots::ownExtensionFreeClosesLinesNotBeingDialled()
+{
+    QFETCH(int, mode);
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, mode));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    ZPGuiCallsTestAccess calls(w.gui.get());
+    w.gui->openActiveLine(QStringLiteral("305"), 5)->setCallStatus(0);
+    w.gui->openActiveLine(QStringLiteral("306"), 6);
+    w.gui->openActiveLine(QStringLiteral("307"), 7)->setCallStatus(2);
+
+    w.send(statusMessage(QStringLiteral("201"), QStringLiteral("true"), QStringLiteral("1")));
+    QTRY_COMPARE(a.records().value(201).state, 1);
+    QCOMPARE(calls.activeLines(), (QList<qulonglong>{5, 6, 7}));
+
+    w.send(statusMessage(QStringLiteral("201"), QStringLiteral("true"), QStringLiteral("0")));
+    QTRY_COMPARE(a.records().value(201).state, 0);
+    QCOMPARE(calls.activeLines(), QList<qulonglong>{5});
 }
 
 void TestDirectorySlots::phonebookMergedWithAddressBook()
