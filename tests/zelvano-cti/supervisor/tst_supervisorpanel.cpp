@@ -128,7 +128,6 @@ private slots:
     void contextMenuEntries();
     void cdrFiguresReachTablesAndCards();
     void acrossLogOffAndLogins();
-    void screenshot();
     void textsFitTheirPlaces();
 
 private:
@@ -633,23 +632,22 @@ void TestSupervisorPanel::acrossLogOffAndLogins()
     m_panel->refreshQueueStats();
     QTRY_COMPARE(commandsFrom(before), QStringList {QStringLiteral("<GetQueuesStats></GetQueuesStats>")});
 
-    // The CTI session lost: requests are dropped without a word.
+    // The CTI session lost: requests are dropped without a word, and nothing
+    // reconnects behind the main window's back.
     m_session->server().closeConnection();
     QTRY_VERIFY(!m_session->lib().isConnected());
+    const int commandsBefore = m_session->server().commands().size();
+    const int connections = m_session->server().connectionCount();
     m_panel->setPanelConnected(false);
     m_panel->refreshQueueStats();
     m_panel->requestPeriodicDataFromDB();
-}
-
-void TestSupervisorPanel::screenshot()
-{
-    startPanel(2);
-    QVERIFY(deliver(twoQueues()));
-    QVERIFY(deliver(queueEvent(QStringLiteral("enter"), 7, 5, 75)));
-    m_panel->updateQueueOperatorStatus(206, 1, false);
-    m_panel->show();
-    QTest::qWait(100);
-    m_panel->grab().save(QDir::tempPath() + QStringLiteral("/supervisor-panel.png"));
+    QTest::qWait(50);
+    QCOMPARE(m_session->server().commands().size(), commandsBefore);
+    QCOMPARE(m_session->server().connectionCount(), connections);
+    QVERIFY(!m_session->lib().isConnected());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(operators()->rowCount(), 0);
+    QCOMPARE(cellText(queues(), 0, 0), QStringLiteral("<none>"));
 }
 
 void TestSupervisorPanel::textsFitTheirPlaces()
