@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QPointer>
 
 #include "app/commandlineparser.h"
 #include "app/processsingleton.h"
@@ -24,6 +25,32 @@ void endWithoutUser(QWidget *window)
 {
     if (!window || !QMetaObject::invokeMethod(window, "quitWithoutAsking", Qt::DirectConnection))
         QCoreApplication::quit();
+}
+
+// The window of the running cycle, for the message handler below. Never
+// destroyed: the handler may run while exit() destroys the statics.
+QPointer<QWidget> &runningWindow()
+{
+    static auto *window = new QPointer<QWidget>;
+    return *window;
+}
+
+QtMessageHandler s_previousHandler = nullptr;
+
+// When the X connection breaks, the toolkit warns and calls exit() right
+// away from inside its event loop: the quit has to run before that call,
+// which is here, while every object still lives. The log-off is handed to
+// the connection at once, as no event loop runs afterwards.
+void watchDisplayLoss(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+    static bool ended = false;
+    if (type != QtWarningMsg || ended || !message.startsWith(QLatin1String("The X11 connection broke")))
+        return;
+    ended = true;
+    if (QWidget *window = runningWindow().data())
+        QMetaObject::invokeMethod(window, "quitWithoutAsking", Qt::DirectConnection);
 }
 
 } // namespace
@@ -76,6 +103,9 @@ int StartupCycles::run()
         initTranslationResources();
 
         m_window = m_createWindow(user, password, address);
+        runningWindow() = m_window;
+        static const QtMessageHandler previous = s_previousHandler = qInstallMessageHandler(&watchDisplayLoss);
+        Q_UNUSED(previous)
         TerminationSignals terminations;
         QObject::connect(&terminations, &TerminationSignals::received, m_window,
                          [this](int) { endWithoutUser(m_window.data()); });

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../mainwindow/guitestenv.h"
+#include "../mainwindow/traydisplay.h"
 #include "scriptedctiserver.h"
 
 namespace {
@@ -182,6 +183,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
+        verifySessionEnded();
+    }
+
+    // The X server goes away under the program: the toolkit ends the
+    // process from inside its event loop, and the session still ends.
+    void lostDisplayEndsTheSession()
+    {
+        if (!TrayDisplay::missingProgram().isEmpty())
+            QSKIP(qPrintable(TrayDisplay::missingProgram() + QStringLiteral(" is not installed")));
+        auto display = std::make_unique<TrayDisplay>();
+        QVERIFY2(display->start(), qPrintable(display->reason()));
+        startProgram({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                      {QStringLiteral("DISPLAY"), QString::fromLatin1(display->display())}});
+        QVERIFY(waitLoggedIn());
+        display.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         verifySessionEnded();
     }
 };
