@@ -13,6 +13,10 @@ namespace {
 int s_pipe[2] = {-1, -1};
 
 constexpr int Handled[] = {SIGTERM, SIGHUP};
+// The actions found, given back at the end; a signal that was ignored (a
+// program started with nohup) stays ignored.
+struct sigaction s_previous[2];
+bool s_taken[2] = {false, false};
 
 } // namespace
 
@@ -39,19 +43,28 @@ TerminationSignals::TerminationSignals(QObject *parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     m_active = true;
-    for (const int number : Handled)
-        m_active = ::sigaction(number, &action, nullptr) == 0 && m_active;
+    for (int i = 0; i < 2; ++i) {
+        s_taken[i] = false;
+        if (::sigaction(Handled[i], nullptr, &s_previous[i]) != 0) {
+            m_active = false;
+            continue;
+        }
+        if (s_previous[i].sa_handler == SIG_IGN)
+            continue;
+        s_taken[i] = ::sigaction(Handled[i], &action, nullptr) == 0;
+        m_active = s_taken[i] && m_active;
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int number : Handled)
-        ::sigaction(number, &action, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        if (s_taken[i])
+            ::sigaction(Handled[i], &s_previous[i], nullptr);
+        s_taken[i] = false;
+    }
     delete m_notifier;
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);

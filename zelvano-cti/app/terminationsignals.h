@@ -8,9 +8,9 @@ class QSocketNotifier;
 // (the desktop logs out, the system shuts down) and SIGHUP (the session or
 // terminal is gone). While an object of this class lives, each of them is
 // reported as received() in the thread that made the object, through a
-// pipe written by the handler, so the program can end like a quit. One
-// object at a time; its destruction gives both signals their default
-// action again.
+// pipe written by the handler, so the program can end like a quit. A
+// signal ignored at start (nohup) stays ignored. One object at a time; its
+// destruction gives both signals back the actions they had.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

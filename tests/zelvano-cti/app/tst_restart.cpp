@@ -186,6 +186,30 @@ private slots:
         verifySessionEnded();
     }
 
+    // Started with the hang-up signal ignored (nohup): it stays ignored,
+    // and the log-out's SIGTERM still ends the program like a quit.
+    void hangupIgnoredAtStartStaysIgnored()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction previous = {};
+        QCOMPARE(::sigaction(SIGHUP, &ignore, &previous), 0);
+        startProgram();
+        const bool loggedIn = waitLoggedIn();
+        ::sigaction(SIGHUP, &previous, nullptr);
+        QVERIFY(loggedIn);
+        QCOMPARE(::kill(pid_t(m_program->processId()), SIGHUP), 0);
+        QTest::qWait(300);
+        QCOMPARE(m_program->state(), QProcess::Running);
+        QVERIFY(!m_server->commands().contains(QStringLiteral("<Logoff/>")));
+        QCOMPARE(::kill(pid_t(m_program->processId()), SIGTERM), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+        verifySessionEnded();
+    }
+
     // The X server goes away under the program: the toolkit ends the
     // process from inside its event loop, and the session still ends.
     void lostDisplayEndsTheSession()
