@@ -28,3 +28,12 @@ endif()
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# Marks a library of the program or the engine for a unity build when
+# ZELVANO_UNITY_BUILD is on: its sources are compiled a few at a time in
+# combined units, so the Qt headers they share are parsed once per unit.
+function(zelvano_unity_build target)
+    if(ZELVANO_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()

@@ -14,13 +14,22 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 
 jobs="$(nproc)"
-# The suite's own code builds without optimisation (a third of the build
-# time); the code under test keeps each pass's options.
-sanitized=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DZELVANO_BUILD_BENCH=OFF)
+# No pass keeps full debug information: the normal pass has none (its tests
+# report failures by file and line on their own), the sanitizer passes keep
+# line tables for their reports. Every pass links with mold, and in each the
+# program's areas and the CTI library compile as unity builds.
+every_pass=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold
+        -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=mold -DZELVANO_UNITY_BUILD=ON)
+# The suite's own code builds without optimisation; the code under test
+# keeps each pass's options. Benchmarks are only checked to build.
+normal=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZELVANO_TEST_CODE_FLAGS=-O0 -DZELVANO_BENCH_CODE_FLAGS=-O0)
+sanitized=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
+           -DZELVANO_BUILD_BENCH=OFF)
 
 configure() {
     local name="$1"; shift
-    cmake -S "$root" -B "$root/build/test-$name" -G Ninja "$@"
+    cmake -S "$root" -B "$root/build/test-$name" -G Ninja "${every_pass[@]}" "$@"
 }
 
 build() {
@@ -31,12 +40,29 @@ build() {
 
 run_tests() {
     local name="$1"; shift
+    local dir="$root/build/test-$name"
     echo "=== $name tests ==="
-    # Tests with real peers (SIP user agents, TLS) run in parallel on a
-    # loaded machine; a test that fails is run once more before the pass
-    # counts as failed, and ctest names every test that needed the rerun.
-    ctest --test-dir "$root/build/test-$name" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 \
-        --repeat until-pass:2 "$@"
+    # Every test runs once. A test that fails is run once more so that a
+    # fault in a rare timing is told apart from a broken build, but the
+    # names of all such tests are kept and printed at the end of the run:
+    # a test that needs a second try is a fault to mend, never hidden.
+    if ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 "$@"; then
+        return 0
+    fi
+    local failed="$dir/Testing/Temporary/LastTestsFailed.log"
+    [ -s "$failed" ] || return 1
+    sed -e 's/^[0-9]*://' -e "s/^/$name: /" "$failed" >>"$root/build/reruns.txt"
+    echo "=== $name tests: running the failed ones again ==="
+    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 --rerun-failed "$@"
+}
+
+report_reruns() {
+    echo "=== tests that needed a second run ==="
+    if [ -s "$root/build/reruns.txt" ]; then
+        cat "$root/build/reruns.txt"
+    else
+        echo "none"
+    fi
 }
 
 # Runs a shell function in the background at the lowest priority, its output
@@ -46,7 +72,8 @@ background_log=
 background() {
     background_log="$root/build/background-$1.log"
     mkdir -p "$root/build"
-    (nice -n 19 bash -c "$(declare -f configure build); root='$root'; jobs='$jobs'; $2") >"$background_log" 2>&1 &
+    (nice -n 19 bash -c "$(declare -f configure build); root='$root'; jobs='$jobs'; every_pass=(${every_pass[*]@Q}); $2") \
+        >"$background_log" 2>&1 &
     background_pid=$!
 }
 
@@ -61,8 +88,10 @@ await() {
 }
 
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+mkdir -p "$root/build"
+rm -f "$root/build/reruns.txt"
 
-configure normal -DZELVANO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVANO_TEST_CODE_FLAGS=-O0
+configure normal -DZELVANO_WERROR=ON "${normal[@]}"
 build normal
 
 background sanitizers "
@@ -86,3 +115,4 @@ await
 
 echo "=== fuzz runs ==="
 ctest --test-dir "$root/build/test-fuzz" --output-on-failure -L '^fuzz$' -j "$jobs"
+report_reruns
