@@ -124,6 +124,11 @@ signals:
     void sigRegistrationOk();
     void sigUnregistrationOk();
     void sigRegistrationFail();
+    // The far end answered: told before the sound devices are routed to the
+    // line (which can hold the thread while a sound card settles), so the
+    // window can show the call in conversation at once. sigCallEstablished
+    // follows once the devices are routed.
+    void sigCallAnswered(int line);
     void sigCallEstablished(int line);
     void sigCallTerminated(int line);
     void sigRemoteRinging(int line);

@@ -149,9 +149,12 @@ void ZPEngine::hangupAudioCall(int line)
         m_engine->abortCall(line);
         return;
     }
-    unrouteLine(line);
+    // The BYE goes first: taking the sound card streams off the line waits
+    // for their threads and for the sound server (tenths of a second), and
+    // the far end should not hear the call go on meanwhile.
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Aborting call on line " << line << RVNL::EndLine;
     const int result = m_engine->abortCall(line);
+    unrouteLine(line);
     if (result >= 0)
         tellHeadset(HeadsetNotice::EndCall, line);
     else

@@ -11,6 +11,22 @@ void ZPEngine::callEstablished(int line)
         return;
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call established : line " << line << RVNL::EndLine;
 
+    if (m_micDeviceId >= 0 && m_speakerDeviceId >= 0) {
+        emit sigCallAnswered(line);
+        // The speaker is open for the ring-back: the line joins it and the
+        // ring-back leaves it before the microphone's stream is opened (the
+        // slow part), so the far end is heard as soon as it answers.
+        m_engine->connectLineToDevice(line, m_speakerDeviceId);
+        m_speakerLine = line;
+        if (m_remoteRingingPlaying)
+            stopRemoteRinging();
+        m_engine->connectDeviceToLine(m_micDeviceId, line);
+        m_micLine = line;
+        emit sigCallEstablished(line);
+        m_currentLine = line;
+        return;
+    }
+
     int result = m_engine->connectDeviceToLine(m_micDeviceId, line);
     if (result < 0 && m_micDeviceId < 0) {
         emit sigError(3, tr("Errore di comunicazione con il microfono.\n"

@@ -344,6 +344,7 @@ public slots:
     void zctiHangupCall(QString channel, qulonglong lineId = NoLineId);
     void remoteRinging(int line);
     void callEstablished(int line);
+    void showCallAnswered(int line);
     void updateCallDuration(int line, int seconds);
     void updateOutgoingPeakLevel(int line, int level);
     void updateActiveLine(QString name, qulonglong lineId);

@@ -191,7 +191,10 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
 
 void ZPGui::remoteRinging(int line)
 {
-    if (!m_engine || !m_engine->isStarted() || !m_engine->startRemoteRinging(line))
+    // The wrapper has started the ring-back already; starting it again only
+    // waited on the engine's device lock to be refused as a duplicate. Without
+    // a speaker it could not start and the call is being ended.
+    if (!m_engine || !m_engine->isStarted() || m_engine->speakerDeviceId() < 0)
         return;
     if (wdgActiveLine *widget = m_activeLinesMap.value(qulonglong(qlonglong(line))))
         widget->setCallStatus(0);
@@ -226,6 +229,18 @@ void ZPGui::callEstablished(int line)
     m_callsActive = true;
     trace(Q_FUNC_INFO, QStringLiteral("Call in progress..."));
     edtCallerNumber->setFocus(Qt::OtherFocusReason);
+}
+
+void ZPGui::showCallAnswered(int line)
+{
+    // The line is painted in conversation now: routing the sound devices
+    // comes next on this thread and can take a while (a sound card's stream
+    // settling), and callEstablished finishes the line's set-up after it.
+    wdgActiveLine *widget = m_activeLinesMap.value(qulonglong(qlonglong(line)));
+    if (m_clientMode != Softphone || !widget)
+        return;
+    widget->setCallStatus(1);
+    widget->repaint();
 }
 
 void ZPGui::updateCallDuration(int line, int seconds)
@@ -343,13 +358,15 @@ void ZPGui::hangupCall(qulonglong lineId)
     trace(Q_FUNC_INFO, QStringLiteral("Hangup call on line ") + QString::number(lineId));
     if (m_clientMode == Softphone) {
         if (m_engine) {
+            // The SIP request first; the tones stop after it (each stop
+            // waits for the speaker's device thread).
+            m_engine->hangupAudioCall(int(lineId));
             if (m_engine->isRemoteRingingPlaying())
                 m_engine->stopRemoteRinging();
             if (m_engine->isBusyTonePlaying())
                 m_engine->stopBusyTone();
             if (m_engine->isCongestionTonePlaying())
                 m_engine->stopCongestionTone();
-            m_engine->hangupAudioCall(int(lineId));
         }
         m_transferPending = false;
         if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {

@@ -52,6 +52,7 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
         {SIGNAL(sigRegistrationOk()), SLOT(accountIsRegistered())},
         {SIGNAL(sigUnregistrationOk()), SLOT(accountIsUnregistered())},
         {SIGNAL(sigRegistrationFail()), SLOT(accountRegistrationFailed())},
+        {SIGNAL(sigCallAnswered(int)), SLOT(showCallAnswered(int))},
         {SIGNAL(sigCallEstablished(int)), SLOT(callEstablished(int))},
         {SIGNAL(sigCallTerminated(int)), SLOT(callFinished(int))},
         {SIGNAL(sigRemoteRinging(int)), SLOT(remoteRinging(int))},

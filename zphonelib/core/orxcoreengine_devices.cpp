@@ -23,14 +23,17 @@
 
 namespace {
 
-constexpr unsigned long DeviceStepMs = 10;
+// Device threads answer within a packet time (a thread start in well under
+// a millisecond): waits look again every millisecond, since the caller (the
+// program's window thread) is held for every step.
+constexpr unsigned long DeviceStepMs = 1;
 // A device thread that has not come up after this long will not: the
 // connection fails instead of waiting for ever.
 constexpr qint64 DeviceStartBoundMs = 5000;
 // Other device waits go on; past this bound they are reported once.
 constexpr qint64 DeviceWaitReportMs = 10000;
 
-// Waits in 10 ms steps until done() holds, reporting once when the wait
+// Waits in steps of DeviceStepMs until done() holds, reporting once when the wait
 // grows long.
 template <typename Done>
 void awaitInSteps(InternalLogger *logger, const char *what, int deviceId, Done done)
