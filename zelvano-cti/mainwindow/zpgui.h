@@ -448,6 +448,11 @@ private:
     // those rows for the caller to paint.
     QVector<int> applyExtenStatuses(const ExtenStatusList &list, bool paint);
     void paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceTexts &texts);
+    // Whether a lamp cell of the view is (partly) in the view's sight.
+    bool lampInSight(QTreeView *view, const QModelIndex &cell) const;
+    // Gives the ringing lamps that came into sight (scrolled, resized,
+    // expanded, sorted) the animated label they were spared while hidden.
+    void placeRingingLabels(CustomTreeView *view);
     // Repaints the extension views after presence changes made with the
     // model's signals blocked.
     void repaintExtensionViews();
@@ -666,6 +671,7 @@ private:
     QIcon m_iconLedRed;
     QIcon m_iconLedGreen;
     QIcon m_iconLedOrange;
+    QIcon m_iconLedYellow;
     QIcon m_iconDualRingOff;
     QIcon m_iconDualRingOn;
     QIcon m_iconPause;

@@ -51,6 +51,7 @@ void ZPGui::createIcons()
         {&m_iconLedRed, ":/images/led_red.png"},
         {&m_iconLedGreen, ":/images/led_green.png"},
         {&m_iconLedOrange, ":/images/led_orange.png"},
+        {&m_iconLedYellow, ":/images/led_yellow.png"},
         {&m_iconDualRingOff, ":/images/dualRingRed.png"},
         {&m_iconDualRingOn, ":/images/dualRingGreen.png"},
         {&m_iconPause, ":/images/pausa.png"},

@@ -423,6 +423,16 @@ void ZPGui::paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceT
         const auto *ringing = qobject_cast<QLabel *>(placed);
         if (ringing && ringing->movie() == m_blinkMovie && m_blinkMovie->state() == QMovie::Running)
             return;
+        // Only a lamp in sight gets its animated label; the others get theirs
+        // when they come into sight (placeRingingLabels). A full status list
+        // rings hundreds of lamps, and every label costs its making, its
+        // place in the view and, once it goes, a search of the animation's
+        // connections.
+        if (!lampInSight(view, cell)) {
+            if (m_blinkMovie->state() != QMovie::Running)
+                item->setIcon(m_iconLedYellow);
+            return;
+        }
         if (placed)
             view->setIndexWidget(cell, nullptr);
         auto *label = new QLabel;
@@ -430,7 +440,7 @@ void ZPGui::paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceT
         if (m_blinkMovie->state() == QMovie::Running)
             label->setMovie(m_blinkMovie);
         else
-            item->setIcon(QIcon(QStringLiteral(":/images/led_yellow.png")));
+            item->setIcon(m_iconLedYellow);
         view->setIndexWidget(cell, label);
         return;
     }
@@ -438,6 +448,34 @@ void ZPGui::paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceT
     if (placed && state != 16)
         view->setIndexWidget(cell, nullptr);
     setIconOnce(item, *icon);
+}
+
+bool ZPGui::lampInSight(QTreeView *view, const QModelIndex &cell) const
+{
+    const QRect rect = view->visualRect(cell);
+    return rect.isValid() && rect.intersects(view->viewport()->rect());
+}
+
+void ZPGui::placeRingingLabels(CustomTreeView *view)
+{
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    if (!proxy || proxy->sourceModel() != m_extensionsModel || !m_blinkMovie)
+        return;
+    const PresenceTexts texts = PresenceTexts::current();
+    const int bottom = view->viewport()->height();
+    // As the refreshes: the model is only read and its signals held back.
+    const bool wasBlocked = m_extensionsModel->blockSignals(true);
+    for (QModelIndex index = view->indexAt(QPoint(0, 0)); index.isValid(); index = view->indexBelow(index)) {
+        if (view->visualRect(index).top() >= bottom)
+            break;
+        if (index.parent().isValid())
+            continue;
+        const QModelIndex cell = index.sibling(index.row(), ExtensionRows::StateColumn);
+        QStandardItem *lamp = m_extensionsModel->itemFromIndex(proxy->mapToSource(cell));
+        if (lamp && lamp->data(DirectoryRoles::StateText).toInt() == 8 && !view->indexWidget(cell))
+            paintLamp(lamp, view, texts);
+    }
+    m_extensionsModel->blockSignals(wasBlocked);
 }
 
 void ZPGui::refreshBlfItems(QTreeView *view)

@@ -1,9 +1,12 @@
 #include "mainwindow/zpgui.h"
 
+#include "directory/customtreeview.h"
 #include "directory/dropwidget.h"
 #include "settings/zsettingsdialog.h"
 
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -85,6 +88,15 @@ void ZPGui::connectViews()
         {txtCdrSearch, SIGNAL(sigShortcutRequested(QString)), SLOT(onShortcutRequested(QString)), A},
         {cbMissedCalls, SIGNAL(stateChanged(int)), SLOT(onMissedCallsRequested(int)), A},
     });
+    // Ringing lamps get their animated label once they come into sight.
+    for (CustomTreeView *view : {tvExtensions, tvFavourites}) {
+        const auto place = [this, view] { placeRingingLabels(view); };
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, place);
+        connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, this, place);
+        connect(view, &QTreeView::expanded, this, place);
+        connect(view, &QTreeView::collapsed, this, place);
+        connect(view->header(), &QHeaderView::sortIndicatorChanged, this, place, Qt::QueuedConnection);
+    }
 }
 
 void ZPGui::connectSendersAndActions()

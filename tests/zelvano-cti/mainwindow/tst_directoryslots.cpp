@@ -53,6 +53,7 @@ private slots:
     void extensionListBuildsRowsAndRecords();
     void presenceReportPaintsTheLamp_data();
     void presenceReportPaintsTheLamp();
+    void ringingLabelsOnlyInSight();
     void statusListAfterReconnection();
     void bookedExtensionFreeCallsIt();
     void ownExtensionFreeClosesLinesNotBeingDialled_data();
@@ -204,6 +205,55 @@ void TestDirectorySlots::presenceReportPaintsTheLamp()
         QTRY_COMPARE(item->toolTip(), QStringLiteral("Interno libero"));
         QVERIFY(!view->indexWidget(proxy->mapFromSource(item->index())));
     }
+}
+
+// A status list rings lamps in and out of the view's sight: only those in
+// sight get the animated label at once, the others when they are scrolled
+// into sight.
+void TestDirectorySlots::ringingLabelsOnlyInSight()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
+    const auto labelOf = [&](const char *exten) {
+        return qobject_cast<QLabel *>(view->indexWidget(proxy->mapFromSource(lampOf(w, exten)->index())));
+    };
+    w.gui->show();
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(view))
+            tabs->setCurrentIndex(i);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    QTRY_VERIFY(view->isVisible());
+    // Room for the first row (202) only; 203 and 9301 follow it.
+    const int rowHeight = view->visualRect(proxy->index(0, 0)).height();
+    QVERIFY(rowHeight > 0);
+    view->setFixedHeight(view->height() - view->viewport()->height() + rowHeight);
+    QTRY_COMPARE(view->viewport()->height(), rowHeight);
+
+    w.send(QStringLiteral("<ExtenStatusList><Exten>") + status("202", "true", "8")
+           + QStringLiteral("</Exten><Exten>") + status("203", "true", "8") + QStringLiteral("</Exten></ExtenStatusList>"));
+    QTRY_COMPARE(lampOf(w, "203")->data(1011).toString(), QStringLiteral("8"));
+    QVERIFY(labelOf("202"));
+    QCOMPARE(labelOf("202")->movie(), a.blinkMovie());
+    QVERIFY(!labelOf("203"));
+    // Out of sight the lamp shows no picture either (the animation is running).
+    QVERIFY(lampOf(w, "203")->icon().isNull());
+    QCOMPARE(lampOf(w, "203")->toolTip(), lampOf(w, "202")->toolTip());
+
+    view->scrollTo(proxy->mapFromSource(lampOf(w, "203")->index()));
+    QVERIFY(labelOf("203"));
+    QCOMPARE(labelOf("203")->movie(), a.blinkMovie());
+
+    // Free again: the label goes, in sight or not.
+    w.send(QStringLiteral("<ExtenStatusList><Exten>") + status("202", "true", "0")
+           + QStringLiteral("</Exten><Exten>") + status("203", "true", "0") + QStringLiteral("</Exten></ExtenStatusList>"));
+    QTRY_COMPARE(lampOf(w, "203")->icon().cacheKey(), a.lamp("green").cacheKey());
+    QVERIFY(!labelOf("203"));
+    QVERIFY(!labelOf("202"));
 }
 
 void TestDirectorySlots::statusListAfterReconnection()
