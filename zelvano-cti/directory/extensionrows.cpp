@@ -89,7 +89,9 @@ ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favour
     kind->setData(description, DirectoryRoles::Description);
     kind->setAccessibleText(description);
 
-    auto *state = new QStandardItem(QIcon(QStringLiteral(":/images/led_gray.png")), QString());
+    // One decoded picture shared by every row's lamp (icons share their data).
+    static const QIcon gray(QStringLiteral(":/images/led_gray.png"));
+    auto *state = new QStandardItem(gray, QString());
     if (reported && reported->ctiLogged != -1) {
         kind->setData(reported->ctiLogged == 1 ? QStringLiteral("true") : QStringLiteral("false"),
                       DirectoryRoles::CtiLoggedText);
