@@ -407,6 +407,12 @@ void SipHandler::handleCallActive(int line)
         log(100, "Call establishment ignored due to state CancelSent/CancelSentSessionProgress");
         return;
     }
+    // A BYE has been sent: an answer to an earlier re-INVITE (a resume)
+    // that comes in after it does not bring the ending call back.
+    if (status == SipLinePool::LineClosing) {
+        log(100, "Call establishment ignored: line %d is closing", line);
+        return;
+    }
     log(1000, "Call Started (nua_i_active)");
     if (status == SipLinePool::AudioCallInProgress) {
         log(100, " Line %d status was already AudioCallInProgress!", line);
