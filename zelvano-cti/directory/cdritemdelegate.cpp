@@ -17,13 +17,18 @@ void cdrItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QStyledItemDelegate::paint(painter, option, index);
 }
 
-QSize cdrItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize cdrItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return QSize(30, m_rowHeight);
+    // A cell holds two lines (a name over its number, a time over the
+    // duration): the row grows past its set height when they need more.
+    const int needed = index.isValid() ? QStyledItemDelegate::sizeHint(option, index).height() : 0;
+    return QSize(30, qMax(m_rowHeight, needed));
 }
 
 void cdrItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->state &= ~QStyle::State_HasFocus;
+    // The selection is the background fillBackground paints: the style's
+    // selected text colour would be white on it.
+    option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
 }

@@ -2,7 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Rows of the call log: a fixed height, a hover background, no focus frame.
+// Rows of the call log: at least the set height and tall enough for their
+// texts, a hover background, no focus frame.
 class cdrItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

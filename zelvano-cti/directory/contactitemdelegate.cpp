@@ -62,5 +62,7 @@ QSize contactItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIn
 void contactItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->state &= ~QStyle::State_HasFocus;
+    // The selection is the background fillBackground paints: the style's
+    // selected text colour would be white on it.
+    option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
 }

@@ -31,9 +31,12 @@ void DelegatePainting::fillBackground(QPainter *painter, const QStyleOptionViewI
                                       const QStyleOptionViewItem &prepared)
 {
     static const QColor hover(214, 237, 250);
-    if (passed.state & QStyle::State_MouseOver)
-        painter->fillRect(prepared.rect, hover);
-    if (passed.state & QStyle::State_HasFocus)
+    static const QColor selected(170, 211, 242);
+    // The views' style sheet gives their items a border rule, under which
+    // the style paints no selection background of its own.
+    if (passed.state & QStyle::State_Selected)
+        painter->fillRect(prepared.rect, selected);
+    else if (passed.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
         painter->fillRect(prepared.rect, hover);
 }
 

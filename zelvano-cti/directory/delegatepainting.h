@@ -28,7 +28,7 @@ public:
     // icon size when the view has none.
     static QSize iconSizeOf(const QTreeView *view);
 
-    // Hover (and focus) background from the caller's own option.
+    // Selection, hover (and focus) background from the caller's own option.
     static void fillBackground(QPainter *painter, const QStyleOptionViewItem &passed,
                                const QStyleOptionViewItem &prepared);
     // The item drawn without text, the picture at its left edge.

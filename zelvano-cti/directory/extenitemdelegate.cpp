@@ -58,5 +58,7 @@ QSize extenItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInde
 void extenItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->state &= ~QStyle::State_HasFocus;
+    // The selection is the background fillBackground paints: the style's
+    // selected text colour would be white on it.
+    option->state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
 }

@@ -93,8 +93,10 @@ ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favour
     static const QIcon gray(QStringLiteral(":/images/led_gray.png"));
     auto *state = new QStandardItem(gray, QString());
     if (reported && reported->ctiLogged != -1) {
-        kind->setData(reported->ctiLogged == 1 ? QStringLiteral("true") : QStringLiteral("false"),
-                      DirectoryRoles::CtiLoggedText);
+        const QString ctiText = !reported->ctiText.isEmpty() ? reported->ctiText
+                                : reported->ctiLogged == 1  ? QStringLiteral("true")
+                                                            : QStringLiteral("false");
+        kind->setData(ctiText, DirectoryRoles::CtiLoggedText);
         state->setData(QString::number(reported->state), DirectoryRoles::StateText);
     }
 

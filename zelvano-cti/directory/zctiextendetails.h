@@ -19,6 +19,10 @@ struct ZctiExtenDetails
     QString unit;
     // -1 not reported yet, 1 the extension's CTI client is logged in, 0 not.
     int ctiLogged = -1;
+    // The CTI-logged text of the last presence report as it came ("true",
+    // "busy", ...): a rebuilt list shows the same picture again, which the
+    // flag alone cannot tell for a busy client.
+    QString ctiText;
     // Last reported extension state: 0 free, 1 in conversation, 2 busy,
     // 4 unavailable, 8 ringing, 16 on hold, -1 no state.
     int state = 4;

@@ -319,8 +319,10 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
         change.stateChanged = record.state != change.state;
         record.state = change.state;
         const int ctiLogged = list.at(i).ctiLogged == QLatin1String("true") ? 1 : 0;
-        change.ctiChanged = record.ctiLogged != ctiLogged;
+        // "busy" and "false" share the flag but not the picture.
+        change.ctiChanged = record.ctiLogged != ctiLogged || record.ctiText != list.at(i).ctiLogged;
         record.ctiLogged = ctiLogged;
+        record.ctiText = list.at(i).ctiLogged;
         if (wdgChatTab *chat = m_chatTabsMap.value(change.exten))
             chat->setRemotePresence(ctiLogged);
     }

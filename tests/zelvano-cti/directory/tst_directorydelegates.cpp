@@ -86,6 +86,7 @@ private slots:
     void hoverBackground();
     void sizeHints();
     void idleViewWithOpenNumberRowDoesNotRepaint();
+    void callLogRowsHoldTwoLines();
     void screenshot();
 
 private:
@@ -196,6 +197,9 @@ void TestDirectoryDelegates::hoverBackground_data()
     QTest::newRow("hovered") << int(QStyle::State_MouseOver) << QColor(214, 237, 250);
     QTest::newRow("focused") << int(QStyle::State_HasFocus) << QColor(214, 237, 250);
     QTest::newRow("neither") << int(QStyle::State_None) << QColor(Qt::white);
+    QTest::newRow("selected") << int(QStyle::State_Selected) << QColor(170, 211, 242);
+    QTest::newRow("selected and hovered") << int(QStyle::State_Selected | QStyle::State_MouseOver)
+                                          << QColor(170, 211, 242);
 }
 
 void TestDirectoryDelegates::hoverBackground()
@@ -213,6 +217,12 @@ void TestDirectoryDelegates::hoverBackground()
                                                 static_cast<QStyledItemDelegate *>(&contact)}) {
         const QImage cell = paintCell(*delegate, view, model->index(0, 2), QStyle::State(state));
         QCOMPARE(cell.pixelColor(118, 2), background);
+        // The number is written in dark ink on it, selected or not.
+        int darkest = 255;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                darkest = qMin(darkest, qGray(cell.pixel(x, y)));
+        QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
     }
 }
 
@@ -254,6 +264,33 @@ void TestDirectoryDelegates::idleViewWithOpenNumberRowDoesNotRepaint()
     // A change still repaints.
     view.viewport()->update();
     QTRY_VERIFY(counter.paints > 0);
+}
+
+// A call-log cell holds a name over its number: the row is tall enough for
+// both lines whatever height it was given.
+void TestDirectoryDelegates::callLogRowsHoldTwoLines()
+{
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 0), QStringLiteral("Mario Rossi\n0612345678"));
+    model.setData(model.index(0, 1), QStringLiteral("01/12/2026 10:15\n00:02:31"));
+    CustomTreeView view;
+    QFont font = view.font();
+    font.setPixelSize(16);
+    view.setFont(font);
+    view.setRootIsDecorated(false);
+    view.setModel(&model);
+    cdrItemDelegate delegate(RowHeight);
+    view.setItemDelegate(&delegate);
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int twoLines = 2 * view.fontMetrics().height();
+    QVERIFY2(view.visualRect(model.index(0, 0)).height() >= twoLines,
+             qPrintable(QStringLiteral("row %1 px, text %2 px").arg(view.visualRect(model.index(0, 0)).height()).arg(twoLines)));
+    // A taller set height stays.
+    delegate.setRowHeight(90);
+    view.doItemsLayout();
+    QCOMPARE(view.visualRect(model.index(0, 0)).height(), 90);
 }
 
 void TestDirectoryDelegates::screenshot()

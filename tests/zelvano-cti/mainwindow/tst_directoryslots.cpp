@@ -55,12 +55,15 @@ private slots:
     void presenceReportPaintsTheLamp();
     void ringingLabelsOnlyInSight();
     void statusListAfterReconnection();
+    void busyClientKeepsItsPictureAcrossARebuild();
     void bookedExtensionFreeCallsIt();
     void ownExtensionFreeClosesLinesNotBeingDialled_data();
     void ownExtensionFreeClosesLinesNotBeingDialled();
     void phonebookMergedWithAddressBook();
     void incomingCallNamesTheCaller();
     void extensionSearchAndFavourites();
+    void searchAfterOpeningNumbersShowsWholeRows_data();
+    void searchAfterOpeningNumbersShowsWholeRows();
     void picture();
 
 private:
@@ -307,6 +310,25 @@ void TestDirectorySlots::statusListAfterReconnection()
              kindOf(w, "203")->data(1013).toString() + QStringLiteral("Interno in attesa REROVA collegato"));
 }
 
+// "busy" and "false" both clear the logged-in flag but show different
+// pictures: a change between them shows, and a rebuilt list keeps it.
+void TestDirectorySlots::busyClientKeepsItsPictureAcrossARebuild()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    w.send(statusMessage(QStringLiteral("202"), QStringLiteral("false"), QStringLiteral("2")));
+    QTRY_COMPARE(kindOf(w, "202")->data(1012).toString(), QStringLiteral("false"));
+    w.send(statusMessage(QStringLiteral("202"), QStringLiteral("busy"), QStringLiteral("2")));
+    QTRY_COMPARE(kindOf(w, "202")->data(1012).toString(), QStringLiteral("busy"));
+    QCOMPARE(kindOf(w, "202")->toolTip(), QStringLiteral("ZCTI occupato"));
+
+    const QStandardItem *before = kindOf(w, "202");
+    w.send(fixture("extenlist.xml"));
+    QTRY_VERIFY(kindOf(w, "202") && kindOf(w, "202") != before);
+    QCOMPARE(kindOf(w, "202")->data(1012).toString(), QStringLiteral("busy"));
+    QCOMPARE(kindOf(w, "203")->data(1012), QVariant());
+}
+
 void TestDirectorySlots::bookedExtensionFreeCallsIt()
 {
     LoggedInWindow w;
@@ -478,6 +500,80 @@ void TestDirectorySlots::extensionSearchAndFavourites()
     QVERIFY(w.server->waitForCommands(before + 1));
     QCOMPARE(a.widget<CustomTreeView>("tvFavourites")->model()->rowCount(), 1);
     QVERIFY(a.records().value(203).favourite);
+}
+
+void TestDirectorySlots::searchAfterOpeningNumbersShowsWholeRows_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("firstHit");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("another extension") << "bianco" << "203" << true;
+    QTest::newRow("the opened extension") << "neri" << "202" << true;
+    QTest::newRow("all") << "" << "202" << true;
+    QTest::newRow("another extension, numbers not opened") << "bianco" << "203" << false;
+    QTest::newRow("many, a company") << "esterni" << "212" << true;
+}
+
+// Interni tab, a click on an extension, Right arrow (its numbers open), then
+// a search: each hit shows its number, names and company, the one that
+// carries the selection too.
+void TestDirectorySlots::searchAfterOpeningNumbersShowsWholeRows()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, firstHit);
+    QFETCH(bool, open);
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    if (search == QLatin1String("esterni")) {
+        QString list = QStringLiteral("<ExtenList>");
+        for (int i = 0; i < 30; ++i) {
+            list += QStringLiteral("<User><First>Nome%1</First><Last>Cognome%1</Last><Company>%2</Company><Contacts>"
+                                   "<Contact><Type>exten</Type><Value>%3</Value></Contact>"
+                                   "<Contact><Type>mobile</Type><Value>33300000%1</Value></Contact></Contacts></User>")
+                        .arg(i, 2, 10, QLatin1Char('0'))
+                        .arg(i % 5 == 2 ? QStringLiteral("Consulenti esterni") : QStringLiteral("Interni SpA"))
+                        .arg(200 + i);
+        }
+        w.send(list + QStringLiteral("</ExtenList>"));
+        QVERIFY(QTest::qWaitFor([&] { return a.extensions()->rowCount() == 29; }, 5000));
+        firstHit = QStringLiteral("202");
+    }
+    w.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    a.widget<QTabWidget>("tabContactsWidget")->setCurrentWidget(a.widget<QWidget>("extTabWidget"));
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->index(0, 2).data().toString(), search == QLatin1String("esterni") ? QStringLiteral("200") : QStringLiteral("202"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(0, 3)).center());
+    if (open) {
+        QTest::keyClick(view, Qt::Key_Right);
+        QVERIFY(view->isExpanded(model->index(0, 0)));
+        QTRY_VERIFY(view->isFirstColumnSpanned(0, model->index(0, 0)));
+    }
+
+    auto *field = a.widget<CustomSearchLineEdit>("txtExtSearch");
+    field->setFocus();
+    // Each letter runs its own search, as a user types.
+    for (const QChar letter : search) {
+        QTest::keyClick(field, letter.toLatin1());
+        emit a.extSearchTimer()->timeout({});
+        QTest::qWait(20);
+    }
+    emit a.extSearchTimer()->timeout({});
+    QTest::qWait(50);
+    QCOMPARE(model->index(0, 2).data().toString(), firstHit);
+    for (int row = 0; row < model->rowCount(); ++row)
+        QVERIFY2(!view->isFirstColumnSpanned(row, QModelIndex()), qPrintable(model->index(row, 2).data().toString()));
+    // The number of the selected first hit is on screen in dark ink.
+    QVERIFY(view->selectionModel()->isRowSelected(0, QModelIndex()));
+    const QRect cell = view->visualRect(model->index(0, 2));
+    const QImage shot = view->viewport()->grab(cell).toImage();
+    bool ink = false;
+    for (int y = 0; y < shot.height() && !ink; ++y)
+        for (int x = 0; x < shot.width() && !ink; ++x)
+            ink = qGray(shot.pixel(x, y)) < 100;
+    QVERIFY(ink);
 }
 
 void TestDirectorySlots::picture()
