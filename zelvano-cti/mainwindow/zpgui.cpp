@@ -107,6 +107,7 @@ ZPGui::~ZPGui()
 
     // Holders of the library's pointer go first.
     qDeleteAll(m_chatTabsMap);
+    qDeleteAll(m_namedChatTabs);
     delete m_supervisorPanel;
     delete m_dropWidget;
     delete m_ctiLib;
@@ -169,6 +170,10 @@ void ZPGui::setupGuiLayout()
         m_funcButtonsVisible = true;
         onShowFuncButtonsTriggered();
     }
+
+    // Call lines open between the top row and the directory tabs: the tabs
+    // give them room, the keypad and volume sliders keep their height.
+    topFrame->setSizePolicy(topFrame->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 
     m_supervisorPanel->setMinimumSize(1280, 900);
     m_supervisorPanel->updateLogoFile(QStringLiteral(":/images/zelvano-pbx-CCenter.png"));

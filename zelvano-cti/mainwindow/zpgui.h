@@ -493,6 +493,11 @@ private:
     // balloons, unregisters and drops the softphone.
     void dropSoftphone();
     void placeWindow();
+    // Grows the window to the minimum its content needs (never shrinks it).
+    void fitWindowToContent();
+    // The chat window of a message sender, by extension number or, for a
+    // sender that is no number, by its text; null when none is open.
+    wdgChatTab *chatTabOf(const QString &sender) const;
     // Hides the window when it is minimised, else shows it, delay ms from now.
     void showOrHideLater(int delayMs);
     void showOrHide(bool minimised);
@@ -571,6 +576,8 @@ private:
     QMap<int, QString> m_serviceCodes;
     QMap<unsigned long long, ZctiExtenDetails> m_extensionsMap;
     QMap<int, wdgChatTab *> m_chatTabsMap;
+    // Chat windows of senders that are not extension numbers.
+    QMap<QString, wdgChatTab *> m_namedChatTabs;
     ZTracedMutex m_muxExtenStatusMap {"m_muxExtenStatusMap", ZTracedMutex::ExtenStatusMap};
     ZTracedMutex m_muxExtenModel {"m_muxExtenModel", ZTracedMutex::ExtenModel};
     ZTracedMutex m_muxContactsModel {"m_muxContactsModel", ZTracedMutex::ContactsModel};

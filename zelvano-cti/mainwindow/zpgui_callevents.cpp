@@ -343,7 +343,7 @@ void ZPGui::finalizeCall(qulonglong lineId, QString queueInfo)
     } else {
         actionsWanted = false;
         if (const wdgActiveLine *line = m_activeLinesMap.value(lineId))
-            number = line->getSpeakerName().section(QLatin1Char('"'), -1);
+            number = line->getSpeakerName().section(QLatin1Char('"'), -1).trimmed();
     }
     m_OnHoldLinesMap.removeOne(lineId);
     closeWdgActiveLine(lineId);

@@ -16,16 +16,32 @@ const int ChatBottomMargin = 38;
 
 } // namespace
 
+wdgChatTab *ZPGui::chatTabOf(const QString &sender) const
+{
+    bool number = false;
+    const int exten = sender.toInt(&number);
+    return number ? m_chatTabsMap.value(exten) : m_namedChatTabs.value(sender);
+}
+
 void ZPGui::recvdMessage(QString sender, QString msg)
 {
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    const QString name = m_extensionsMap.value(sender.toULongLong()).name;
+    const ZctiExtenDetails details = m_extensionsMap.value(sender.toULongLong());
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
+    const QString &name = details.name;
 
-    wdgChatTab *chat = m_chatTabsMap.value(sender.toInt());
+    wdgChatTab *chat = chatTabOf(sender);
     if (!chat) {
         chat = new wdgChatTab(sender, name, m_ctiLib);
-        m_chatTabsMap.insert(sender.toInt(), chat);
+        chat->setRemotePresence(details.ctiLogged);
+        // A sender that is no extension number gets a window of its own
+        // instead of sharing extension 0's.
+        bool number = false;
+        const int exten = sender.toInt(&number);
+        if (number)
+            m_chatTabsMap.insert(exten, chat);
+        else
+            m_namedChatTabs.insert(sender, chat);
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
         chat->move(free.width() - chat->width() - ChatRightMargin, free.height() - chat->height() - ChatBottomMargin);
     }
@@ -68,10 +84,14 @@ void ZPGui::onSystemTrayMessageClicked()
     if (!tray)
         return;
     const QString marker = tr("Messaggio ricevuto da ");
-    QString tip = tray->toolTip();
-    if (!tip.contains(marker))
+    const QString tip = tray->toolTip();
+    const int at = tip.indexOf(marker);
+    if (at < 0)
         return;
-    wdgChatTab *chat = m_chatTabsMap.value(tip.remove(marker).toInt());
+    // The state suffixes (" - DND attivo", " - In pausa", ...) may have
+    // joined the tooltip since the message came.
+    const QString sender = tip.mid(at + marker.size()).section(QStringLiteral(" - "), 0, 0).trimmed();
+    wdgChatTab *chat = chatTabOf(sender);
     if (!chat)
         return;
     showNormal();

@@ -195,7 +195,10 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
         ringing->setCallNotificationType(3);
         ringing->setQueueInfo(QStringLiteral("Ritorno Trasf."));
         callerText.remove(QLatin1String("R:*0:"));
-        nameCaller(callerDisplayText(callerText), x);
+        // The number shown is the one without the marker, like an ordinary
+        // call from the same caller.
+        const QString n = callerDisplayText(callerText);
+        nameCaller(n, n);
     } else if (callerText.contains(QLatin1String("R:"))) {
         ringing->setCallNotificationType(3);
         const QString returnedBy = QString(callerText)

@@ -317,11 +317,12 @@ void ZPGui::disconnectedFromZ(QString reason)
         m_supervisorPanel->setPanelConnected(false);
         m_supervisorPanel->close();
     } else {
-        for (wdgChatTab *chat : qAsConst(m_chatTabsMap)) {
+        for (wdgChatTab *chat : m_chatTabsMap.values() + m_namedChatTabs.values()) {
             chat->close();
             chat->deleteLater();
         }
         m_chatTabsMap.clear();
+        m_namedChatTabs.clear();
         if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3)) {
             btnSVP->setEnabled(false);
             m_supervisorPanel->setPanelConnected(false);

@@ -5,6 +5,9 @@
 
 #include "calls/wdgactiveline.h"
 #include "devices/phoneapi.h"
+#include "directory/cdritemdelegate.h"
+#include "directory/contactitemdelegate.h"
+#include "directory/extenitemdelegate.h"
 #include "devices/zpengine.h"
 #include "settings/zsettingsdialog.h"
 
@@ -103,6 +106,9 @@ void ZPGui::adjustLayout()
     } else if (!isMaximized()) {
         centralWidget()->updateGeometry();
         updateGeometry();
+        // New call lines take their room from the directory tabs; once those
+        // are at their smallest the window grows rather than cutting lines.
+        fitWindowToContent();
     }
 }
 
@@ -187,6 +193,54 @@ void ZPGui::onVimpairedViewRequested(bool on)
     m_blinkMovie->setFileName(on ? QStringLiteral(":/images/m_blinking_animation_38.gif")
                                  : QStringLiteral(":/images/m_blinking_animation_30.gif"));
     m_blinkMovie->start();
+
+    // The delegates keep their own row heights: without them the views
+    // would keep the old rows under the new fonts.
+    if (m_contactDelegate) {
+        m_contactDelegate->setRowHeight(m_rowHeight);
+        m_contactDelegate->setIconSize(tvContacts->iconSize());
+        resetContactTables(tvContacts);
+        tvContacts->doItemsLayout();
+    }
+    if (m_extenDelegate && m_favouritesDelegate) {
+        m_extenDelegate->setRowHeight(m_rowHeight);
+        m_favouritesDelegate->setRowHeight(m_rowHeight);
+    }
+    if (m_extensionsModel && m_extenProxy) {
+        refreshBlfItems(tvFavourites);
+        refreshBlfItems(tvExtensions);
+        resetExtensionsTables(tvFavourites);
+        resetExtensionsTables(tvExtensions);
+        tvFavourites->doItemsLayout();
+        tvExtensions->doItemsLayout();
+    }
+    if (m_cdrDelegate) {
+        m_cdrDelegate->setRowHeight(m_cdrRowHeight);
+        tvCdr->doItemsLayout();
+        tvCdr->viewport()->update();
+    }
+    fitWindowToContent();
+}
+
+void ZPGui::fitWindowToContent()
+{
+    // The form's own minimum width keeps the window from taking the
+    // minimum its content needs: it is given the room here, in slim mode by
+    // shrinking to the size hints as always.
+    if (m_slimMode) {
+        centralWidget()->adjustSize();
+        adjustSize();
+        return;
+    }
+    if (isMaximized())
+        return;
+    const QList<QLayout *> layouts = findChildren<QLayout *>();
+    for (QLayout *each : layouts)
+        each->invalidate();
+    centralWidget()->layout()->activate();
+    const QSize fitted = size().expandedTo(minimumSizeHint());
+    if (fitted != size())
+        resize(fitted);
 }
 
 void ZPGui::onShowKeypadTriggered()

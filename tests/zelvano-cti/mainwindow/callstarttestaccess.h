@@ -52,6 +52,7 @@ public:
     int layoutIndex(QWidget *w) const { return g->vLineLayout->indexOf(w); }
     QMap<qulonglong, wdgActiveLine *> active() const { return g->m_activeLinesMap; }
     QMap<int, wdgChatTab *> chats() const { return g->m_chatTabsMap; }
+    QMap<QString, wdgChatTab *> namedChats() const { return g->m_namedChatTabs; }
     QSystemTrayIcon *tray() const { return g->m_trayIcon; }
 
     template<typename T>

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QInputDialog>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +113,8 @@ private slots:
     void ctiServerTransfers();
     void deskPhoneTransfers();
     void blindTransferToBusyExtensionAsks();
+    void closingLineLogsItsNumberOnOneLine_data();
+    void closingLineLogsItsNumberOnOneLine();
 
     void screenshot();
 
@@ -272,6 +275,8 @@ void TestWindowCalls::ringingCallerTexts_data()
     QTest::newRow("extension named") << "201" << "" << -1 << "\"Bob Bianchi\"\n201" << "";
     QTest::newRow("unknown number") << "0*0612345" << "" << -1 << "0612345" << "";
     QTest::newRow("transfer back") << "R:*0:0*0612345" << "Ritorno Trasf." << 3 << "0612345" << "";
+    QTest::newRow("transfer back from a known caller")
+        << "R:*0:201" << "Ritorno Trasf." << 3 << "\"Bob Bianchi\"\n201" << "";
     QTest::newRow("returned by") << "R:Ufficio Vendite:201" << "Ritorno da Ufficio Vendite" << 3
                                  << "\"Bob Bianchi\"\n201" << "Ritorno da Ufficio Vendite";
     QTest::newRow("dash") << "Centralino - 305" << "" << -1 << "Centralino - 305" << "";
@@ -520,6 +525,33 @@ void TestWindowCalls::blindTransferToBusyExtensionAsks()
     m_gui->askForUnTransferEstablishedCall(4, QStringLiteral("204"));
     QCOMPARE(api.calls, QStringList{QStringLiteral("redirect 204 4")});
     access().setPhoneApi(nullptr);
+}
+
+void TestWindowCalls::closingLineLogsItsNumberOnOneLine_data()
+{
+    QTest::addColumn<QString>("speaker");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("named extension") << "\"Bob Bianchi\"\n201" << "201";
+    QTest::newRow("named outside number") << "\"Anna Rossi\"\n0612345678" << "0612345XXX";
+    QTest::newRow("bare outside number") << "0612345678" << "0612345XXX";
+}
+
+// A line closed without the server's call record names the number of its
+// widget: on the same log line, masked unless it is an extension.
+void TestWindowCalls::closingLineLogsItsNumberOnOneLine()
+{
+    QFETCH(QString, speaker);
+    QFETCH(QString, logged);
+    access().addExtension(201, QStringLiteral("Bob Bianchi"));
+    m_gui->openActiveLine(speaker, 7, QString(), 1);
+    m_gui->finalizeCall(7, QString());
+    QFile log(m_env->home.folder() + QStringLiteral("/zphoneLog.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QVERIFY2(text.contains(QStringLiteral("Closing call in line 7 with ") + logged + QLatin1Char(' '))
+                 || text.contains(QStringLiteral("Closing call in line 7 with ") + logged + QLatin1Char('\n')),
+             qPrintable(text.right(600)));
+    QVERIFY(!text.contains(QStringLiteral("Closing call in line 7 with \n")));
 }
 
 // Pictures of the window with a held, an active and a ringing line.

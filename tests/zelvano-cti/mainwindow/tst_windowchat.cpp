@@ -55,12 +55,16 @@ private slots:
 
     void messageOpensTheSendersWindow();
     void messageFromAnUnknownSender();
+    void messageWindowShowsThePresence_data();
+    void messageWindowShowsThePresence();
+    void senderThatIsNoNumber();
     void messageToTheWindowInUse();
     void ownMessagesReachTheServer();
     void chatEntryOpensTheExtensionsWindow_data();
     void chatEntryOpensTheExtensionsWindow();
     void chatEntryReusesTheWindow();
     void trayClickBringsTheSenderForward();
+    void trayClickAfterAStateSuffix();
     void logOffClosesTheWindows();
     void screenshot();
 
@@ -135,6 +139,56 @@ void TestWindowChat::messageFromAnUnknownSender()
     QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 999"));
     // The first message does not depend on presence: the field is enabled.
     QVERIFY(chat->findChild<QLineEdit *>(QStringLiteral("txtChat"))->isEnabled());
+}
+
+void TestWindowChat::messageWindowShowsThePresence_data()
+{
+    QTest::addColumn<int>("ctiLogged");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("logged in") << 1 << true;
+    QTest::newRow("not logged in") << 0 << false;
+    QTest::newRow("not reported") << -1 << true;
+}
+
+// A window opened by a message shows the sender's presence picture, as one
+// opened from the extension menu does.
+void TestWindowChat::messageWindowShowsThePresence()
+{
+    QFETCH(int, ctiLogged);
+    QFETCH(bool, online);
+    access().addExtension(206, QStringLiteral("Gino Verdi"), 0, ctiLogged);
+    wdgChatTab *chat = receive(QStringLiteral("206"), QStringLiteral("ci sei?"));
+    QVERIFY(chat);
+    auto *picture = chat->findChild<QLabel *>(QStringLiteral("lblChat"));
+    QVERIFY(picture);
+    const QPixmap shown = picture->pixmap(Qt::ReturnByValue);
+    QVERIFY(!shown.isNull());
+    const QImage expected = QPixmap(online ? QStringLiteral(":/images/chatBig.png") : QStringLiteral(":/images/noChat.png")).toImage();
+    QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(chat->findChild<QLineEdit *>(QStringLiteral("txtChat"))->isEnabled(), online);
+}
+
+// A sender that is no extension number has a window of its own, not
+// extension 0's, and a click on its notice finds it.
+void TestWindowChat::senderThatIsNoNumber()
+{
+    wdgChatTab *zero = receive(QStringLiteral("0"), QStringLiteral("dallo zero"));
+    QVERIFY(zero);
+    m_w->send(newMessage(QStringLiteral("Centralino"), QStringLiteral("riunione alle 15")));
+    QTRY_VERIFY(access().namedChats().contains(QStringLiteral("Centralino")));
+    wdgChatTab *named = access().namedChats().value(QStringLiteral("Centralino"));
+    QVERIFY(named != zero);
+    QCOMPARE(access().chats().keys(), QList<int>{0});
+    QCOMPARE(bubbleTexts(zero), QStringList{"dallo zero"});
+    QCOMPARE(bubbleTexts(named), QStringList{"riunione alle 15"});
+    QCOMPARE(named->windowTitle(), QStringLiteral("ZelvanoChat: Centralino - "));
+
+    named->close();
+    gui()->hide();
+    QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da Centralino"));
+    emit access().tray()->messageClicked();
+    QVERIFY(named->isVisible());
+    QVERIFY(!zero->isHidden());
 }
 
 void TestWindowChat::messageToTheWindowInUse()
@@ -254,14 +308,35 @@ void TestWindowChat::trayClickBringsTheSenderForward()
     QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 204"));
 }
 
+// Do-not-disturb and pause add their suffixes to the tray tooltip after the
+// message came: the click still finds the sender's window.
+void TestWindowChat::trayClickAfterAStateSuffix()
+{
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("ciao"));
+    QVERIFY(chat);
+    chat->close();
+    gui()->hide();
+    ZPGuiTestAccess(gui()).setStates(true, true, false);
+    gui()->updateTrayIcon();
+    QVERIFY(access().tray()->toolTip().startsWith(QStringLiteral("Messaggio ricevuto da 204 - ")));
+    emit access().tray()->messageClicked();
+    QVERIFY(chat->isVisible());
+    QVERIFY(gui()->isVisible());
+}
+
 // The user's log-off closes the chat windows and forgets them.
 void TestWindowChat::logOffClosesTheWindows()
 {
     QPointer<wdgChatTab> chat(receive(QStringLiteral("204"), QStringLiteral("ciao")));
     QVERIFY(chat);
+    m_w->send(newMessage(QStringLiteral("Centralino"), QStringLiteral("ciao")));
+    QTRY_VERIFY(access().namedChats().contains(QStringLiteral("Centralino")));
+    QPointer<wdgChatTab> named(access().namedChats().value(QStringLiteral("Centralino")));
     gui()->disconnectedFromZ(QStringLiteral("UserRequest"));
     QVERIFY(access().chats().isEmpty());
+    QVERIFY(access().namedChats().isEmpty());
     QTRY_VERIFY(chat.isNull());
+    QTRY_VERIFY(named.isNull());
 }
 
 // A picture of a chat window with a received and an own bubble.

@@ -41,6 +41,9 @@ private slots:
     void storedKeypadAndButtons();
     void onTopAndTransparency();
     void visuallyImpairedSizes();
+    void visuallyImpairedWindowHoldsItsContent_data();
+    void visuallyImpairedWindowHoldsItsContent();
+    void callLinesTakeRoomFromTheTabs();
     void closeMinimisesAndKeepsTheWindowReachable();
     void trayDoubleClickRestores();
     void trayPictureByState_data();
@@ -160,6 +163,33 @@ void TestZPGuiViews::extendedWindowHoldsItsContent()
                             .arg(m_gui->centralWidget()->geometry().right() + 1)));
 }
 
+// Ringing lines take their room from the directory tabs: keypad and volume
+// sliders keep their size, and once the tabs are small the window grows.
+void TestZPGuiViews::callLinesTakeRoomFromTheTabs()
+{
+    build(2);
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    QTest::qWait(50);
+    auto *keypad = a.widget<QWidget>("gbKeyPad");
+    auto *slider = a.widget<QWidget>("hsldOutputAudio");
+    const int keypadHeight = keypad->height();
+    const int sliderHeight = slider->height();
+    for (qulonglong line = 1; line <= 6; ++line) {
+        m_gui->openIcomingCallLineWdg(line, QStringLiteral("061234567%1").arg(line), QString(), QString(), QString(),
+                                      QString());
+        QTest::qWait(0);
+        QCOMPARE(keypad->height(), keypadHeight);
+        QCOMPARE(slider->height(), sliderHeight);
+        QVERIFY2(m_gui->rect().contains(m_gui->centralWidget()->geometry()),
+                 qPrintable(QStringLiteral("%1 lines: window %2 high, content %3")
+                                .arg(line)
+                                .arg(m_gui->height())
+                                .arg(m_gui->centralWidget()->geometry().bottom() + 1)));
+    }
+}
+
 void TestZPGuiViews::keypadToggleMovesTheKeypadOutAndBack()
 {
     build(2);
@@ -258,6 +288,12 @@ void TestZPGuiViews::visuallyImpairedSizes()
     QVERIFY(!m_gui->styleSheet().contains(QLatin1String("%F")));
     QVERIFY(!m_gui->styleSheet().contains(QLatin1String("%S")));
     QCOMPARE(a.widget<QTreeView>("tvCdr")->iconSize(), QSize(48, 48));
+    // The delegates draw the rows at the new heights.
+    QCOMPARE(a.extenDelegate()->rowHeight(), expected.row);
+    QCOMPARE(a.favouritesDelegate()->rowHeight(), expected.row);
+    QCOMPARE(a.contactDelegate()->rowHeight(), expected.row);
+    QCOMPARE(a.cdrDelegate()->rowHeight(), expected.cdr);
+    QCOMPARE(a.extenDelegate()->sizeHint(QStyleOptionViewItem(), QModelIndex()).height(), expected.row);
 
     m_gui->onVimpairedViewRequested(false);
     QCOMPARE(a.rowHeight(), 37);
@@ -266,6 +302,53 @@ void TestZPGuiViews::visuallyImpairedSizes()
     QCOMPARE(a.widget<QWidget>("txtCdrSearch")->maximumHeight(), 25);
     QCOMPARE(a.widget<QTreeView>("tvExtensions")->iconSize(), QSize(30, 30));
     QVERIFY(!m_gui->styleSheet().isEmpty());
+    QCOMPARE(a.extenDelegate()->rowHeight(), 37);
+    QCOMPARE(a.favouritesDelegate()->rowHeight(), 37);
+    QCOMPARE(a.contactDelegate()->rowHeight(), 37);
+    QCOMPARE(a.cdrDelegate()->rowHeight(), 45);
+}
+
+void TestZPGuiViews::visuallyImpairedWindowHoldsItsContent_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("cti only") << 0;
+    QTest::newRow("softphone") << 2;
+}
+
+// The larger fonts need a larger window: nothing lies beyond its edges, and
+// the rows the views lay out are the delegates' new heights.
+void TestZPGuiViews::visuallyImpairedWindowHoldsItsContent()
+{
+    QFETCH(int, mode);
+    build(mode);
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    m_gui->onVimpairedViewRequested(true);
+    QTest::qWait(50);
+    const QRect window = m_gui->rect();
+    QVERIFY2(window.contains(m_gui->centralWidget()->geometry()),
+             qPrintable(QStringLiteral("window %1x%2, content to %3,%4")
+                            .arg(m_gui->width())
+                            .arg(m_gui->height())
+                            .arg(m_gui->centralWidget()->geometry().right() + 1)
+                            .arg(m_gui->centralWidget()->geometry().bottom() + 1)));
+    for (const char *name : {"gbKeyPad", "btnStartAudioCall", "edtCallerNumber", "volumesFrame", "bt3", "btPound"}) {
+        auto *w = a.widget<QWidget>(name);
+        if (!w->isVisibleTo(m_gui.get()))
+            continue;
+        const QRect inWindow(w->mapTo(m_gui.get(), QPoint(0, 0)), w->size());
+        QVERIFY2(window.contains(inWindow), name);
+        // Not squeezed below what it needs.
+        QVERIFY2(w->width() >= w->minimumSizeHint().width(), name);
+    }
+
+    // Rows laid out by the views take the delegates' heights.
+    auto *extensions = a.widget<QTreeView>("tvExtensions");
+    auto *model = new QStandardItemModel(1, 8, extensions);
+    extensions->setModel(model);
+    extensions->setItemDelegate(a.extenDelegate());
+    QCOMPARE(extensions->visualRect(model->index(0, 2)).height(), a.rowHeight());
 }
 
 void TestZPGuiViews::closeMinimisesAndKeepsTheWindowReachable()

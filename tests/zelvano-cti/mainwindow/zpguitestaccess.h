@@ -4,7 +4,10 @@
 #include "mainwindow/dlgzphone.h"
 #include "mainwindow/zpgui.h"
 
+#include "directory/cdritemdelegate.h"
+#include "directory/contactitemdelegate.h"
 #include "directory/dropwidget.h"
+#include "directory/extenitemdelegate.h"
 #include "settings/zsettingsdialog.h"
 #include "supervisor/zspmainwidget.h"
 
@@ -41,6 +44,10 @@ public:
     bool keypadVisible() const { return g->m_keypadVisible; }
     int rowHeight() const { return g->m_rowHeight; }
     int cdrRowHeight() const { return g->m_cdrRowHeight; }
+    extenItemDelegate *extenDelegate() const { return g->m_extenDelegate; }
+    extenItemDelegate *favouritesDelegate() const { return g->m_favouritesDelegate; }
+    contactItemDelegate *contactDelegate() const { return g->m_contactDelegate; }
+    cdrItemDelegate *cdrDelegate() const { return g->m_cdrDelegate; }
     ZTracedMutex &lineLayoutMutex() const { return g->m_muxLineLayout; }
     ZTracedMutex &zctiCallsMutex() const { return g->m_muxZctiCalls; }
     ZTracedMutex &balloonMutex() const { return g->m_muxBaloonMsgMap; }
