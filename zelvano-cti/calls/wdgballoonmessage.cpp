@@ -1,5 +1,6 @@
 #include "calls/wdgballoonmessage.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -24,6 +25,15 @@ wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kin
 {
     initCallsResources();
     setupUi(this);
+
+    // The style sheet's 10 px reaches the balloon but not its labels, whose
+    // form font is set: three lines of the message fit above the buttons
+    // only at the balloon's own size.
+    for (QLabel *label : {static_cast<QLabel *>(lblMsg), static_cast<QLabel *>(lblQueueInfo)}) {
+        QFont font = label->font();
+        font.setPixelSize(10);
+        label->setFont(font);
+    }
 
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_Hover, false);
@@ -82,7 +92,20 @@ void wdgBalloonMessage::enableCallButtons()
 
 void wdgBalloonMessage::setMsgtext(const QString &msg)
 {
-    lblMsg->setText(msg);
+    // The balloon has a fixed size: a line too long for it (a long caller
+    // name) ends in an ellipsis rather than pushing the number out of view;
+    // the whole text stays in the tooltip.
+    m_message = msg;
+    const QMargins margins = gridLayout->contentsMargins();
+    const int room = maximumWidth() - margins.left() - margins.right() - 2 * lblMsg->margin();
+    lblMsg->ensurePolished();
+    const QFontMetrics metrics(lblMsg->font());
+    QStringList lines = msg.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, room);
+    const QString shown = lines.join(QLatin1Char('\n'));
+    lblMsg->setText(shown);
+    lblMsg->setToolTip(shown != msg ? msg : QString());
 }
 
 void wdgBalloonMessage::setQueueInfo(const QString &queueInfo)
@@ -103,7 +126,7 @@ void wdgBalloonMessage::startShowAnimation()
     m_showAnimation->setStartValue(geometry());
     m_showAnimation->setEndValue(geometry().translated(-(width() + kRestMargin), 0));
     m_showAnimation->start();
-    setAccessibleDescription(lblMsg->text());
+    setAccessibleDescription(m_message.isNull() ? lblMsg->text() : m_message);
     // A ringing softphone call stays until it is handled.
     if (m_kind == 1 || m_mode != 2)
         m_autoHideTimer->start(kAutoHideMs);

@@ -64,6 +64,8 @@ private:
     int m_mode;
     int m_kind;
     QString m_numToCall;
+    // The message as given; the label shows it with over-long lines elided.
+    QString m_message;
     QPixmap m_phoneLogo;
     QPixmap m_ctiLogo;
 };

@@ -21,6 +21,14 @@ DlgContactEdit::DlgContactEdit(QWidget *parent, Qt::WindowFlags flags)
     , ui(new Ui::dlgContactEdit)
 {
     ui->setupUi(this);
+    // The form's fixed sizes (dialog 250 x 251, group 231 x 245) are less
+    // than the labels need in some fonts and languages: both keep a fixed
+    // size, at least what their content needs.
+    ensurePolished();
+    const QSize group = ui->groupBox->minimumSize().expandedTo(ui->groupBox->minimumSizeHint());
+    ui->groupBox->setMinimumSize(group);
+    ui->groupBox->setMaximumHeight(group.height());
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     m_emailValidator = new QRegExpValidator(
         QRegExp(QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}\\b"), Qt::CaseInsensitive,
                 QRegExp::RegExp),

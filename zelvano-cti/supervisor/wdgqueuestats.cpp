@@ -34,6 +34,11 @@ wdgQueueStats::wdgQueueStats(QString queueName, QString exten, QString queueIdSt
     m_refreshTimer.start(1000);
     m_stateClock.start();
     loadStyleSheets();
+    // Thirteen rows and the large figure need more than 219 px in larger
+    // fonts: the panel keeps its width and grows to what its rows need
+    // rather than clipping them (the styles share their font sizes).
+    ensurePolished();
+    setFixedHeight(qMax(height(), minimumSizeHint().height()));
 }
 
 wdgQueueStats::~wdgQueueStats()

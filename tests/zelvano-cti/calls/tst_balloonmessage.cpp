@@ -266,6 +266,55 @@ private slots:
         QCOMPARE(closing.count(), 2);
     }
 
+    void longCallerFitsItsBalloon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short name") << QStringLiteral("Anna Rossi");
+        QTest::newRow("long name") << QStringLiteral("Studio Associato Bevilacqua Santorini e Figli");
+    }
+
+    // Three lines above the buttons at the balloon's fixed size: every line
+    // shows, the number whole; a name too long ends in an ellipsis.
+    void longCallerFitsItsBalloon()
+    {
+        QFETCH(QString, name);
+        wdgBalloonMessage b(2, QStringLiteral("34712345678"), 0, 1);
+        const QString message = QStringLiteral("Chiamata in arrivo dal numero\n\"") + name
+                                + QStringLiteral("\"\n34712345678");
+        b.setMsgtext(message);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        QCOMPARE(b.size(), QSize(200, 100));
+        auto *msg = child<QLabel>(b, "lblMsg");
+        const QStringList lines = msg->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("Chiamata in arrivo dal numero"));
+        QCOMPARE(lines.at(2), QStringLiteral("34712345678"));
+        const QFontMetrics metrics(msg->font());
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= msg->contentsRect().width(), qPrintable(line));
+        QVERIFY2(msg->height() >= msg->sizeHint().height(),
+                 qPrintable(QStringLiteral("label %1 px, text %2 px").arg(msg->height()).arg(msg->sizeHint().height())));
+        // Above the buttons, inside the balloon.
+        const QRect buttons(child<QPushButton>(b, "lblHangup")->mapTo(&b, QPoint(0, 0)),
+                            child<QPushButton>(b, "lblHangup")->size());
+        QVERIFY(msg->geometry().bottom() < buttons.top());
+        QVERIFY(b.rect().contains(buttons));
+        // The font is the balloon's.
+        QCOMPARE(msg->font().pixelSize(), 10);
+        const bool elided = lines.at(1) != QLatin1Char('"') + name + QLatin1Char('"');
+        QCOMPARE(elided, name.size() > 20);
+        if (elided) {
+            QVERIFY(lines.at(1).endsWith(QChar(0x2026)));
+            QCOMPARE(msg->toolTip(), message);
+        }
+        b.startShowAnimation();
+        QCOMPARE(b.accessibleDescription(), message);
+        const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+        if (!dir.isEmpty())
+            b.grab().save(dir + QStringLiteral("/balloon-") + QString::number(name.size()) + QStringLiteral(".png"));
+    }
+
     void accessibleDescriptionIsTheMessage()
     {
         wdgBalloonMessage b(2, QStringLiteral("201"), 0, 2);

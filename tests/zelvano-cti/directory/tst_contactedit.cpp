@@ -161,8 +161,9 @@ void TestContactEdit::cancelRejects()
 void TestContactEdit::form()
 {
     DlgContactEdit dialog;
-    QCOMPARE(dialog.minimumSize(), QSize(250, 251));
-    QCOMPARE(dialog.maximumSize(), QSize(250, 251));
+    // A fixed size, the form's unless its texts need more.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(dialog.width() >= 250 && dialog.height() >= 251);
     const QList<QPair<const char *, const char *>> labels {{"lblName", "Nome (*)"},     {"lblSurname", "Cognome (*)"},
                                                            {"lblCompany", "Ente"},       {"lblDivision", "Reparto"},
                                                            {"lblTel", "Num. Telefono (*)"}, {"lblEmail", "Email"}};
@@ -174,6 +175,20 @@ void TestContactEdit::form()
                       QStringLiteral("Vendite"), QStringLiteral("021234"), QStringLiteral("anna@acme.it"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Every text of the form shows whole, inside the dialog.
+    const QList<QWidget *> parts = dialog.findChildren<QWidget *>();
+    for (QWidget *part : parts) {
+        if (!part->isVisible())
+            continue;
+        const QRect inDialog(part->mapTo(&dialog, QPoint(0, 0)), part->size());
+        QVERIFY2(dialog.rect().contains(inDialog), qPrintable(part->objectName()));
+        if (auto *label = qobject_cast<QLabel *>(part)) {
+            QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= label->minimumSizeHint().height(), qPrintable(label->objectName()));
+        }
+        if (auto *button = qobject_cast<QPushButton *>(part))
+            QVERIFY2(button->height() >= button->minimumSizeHint().height(), qPrintable(button->objectName()));
+    }
     const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
     if (!folder.isEmpty())
         dialog.grab().save(folder + QStringLiteral("/contactedit.png"));

@@ -37,6 +37,8 @@ private slots:
     void columnsAndRows_data();
     void columnsAndRows();
     void figuresReachTheirPanel();
+    void textsFitTheirPanel_data();
+    void textsFitTheirPanel();
     void newPanelIsNeutralAndAsksToPause();
     void pauseStateAndStyles();
     void stateTimeAcrossADay();
@@ -133,8 +135,9 @@ void TestAgentQueuePanel::columnsAndRows()
     gui.show();
     if (panels > 0) {
         QTRY_COMPARE(gui.size(), grid->sizeHint());
-        QVERIFY(gui.height() >= rows * 219);
-        QVERIFY(gui.height() < (rows + 1) * 219);
+        const int panelHeight = gui.panel(keys.first())->height();
+        QVERIFY(gui.height() >= rows * panelHeight);
+        QVERIFY(gui.height() < (rows + 1) * panelHeight);
     }
     if (panels == 5)
         gui.grab().save(QDir::tempPath() + QStringLiteral("/supervisor-agent-panels.png"));
@@ -167,10 +170,48 @@ void TestAgentQueuePanel::figuresReachTheirPanel()
     QCOMPARE(labelText(gui.panel(QStringLiteral("queue_7")), "abandonedCallsValue"), QStringLiteral("0"));
 }
 
+void TestAgentQueuePanel::textsFitTheirPanel_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("neutral") << 0;
+    QTest::newRow("active") << 1;
+    QTest::newRow("paused") << 2;
+}
+
+// In each of its styles the panel keeps its size and every text shows
+// whole, the large figure of calls waiting included.
+void TestAgentQueuePanel::textsFitTheirPanel()
+{
+    QFETCH(int, status);
+    wdgQueueStats panel(QStringLiteral("Vendite"), QStringLiteral("201"), QStringLiteral("queue_3"));
+    panel.setStatus(status);
+    panel.findChild<QLabel *>(QStringLiteral("currentCallsValue"))->setText(QStringLiteral("88"));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(panel.width(), 390);
+    QVERIFY(panel.height() >= 219);
+    QCOMPARE(panel.minimumSize(), panel.maximumSize());
+    const QList<QLabel *> labels = panel.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (!label->isVisible())
+            continue;
+        const QRect inPanel(label->mapTo(&panel, QPoint(0, 0)), label->size());
+        QVERIFY2(panel.rect().contains(inPanel), qPrintable(label->objectName()));
+        QVERIFY2(label->height() >= label->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1: %2 px for %3 px of text")
+                                .arg(label->objectName())
+                                .arg(label->height())
+                                .arg(label->fontMetrics().height())));
+    }
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (!dir.isEmpty())
+        panel.grab().save(dir + QStringLiteral("/agentpanel-") + QString::number(status) + QStringLiteral(".png"));
+}
+
 void TestAgentQueuePanel::newPanelIsNeutralAndAsksToPause()
 {
     wdgQueueStats panel(QStringLiteral("Vendite"), QStringLiteral("201"), QStringLiteral("queue_3"));
-    QCOMPARE(panel.size(), QSize(390, 219));
+    QCOMPARE(panel.width(), 390);
     QCOMPARE(labelText(&panel, "lblPauseStatus"), QStringLiteral("Stato sulla coda: -"));
     QCOMPARE(labelText(&panel, "lblStateTime"), QStringLiteral("0:00:00"));
     QVERIFY(panel.styleSheet().contains(QStringLiteral("#C8C8C8")));
