@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "calls/callertextelider.h"
 #include "calls/callsresources.h"
 
 namespace {
@@ -93,17 +94,13 @@ void wdgBalloonMessage::enableCallButtons()
 void wdgBalloonMessage::setMsgtext(const QString &msg)
 {
     // The balloon has a fixed size: a line too long for it (a long caller
-    // name) ends in an ellipsis rather than pushing the number out of view;
-    // the whole text stays in the tooltip.
+    // name) is shortened with an ellipsis, its number kept whole; the whole
+    // text stays in the tooltip.
     m_message = msg;
     const QMargins margins = gridLayout->contentsMargins();
     const int room = maximumWidth() - margins.left() - margins.right() - 2 * lblMsg->margin();
     lblMsg->ensurePolished();
-    const QFontMetrics metrics(lblMsg->font());
-    QStringList lines = msg.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = metrics.elidedText(line, Qt::ElideRight, room);
-    const QString shown = lines.join(QLatin1Char('\n'));
+    const QString shown = CallerTextElider::elide(msg, QFontMetrics(lblMsg->font()), room);
     lblMsg->setText(shown);
     lblMsg->setToolTip(shown != msg ? msg : QString());
 }

@@ -1,5 +1,7 @@
 #include "calls/wdgincomingcallline.h"
 
+#include "calls/callertextelider.h"
+
 #include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -33,6 +35,14 @@ wdgIncomingCallLine::wdgIncomingCallLine(QWidget *parent, int mode)
 
     setMinimumHeight(37);
     setMaximumHeight(37);
+    // The caller takes the room the buttons leave, whatever its text's
+    // width; showCaller() fits the text into it.
+    lblCallee->setSizePolicy(QSizePolicy::Ignored, lblCallee->sizePolicy().verticalPolicy());
+    horizontalLayout->setStretchFactor(lblCallee, 1);
+    for (int i = 0; i < horizontalLayout->count(); ++i) {
+        if (QSpacerItem *spacer = horizontalLayout->itemAt(i)->spacerItem())
+            spacer->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    }
     m_alertStyleSheet = ringingStyleSheet("rgba(255, 75, 75, 255)", "rgba(255, 120, 120, 255)", "white");
     m_blinkStyleSheet = ringingStyleSheet("rgba(255, 255, 0, 255)", "rgba(255, 255, 171, 255)", "black");
 
@@ -56,7 +66,33 @@ wdgIncomingCallLine::wdgIncomingCallLine(QWidget *parent, int mode)
 void wdgIncomingCallLine::setCallerNum(const QString &text)
 {
     m_callerNum = text;
-    lblCallee->setText(QString(text).remove(QStringLiteral("0*")));
+    showCaller();
+}
+
+void wdgIncomingCallLine::showCaller()
+{
+    // Centred in a label narrower than itself the text would lose both
+    // ends, the number among them: it is shortened to the label instead,
+    // whole in the tooltip.
+    const QString whole = QString(m_callerNum).remove(QStringLiteral("0*"));
+    // Until it is laid out on screen the label has no width of its own.
+    const QString shown = isVisible() ? CallerTextElider::elide(whole, lblCallee->fontMetrics(),
+                                                                 lblCallee->contentsRect().width())
+                                      : whole;
+    lblCallee->setText(shown);
+    lblCallee->setToolTip(shown != whole ? whole : QString());
+}
+
+void wdgIncomingCallLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showCaller();
+}
+
+void wdgIncomingCallLine::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showCaller();
 }
 
 void wdgIncomingCallLine::setQueueInfo(const QString &text)
@@ -130,7 +166,8 @@ void wdgIncomingCallLine::onCloseRequest()
 
 void wdgIncomingCallLine::focusInEvent(QFocusEvent *event)
 {
-    setAccessibleDescription(lblCallStatus->text() + QStringLiteral(" da ") + lblCallee->text());
+    setAccessibleDescription(lblCallStatus->text() + QStringLiteral(" da ")
+                             + QString(m_callerNum).remove(QStringLiteral("0*")));
     event->accept();
 }
 

@@ -52,8 +52,12 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void showCaller();
+
     qulonglong m_lineId = 99999999;
     int m_blinkState = 0;
     int m_mode;

@@ -94,9 +94,10 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
                 << "Notify incoming call from " + loggedNumber(number) << RVNL::EndLine;
         }
         number = withoutPrefix(number);
-        popupText = callerName.isEmpty() ? tr("Chiamata in arrivo dal numero") + QLatin1Char('\n') + number
-                                         : tr("Chiamata in arrivo da") + QLatin1Char('\n') + callerName
-                                               + QLatin1Char(' ') + number;
+        // The balloon adds the number (and a known contact) on its own line.
+        popupText = callerName.trimmed().isEmpty()
+            ? tr("Chiamata in arrivo dal numero") + QLatin1Char('\n')
+            : tr("Chiamata in arrivo da") + QLatin1Char('\n') + callerName.trimmed() + QLatin1Char('\n');
         lineText = callerName.isEmpty() ? number : callerName + QLatin1String(" - ") + number;
         ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
     }

@@ -128,7 +128,8 @@ void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong 
     auto *balloon = new wdgBalloonMessage(m_clientMode, n, kind, lineId);
     if (kind == 0) {
         const QSharedPointer<ContactDetails> contact = resolveContactNumber(n);
-        message += namedCaller(contact->name, n);
+        // A name the message already gives is not repeated.
+        message += message.contains(contact->name) ? n : namedCaller(contact->name, n);
         if (!message.isEmpty())
             balloon->setMsgtext(message);
     }

@@ -273,6 +273,18 @@ private slots:
         QTest::newRow("long name") << QStringLiteral("Studio Associato Bevilacqua Santorini e Figli");
     }
 
+    // A name and its number on one line: the name gives way, the number
+    // stays whole.
+    void numberAfterALongNameStaysWhole()
+    {
+        wdgBalloonMessage b(2, QStringLiteral("34712345678"), 0, 1);
+        b.setMsgtext(QStringLiteral("Chiamata in arrivo da\nStudio Associato Bevilacqua Santorini e Figli 34712345678"));
+        const QStringList lines = child<QLabel>(b, "lblMsg")->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("Studio")));
+        QVERIFY(lines.at(1).endsWith(QChar(0x2026) + QStringLiteral(" 34712345678")));
+    }
+
     // Three lines above the buttons at the balloon's fixed size: every line
     // shows, the number whole; a name too long ends in an ellipsis.
     void longCallerFitsItsBalloon()

@@ -19,6 +19,30 @@ private:
     static QColor background(wdgIncomingCallLine &w) { return calltest::pixelAt(w, 60, 1); }
 
 private slots:
+    // A caller longer than the line: the text is shortened before the
+    // number, which stays whole; nothing is drawn over the status text.
+    void longCallerKeepsItsNumber()
+    {
+        wdgIncomingCallLine w(nullptr, 0);
+        w.resize(480, 37);
+        const QString caller = QStringLiteral("Studio Associato Bevilacqua Santorini e Figli - 34712345678");
+        w.setCallerNum(QStringLiteral("0*") + caller);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *callee = child<QLabel>(w, "lblCallee");
+        auto *status = child<QLabel>(w, "lblCallStatus");
+        QVERIFY(callee->fontMetrics().horizontalAdvance(callee->text()) <= callee->contentsRect().width());
+        QVERIFY2(callee->text().endsWith(QStringLiteral(" 34712345678")), qPrintable(callee->text()));
+        QVERIFY2(callee->text().startsWith(QStringLiteral("Studio")),
+                 qPrintable(callee->text() + QStringLiteral(" in %1 px").arg(callee->width())));
+        QCOMPARE(callee->toolTip(), caller);
+        QVERIFY(callee->geometry().left() >= status->geometry().right());
+        // Wider, the whole text shows.
+        w.resize(900, 37);
+        QTRY_COMPARE(callee->text(), caller);
+        QCOMPARE(callee->toolTip(), QString());
+    }
+
     void callerText_data()
     {
         QTest::addColumn<QString>("given");

@@ -1,5 +1,9 @@
 #include "callstestfixture.h"
 
+#include "calls/wdgballoonmessage.h"
+
+#include <QLabel>
+
 namespace {
 
 QString answered(const QString &from, const QString &to, const QString &uid, const QString &remote)
@@ -43,6 +47,8 @@ private slots:
     void ringingNoticeOpensTheLineAndRunsActions();
     void answeredHereAsksForTheCallersChannel();
     void queueLabelOfUnknownQueueIsEmpty();
+    void ringingNoticeBalloonShowsNameAndNumber_data();
+    void ringingNoticeBalloonShowsNameAndNumber();
 };
 
 void TestCallEvents::lineIdFromChannel_data()
@@ -189,4 +195,33 @@ void TestCallEvents::queueLabelOfUnknownQueueIsEmpty()
 }
 
 QTEST_MAIN(TestCallEvents)
+void TestCallEvents::ringingNoticeBalloonShowsNameAndNumber_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("named caller") << "0*34712345678 Studio Associato Bevilacqua Santorini e Figli"
+                                  << "Chiamata in arrivo da\nStudio Associato Bevilacqua Santorini e Figli\n34712345678";
+    QTest::newRow("number only") << "0*34712345678" << "Chiamata in arrivo dal numero\n34712345678";
+}
+
+// The server's ringing notice: the balloon names the caller on one line and
+// the number, once and whole, on the next.
+void TestCallEvents::ringingNoticeBalloonShowsNameAndNumber()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, message);
+    LoggedInWindow w;
+    QVERIFY(w.start(0, "PopupCall=1\n"));
+    w.send(QStringLiteral("<IncomingCall><From>%1</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>")
+               .arg(from));
+    // The line of channel SIP/201-0000002d.
+    QTRY_VERIFY(w.access().balloons().value(0x2d));
+    wdgBalloonMessage *balloon = w.access().balloons().value(0x2d);
+    QTRY_COMPARE(balloon->accessibleDescription(), message);
+    const QStringList shown = balloon->findChild<QLabel *>(QStringLiteral("lblMsg"))->text().split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), message.count(QLatin1Char('\n')) + 1);
+    QCOMPARE(shown.last(), QStringLiteral("34712345678"));
+}
+
 #include "tst_callevents.moc"
