@@ -51,13 +51,15 @@ bool MediaClock::waitForTick(std::chrono::milliseconds timeout)
     return ticked;
 }
 
-bool MediaClock::waitUntil(uint32_t dueMs, uint64_t seenInterruptions, std::chrono::milliseconds timeout)
+bool MediaClock::waitUntil(uint32_t dueMs, uint64_t seenInterruptions, std::chrono::milliseconds timeout,
+                           const std::atomic<uint64_t>* kicks, uint64_t seenKicks)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (reached(uint32_t(m_now.load(std::memory_order_acquire)), dueMs)
-        || m_interruptions.load(std::memory_order_acquire) != seenInterruptions)
+        || m_interruptions.load(std::memory_order_acquire) != seenInterruptions
+        || (kicks && kicks->load(std::memory_order_acquire) != seenKicks))
         return true;
-    Waiter waiter{dueMs, false, {}};
+    Waiter waiter{dueMs, false, kicks, {}};
     m_waiters.push_back(&waiter);
     if (m_clockSleeping) {
         const int32_t left = int32_t(dueMs - uint32_t(m_now.load(std::memory_order_acquire)));
@@ -95,6 +97,18 @@ void MediaClock::sleepUntilWanted(std::chrono::milliseconds timeout)
     // out its next tick again.
     m_demand.wait_until(lock, m_clockWakesAt);
     m_clockSleeping = false;
+}
+
+void MediaClock::kick(std::atomic<uint64_t>& kicks)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    kicks.fetch_add(1, std::memory_order_acq_rel);
+    for (Waiter* waiter : m_waiters) {
+        if (waiter->kicks == &kicks && !waiter->woken) {
+            waiter->woken = true;
+            waiter->wake.notify_one();
+        }
+    }
 }
 
 void MediaClock::interrupt()

@@ -35,7 +35,13 @@ public:
     // (32-bit millisecond times, compared across their wrap), until
     // interrupt() is called after interruptions() returned seenInterruptions,
     // or at most timeout. True unless the timeout ended the wait.
-    bool waitUntil(uint32_t dueMs, uint64_t seenInterruptions, std::chrono::milliseconds timeout);
+    // A wait given kicks also ends once kick() counts them past seenKicks,
+    // which wakes that wait alone.
+    bool waitUntil(uint32_t dueMs, uint64_t seenInterruptions, std::chrono::milliseconds timeout,
+                   const std::atomic<uint64_t>* kicks = nullptr, uint64_t seenKicks = 0);
+    // Counts kicks up and wakes the wait that watches them, if any: a device
+    // whose input arrived works at once instead of at its next due tick.
+    void kick(std::atomic<uint64_t>& kicks);
     // Wakes every waitUntil at once: a device whose stream state changed
     // works out again when it has something to do.
     void interrupt();
@@ -54,6 +60,7 @@ private:
     {
         uint32_t due;
         bool woken;
+        const std::atomic<uint64_t>* kicks;
         std::condition_variable wake;
     };
 

@@ -42,9 +42,21 @@ NetworkReaderThread::NetworkReaderThread(const QString& name)
 NetworkReaderThread::~NetworkReaderThread()
 {
     stopThread();
+    setRtpSession(nullptr);
     qDebug("Deleting NRT %s", qPrintable(m_name));
     delete[] m_decodeBuffer;
     // The base deletes the ring.
+}
+
+void NetworkReaderThread::setRtpSession(RTPSession* session)
+{
+    RTPSession* previous = m_session.exchange(session);
+    if (previous == session)
+        return;
+    if (previous)
+        previous->SetArrivalNotifier({});
+    if (session)
+        session->SetArrivalNotifier([this] { wakeForStep(); });
 }
 
 void NetworkReaderThread::setLineId(int id)
@@ -210,6 +222,7 @@ void NetworkReaderThread::processPacket()
     m_rawBuffer = nullptr;
     m_inputLength = 0;
     m_tookPacket = false;
+    m_morePending = false;
 
     RTPSession* session = m_session.load();
     if (!session || !session->IsActive())
@@ -227,6 +240,9 @@ void NetworkReaderThread::processPacket()
                 m_sourceRttUsecs = 0;
                 m_sourceJitter = 0;
             }
+            // Packets of one arrival wake the device once: the rest are
+            // taken at the following ticks.
+            m_morePending = session->GotoFirstSourceWithData();
         }
     }
     session->EndDataAccess();
@@ -441,8 +457,8 @@ uint32_t NetworkReaderThread::msUntilNextStep() const
 {
     if (!isStreamRunning())
         return VirtualInputDevice::msUntilNextStep();
-    const uint32_t quarterPacketMs = m_packetTime / 4000;
-    return m_tookPacket || quarterPacketMs < 1 ? 1 : quarterPacketMs;
+    const uint32_t packetMs = m_packetTime / 1000;
+    return m_morePending || packetMs < 1 ? 1 : packetMs;
 }
 
 void NetworkReaderThread::fillRing(bool delivered)

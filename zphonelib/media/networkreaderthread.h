@@ -24,7 +24,8 @@ public:
     explicit NetworkReaderThread(const QString& name);
     ~NetworkReaderThread() override;
 
-    void setRtpSession(RTPSession* session) { m_session.store(session); }
+    // The session must outlive this device, or be replaced first.
+    void setRtpSession(RTPSession* session);
     void setLineId(int id);
     void setDtmfPayloadType(int pt);
     int getDtmfPayloadType() const { return m_dtmfPayloadType.load(); }
@@ -53,8 +54,9 @@ protected:
     int closeDevice() override;
     void decode() override;
     void fillRing(bool delivered) override;
-    // Takes queued packets one per tick; once none was waiting, looks again
-    // four times per packet time.
+    // Takes queued packets one per tick; once none is left, sleeps until
+    // the session reports an arrival, or a packet time at most (so the
+    // jitter buffer still sees a stream that stopped).
     uint32_t msUntilNextStep() const override;
 
 private:
@@ -77,6 +79,7 @@ private:
     // The packet of this cycle.
     RTPPacket* m_packet = nullptr;
     bool m_tookPacket = false;
+    bool m_morePending = false;
     uint32_t m_packetExtSeq = 0;
     int64_t m_sourceRttUsecs = 0;
     uint32_t m_sourceJitter = 0;

@@ -89,6 +89,11 @@ void VirtualDevice::stopIdleThread()
         stopThread();
 }
 
+void VirtualDevice::wakeForStep()
+{
+    MediaClock::instance().kick(m_stepKicks);
+}
+
 void VirtualDevice::setDebugLevel(int level)
 {
     m_logger->setDebugLevel(level);
@@ -322,7 +327,7 @@ bool VirtualDevice::waitForStep()
     // Waits in short slices so a device asked to stop leaves even without a
     // running clock.
     while (m_DeviceIsRunning.load()) {
-        if (clock.waitUntil(due, interruptions, std::chrono::milliseconds(kIdleWaitMs)))
+        if (clock.waitUntil(due, interruptions, std::chrono::milliseconds(kIdleWaitMs), &m_stepKicks, m_seenKicks))
             break;
     }
     if (!m_DeviceIsRunning.load()) {
@@ -340,6 +345,7 @@ void VirtualDevice::run()
     }
     m_DeviceIsRunning.store(true);
     m_StopStreamRequested.store(false);
+    m_seenKicks = m_stepKicks.load(std::memory_order_acquire);
     if (!waitForStep())
         return;
     uint64_t n = 0;
@@ -349,6 +355,7 @@ void VirtualDevice::run()
                    qPrintable(QTime::currentTime().toString()));
         }
         ++n;
+        m_seenKicks = m_stepKicks.load(std::memory_order_acquire);
         if (m_DeviceHasStreamOpen.load() && !m_StopStreamRequested.load())
             processPacket();
         else

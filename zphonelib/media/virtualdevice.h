@@ -58,6 +58,9 @@ public:
     // Ends an idle thread (one whose stream was never started) and waits
     // for it.
     void stopIdleThread();
+    // Ends the device's current wait for its next step at once (from any
+    // thread): its input arrived.
+    void wakeForStep();
 
     // Set by the engine after it changed this output device's input slots;
     // cleared by the device's thread once it has applied the change.
@@ -125,6 +128,10 @@ protected:
     InternalLogger* m_logger;
     DeviceLogSink m_logSink;
     QMutex m_tickMutex;
+    // Counted up by wakeForStep(); the count seen before the last step, so
+    // an arrival during that step ends the following wait at once.
+    std::atomic<uint64_t> m_stepKicks{0};
+    uint64_t m_seenKicks = 0;
     double m_filterCoefficients[17] = {};
     double m_filterDelay[17] = {};
 

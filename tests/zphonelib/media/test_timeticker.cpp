@@ -226,6 +226,33 @@ TEST(MediaClock, InterruptEndsWaitsAndATimeoutDoesNot)
     EXPECT_TRUE(clock.waitUntil(200, seen, std::chrono::seconds(10)));
 }
 
+TEST(MediaClock, KickEndsOnlyTheWaitWatchingIt)
+{
+    MediaClock clock;
+    clock.publish(100);
+    std::atomic<uint64_t> mine{0};
+    std::atomic<uint64_t> other{0};
+    std::atomic<bool> otherWoken{false};
+    // Another device's wait, due later, is left alone by the kick.
+    std::thread bystander([&] {
+        otherWoken = clock.waitUntil(500, clock.interruptions(), std::chrono::milliseconds(300), &other, 0);
+    });
+    std::thread kicker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.kick(mine);
+    });
+    EXPECT_TRUE(clock.waitUntil(500, clock.interruptions(), std::chrono::seconds(10), &mine, 0));
+    kicker.join();
+    bystander.join();
+    EXPECT_FALSE(otherWoken.load());
+    EXPECT_EQ(mine.load(), 1u);
+    EXPECT_EQ(other.load(), 0u);
+    // A kick between reading the count and waiting is not lost; a count
+    // already seen does not end the wait.
+    EXPECT_TRUE(clock.waitUntil(500, clock.interruptions(), std::chrono::seconds(10), &mine, 0));
+    EXPECT_FALSE(clock.waitUntil(500, clock.interruptions(), std::chrono::milliseconds(5), &mine, 1));
+}
+
 TEST(TimeTicker, OnDemandSleepsWhileNobodyWaitsAndTicksForAWaiter)
 {
     LinuxMediaTimer timer;

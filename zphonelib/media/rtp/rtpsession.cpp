@@ -517,13 +517,14 @@ int RTPSession::pollOnce(int timeoutMs)
 void RTPSession::readRtp()
 {
     uint8_t buf[kReceiveBufferSize];
+    bool queued = false;
     // Bounded so that a flood cannot keep the thread from RTCP and shutdown.
     for (int i = 0; i < 256; ++i) {
         sockaddr_in from{};
         socklen_t fromLen = sizeof(from);
         const ssize_t n = recvfrom(m_rtpSocket, buf, sizeof(buf), 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
         if (n < 0)
-            return;
+            break;
         const uint32_t ip = ntohl(from.sin_addr.s_addr);
         if (!acceptedSender(ip)) {
             ++m_rejectedPackets;
@@ -546,7 +547,19 @@ void RTPSession::readRtp()
         }
         src->SetReceivedFrom(ip);
         src->ProcessPacket(std::move(packet));
+        queued = true;
     }
+    if (queued) {
+        std::lock_guard<std::mutex> lock(m_notifyMutex);
+        if (m_arrivalNotifier)
+            m_arrivalNotifier();
+    }
+}
+
+void RTPSession::SetArrivalNotifier(std::function<void()> notify)
+{
+    std::lock_guard<std::mutex> lock(m_notifyMutex);
+    m_arrivalNotifier = std::move(notify);
 }
 
 void RTPSession::readRtcp()

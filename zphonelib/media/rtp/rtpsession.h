@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
     // Reads what is waiting on the sockets and sends RTCP when due; only
     // needed without the poll thread.
     int Poll();
+    // Called (from the receiving thread) after queued packets arrived, until
+    // replaced; an empty function removes it. Set and removed by the reader
+    // while the session lives.
+    void SetArrivalNotifier(std::function<void()> notify);
 
     // Access to sources and received packets.
     void BeginDataAccess();
@@ -136,6 +141,9 @@ private:
     std::mutex m_dataMutex;
     std::map<uint32_t, std::unique_ptr<RTPSourceData>> m_sources;
     std::map<uint32_t, std::unique_ptr<RTPSourceData>>::iterator m_current;
+
+    std::mutex m_notifyMutex;
+    std::function<void()> m_arrivalNotifier;
 
     // Used by the polling thread only (or Poll() without it).
     std::mutex m_pollMutex;
