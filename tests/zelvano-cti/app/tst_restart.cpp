@@ -214,6 +214,11 @@ private slots:
     // process from inside its event loop, and the session still ends.
     void lostDisplayEndsTheSession()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The helper on a real X display stops before its login under the
+        // sanitizers, before any of the code this checks runs.
+        QSKIP("the helper program does not reach its login on an X display under the sanitizers");
+#endif
         if (!TrayDisplay::missingProgram().isEmpty())
             QSKIP(qPrintable(TrayDisplay::missingProgram() + QStringLiteral(" is not installed")));
         auto display = std::make_unique<TrayDisplay>();

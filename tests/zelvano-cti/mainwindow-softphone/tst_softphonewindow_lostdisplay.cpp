@@ -20,6 +20,11 @@ private slots:
 
 void TestSoftphoneLostDisplay::lostDisplayLogsOffAndUnregisters()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The helper on a real X display stops before its login under the
+    // sanitizers, before any of the code this checks runs.
+    QSKIP("the helper program does not reach its login on an X display under the sanitizers");
+#endif
     if (!TrayDisplay::missingProgram().isEmpty())
         QSKIP(qPrintable(TrayDisplay::missingProgram() + QStringLiteral(" is not installed")));
     SoftphoneWindow w;
