@@ -55,6 +55,7 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     m_extenStatusTimer = new QTimer(this);
     m_contactsRefreshTimer = new QTimer(this);
     m_translator = new QTranslator;
+    m_qtTranslator = new QTranslator;
     m_clipboard = QApplication::clipboard();
     m_loaderMovie = new QMovie(QStringLiteral(":/images/loader.gif"));
     m_reconnectTimer = new QTimer(this);
@@ -116,6 +117,9 @@ ZPGui::~ZPGui()
     if (m_translator)
         QCoreApplication::removeTranslator(m_translator);
     delete m_translator;
+    if (m_qtTranslator)
+        QCoreApplication::removeTranslator(m_qtTranslator);
+    delete m_qtTranslator;
     delete m_forwardDialog;
     delete m_settingsDialog;
     delete m_periodicDataTimer;

@@ -551,6 +551,8 @@ private:
     QAction *m_actionPickUpInvite = nullptr;
     QAction *m_actionDeleteContact = nullptr;
     QTranslator *m_translator = nullptr;
+    // Qt's own texts (standard buttons, calendar) in the chosen language.
+    QTranslator *m_qtTranslator = nullptr;
     ZspMainWidget *m_supervisorPanel = nullptr;
     QMap<QString, customShortcut *> m_shortcutsMap;
     customShortcut *m_shortcutF9 = nullptr;

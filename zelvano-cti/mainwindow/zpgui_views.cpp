@@ -15,6 +15,8 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMovie>
 #include <QScreen>
 #include <QTimer>
@@ -44,16 +46,36 @@ const ViSizes ViTable[] = {
 
 void ZPGui::onLanguageChangeRequested(int index)
 {
+    // Italian is the language the program is written in; the other two
+    // come from its translations.
     QString file;
-    if (index == 1)
+    QLocale locale(QLocale::Italian, QLocale::Italy);
+    if (index == 1) {
         file = QStringLiteral(":/languages/english.qm");
-    else if (index == 2)
+        locale = QLocale(QLocale::English, QLocale::UnitedKingdom);
+    } else if (index == 2) {
         file = QStringLiteral(":/languages/spanish.qm");
-    else
-        return;
-    if (!m_translator->load(file, QString(), QString(), QString()))
-        return;
-    QCoreApplication::installTranslator(m_translator);
+        locale = QLocale(QLocale::Spanish, QLocale::Spain);
+    }
+
+    // Dates, numbers and Qt's own texts (standard buttons, calendars)
+    // speak the same language as the window; the widgets made from now on
+    // take the default locale.
+    QLocale::setDefault(locale);
+    setLocale(locale);
+    m_settingsDialog->setLocale(locale);
+    QCoreApplication::removeTranslator(m_qtTranslator);
+    if (m_qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(m_qtTranslator);
+
+    if (file.isEmpty()) {
+        QCoreApplication::removeTranslator(m_translator);
+    } else {
+        if (!m_translator->load(file, QString(), QString(), QString()))
+            return;
+        QCoreApplication::installTranslator(m_translator);
+    }
     m_settingsDialog->retranslate();
 }
 

@@ -9,7 +9,10 @@
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QMessageBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +35,8 @@ private slots:
     void textsInTheStoredLanguage_data();
     void textsInTheStoredLanguage();
     void languageChosenInTheSettingsAfterTheRestart();
+    void qtTextsAndDatesInTheStoredLanguage_data();
+    void qtTextsAndDatesInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -179,6 +184,37 @@ void TestZPGuiLanguage::languageChosenInTheSettingsAfterTheRestart()
     chooseLanguageInTheSettings(1);
     QTRY_VERIFY(!access().ctiLib()->isConnected());
     QCOMPARE(visibleTexts(), English);
+}
+
+void TestZPGuiLanguage::qtTextsAndDatesInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("yesNo");
+    QTest::addColumn<QString>("december");
+    QTest::newRow("italian") << 0 << "&Sì|&No" << "dicembre";
+    QTest::newRow("english") << 1 << "&Yes|&No" << "December";
+    QTest::newRow("spanish") << 2 << "&Sí|&No" << "diciembre";
+}
+
+void TestZPGuiLanguage::qtTextsAndDatesInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, yesNo);
+    QFETCH(QString, december);
+    build(language);
+
+    // A question with Qt's standard buttons, like the hold question.
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text() + QLatin1Char('|') + box.button(QMessageBox::No)->text(), yesNo);
+
+    // The call log's date fields and their calendars.
+    auto *from = access().widget<QDateEdit>("cdrDateFrom");
+    QVERIFY(from);
+    from->setDate(QDate(2026, 12, 1));
+    QCOMPARE(from->text(), from->locale().toString(QDate(2026, 12, 1), from->displayFormat()));
+    QCOMPARE(from->locale().monthName(12), december);
+    QCOMPARE(from->calendarWidget()->locale().monthName(12), december);
+    QCOMPARE(QLocale().monthName(12), december);
 }
 
 QTEST_MAIN(TestZPGuiLanguage)
