@@ -5,6 +5,7 @@
 #include "calls/wdgballoonmessage.h"
 #include "calls/wdgchattab.h"
 #include "calls/wdgincomingcallline.h"
+#include "devices/phoneapi.h"
 #include "devices/zpengine.h"
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
@@ -31,6 +32,8 @@ const int ReconnectMs = 5000;
 void ZPGui::initLogger()
 {
     ZPhoneLogger::init();
+    // The desk-phone interface writes its call lines into the same file.
+    PhoneApi::setLogger(ZPhoneLogger::logger());
 }
 
 void ZPGui::initZctiLib()

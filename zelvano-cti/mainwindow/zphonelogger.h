@@ -15,6 +15,8 @@ public:
     static void init();
     // Starts a line with its priority and the calling function.
     static Logger &line(RVNL::LogMessagePriorityType priority, const char *function);
+    // The file logger made by init(), or null before it or when it failed.
+    static Logger *logger() { return s_logger; }
 
 private:
     static Logger *s_logger;

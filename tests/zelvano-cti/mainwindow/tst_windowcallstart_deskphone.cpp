@@ -26,6 +26,7 @@ private slots:
 
     void numberFieldCallThroughThePhone();
     void contactsAreDialledWithTheOutsidePrefix();
+    void phoneLinesReachTheProgramLog();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -115,6 +116,23 @@ void TestWindowCallStartDeskPhone::contactsAreDialledWithTheOutsidePrefix()
     QVERIFY(QMetaObject::invokeMethod(contacts, "sigCallRequested", Q_ARG(QString, QStringLiteral("0612345"))));
     QVERIFY(m_phone->waitForRequests(1, "/csta"));
     QCOMPARE(calledNumbers(), QStringList{"0*0612345"});
+}
+
+void TestWindowCallStartDeskPhone::phoneLinesReachTheProgramLog()
+{
+    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
+    const auto logged = [&logPath](const QString &text) {
+        return QString::fromUtf8(SettingsTestHome::read(logPath)).contains(text);
+    };
+    m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QString(), QStringLiteral("31"));
+    QTRY_VERIFY(logged(QStringLiteral("New incoming call - cstaId: 31")));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0612345"), QString(), QStringLiteral("31"));
+    QTRY_VERIFY(logged(QStringLiteral("New established call - cstaId: 31")));
+    m_phone->callBack(QStringLiteral("missed"), QStringLiteral("0698765"), QString(), QStringLiteral("32"));
+    QTRY_VERIFY(logged(QStringLiteral("New missed call - cstaId: 32")));
+    // A line the phone never reported.
+    m_api->hangupCall(999);
+    QTRY_VERIFY(logged(QStringLiteral("ERROR: callId not found")));
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallStartDeskPhone, QApplication)
