@@ -1,8 +1,9 @@
 #include "outlookappthread.h"
 
+#include "ctidebugtrace.h"
+
 #include "addressbookbackend.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 namespace {
@@ -53,7 +54,7 @@ void OutlookAppThread::run()
         connect(m_backend, &AddressBookBackend::sigItemsChanged, this,
                 &OutlookAppThread::askForContactsUpdate, Qt::UniqueConnection);
     else
-        qDebug() << Q_FUNC_INFO << "Unable to initialize Outlook...";
+        qCDebug(ctiDebugTrace) << Q_FUNC_INFO << "Unable to initialize Outlook...";
 
     for (;;) {
         QMutexLocker lock(&m_mutex);

@@ -1,9 +1,10 @@
 #include "zctilib.h"
 
+#include "ctidebugtrace.h"
+
 #include "ravinlogger.h"
 
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QDir>
 #include <QSslSocket>
 #include <QStandardItemModel>
@@ -205,7 +206,8 @@ void ZCtiLib::initSslSocket()
 
 void ZCtiLib::onSocketStateChanged(QAbstractSocket::SocketState state)
 {
-    qDebug() << sender() << (m_socket ? m_socket->state() : QAbstractSocket::UnconnectedState) << "->" << state;
+    qCDebug(ctiDebugTrace) << sender() << (m_socket ? m_socket->state() : QAbstractSocket::UnconnectedState)
+        << "->" << state;
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Socket state changed to " << int(state) << RVNL::EndLine;
 }
 

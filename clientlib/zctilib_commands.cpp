@@ -4,10 +4,11 @@
 // drops it when no connection is open; answers come back as server messages.
 #include "zctilib.h"
 
+#include "ctidebugtrace.h"
+
 #include "logger.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QTimer>
 
 QString ZCtiLib::xmlElement(const char *name, const QString &value)
@@ -118,7 +119,7 @@ void ZCtiLib::pauseQueues(bool paused, QString exten, QString reason, QString qu
 int ZCtiLib::getQueuedCalls(const QString &queueName)
 {
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Getting queued calls for queue " << queueName << RVNL::EndLine;
-    qDebug() << m_queuesMap;
+    qCDebug(ctiDebugTrace) << m_queuesMap;
     const auto it = m_queuesMap.constFind(queueName);
     if (it == m_queuesMap.constEnd())
         return -1;

@@ -2,9 +2,10 @@
 // pieces of session state that it keeps.
 #include "zctilib.h"
 
+#include "ctidebugtrace.h"
+
 #include "ravinlogger.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -212,7 +213,7 @@ void ZCtiLib::handleIncomingCall(const QString &msg)
 
 void ZCtiLib::handleAnsweredCall(const QString &msg)
 {
-    qDebug() << msg;
+    qCDebug(ctiDebugTrace) << msg;
     const QString from = tagValue(msg, "<From>");
     const QString to = tagValue(msg, "<To>");
     const QString fromExten = channelExten(from);

@@ -3,9 +3,10 @@
 // sends nothing and is reported in the log and on the debug output.
 #include "zctilib.h"
 
+#include "ctidebugtrace.h"
+
 #include "logger.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 
 namespace {
@@ -43,11 +44,11 @@ QString phoneCommand(const QString &inner)
 
 } // namespace
 
-// A refused input: one warning in the log and the same on the debug output.
+// A refused input: one warning in the log and the same as a debug trace.
 #define ZCTI_REFUSE_PHONE_COMMAND(text, value)                                                                    \
     do {                                                                                                          \
         logLine(RVNL::WarningPriority, Q_FUNC_INFO) << (text) << (value) << RVNL::EndLine;                        \
-        qDebug() << Q_FUNC_INFO << (text) << (value);                                                             \
+        qCDebug(ctiDebugTrace) << Q_FUNC_INFO << (text) << (value);                                               \
     } while (false)
 
 void ZCtiLib::phoneCommandMakeCall(QString numberToCall)
@@ -173,7 +174,7 @@ void ZCtiLib::phoneCommandSendDtmf(QString lineId, QList<QChar> digits)
     }
     if (digitParts.isEmpty()) {
         logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "No valid digits in list" << RVNL::EndLine;
-        qDebug() << Q_FUNC_INFO << "No valid digits in list";
+        qCDebug(ctiDebugTrace) << Q_FUNC_INFO << "No valid digits in list";
         return;
     }
     sendCmd(phoneCommand(
@@ -189,7 +190,7 @@ void ZCtiLib::phoneCommandPressKey(QList<QString> keys)
     }
     if (keyParts.isEmpty()) {
         logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "No valid keys in list" << RVNL::EndLine;
-        qDebug() << Q_FUNC_INFO << "No valid keys in list";
+        qCDebug(ctiDebugTrace) << Q_FUNC_INFO << "No valid keys in list";
         return;
     }
     sendCmd(phoneCommand(QLatin1String("<pressKey>") + keyParts + QLatin1String("</pressKey>")));

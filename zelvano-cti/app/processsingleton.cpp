@@ -1,6 +1,7 @@
 #include "app/processsingleton.h"
 
-#include <QDebug>
+#include "app/debugtraces.h"
+
 #include <QtEndian>
 
 #include "osalpid.h"
@@ -12,9 +13,9 @@ ProcessSingleton::ProcessSingleton(const QString &key)
 {
     m_usable = m_segment.create(SegmentSize, QSharedMemory::ReadWrite);
     if (!m_usable && m_segment.error() == QSharedMemory::AlreadyExists) {
-        qDebug() << Q_FUNC_INFO << "Shmem segment already exists, attaching to it";
+        qCDebug(DebugTraces::app) << Q_FUNC_INFO << "Shmem segment already exists, attaching to it";
         m_usable = m_segment.attach(QSharedMemory::ReadWrite);
-        qDebug() << Q_FUNC_INFO << "Shmem attach succeded:" << m_usable;
+        qCDebug(DebugTraces::app) << Q_FUNC_INFO << "Shmem attach succeded:" << m_usable;
     }
 }
 
@@ -32,7 +33,7 @@ bool ProcessSingleton::alreadyInUse() const
     const quint64 ownPid = OsalPid().currentPid();
     const bool locked = m_usable && m_segment.lock();
     const quint64 stored = locked ? readPid() : 0;
-    qDebug() << "Read pid: " << stored;
+    qCDebug(DebugTraces::app) << "Read pid: " << stored;
 
     // Our own id can only be left over from an earlier owner that died
     // without clearing it and whose id we got again: that owner is gone.

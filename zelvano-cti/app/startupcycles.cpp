@@ -57,7 +57,9 @@ void watchDisplayLoss(QtMsgType type, const QMessageLogContext &context, const Q
 
 void StartupCycles::prepareProcess(CrashReporter &reporter, const QString &reportFolder)
 {
-    qputenv("QT_DEVICE_PIXEL_RATIO", "auto");
+    // Scaled by each screen's pixel density; the same as the environment's
+    // QT_DEVICE_PIXEL_RATIO=auto, which Qt reports as deprecated.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     reporter.install(reportFolder.toLocal8Bit().toStdString());
 }
 

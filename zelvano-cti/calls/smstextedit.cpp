@@ -1,6 +1,7 @@
 #include "calls/smstextedit.h"
 
-#include <QDebug>
+#include "app/debugtraces.h"
+
 #include <QKeyEvent>
 
 SmsTextEdit::SmsTextEdit(QWidget *parent)
@@ -16,7 +17,7 @@ int SmsTextEdit::utf8Length() const
 void SmsTextEdit::keyPressEvent(QKeyEvent *event)
 {
     const int length = utf8Length();
-    qDebug() << Q_FUNC_INFO << "text length in bytes:" << length;
+    qCDebug(DebugTraces::gui) << Q_FUNC_INFO << "text length in bytes:" << length;
     if (length < MaxBytes) {
         QTextEdit::keyPressEvent(event);
         return;

@@ -1,6 +1,7 @@
 #include "calls/wdgactiveline.h"
 
-#include <QDebug>
+#include "app/debugtraces.h"
+
 #include <QFile>
 #include <QFocusEvent>
 #include <QPainter>
@@ -94,14 +95,14 @@ void wdgActiveLine::setQueueInfo(const QString &text)
 
 void wdgActiveLine::setSpeakerName(const QString &name)
 {
-    qDebug() << "Setting speakerName " + name + " for line " + QString::number(m_lineId);
+    qCDebug(DebugTraces::gui) << "Setting speakerName " + name + " for line " + QString::number(m_lineId);
     m_speakerName = name;
     lblSpeaker->setText(QString(name).remove(QStringLiteral("0*")));
 }
 
 QString wdgActiveLine::getSpeakerName() const
 {
-    qDebug() << "Returning speakerName " + m_speakerName + " for line " + QString::number(m_lineId);
+    qCDebug(DebugTraces::gui) << "Returning speakerName " + m_speakerName + " for line " + QString::number(m_lineId);
     return m_speakerName;
 }
 
@@ -110,11 +111,11 @@ void wdgActiveLine::setCallChannels(const QString &localChannel, const QString &
     if (!localChannel.isEmpty())
         m_localChannel = localChannel;
     else
-        qDebug() << Q_FUNC_INFO << "ERRORE: passato localChannel vuoto";
+        qCDebug(DebugTraces::gui) << Q_FUNC_INFO << "ERRORE: passato localChannel vuoto";
     if (!remoteChannel.isEmpty())
         m_remoteChannel = remoteChannel;
     else
-        qDebug() << Q_FUNC_INFO << "ERRORE: passato remoteChannel vuoto";
+        qCDebug(DebugTraces::gui) << Q_FUNC_INFO << "ERRORE: passato remoteChannel vuoto";
 }
 
 void wdgActiveLine::setCallButtonsEnabled(bool enabled)

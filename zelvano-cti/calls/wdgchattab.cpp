@@ -1,9 +1,10 @@
 #include "calls/wdgchattab.h"
 
+#include "app/debugtraces.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDebug>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,13 +34,13 @@ public:
         : m_mutex(mutex),
           m_function(function)
     {
-        qDebug() << m_function << "m_muxChatHistory.lock()";
+        qCDebug(DebugTraces::locks) << m_function << "m_muxChatHistory.lock()";
         m_mutex.lock();
     }
     ~HistoryLock()
     {
         m_mutex.unlock();
-        qDebug() << m_function << "m_muxChatHistory.unlock()";
+        qCDebug(DebugTraces::locks) << m_function << "m_muxChatHistory.unlock()";
     }
     HistoryLock(const HistoryLock &) = delete;
     HistoryLock &operator=(const HistoryLock &) = delete;

@@ -1,7 +1,8 @@
 #include "devices/amiproxyserver.h"
 
+#include "app/debugtraces.h"
+
 #include <QDateTime>
-#include <QDebug>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -47,7 +48,7 @@ void AmiProxyServer::startServer()
 {
     if (!m_tcpServer->isListening()
         && !m_tcpServer->listen(QHostAddress::LocalHost, static_cast<quint16>(m_amiPort))) {
-        qDebug() << "Cannot bind Ami Proxy Server on desired port" << m_amiPort << "- aborting";
+        qCDebug(DebugTraces::devices) << "Cannot bind Ami Proxy Server on desired port" << m_amiPort << "- aborting";
         emit sigServerListeningError();
     }
     if (!m_serverConnected) {
@@ -93,9 +94,9 @@ void AmiProxyServer::handleClientData()
         return;
     const QString text = QString::fromUtf8(m_clientSocket->readAll());
     const QHostAddress peer = m_clientSocket->peerAddress();
-    qDebug() << "client sent msg " << masked(text) << peer.toString();
+    qCDebug(DebugTraces::devices) << "client sent msg " << masked(text) << peer.toString();
     if (!peer.isEqual(QHostAddress::LocalHost, QHostAddress::TolerantConversion)) {
-        qDebug() << "ERROR: data received from unknown client.";
+        qCDebug(DebugTraces::devices) << "ERROR: data received from unknown client.";
         return;
     }
     parseClientData(text);
@@ -103,13 +104,13 @@ void AmiProxyServer::handleClientData()
 
 void AmiProxyServer::handleClientDisconnection()
 {
-    qDebug() << "Client disconnection";
+    qCDebug(DebugTraces::devices) << "Client disconnection";
     disconnect();
 }
 
 void AmiProxyServer::disconnect()
 {
-    qDebug() << "Client disconnection";
+    qCDebug(DebugTraces::devices) << "Client disconnection";
     if (m_clientSocket)
         m_clientSocket->disconnect(this);
     // Whatever else that client had sent stays unanswered.
@@ -122,7 +123,7 @@ void AmiProxyServer::parseClientData(const QString &text)
     m_rxBuffer += text;
     if (!m_rxBuffer.contains(kSeparator)) {
         if (m_rxBuffer.size() > MaxMessageBytes) {
-            qDebug() << "AMI message too long: client dropped";
+            qCDebug(DebugTraces::devices) << "AMI message too long: client dropped";
             m_rxBuffer.clear();
             if (m_clientSocket) {
                 disconnect();
@@ -131,7 +132,7 @@ void AmiProxyServer::parseClientData(const QString &text)
         }
         return;
     }
-    qDebug() << "AMI messages in buffer:" << m_rxBuffer.split(kSeparator).size();
+    qCDebug(DebugTraces::devices) << "AMI messages in buffer:" << m_rxBuffer.split(kSeparator).size();
     int end;
     // Each complete message leaves the buffer before it is handled: a
     // handler may replace the client, which empties the buffer.
@@ -141,7 +142,7 @@ void AmiProxyServer::parseClientData(const QString &text)
         parseCommand(message);
     }
     if (m_rxBuffer.size() > MaxMessageBytes) {
-        qDebug() << "AMI message too long: client dropped";
+        qCDebug(DebugTraces::devices) << "AMI message too long: client dropped";
         m_rxBuffer.clear();
         if (m_clientSocket) {
             disconnect();
@@ -174,7 +175,7 @@ void AmiProxyServer::parseCommand(const QString &message)
 
 void AmiProxyServer::handleLogin(const QString &message)
 {
-    qDebug() << "LOGIN MESSAGE RECEIVED";
+    qCDebug(DebugTraces::devices) << "LOGIN MESSAGE RECEIVED";
     const QString user = readField(message, QStringLiteral("Username"));
     const QString secret = readField(message, QStringLiteral("Secret"));
     const QString actionId = readField(message, QStringLiteral("ActionID"));
@@ -204,7 +205,7 @@ QString AmiProxyServer::uniqueId(qint64 msecs)
 
 void AmiProxyServer::handleOriginate(const QString &message)
 {
-    qDebug() << "ORIGINATE MESSAGE RECEIVED" << masked(message);
+    qCDebug(DebugTraces::devices) << "ORIGINATE MESSAGE RECEIVED" << masked(message);
     const QString channel = readField(message, QStringLiteral("Channel"));
     const QString exten = readField(message, QStringLiteral("Exten"));
     const QString actionId = readField(message, QStringLiteral("ActionId"));

@@ -1,8 +1,9 @@
 #include "devices/myspokesintegration.h"
 
+#include "app/debugtraces.h"
+
 #include "spokes.h"
 
-#include <QDebug>
 
 #include <memory>
 
@@ -45,113 +46,113 @@ void MySpokesIntegration::DebugPrint(const std::string &, const std::string &) {
 void MySpokesIntegration::Spokes_TakenOff(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Taken Off.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Taken Off.";
     emit sigHeadsetTakenOff();
 }
 
 void MySpokesIntegration::Spokes_PutOn(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Put On.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Put On.";
     emit sigHeadsetPutOn();
 }
 
 void MySpokesIntegration::Spokes_Near(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Near.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Near.";
 }
 
 void MySpokesIntegration::Spokes_Far(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Far.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Far.";
 }
 
 void MySpokesIntegration::Spokes_InRange(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> In Range.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> In Range.";
 }
 
 void MySpokesIntegration::Spokes_OutOfRange(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Out of Range.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Out of Range.";
 }
 
 void MySpokesIntegration::Spokes_Docked(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Docked.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Docked.";
 }
 
 void MySpokesIntegration::Spokes_UnDocked(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> UnDocked.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> UnDocked.";
 }
 
 void MySpokesIntegration::Spokes_MobileCallerId(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Mobile Caller Id.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Mobile Caller Id.";
 }
 
 void MySpokesIntegration::Spokes_OnMobileCall(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> On Mobile Call.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> On Mobile Call.";
 }
 
 void MySpokesIntegration::Spokes_NotOnMobileCall(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Not On Mobile Call.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Not On Mobile Call.";
 }
 
 void MySpokesIntegration::Spokes_SerialNumber(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Serial Number.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Serial Number.";
 }
 
 void MySpokesIntegration::Spokes_CallAnswered(CallAnsweredArgs *e)
 {
     std::unique_ptr<CallAnsweredArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Call Answered.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Call Answered.";
     emit sigCallAnswered(lineOf(record->callId));
 }
 
 void MySpokesIntegration::Spokes_CallEnded(CallEndedArgs *e)
 {
     std::unique_ptr<CallEndedArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Call Ended.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Call Ended.";
     emit sigHangup(lineOf(record->callId));
 }
 
 void MySpokesIntegration::Spokes_CallSwitched(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Call Switched.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Call Switched.";
 }
 
 void MySpokesIntegration::Spokes_OnCall(OnCallArgs *e)
 {
     std::unique_ptr<OnCallArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> On Call.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> On Call.";
 }
 
 void MySpokesIntegration::Spokes_NotOnCall(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Not On Call.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Not On Call.";
 }
 
 void MySpokesIntegration::Spokes_MuteChanged(MuteChangedArgs *e)
 {
     std::unique_ptr<MuteChangedArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Mute Changed.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Mute Changed.";
     m_muted.store(record->mute);
     emit sigMuteChanged(record->mute);
 }
@@ -159,80 +160,80 @@ void MySpokesIntegration::Spokes_MuteChanged(MuteChangedArgs *e)
 void MySpokesIntegration::Spokes_LineActiveChanged(LineActiveChangedArgs *e)
 {
     std::unique_ptr<LineActiveChangedArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Line Active Changed.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Line Active Changed.";
 }
 
 void MySpokesIntegration::Spokes_Attached(AttachedArgs *e)
 {
     std::unique_ptr<AttachedArgs> record(e);
     const QString device = QString::fromStdString(record->deviceName);
-    qDebug() << Q_FUNC_INFO << ">>> Attached.";
-    qDebug() << "Device was: ";
-    qDebug() << device;
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Attached.";
+    qCDebug(DebugTraces::devices) << "Device was: ";
+    qCDebug(DebugTraces::devices) << device;
     emit sigHeadsetAttached(device);
 }
 
 void MySpokesIntegration::Spokes_Detached(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Detached.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Detached.";
     emit sigHeadsetDetached();
 }
 
 void MySpokesIntegration::Spokes_CapabilitiesChanged(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Capabilities Changed.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Capabilities Changed.";
 }
 
 void MySpokesIntegration::Spokes_MultiLineStateChanged(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> MultiLine State Changed.";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> MultiLine State Changed.";
 }
 
 void MySpokesIntegration::Spokes_BatteryLevelChanged(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << " Battery Level changed";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << " Battery Level changed";
 }
 
 void MySpokesIntegration::Spokes_ProximityUnknown(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << "Proximity Unknown";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << "Proximity Unknown";
 }
 
 void MySpokesIntegration::Spokes_ProximityEnabled(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << "Proximity Enabled";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << "Proximity Enabled";
 }
 
 void MySpokesIntegration::Spokes_ProximityDisabled(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << ">>> Proximity Disabled";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << ">>> Proximity Disabled";
 }
 
 void MySpokesIntegration::Spokes_Connected(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << "Headset QD Connector is connected";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << "Headset QD Connector is connected";
 }
 
 void MySpokesIntegration::Spokes_Disconnected(EventArgs *e)
 {
     std::unique_ptr<EventArgs> record(e);
-    qDebug() << Q_FUNC_INFO << "Headset QD Connector is disconnected";
+    qCDebug(DebugTraces::devices) << Q_FUNC_INFO << "Headset QD Connector is disconnected";
 }
 
 void MySpokesIntegration::Spokes_ButtonPressed(ButtonPressArgs *e)
 {
     std::unique_ptr<ButtonPressArgs> record(e);
-    qDebug() << QString::fromStdString(record->buttonName);
-    qDebug() << QString::fromStdString(record->audioStateName);
-    qDebug() << record->mute;
+    qCDebug(DebugTraces::devices) << QString::fromStdString(record->buttonName);
+    qCDebug(DebugTraces::devices) << QString::fromStdString(record->audioStateName);
+    qCDebug(DebugTraces::devices) << record->mute;
     // Only the volume buttons mean something to the softphone; their held
     // variants and every other button are ignored.
     if (record->buttonName == "HeadsetButton_VolumeUp")
@@ -244,12 +245,12 @@ void MySpokesIntegration::Spokes_ButtonPressed(ButtonPressArgs *e)
 void MySpokesIntegration::Spokes_BaseButtonPressed(BaseButtonPressArgs *e)
 {
     std::unique_ptr<BaseButtonPressArgs> record(e);
-    qDebug() << record->buttonCode;
+    qCDebug(DebugTraces::devices) << record->buttonCode;
 }
 
 void MySpokesIntegration::Spokes_CallRequested(CallRequestedArgs *e)
 {
     std::unique_ptr<CallRequestedArgs> record(e);
-    qDebug() << " Call Requested";
-    qDebug() << QString::fromStdString(record->contact);
+    qCDebug(DebugTraces::devices) << " Call Requested";
+    qCDebug(DebugTraces::devices) << QString::fromStdString(record->contact);
 }

@@ -3,10 +3,11 @@
 // the call figures asked for by the active-line widget.
 #include "devices/zpengine.h"
 
+#include "app/debugtraces.h"
+
 #include "orxqtengine.h"
 #include "spokes.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 
 QString ZPEngine::buildSipTarget(const QString &number) const
@@ -143,7 +144,7 @@ void ZPEngine::hangupAudioCall(int line)
         } else {
             const QString text = "Error occurred trying to cancel a call from line " + QString::number(line) + " - "
                 + engineText(result);
-            qDebug() << text;
+            qCDebug(DebugTraces::devices) << text;
             log(RVNL::ErrorPriority, Q_FUNC_INFO) << text << RVNL::EndLine;
         }
         m_engine->abortCall(line);

@@ -4,6 +4,8 @@
 // live audio to newly chosen devices.
 #include "devices/zpengine.h"
 
+#include "app/debugtraces.h"
+
 #include "caseinsensitiveini.h"
 #include "devices/myspokesintegration.h"
 #include "devices/zpaccount.h"
@@ -16,7 +18,6 @@
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 
@@ -60,7 +61,7 @@ bool ZPEngine::setupDevices()
     makeTonePlayers();
 
     if (!initAudioEndpointControl())
-        qDebug() << "Failed to initialize System Audio Control";
+        qCDebug(DebugTraces::devices) << "Failed to initialize System Audio Control";
 
     connectHeadsetSink();
 
@@ -106,7 +107,8 @@ bool ZPEngine::setupDevices()
                                         match ? match->deviceName() : name);
         if (match)
             m_qtMatched.insert(device);
-        qDebug() << "Input device" << device->getDeviceName() << device->getLongName() << device->getDeviceId();
+        qCDebug(DebugTraces::devices) << "Input device" << device->getDeviceName() << device->getLongName()
+            << device->getDeviceId();
         m_inputDevices.append(device);
     }
     for (const QString &name : engineOutputs) {
@@ -115,7 +117,8 @@ bool ZPEngine::setupDevices()
                                         match ? match->deviceName() : name);
         if (match)
             m_qtMatched.insert(device);
-        qDebug() << "Output device" << device->getDeviceName() << device->getLongName() << device->getDeviceId();
+        qCDebug(DebugTraces::devices) << "Output device" << device->getDeviceName() << device->getLongName()
+            << device->getDeviceId();
         m_outputDevices.append(device);
     }
 
@@ -273,7 +276,7 @@ void ZPEngine::chooseDevices()
     }
 
     const QString ring = ini.text(QStringLiteral("MULTIMEDIA/RingDevice"));
-    qDebug() << "Ring device setting:" << ring;
+    qCDebug(DebugTraces::devices) << "Ring device setting:" << ring;
     for (const ZAudioDevice *device : qAsConst(m_outputDevices)) {
         if (device->getLongName() == ring) {
             m_ringDeviceId = device->getDeviceId();
@@ -317,7 +320,7 @@ std::unique_ptr<AudioEndpointVolume> ZPEngine::findEndpointVolume(bool capture, 
     // one wins.
     for (size_t i = 0; i < names.size(); ++i) {
         const QString endpoint = QString::fromStdString(names[i]);
-        qDebug() << "Audio endpoint:" << endpoint;
+        qCDebug(DebugTraces::devices) << "Audio endpoint:" << endpoint;
         if (endpoint != name)
             continue;
         std::unique_ptr<AudioEndpointVolume> volume = m_deviceEnumerator->activate(direction, static_cast<int>(i));

@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/debugtraces.h"
+
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/wdgactiveline.h"
@@ -55,7 +57,7 @@ void ZPGui::dropRingingWidget(qulonglong lineId, bool tonesOff)
     }
     if (m_incomingLinesMap.isEmpty()) {
         if (type != -1)
-            qDebug() << "resetCallNotificationToOperator" << type;
+            qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
         if (tonesOff && m_clientMode == Softphone && m_engine) {
             m_engine->stopRinging();
             m_engine->stopCallNotice();

@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/debugtraces.h"
+
 #include "mainwindow/cticallinfo.h"
 #include "mainwindow/zphonelogger.h"
 
@@ -119,7 +121,7 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
         m_incomingLinesMap.remove(lineId);
         m_muxLineLayout.unlock(Q_FUNC_INFO);
         if (m_incomingLinesMap.isEmpty() && type != -1)
-            qDebug() << "resetCallNotificationToOperator" << type;
+            qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
 
@@ -443,7 +445,7 @@ void ZPGui::onDisconnectedCall(qulonglong lineId)
         }
         m_muxLineLayout.unlock(Q_FUNC_INFO);
         if (m_incomingLinesMap.isEmpty() && type != -1)
-            qDebug() << "resetCallNotificationToOperator" << type;
+            qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
     closeWdgActiveLine(lineId);

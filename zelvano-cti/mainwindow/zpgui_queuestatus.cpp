@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/debugtraces.h"
+
 #include "mainwindow/zphonelogger.h"
 
 #include "supervisor/wdgqueues.h"
@@ -7,7 +9,6 @@
 #include "zctilib.h"
 
 #include <QAction>
-#include <QDebug>
 
 void ZPGui::onUpdatedMCT(int queueId, QString mct)
 {
@@ -100,5 +101,5 @@ void ZPGui::onSupervisorPanelTrigger()
 
 void ZPGui::notifyCallToOperator(int notificationType)
 {
-    qDebug() << Q_FUNC_INFO << notificationType;
+    qCDebug(DebugTraces::gui) << Q_FUNC_INFO << notificationType;
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/debugtraces.h"
+
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/wdgactiveline.h"
@@ -11,7 +13,6 @@
 #include "zctilib.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QDropEvent>
 
 void ZPGui::onSmsSendRequest(QString dst, QString msg)
@@ -125,7 +126,7 @@ void ZPGui::setDropAreaVisible(bool visible)
 
 void ZPGui::onDropCallEvent(QDropEvent *event)
 {
-    qDebug() << Q_FUNC_INFO << event;
+    qCDebug(DebugTraces::gui) << Q_FUNC_INFO << event;
 }
 
 void ZPGui::onPlantronicsHeadsetAttached(QString device, QString input, QString output)

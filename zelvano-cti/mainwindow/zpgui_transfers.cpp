@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/debugtraces.h"
+
 #include "mainwindow/cticallinfo.h"
 #include "mainwindow/customshortcut.h"
 #include "mainwindow/zphonelogger.h"
@@ -73,7 +75,7 @@ void ZPGui::onUTransferCallRequested(QString target, qulonglong lineId)
             line->hide();
             if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId))
                 held->hide();
-            qDebug() << "m_OnHoldLinesMap count = " << m_heldLinesMap.size();
+            qCDebug(DebugTraces::gui) << "m_OnHoldLinesMap count = " << m_heldLinesMap.size();
         }
         return;
     }

@@ -1,5 +1,7 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/debugtraces.h"
+
 #include "mainwindow/customshortcut.h"
 #include "mainwindow/zphonelogger.h"
 
@@ -13,7 +15,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDebug>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -307,7 +308,7 @@ void ZPGui::createShortcuts()
         *key.member = shortcut;
         m_shortcutsMap.insert(shortcut->key().toString(QKeySequence::PortableText), shortcut);
     }
-    qDebug() << m_shortcutsMap;
+    qCDebug(DebugTraces::gui) << m_shortcutsMap;
 
     for (customShortcut *tab : {m_shortcutF9, m_shortcutF10, m_shortcutF11, m_shortcutF12})
         connect(tab, SIGNAL(activated()), this, SLOT(changeTab()));
@@ -413,7 +414,7 @@ void ZPGui::closeEvent(QCloseEvent *event)
 
 void ZPGui::changeEvent(QEvent *event)
 {
-    qDebug() << event->type();
+    qCDebug(DebugTraces::gui) << event->type();
     if (event->type() != QEvent::WindowStateChange) {
         QMainWindow::changeEvent(event);
         return;
@@ -459,7 +460,7 @@ void ZPGui::dragEnterEvent(QDragEnterEvent *event)
 
 bool ZPGui::eventFilter(QObject *watched, QEvent *event)
 {
-    qDebug() << event->type();
+    qCDebug(DebugTraces::gui) << event->type();
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == cdrTabWidget) {
         m_missedCallBlinkTimer->stop();
         tabContactsWidget->setTabIcon(tabContactsWidget->indexOf(cdrTabWidget), m_iconCallLog);

@@ -1,7 +1,8 @@
 #include "mainwindow/ztracedmutex.h"
 
+#include "app/debugtraces.h"
+
 #include <QtGlobal>
-#include <QDebug>
 
 #include <vector>
 
@@ -51,7 +52,7 @@ ZTracedMutex::ZTracedMutex(const char *name, Rank rank) : m_name(name), m_rank(r
 
 void ZTracedMutex::lock(const char *function)
 {
-    qDebug().noquote() << function << QStringLiteral("%1.lock()").arg(QLatin1String(m_name));
+    qCDebug(DebugTraces::locks).noquote() << function << QStringLiteral("%1.lock()").arg(QLatin1String(m_name));
     const bool checked = orderChecked();
     if (checked)
         checkOrder(this, function);
@@ -65,5 +66,6 @@ void ZTracedMutex::unlock(const char *function)
     if (orderChecked())
         forget(this);
     m_mutex.unlock();
-    qDebug().noquote() << function << QStringLiteral("%1.%2()").arg(QLatin1String(m_name), QLatin1String(m_unlockWord));
+    qCDebug(DebugTraces::locks).noquote() << function
+        << QStringLiteral("%1.%2()").arg(QLatin1String(m_name), QLatin1String(m_unlockWord));
 }

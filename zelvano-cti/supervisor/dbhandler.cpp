@@ -1,6 +1,7 @@
 #include "dbhandler.h"
 
-#include <QDebug>
+#include "app/debugtraces.h"
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,7 +63,7 @@ DbHandler::DbHandler(QString dbName, QString user, QString password, QString hos
         folder.entryList(QStringList {QStringLiteral("*.db")}, QDir::Files, QDir::Name);
     for (const QString &name : names)
         m_cdrDbFiles.insert(monthKeyOfFileName(name), folder.filePath(name));
-    qDebug() << Q_FUNC_INFO << "CDR files found:" << m_cdrDbFiles.size();
+    qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "CDR files found:" << m_cdrDbFiles.size();
 }
 
 DbHandler::~DbHandler()
@@ -149,7 +150,8 @@ void DbHandler::readFile(const QString &path, const QString &from, const QString
     db.close();
     db.setDatabaseName(path);
     if (!db.open()) {
-        qDebug() << Q_FUNC_INFO << "CDR file skipped, cannot be opened:" << path << db.lastError().text();
+        qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "CDR file skipped, cannot be opened:" << path
+            << db.lastError().text();
         return;
     }
     {
@@ -157,13 +159,15 @@ void DbHandler::readFile(const QString &path, const QString &from, const QString
         query.setForwardOnly(true);
         const bool bounded = !to.isEmpty();
         if (!query.prepare(windowQuery(bounded))) {
-            qDebug() << Q_FUNC_INFO << "CDR file skipped, cannot be queried:" << path << query.lastError().text();
+            qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "CDR file skipped, cannot be queried:" << path
+                << query.lastError().text();
         } else {
             query.bindValue(QStringLiteral(":from"), from);
             if (bounded)
                 query.bindValue(QStringLiteral(":to"), to);
             if (!query.exec()) {
-                qDebug() << Q_FUNC_INFO << "CDR file skipped, query failed:" << path << query.lastError().text();
+                qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "CDR file skipped, query failed:" << path
+                    << query.lastError().text();
             } else {
                 while (query.next()) {
                     QueueTotals &queue = totals[query.value(0).toInt()];

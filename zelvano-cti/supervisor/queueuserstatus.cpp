@@ -1,15 +1,16 @@
 #include "queueuserstatus.h"
 
-#include <QDebug>
+#include "app/debugtraces.h"
+
 
 void dumpQueueUserStatus(const QueueUserStatus &status)
 {
-    qDebug() << "op_type:" << status.op_type;
-    qDebug() << "extenNum:" << status.extenNum;
-    qDebug() << "name:" << status.name;
-    qDebug() << "callsTaken:" << status.callsTaken;
-    qDebug() << "lastcall:" << status.lastcall;
-    qDebug() << "paused:" << status.paused;
-    qDebug() << "stateChangeAge:" << status.stateChangeAge;
-    qDebug() << "-----------------------";
+    qCDebug(DebugTraces::supervisor) << "op_type:" << status.op_type;
+    qCDebug(DebugTraces::supervisor) << "extenNum:" << status.extenNum;
+    qCDebug(DebugTraces::supervisor) << "name:" << status.name;
+    qCDebug(DebugTraces::supervisor) << "callsTaken:" << status.callsTaken;
+    qCDebug(DebugTraces::supervisor) << "lastcall:" << status.lastcall;
+    qCDebug(DebugTraces::supervisor) << "paused:" << status.paused;
+    qCDebug(DebugTraces::supervisor) << "stateChangeAge:" << status.stateChangeAge;
+    qCDebug(DebugTraces::supervisor) << "-----------------------";
 }

@@ -1,6 +1,7 @@
 #include "statsperiod.h"
 
-#include <QDebug>
+#include "app/debugtraces.h"
+
 
 bool StatsPeriod::bounds(int periodId, const QDateTime &now, QDateTime &from, QDateTime &to)
 {
@@ -28,7 +29,7 @@ bool StatsPeriod::bounds(int periodId, const QDateTime &now, QDateTime &from, QD
         return true;
     case 8: {
         const QDate firstOfPrevious = QDate(now.date().year(), now.date().month(), 1).addMonths(-1);
-        qDebug() << Q_FUNC_INFO << "first day of the previous month:" << firstOfPrevious;
+        qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "first day of the previous month:" << firstOfPrevious;
         from = QDateTime(firstOfPrevious, QTime(0, 0));
         to = from.addMonths(1);
         return true;

@@ -1,9 +1,10 @@
 #include "wdgqueues.h"
 
+#include "app/debugtraces.h"
+
 #include "supervisor/wdgqueuestats.h"
 
 #include <QCloseEvent>
-#include <QDebug>
 #include <QResizeEvent>
 
 namespace {
@@ -54,7 +55,7 @@ void wdgQueues::updateQueuesList(const QMap<QString, QString> &ownQueues)
 
 void wdgQueues::removeQueue(QString queueIdStr)
 {
-    qDebug() << Q_FUNC_INFO << "m_muxQueueGuiMap.lock()";
+    qCDebug(DebugTraces::locks) << Q_FUNC_INFO << "m_muxQueueGuiMap.lock()";
     m_muxQueueGuiMap.lock();
     wdgQueueStats *panel = m_queueGuiMap.take(queueIdStr);
     if (panel) {
@@ -64,7 +65,7 @@ void wdgQueues::removeQueue(QString queueIdStr)
     }
     m_panelCount = m_queueGuiMap.size();
     m_muxQueueGuiMap.unlock();
-    qDebug() << Q_FUNC_INFO << "m_muxQueueGuiMap.unlock()";
+    qCDebug(DebugTraces::locks) << Q_FUNC_INFO << "m_muxQueueGuiMap.unlock()";
 }
 
 void wdgQueues::updatePauseStatus(QString queueIdStr, qulonglong msecs, bool paused)
@@ -80,7 +81,7 @@ void wdgQueues::adjustLayout(QSize size)
     const int rows = (m_panelCount + columns - 1) / columns;
     resize(size.width(), rows * kPanelHeight);
 
-    qDebug() << Q_FUNC_INFO << "m_muxQueueGuiMap.lock()";
+    qCDebug(DebugTraces::locks) << Q_FUNC_INFO << "m_muxQueueGuiMap.lock()";
     m_muxQueueGuiMap.lock();
     for (wdgQueueStats *panel : qAsConst(m_queueGuiMap))
         m_gridLayout->removeWidget(panel);
@@ -90,7 +91,7 @@ void wdgQueues::adjustLayout(QSize size)
         ++i;
     }
     m_muxQueueGuiMap.unlock();
-    qDebug() << Q_FUNC_INFO << "m_muxQueueGuiMap.unlock()";
+    qCDebug(DebugTraces::locks) << Q_FUNC_INFO << "m_muxQueueGuiMap.unlock()";
 }
 
 wdgQueueStats *wdgQueues::panelOf(int queueId) const

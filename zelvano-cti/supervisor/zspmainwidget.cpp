@@ -1,11 +1,12 @@
 #include "zspmainwidget.h"
 
+#include "app/debugtraces.h"
+
 #include "supervisor/dbhandler.h"
 #include "supervisor/zsplog.h"
 #include "zctilib.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -354,14 +355,14 @@ bool ZspMainWidget::ctiConnected() const
 
 void ZspMainWidget::lockStats(const char *function)
 {
-    qDebug() << function << "m_muxQueueStatsMap.lock()";
+    qCDebug(DebugTraces::locks) << function << "m_muxQueueStatsMap.lock()";
     m_muxQueueStatsMap.lock();
 }
 
 void ZspMainWidget::unlockStats(const char *function)
 {
     m_muxQueueStatsMap.unlock();
-    qDebug() << function << "m_muxQueueStatsMap.unlock()";
+    qCDebug(DebugTraces::locks) << function << "m_muxQueueStatsMap.unlock()";
 }
 
 QMap<int, QueueStatsRecord> ZspMainWidget::queueStats() const

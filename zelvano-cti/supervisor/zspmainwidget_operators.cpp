@@ -3,13 +3,14 @@
 // requests a supervisor sends about members.
 #include "zspmainwidget.h"
 
+#include "app/debugtraces.h"
+
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
 #include "zctilib.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDebug>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -54,7 +55,7 @@ void ZspMainWidget::refreshOperatorsView()
 
     int row = 0;
     for (auto it = m_operatorQueuesMap.cbegin(); it != m_operatorQueuesMap.cend(); ++it, ++row) {
-        qDebug() << Q_FUNC_INFO << "operator" << it.key() << "queues" << it.value();
+        qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "operator" << it.key() << "queues" << it.value();
         const qulonglong exten = static_cast<qulonglong>(it.key());
         // A row is found by the "(extension)" ending of its name: a bare
         // number (an extension the directory does not know) has none.
@@ -119,7 +120,8 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
         connect(card, SIGNAL(sigPauseTrigger(int,int,bool)), this, SLOT(onOperatorPausedRequest(int,int,bool)));
         ui.tbOperators->setCellWidget(row, column, card);
     } else {
-        qDebug() << Q_FUNC_INFO << "card reused for" << status.extenNum << "in queue" << queueId;
+        qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "card reused for" << status.extenNum << "in queue"
+            << queueId;
     }
 
     const QString lastCall = status.lastcall.date().year() == 1970
@@ -248,7 +250,7 @@ void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
     const int column = ui.tbOperators->currentColumn();
     if (row < 0 || column < 0 || !ui.tbOperators->model())
         return;
-    qDebug() << Q_FUNC_INFO << "row" << row << "column" << column;
+    qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "row" << row << "column" << column;
 
     const QString queueName = ui.tbOperators->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     const QTableWidgetItem *nameItem = ui.tbOperators->item(row, 0);

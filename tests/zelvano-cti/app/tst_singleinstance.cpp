@@ -25,6 +25,8 @@ private:
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZELVANO_TEST_INSTANCE_KEY"), m_key);
+        // The guard's traces tell which segment it found.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvano.app.debug=true"));
         process->setProcessEnvironment(env);
         process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_cyclehelper"), args);
         m_processes.push_back(std::move(process));

@@ -183,11 +183,14 @@ private slots:
     void processPreparation()
     {
         qunsetenv("QT_DEVICE_PIXEL_RATIO");
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
         ScriptedCrashReporter reporter;
         StartupCycles::prepareProcess(reporter, QStringLiteral("/home/someone/ZCti/"));
-        QCOMPARE(qgetenv("QT_DEVICE_PIXEL_RATIO"), QByteArray("auto"));
+        // Scaling by pixel density, without the variable Qt warns about.
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
+        QVERIFY(!qEnvironmentVariableIsSet("QT_DEVICE_PIXEL_RATIO"));
         QCOMPARE(reporter.installedFolders(), std::vector<std::string>{"/home/someone/ZCti/"});
-        qunsetenv("QT_DEVICE_PIXEL_RATIO");
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "mainwindow/ztracedmutex.h"
 
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QTest>
 #include <QThread>
@@ -47,6 +48,7 @@ void TestZTracedMutex::init()
 void TestZTracedMutex::cleanup()
 {
     qInstallMessageHandler(m_previous);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestZTracedMutex::locksAndUnlocksAreTraced()
@@ -54,6 +56,12 @@ void TestZTracedMutex::locksAndUnlocksAreTraced()
     ZTracedMutex layout("m_muxLineLayout", ZTracedMutex::LineLayout);
     ZTracedMutex model("m_muxExtenModel", ZTracedMutex::ExtenModel);
     model.setUnlockWord("unLock");
+    // Off unless switched on: a user's terminal stays quiet.
+    model.lock("void ZPGui::g()");
+    model.unlock("void ZPGui::g()");
+    QCOMPARE(g_debug, QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("zelvano.locks.debug=true"));
     {
         ZTracedLocker locker(layout, "void ZPGui::f()");
     }

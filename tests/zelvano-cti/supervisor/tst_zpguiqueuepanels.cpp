@@ -8,6 +8,7 @@
 #include "supervisor/zspmainwidget.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QTableWidget>
 
 #include <QCryptographicHash>
@@ -67,6 +68,7 @@ private slots:
 
     void panelsFollowTheOwnQueuesAndPauses();
     void operatorCountsFollowMemberEvents();
+    void debugTracesOnlyWhenSwitchedOn();
 
 private:
     bool startLoggedIn(const QString &role);
@@ -222,6 +224,49 @@ void TestZPGuiQueuePanels::operatorCountsFollowMemberEvents()
     m_server->send(ScriptedCtiServer::message(
         QStringLiteral("<QueueMemberRemoved><Operator>202</Operator><Queue>queue_2</Queue></QueueMemberRemoved>")));
     QTRY_COMPARE(counts(1), QStringLiteral("1/0/0/0"));
+}
+
+namespace {
+
+QStringList g_traces;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectTraces(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const QLatin1String category(context.category ? context.category : "");
+    if (type == QtDebugMsg && (category == QLatin1String("default") || category.startsWith(QLatin1String("zelvano"))))
+        g_traces << text;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+void TestZPGuiQueuePanels::debugTracesOnlyWhenSwitchedOn()
+{
+    g_traces.clear();
+    g_previousHandler = qInstallMessageHandler(collectTraces);
+    QVERIFY(startLoggedIn(QStringLiteral("SUPERVISOR")));
+    m_server->send(ScriptedCtiServer::message(ownQueuesMessage()));
+    auto *gui = m_gui->findChild<wdgQueues *>(QStringLiteral("queuesGui"));
+    QTRY_COMPARE(gui->panelCount(), 2);
+    ZspMainWidget *panel = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        panel = panel ? panel : qobject_cast<ZspMainWidget *>(w);
+    QVERIFY(panel);
+    // The panel's clock ticks every second while the program is idle.
+    QVERIFY(QMetaObject::invokeMethod(panel, "onUpdateDateTime"));
+    const QStringList quiet = g_traces;
+
+    QLoggingCategory::setFilterRules(QStringLiteral("zelvano.*.debug=true"));
+    QVERIFY(QMetaObject::invokeMethod(panel, "onUpdateDateTime"));
+    const QStringList switchedOn = g_traces.mid(quiet.size());
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(g_previousHandler);
+
+    QCOMPARE(quiet, QStringList());
+    QVERIFY2(switchedOn.size() == 2 && switchedOn.first().endsWith(QLatin1String("m_muxQueueStatsMap.lock()")),
+             qPrintable(switchedOn.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestZPGuiQueuePanels)
