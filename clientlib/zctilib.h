@@ -147,8 +147,14 @@ public slots:
     // Answered calls still in progress.
     int getNumberOfActiveCalls();
 
-    // Tag readers for CTI XML: values are the text between the tags, never
-    // unescaped or trimmed. Tags are full start tags ("<EName>").
+    // Tag readers for CTI XML. A value is the text between a start tag and
+    // the next end tag, never trimmed. A value that holds no markup is text
+    // and comes decoded (the five named entities and character references,
+    // once: "&amp;lt;" gives "&lt;"; an "&" that starts no reference stays);
+    // one that holds markup is returned as sent, for its own elements to be
+    // read from it. Tags are full start tags ("<EName>"). getTagsValues
+    // gives one value per start tag, each ending at its end tag or at the
+    // next start tag of the same name, whichever comes first.
     static QString getTagValue(QString msg, QString tag, int beginidx = 0);
     static QStringList getTagsValues(QString msg, QString tag);
     static QString verbosityToString(int severity);

@@ -51,6 +51,98 @@ QString partyText(const QString &name, const QString &number)
     return name.isEmpty() ? number : name + QLatin1Char('\n') + number;
 }
 
+bool isXmlChar(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The character of a character reference's body ("#60" or "#x3C", without
+// "&" and ";"), or 0 when the body is no character reference.
+uint referencedChar(QStringView body)
+{
+    if (body.size() < 2 || body.at(0) != QLatin1Char('#'))
+        return 0;
+    const bool hex = body.at(1) == QLatin1Char('x');
+    const int digitsFrom = hex ? 2 : 1;
+    if (body.size() == digitsFrom)
+        return 0;
+    uint value = 0;
+    for (int i = digitsFrom; i < body.size(); ++i) {
+        const ushort u = body.at(i).unicode();
+        uint digit = 0;
+        if (u >= '0' && u <= '9')
+            digit = u - '0';
+        else if (hex && u >= 'a' && u <= 'f')
+            digit = u - 'a' + 10;
+        else if (hex && u >= 'A' && u <= 'F')
+            digit = u - 'A' + 10;
+        else
+            return 0;
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > 0x10FFFF)
+            return 0;
+    }
+    return isXmlChar(value) ? value : 0;
+}
+
+// What the reference whose body this is stands for; empty when it is none.
+QString referencedText(QStringView body)
+{
+    static const struct {
+        const char *name;
+        char c;
+    } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto &entity : named) {
+        if (body == QLatin1String(entity.name))
+            return QString(QLatin1Char(entity.c));
+    }
+    const uint c = referencedChar(body);
+    return c != 0 ? QString::fromUcs4(&c, 1) : QString();
+}
+
+// The text of an element that holds no markup: the five named entities and
+// character references become the characters they stand for, in one pass
+// (so "&amp;lt;" gives "&lt;"); an "&" that starts no reference stays.
+QString decodedText(const QString &value)
+{
+    int amp = value.indexOf(QLatin1Char('&'));
+    if (amp < 0)
+        return value;
+    // The body of a reference is looked for this far at most, so that many
+    // "&" before a distant ";" cost no more than their number.
+    constexpr int LongestBody = 32;
+    QString text;
+    text.reserve(value.size());
+    int copied = 0;
+    while (amp >= 0) {
+        const int limit = qMin(value.size(), amp + 2 + LongestBody);
+        int semicolon = amp + 1;
+        while (semicolon < limit && value.at(semicolon) != QLatin1Char(';') && value.at(semicolon) != QLatin1Char('&'))
+            ++semicolon;
+        if (semicolon < limit && value.at(semicolon) == QLatin1Char(';')) {
+            const QString replacement = referencedText(QStringView(value).mid(amp + 1, semicolon - amp - 1));
+            if (!replacement.isEmpty()) {
+                text += QStringView(value).mid(copied, amp - copied);
+                text += replacement;
+                copied = semicolon + 1;
+                amp = value.indexOf(QLatin1Char('&'), copied);
+                continue;
+            }
+        }
+        amp = value.indexOf(QLatin1Char('&'), amp + 1);
+    }
+    text += QStringView(value).mid(copied);
+    return text;
+}
+
+// A value that holds markup is a container that its reader takes apart
+// further: it stays as sent, and its elements are decoded when read.
+QString valueAsRead(const QString &value)
+{
+    return value.contains(QLatin1Char('<')) ? value : decodedText(value);
+}
+
 } // namespace
 
 QString ZCtiLib::getTagValue(QString msg, QString tag, int beginidx)
@@ -63,7 +155,7 @@ QString ZCtiLib::getTagValue(QString msg, QString tag, int beginidx)
     const int end = msg.indexOf(endTag, start);
     if (end < valueStart)
         return QString();
-    return msg.mid(valueStart, end - valueStart);
+    return valueAsRead(msg.mid(valueStart, end - valueStart));
 }
 
 QStringList ZCtiLib::getTagsValues(QString msg, QString tag)
@@ -88,7 +180,7 @@ QStringList ZCtiLib::getTagsValues(QString msg, QString tag)
             values.append(QString());
         } else {
             const int stop = next >= 0 && next < end ? next : end;
-            values.append(stop >= valueStart ? msg.mid(valueStart, stop - valueStart) : QString());
+            values.append(stop >= valueStart ? valueAsRead(msg.mid(valueStart, stop - valueStart)) : QString());
         }
         at = next;
     }

@@ -1,7 +1,8 @@
 // Fuzz target of the tag readers and the status parsers. The first byte
 // picks the kind of status message, the text up to the first line feed is
 // a tag, the rest is a message body. The tag readers run on the body with
-// that tag (values must be parts of the body), then the body goes to the
+// that tag (values must be parts of the body, or texts decoded from such
+// parts, together no longer than the body), then the body goes to the
 // dispatcher inside the picked message kind.
 #include "fuzzctilib.h"
 
@@ -18,18 +19,30 @@ const char *const kKinds[] = {
 };
 constexpr size_t kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
 
+// A value is part of the body, or text decoded from a part with a
+// reference in it (decoding never lengthens a text).
+bool fromBody(const QString &body, const QString &value)
+{
+    return value.size() <= body.size() && (body.contains(value) || body.contains(QLatin1Char('&')));
+}
+
 void checkTagReaders(const QString &body, const QString &tag, int beginIndex)
 {
     const QString value = ZCtiLib::getTagValue(body, tag, beginIndex);
-    if (!value.isEmpty() && !body.contains(value))
+    if (!value.isEmpty() && !fromBody(body, value))
         std::abort();
     const QStringList values = ZCtiLib::getTagsValues(body, tag);
     if (values.size() > body.count(tag))
         std::abort();
+    // Values never overlap: all together they are no longer than the body.
+    int total = 0;
     for (const QString &v : values) {
-        if (!body.contains(v))
+        if (!fromBody(body, v))
             std::abort();
+        total += v.size();
     }
+    if (total > body.size())
+        std::abort();
 }
 
 } // namespace

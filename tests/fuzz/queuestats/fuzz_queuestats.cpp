@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QueueStatsParser::Queue &queue : all) {
         if (queue.queueId != queueIdFromString(queue.idText))
             std::abort();
-        if (!queue.name.isEmpty() && !xml.contains(queue.name))
+        // The name as sent, or decoded from a text with a reference.
+        if (!queue.name.isEmpty() && !xml.contains(queue.name) && !xml.contains(QLatin1Char('&')))
             std::abort();
         members += queue.members.size();
     }

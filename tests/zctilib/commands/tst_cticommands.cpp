@@ -451,7 +451,7 @@ void TestCtiCommands::phoneEvents_data()
 
     const QString call = QStringLiteral("<remoteSipUri>sip:201@pbx</remoteSipUri>"
                                         "<remoteDisplayName>Anna &amp; Bo</remoteDisplayName><callId>c-9</callId>");
-    const QVariantList callArgs{QStringLiteral("sip:201@pbx"), QStringLiteral("Anna &amp; Bo"),
+    const QVariantList callArgs{QStringLiteral("sip:201@pbx"), QStringLiteral("Anna & Bo"),
                                 QStringLiteral("c-9")};
 
     QTest::newRow("incoming") << "<phoneEvent><incomingCall>" + call + "</incomingCall></phoneEvent>"
@@ -646,10 +646,10 @@ void TestCtiCommands::queuedCallsNeedAKnownQueue()
     QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("Vendite")); }),
              QStringList{"<GetQueuedCalls><QName>queue_12</QName></GetQueuedCalls>"});
     QCOMPARE(result, 0);
-    // Names are compared exactly, and the map holds them as the server sent them.
+    // Names are compared exactly, and the map holds them as the server meant them (entities decoded).
     QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("vendite")); }), QStringList());
     QCOMPARE(result, -1);
-    QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("A&amp;B")); }),
+    QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("A&B")); }),
              QStringList{"<GetQueuedCalls><QName>queue_3</QName></GetQueuedCalls>"});
     QCOMPARE(result, 0);
     QVERIFY(logText().contains(QStringLiteral("Getting queued calls for queue  vendite")));

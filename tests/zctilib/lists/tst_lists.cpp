@@ -93,9 +93,9 @@ void TestLists::phonebookEntries()
 
     const PhoneBookEntry &rossi = entries.at(1);
     QVERIFY(rossi.firstName.isEmpty());
-    // Values are taken as sent, entities included.
-    QCOMPARE(rossi.lastName, QStringLiteral("Rossi &amp; figli"));
-    QCOMPARE(rossi.displayName, QStringLiteral(" Rossi &amp; figli"));
+    // Values come with their entities decoded.
+    QCOMPARE(rossi.lastName, QStringLiteral("Rossi & figli"));
+    QCOMPARE(rossi.displayName, QStringLiteral(" Rossi & figli"));
     QVERIFY(rossi.company.isEmpty());
     QVERIFY(rossi.unit.isEmpty());
     QCOMPARE(rossi.contactType, QStringLiteral("-1"));

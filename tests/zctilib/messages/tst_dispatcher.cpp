@@ -147,7 +147,7 @@ void TestDispatcher::branches_data()
         << "Received an update extension status.";
     QTest::newRow("chat")
         << "<NewMessage><From>305</From><Message>ciao &amp; &lt;b&gt;</Message></NewMessage>"
-        << QByteArray("msgArrived(QString,QString)") << Emissions {{"305", "ciao &amp; &lt;b&gt;"}}
+        << QByteArray("msgArrived(QString,QString)") << Emissions {{"305", "ciao & <b>"}}
         << "New Chat message received from  305";
     QTest::newRow("parked call for the own extension")
         << "<ParkedCall><From>201</From><CallerID>305</CallerID><Room>701</Room><Timeout>45</Timeout>"

@@ -31,7 +31,18 @@ void TestTagReaders::tagValue_data()
     QTest::newRow("missing") << "<x/>" << "<Name>" << 0 << "";
     QTest::newRow("first of two") << "<Name>A</Name><Name>B</Name>" << "<Name>" << 0 << "A";
     QTest::newRow("from index") << "<Name>A</Name><Name>B</Name>" << "<Name>" << 1 << "B";
-    QTest::newRow("never unescaped") << "<M>a &amp; b &lt;c&gt;</M>" << "<M>" << 0 << "a &amp; b &lt;c&gt;";
+    QTest::newRow("text decoded") << "<M>Rossi &amp; Figli &lt;srl&gt; &quot;x&quot; l&apos;a</M>" << "<M>" << 0
+                                  << "Rossi & Figli <srl> \"x\" l'a";
+    QTest::newRow("decoded once") << "<M>&amp;lt; &amp;amp;</M>" << "<M>" << 0 << "&lt; &amp;";
+    QTest::newRow("character references") << "<M>&#60;&#x3C;&#x3c;&#233;&#x1F600;&#0065;</M>" << "<M>" << 0
+                                          << QString::fromUtf8("<<<\xc3\xa9\xf0\x9f\x98\x80" "A");
+    QTest::newRow("lone ampersands stay") << "<M>R&D & co &&amp; a&b; &</M>" << "<M>" << 0 << "R&D & co && a&b; &";
+    QTest::newRow("no references") << "<M>&#; &#x; &#xG; &#12a; &#0; &#xD800; &#x110000; &AMP; &nbsp;</M>" << "<M>"
+                                   << 0 << "&#; &#x; &#xG; &#12a; &#0; &#xD800; &#x110000; &AMP; &nbsp;";
+    QTest::newRow("markup stays as sent") << "<U><N>a &amp; b</N> &amp;</U>" << "<U>" << 0
+                                          << "<N>a &amp; b</N> &amp;";
+    QTest::newRow("element inside markup decoded")
+        << "<U><N>a &amp; b</N> &amp;</U>" << "<N>" << 0 << "a & b";
     QTest::newRow("never trimmed") << "<M>  x \n</M>" << "<M>" << 0 << "  x \n";
     QTest::newRow("nested same name ends at first end tag")
         << "<U><U>in</U>out</U>" << "<U>" << 0 << "<U>in";
@@ -62,6 +73,9 @@ void TestTagReaders::tagsValues_data()
     QTest::newRow("none") << "<PeerList/>" << "<Peer>" << QStringList();
     QTest::newRow("last without end tag")
         << "<L><U>a</U><U>b" << "<U>" << QStringList {"a", ""};
+    QTest::newRow("text items decoded, markup items as sent")
+        << "<L><U>a &amp; b</U><U><N>c &amp; d</N></U></L>" << "<U>"
+        << QStringList {"a & b", "<N>c &amp; d</N>"};
     QTest::newRow("list tag is not an item tag")
         << "<PeerList><Peer>x</Peer></PeerList>" << "<Peer>" << QStringList {"x"};
     QTest::newRow("end tag before the first start tag")

@@ -59,6 +59,7 @@ private slots:
     void messageWindowShowsThePresence();
     void senderThatIsNoNumber();
     void messageToTheWindowInUse();
+    void escapedMessageShowsItsText();
     void ownMessagesReachTheServer();
     void chatEntryOpensTheExtensionsWindow_data();
     void chatEntryOpensTheExtensionsWindow();
@@ -204,6 +205,15 @@ void TestWindowChat::messageToTheWindowInUse()
     QCOMPARE(receive(QStringLiteral("204"), QStringLiteral("secondo")), chat);
     QVERIFY(m_sounds.isEmpty());
     QCOMPARE(access().tray()->toolTip(), QStringLiteral("ZelvanoCTI"));
+}
+
+// The server escapes a message's text as XML; the window shows the text the
+// sender wrote, decoded once.
+void TestWindowChat::escapedMessageShowsItsText()
+{
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("Rossi &amp; Figli &lt;srl&gt; &amp;lt; R&D"));
+    QVERIFY(chat);
+    QCOMPARE(bubbleTexts(chat), QStringList{"Rossi & Figli <srl> &lt; R&D"});
 }
 
 void TestWindowChat::ownMessagesReachTheServer()
