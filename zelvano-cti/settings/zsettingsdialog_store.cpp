@@ -10,28 +10,13 @@
 
 #include "settings/passwordscramble.h"
 #include "settings/zmessageboxes.h"
+#include "settings/zctisettingsfile.h"
 #include "settings/zsettingsfiles.h"
 #include "ui_zsettingsdialog.h"
 
 namespace {
 // The file keeps the operating mode under this key of group CTI.
 const QString kAppModeKey = QStringLiteral("applicationMode");
-
-// Booleans are kept in the file as the integers 0 and 1.
-bool readFlag(const QSettings &settings, const QString &key, int missing)
-{
-    return settings.value(key, missing).toInt() != 0;
-}
-
-// A volume is read as text: an empty or missing value is 50, any other text
-// its decimal value (0 when it is no number).
-int readVolume(const QSettings &settings, const QString &key)
-{
-    const QString text = settings.value(key).toString();
-    if (text.isEmpty())
-        return 50;
-    return text.toInt();
-}
 } // namespace
 
 void ZSettingsDialog::readSettings()
@@ -66,62 +51,36 @@ void ZSettingsDialog::runFirstRun()
 
 void ZSettingsDialog::readZctiFile()
 {
-    QSettings s(m_zctiIniPath, QSettings::IniFormat);
-
-    s.beginGroup(QStringLiteral("CTI"));
-    m_stored.address = s.value(QStringLiteral("Zaddress")).toString();
-    m_stored.user = s.value(QStringLiteral("user")).toString();
-    m_stored.password = unscramblePassword(s.value(QStringLiteral("password")).toString());
-    m_stored.appMode = s.value(kAppModeKey, 0).toInt();
-    m_stored.spkDevice = s.value(QStringLiteral("SpkDevice")).toString();
-    m_stored.ringDevice = s.value(QStringLiteral("RingDevice")).toString();
-    m_stored.micDevice = s.value(QStringLiteral("MicDevice")).toString();
-    m_micVol = readVolume(s, QStringLiteral("micVol"));
-    m_spkVol = readVolume(s, QStringLiteral("spkVol"));
-    m_startMinimized = readFlag(s, QStringLiteral("startMinimized"), 0);
-    m_outlookImport = readFlag(s, QStringLiteral("importOutlookContacts"), 0);
-    m_stored.actionsToExten = readFlag(s, QStringLiteral("actionsToExten"), 0);
-    m_stored.outboundActions = readFlag(s, QStringLiteral("outboundActions"), 0);
-    m_stored.copyToCall = readFlag(s, QStringLiteral("CopyToCall"), 0);
-    m_stored.popup = readFlag(s, QStringLiteral("PopupCall"), 0);
-    m_stored.dropArea = readFlag(s, QStringLiteral("DropArea"), 0);
-    bool languageOk = false;
-    const int language = s.value(QStringLiteral("Language")).toString().toInt(&languageOk);
-    m_stored.language = (languageOk && language >= 0 && language <= 2) ? language : 0;
-    m_stored.phoneUser = s.value(QStringLiteral("phoneUsername")).toString();
-    m_stored.phonePwd = unscramblePassword(s.value(QStringLiteral("phonePwd")).toString());
-    s.endGroup();
-
-    // Numbered child groups are read as 1 .. n whatever they are called.
-    m_favourites.clear();
-    s.beginGroup(QStringLiteral("FAVOURITES"));
-    const int favourites = s.childGroups().size();
-    for (int i = 1; i <= favourites; ++i)
-        m_favourites.append(s.value(QString::number(i) + QStringLiteral("/contact")).toString());
-    s.endGroup();
-
-    m_actionsMap.clear();
-    s.beginGroup(QStringLiteral("ACTIONS"));
-    const int actions = s.childGroups().size();
-    for (int i = 1; i <= actions; ++i) {
-        const QString prefix = QString::number(i) + QLatin1Char('/');
-        m_actionsMap.insert(i - 1,
-                            AutomaticAction(s.value(prefix + QStringLiteral("actionText")).toString(),
-                                            s.value(prefix + QStringLiteral("actionType"), 0).toInt(),
-                                            s.value(prefix + QStringLiteral("event"), 0).toInt()));
-    }
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("GUI"));
-    m_winX = s.value(QStringLiteral("x"), 0).toInt();
-    m_winY = s.value(QStringLiteral("y"), 0).toInt();
-    m_winWidth = s.value(QStringLiteral("width"), 0).toInt();
-    m_winHeight = s.value(QStringLiteral("height"), 0).toInt();
-    m_slimMode = s.value(QStringLiteral("slimMode"), 0).toInt();
-    m_keypad = s.value(QStringLiteral("keypad"), 1).toInt();
-    m_funcButtons = s.value(QStringLiteral("funcButtons"), 1).toInt();
-    m_visuallyImpaired = readFlag(s, QStringLiteral("visuallyImpaired"), 0);
-    s.endGroup();
+    const ZctiSettingsFile f = ZctiSettingsFile::read(m_zctiIniPath);
+    m_stored.address = f.address;
+    m_stored.user = f.user;
+    m_stored.password = f.password;
+    m_stored.appMode = f.appMode;
+    m_stored.spkDevice = f.spkDevice;
+    m_stored.ringDevice = f.ringDevice;
+    m_stored.micDevice = f.micDevice;
+    m_micVol = f.micVol;
+    m_spkVol = f.spkVol;
+    m_startMinimized = f.startMinimized;
+    m_outlookImport = f.outlookImport;
+    m_stored.actionsToExten = f.actionsToExten;
+    m_stored.outboundActions = f.outboundActions;
+    m_stored.copyToCall = f.copyToCall;
+    m_stored.popup = f.popup;
+    m_stored.dropArea = f.dropArea;
+    m_stored.language = f.language;
+    m_stored.phoneUser = f.phoneUser;
+    m_stored.phonePwd = f.phonePwd;
+    m_favourites = f.favourites;
+    m_actionsMap = f.actions;
+    m_winX = f.winX;
+    m_winY = f.winY;
+    m_winWidth = f.winWidth;
+    m_winHeight = f.winHeight;
+    m_slimMode = f.slimMode;
+    m_keypad = f.keypad;
+    m_funcButtons = f.funcButtons;
+    m_visuallyImpaired = f.visuallyImpaired;
 }
 
 void ZSettingsDialog::finishWrite(QSettings &settings, const QString &path) const

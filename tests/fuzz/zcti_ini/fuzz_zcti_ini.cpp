@@ -1,9 +1,10 @@
-// Fuzz target of the program's settings file reader: the input is
-// "zcti.ini" in a HOME of its own, read by a new settings dialog (which is
-// never shown).
-#include "settings/zsettingsdialog.h"
+// Fuzz target of the program's settings file reader: the input is a
+// "zcti.ini" file, read the way the settings window reads it, without
+// building the window (so the target runs thousands of inputs a second).
+#include "settings/zctisettingsfile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -16,29 +17,13 @@ namespace {
 QString iniPath;
 }
 
-// The offscreen platform plugin never hands back its screens and fonts, nor
-// the font cache its fonts. Full stacks tell them apart from leaks of our own
-// (Qt's libraries have no frame pointers).
-extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions()
-{
-    return "leak:libqoffscreen.so\nleak:QGuiApplicationPrivate::createPlatformIntegration\nleak:QFontCache\n"
-           "leak:QFontDatabase::load\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    static QCoreApplication app(*argc, *argv);
     static QTemporaryDir home;
-    if (!home.isValid() || !QDir(home.path()).mkpath(QStringLiteral("ZCti")))
+    if (!home.isValid())
         std::abort();
-    qputenv("HOME", QFile::encodeName(home.path()));
-    iniPath = home.filePath(QStringLiteral("ZCti/zcti.ini"));
+    iniPath = home.filePath(QStringLiteral("zcti.ini"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     return 0;
 }
@@ -47,13 +32,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     {
         // A new file each time: truncating one makes the file system write
-        // it back at every close.
+        // it back at every close. The settings reader keeps the last file it
+        // read and reads it again only when its time or size changed, so
+        // every input gets a time of its own.
+        static qint64 serial = 0;
         QFile::remove(iniPath);
         QFile file(iniPath);
         if (!file.open(QIODevice::WriteOnly)
-            || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size) || !file.flush()
+            || !file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000 + ++serial),
+                                 QFileDevice::FileModificationTime))
             std::abort();
     }
-    ZSettingsDialog settings{QString(), QString(), QString()};
+    const ZctiSettingsFile settings = ZctiSettingsFile::read(iniPath);
+
+    if (settings.language < 0 || settings.language > 2)
+        std::abort();
+    // Actions are numbered from 0 without gaps.
+    int key = 0;
+    for (auto it = settings.actions.cbegin(); it != settings.actions.cend(); ++it, ++key) {
+        if (it.key() != key)
+            std::abort();
+    }
     return 0;
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "settings/automaticaction.h"
+
+// What "zcti.ini" holds, read without any widget: the settings window takes
+// its stored values from here, and the reading can be exercised on its own.
+struct ZctiSettingsFile
+{
+    // Group CTI.
+    QString address;
+    QString user;
+    QString password;
+    int appMode = 0;
+    QString spkDevice;
+    QString ringDevice;
+    QString micDevice;
+    int micVol = 50;
+    int spkVol = 50;
+    bool startMinimized = false;
+    bool outlookImport = false;
+    bool actionsToExten = false;
+    bool outboundActions = false;
+    bool copyToCall = false;
+    bool popup = false;
+    bool dropArea = false;
+    // 0 to 2; anything else in the file reads as 0.
+    int language = 0;
+    QString phoneUser;
+    QString phonePwd;
+
+    // Groups FAVOURITES and ACTIONS: numbered child groups, read as 1 .. n
+    // whatever they are called. Actions are keyed from 0.
+    QStringList favourites;
+    QMap<int, AutomaticAction> actions;
+
+    // Group GUI.
+    int winX = 0;
+    int winY = 0;
+    int winWidth = 0;
+    int winHeight = 0;
+    int slimMode = 0;
+    int keypad = 1;
+    int funcButtons = 1;
+    bool visuallyImpaired = false;
+
+    // Reads the file at path (missing keys take the defaults above; the
+    // passwords come back unscrambled).
+    static ZctiSettingsFile read(const QString &path);
+};
