@@ -83,9 +83,7 @@ void BM_ContactsSearch(benchmark::State &state)
     for (auto _ : state) {
         // Every iteration is a new search over all contacts.
         const QString &pattern = searches.at(i++ % 2);
-        if (state.range(1) == 2)
-            proxy.search(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
-        else if (state.range(1))
+        if (state.range(1))
             proxy.setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
         else
             proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
@@ -93,10 +91,9 @@ void BM_ContactsSearch(benchmark::State &state)
         benchmark::DoNotOptimize(shown);
     }
     state.counters["shown"] = shown;
-    static const char *const ways[] = {" (QRegExp)", " (QRegularExpression)", " (the window's search)"};
-    state.SetLabel(searches.first().toStdString() + ways[state.range(1)]);
+    state.SetLabel(searches.first().toStdString() + (state.range(1) ? " (QRegularExpression)" : " (QRegExp)"));
 }
-BENCHMARK(BM_ContactsSearch)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactsSearch)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The filter's own part of a search: the row rule over every contact,
 // without the proxy's re-mapping of the rows that appear and disappear.

@@ -10,12 +10,6 @@ bool WordFilterRule::accepts(const QSortFilterProxyModel *proxy, SearchWords &wo
 {
     bool literal = false;
     const QString pattern = SearchWords::patternOf(proxy, &literal);
-    return acceptsPattern(proxy, words, pattern, literal, missedCallsOnly, sourceRow, sourceParent);
-}
-
-bool WordFilterRule::acceptsPattern(const QSortFilterProxyModel *proxy, SearchWords &words, const QString &pattern,
-                                    bool literal, bool missedCallsOnly, int sourceRow, const QModelIndex &sourceParent)
-{
     if (pattern.isEmpty())
         return true;
     if (sourceParent.isValid())

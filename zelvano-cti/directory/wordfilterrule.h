@@ -1,7 +1,6 @@
 #pragma once
 
 class QModelIndex;
-class QString;
 class QSortFilterProxyModel;
 class SearchWords;
 
@@ -14,7 +13,4 @@ class WordFilterRule
 public:
     static bool accepts(const QSortFilterProxyModel *proxy, SearchWords &words, bool missedCallsOnly,
                         int sourceRow, const QModelIndex &sourceParent);
-    // The same rule for a given pattern instead of the proxy's own.
-    static bool acceptsPattern(const QSortFilterProxyModel *proxy, SearchWords &words, const QString &pattern,
-                               bool literal, bool missedCallsOnly, int sourceRow, const QModelIndex &sourceParent);
 };

@@ -41,8 +41,6 @@ private slots:
     void dateRange_data();
     void dateRange();
     void changedSearchRefilters();
-    void searchInOneLayoutAsFilter_data() { contactsSearch_data(); }
-    void searchInOneLayoutAsFilter();
 
 private:
     std::unique_ptr<RecordedLists> m_lists;
@@ -231,43 +229,6 @@ void TestDirectoryFilters::changedSearchRefilters()
     model->appendRow(ContactsModel::contactRow(m_books.first().entries.at(1)));
     proxy.setFilterRegExp(QRegExp(QStringLiteral("marco"), Qt::CaseInsensitive));
     QCOMPARE(proxy.rowCount(), 2);
-}
-
-// The window's search re-lays the rows out at once: the same rows, children
-// and sorted order as setting the filter, after any earlier search, and a
-// row kept in sight keeps its persistent index.
-void TestDirectoryFilters::searchInOneLayoutAsFilter()
-{
-    QFETCH(QString, pattern);
-    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
-    const QStringList before = {QString(), QStringLiteral("a"), QStringLiteral("zeta"), QStringLiteral("^m")};
-    for (const QString &earlier : before) {
-        ContactFilterProxyModel filtered;
-        ContactFilterProxyModel searched;
-        for (ContactFilterProxyModel *proxy : {&filtered, &searched}) {
-            proxy->setSourceModel(model.get());
-            proxy->setFilterRole(DirectoryRoles::SearchText);
-            proxy->sort(1, Qt::DescendingOrder);
-            proxy->search(QRegularExpression(earlier, QRegularExpression::CaseInsensitiveOption));
-        }
-        QPersistentModelIndex kept;
-        QString keptName;
-        if (searched.rowCount() > 0) {
-            kept = searched.index(searched.rowCount() - 1, 1);
-            keptName = kept.data().toString();
-        }
-        const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-        filtered.setFilterRegularExpression(expression);
-        searched.search(expression);
-        QCOMPARE(shown(searched, 1), shown(filtered, 1));
-        QCOMPARE(searched.filterRegularExpression(), expression);
-        for (int r = 0; r < searched.rowCount(); ++r)
-            QCOMPARE(searched.rowCount(searched.index(r, 0)), filtered.rowCount(filtered.index(r, 0)));
-        if (!keptName.isEmpty() && shown(searched, 1).contains(keptName)) {
-            QVERIFY(kept.isValid());
-            QCOMPARE(kept.data().toString(), keptName);
-        }
-    }
 }
 
 QTEST_MAIN(TestDirectoryFilters)
