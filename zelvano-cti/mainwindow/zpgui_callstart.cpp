@@ -18,11 +18,6 @@
 
 namespace {
 
-void trace(const char *function, const QString &text)
-{
-    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
-}
-
 void error(const char *function, const QString &text)
 {
     ZPhoneLogger::line(RVNL::ErrorPriority, function) << text << RVNL::EndLine;
@@ -98,7 +93,7 @@ void ZPGui::startAudioCallRequested(QString callee)
 
 void ZPGui::startAudioCall(QString callee)
 {
-    trace(Q_FUNC_INFO, QStringLiteral("Starting audio call to ") + maskNumber(callee));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Starting audio call to ") + maskNumber(callee));
     if (m_clientMode == Softphone) {
         // Before the login answer, or once the session was dropped, there is
         // no softphone to call with.
@@ -137,7 +132,7 @@ void ZPGui::startAudioCall(QString callee)
             cancelCallTranfer(m_blindTransferLine);
             return;
         }
-        trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
+        ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
         m_engine->transferEstablishedCall(int(m_blindTransferLine), callee);
         return;
     }
@@ -155,7 +150,7 @@ void ZPGui::startAudioCall(QString callee)
 
 void ZPGui::startCall(QString number, int type)
 {
-    trace(Q_FUNC_INFO,
+    ZPhoneLogger::trace(Q_FUNC_INFO,
           QStringLiteral("Starting call to ") + loggedNumber(number) + QStringLiteral(" - call type = ")
               + QString::number(type));
     if (m_clientMode == Softphone) {
@@ -283,7 +278,7 @@ void ZPGui::onCallBooked()
     vLineLayout->insertWidget(0, m_bookedLineWidget);
     m_muxLineLayout.unlock(Q_FUNC_INFO);
 
-    trace(Q_FUNC_INFO, QStringLiteral("Call to ") + QString::number(exten) + QStringLiteral(" booked"));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Call to ") + QString::number(exten) + QStringLiteral(" booked"));
     connect(m_bookedLineWidget, &wdgBookedLine::sigCancelCallBooking, this, &ZPGui::onCallBookingCanceled);
     adjustLayout();
 }

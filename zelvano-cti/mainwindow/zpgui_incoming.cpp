@@ -18,11 +18,6 @@
 
 namespace {
 
-void trace(const char *function, const QString &text)
-{
-    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
-}
-
 // A known name in double quotes over the number, or the number alone.
 QString namedCaller(const QString &name, const QString &number)
 {
@@ -95,7 +90,7 @@ void ZPGui::incomingAudioCall(qulonglong lineId, QString callerText)
         callerText.remove(QLatin1Char('@') + m_engine->getRegistrarIp() + QLatin1Char('>'));
     const QString copy = QString(callerText).remove(QLatin1Char('<'));
     m_lastCallerNumber = copy.section(QLatin1Char(' '), 0, 0);
-    trace(Q_FUNC_INFO, QStringLiteral("Incoming audio call from ") + loggedNumber(m_lastCallerNumber)
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Incoming audio call from ") + loggedNumber(m_lastCallerNumber)
                            + QStringLiteral(" on line ") + QString::number(lineId));
 
     if (callerText.contains(QLatin1String("Web Call to "))) {
@@ -179,7 +174,7 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
         m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
         return;
     }
-    trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(x.trimmed()) + QStringLiteral(" - LineId = ")
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(x.trimmed()) + QStringLiteral(" - LineId = ")
                            + QString::number(lineId));
     if (!ringing) {
         ringing = new wdgIncomingCallLine(this, m_clientMode);
@@ -246,9 +241,9 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
 
 void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
 {
-    trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call - Function Sender: ")
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call - Function Sender: ")
                            + (sender() ? sender()->objectName() : QString()));
-    trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call on line ") + QString::number(lineId));
     if (confirmHoldForNewCall() != 0)
         return;
     if (m_clientMode == Softphone && m_engine) {
@@ -268,7 +263,7 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
 
 void ZPGui::refuseIncomingCall(qulonglong lineId, QString text)
 {
-    trace(Q_FUNC_INFO, QStringLiteral("Refuse incoming call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Refuse incoming call on line ") + QString::number(lineId));
     if (m_clientMode == Softphone) {
         if (m_engine && m_engine->refuseAudioCall(int(lineId)) < 0)
             ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
@@ -284,7 +279,7 @@ void ZPGui::refuseIncomingCall(qulonglong lineId, QString text)
 void ZPGui::ignoreIncomingCall(qulonglong lineId, QString text)
 {
     Q_UNUSED(text)
-    trace(Q_FUNC_INFO, QStringLiteral("Ignore incoming call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Ignore incoming call on line ") + QString::number(lineId));
     hideBalloon(lineId);
     if (m_engine)
         m_engine->stopRinging();
@@ -295,7 +290,7 @@ void ZPGui::ignoreIncomingCall(qulonglong lineId, QString text)
 void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString destination)
 {
     Q_UNUSED(caller)
-    trace(Q_FUNC_INFO, QStringLiteral("Transfering incoming call from line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfering incoming call from line ") + QString::number(lineId));
     if (destination.isEmpty()) {
         bool ok = false;
         const QString entered = QInputDialog::getText(this, m_title + tr(" - Inoltro di chiamata"),
@@ -322,7 +317,7 @@ void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString dest
 void ZPGui::onMissedIncomingCall(QString remote, qulonglong lineId)
 {
     Q_UNUSED(remote)
-    trace(Q_FUNC_INFO, QStringLiteral("Missed call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Missed call on line ") + QString::number(lineId));
     if (m_clientMode != DeskPhone || !m_phoneApi)
         return;
     hideBalloon(lineId);
@@ -334,7 +329,7 @@ void ZPGui::onMissedIncomingCall(QString remote, qulonglong lineId)
 void ZPGui::callCanceled(int line)
 {
     const qulonglong lineId = qulonglong(qlonglong(line));
-    trace(Q_FUNC_INFO, QStringLiteral("Canceling call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Canceling call on line ") + QString::number(lineId));
     hideBalloon(lineId);
     // The engine stopped both tones before it reported the cancel.
     if (m_incomingLinesMap.contains(lineId)) {

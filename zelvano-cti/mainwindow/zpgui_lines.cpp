@@ -15,15 +15,6 @@
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
-namespace {
-
-void trace(const char *function, const QString &text)
-{
-    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
-}
-
-} // namespace
-
 QString ZPGui::callerDisplayText(const QString &text)
 {
     QString number = text.split(QLatin1Char(':')).last();
@@ -88,14 +79,14 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
                      + QString(callerNum).remove(QLatin1String("0*"));
     } else {
         callerNum = remote.split(QLatin1Char('"')).last().remove(QLatin1String("0*")).trimmed();
-        trace(Q_FUNC_INFO, QStringLiteral("callerNum =") + loggedNumber(callerNum));
+        ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("callerNum =") + loggedNumber(callerNum));
         const QString pickupCode = m_serviceCodes.value(7);
         if (!pickupCode.isEmpty() && callerNum.startsWith(pickupCode)) {
             pickupName = remote.split(QStringLiteral("\" ")).first().remove(QLatin1Char('"'));
             callerNum = QLatin1Char('"') + pickupName + QLatin1String("\"\n") + tr("Prelievo da ")
                         + callerNum.remove(pickupCode);
             remote = callerNum;
-            trace(Q_FUNC_INFO, QStringLiteral("Call Pickup detected: ") + loggedNumber(callerNum));
+            ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Call Pickup detected: ") + loggedNumber(callerNum));
             pickup = true;
         } else {
             callerNum = stripServiceCodePrefix(callerNum.trimmed());
@@ -141,7 +132,7 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
         return line;
     }
 
-    trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(callerNum) + QStringLiteral(" - LineId = ")
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(callerNum) + QStringLiteral(" - LineId = ")
                            + QString::number(lineId));
     const bool apiAvailable = m_clientMode == DeskPhone && m_phoneApi;
     if (apiAvailable && callStatus != 0)
@@ -205,7 +196,7 @@ void ZPGui::remoteRinging(int line)
 void ZPGui::callEstablished(int line)
 {
     const qulonglong lineId = qulonglong(qlonglong(line));
-    trace(Q_FUNC_INFO, QStringLiteral("Call established on line ") + QString::number(line));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Call established on line ") + QString::number(line));
     wdgActiveLine *widget = m_activeLinesMap.value(lineId);
     if (m_clientMode == Softphone) {
         m_activeLineId = lineId;
@@ -229,7 +220,7 @@ void ZPGui::callEstablished(int line)
         return;
     }
     m_callsActive = true;
-    trace(Q_FUNC_INFO, QStringLiteral("Call in progress..."));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Call in progress..."));
     edtCallerNumber->setFocus(Qt::OtherFocusReason);
 }
 
@@ -292,7 +283,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
         // is held already: the line keeps its one held widget.
         if (m_heldLinesMap.contains(lineId))
             return;
-        trace(Q_FUNC_INFO, QStringLiteral("Set line on hold - line ") + QString::number(lineId));
+        ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Set line on hold - line ") + QString::number(lineId));
         line->setCallStatus(1);
         line->hide();
         m_muxLineLayout.lock(Q_FUNC_INFO);
@@ -320,7 +311,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     m_muxLineLayout.lock(Q_FUNC_INFO);
     if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId))
         vLineLayout->removeWidget(held);
-    trace(Q_FUNC_INFO, QStringLiteral("Reactivate line fro hold - line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Reactivate line fro hold - line ") + QString::number(lineId));
     vLineLayout->addWidget(line);
     m_muxLineLayout.unlock(Q_FUNC_INFO);
     line->setCallStatus(1);
@@ -357,7 +348,7 @@ void ZPGui::hangupActiveCall()
 
 void ZPGui::hangupCall(qulonglong lineId)
 {
-    trace(Q_FUNC_INFO, QStringLiteral("Hangup call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Hangup call on line ") + QString::number(lineId));
     if (m_clientMode == Softphone) {
         if (m_engine) {
             // The SIP request first; the tones stop after it (each stop
@@ -401,13 +392,13 @@ void ZPGui::zctiHangupCall(QString channel, qulonglong lineId)
         m_ctiLib->hangupChannel(channel);
         closeWdgActiveLine(lineId);
     }
-    trace(Q_FUNC_INFO, QStringLiteral("ZCTI Hangup call on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("ZCTI Hangup call on line ") + QString::number(lineId));
 }
 
 void ZPGui::callFinished(int line)
 {
     const qulonglong lineId = qulonglong(qlonglong(line));
-    trace(Q_FUNC_INFO, QStringLiteral("Call finished on line ") + QString::number(line));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Call finished on line ") + QString::number(line));
     if (m_clientMode != Softphone) {
         restoreSearchPlaceholders();
         return;
@@ -474,7 +465,7 @@ void ZPGui::resetCallFlags()
 
 void ZPGui::closeWdgActiveLine(qulonglong lineId)
 {
-    trace(Q_FUNC_INFO, QStringLiteral("Line to be closed: ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Line to be closed: ") + QString::number(lineId));
     if (lineId == m_attendedHeldLine)
         m_attendedHeldLine = NoLineId;
     if (lineId == m_blindTransferLine)

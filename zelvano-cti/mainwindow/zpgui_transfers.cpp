@@ -20,11 +20,6 @@
 
 namespace {
 
-void trace(const char *function, const QString &text)
-{
-    ZPhoneLogger::line(RVNL::TracePriority, function) << text << RVNL::EndLine;
-}
-
 void widgetMissing(const char *function, qulonglong lineId)
 {
     ZPhoneLogger::line(RVNL::ErrorPriority, function)
@@ -67,7 +62,7 @@ void ZPGui::onUTransferCallRequested(QString target, qulonglong lineId)
         widgetMissing(Q_FUNC_INFO, lineId);
         return;
     }
-    trace(Q_FUNC_INFO, QStringLiteral("Unattended Transfer the active call to ") + loggedNumber(target));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Unattended Transfer the active call to ") + loggedNumber(target));
     if (m_clientMode == Softphone) {
         if (m_engine && m_engine->unattendedTransferEstablishedCall(int(lineId), target) >= 0) {
             line->setTransferInProgress(true, target);
@@ -117,7 +112,7 @@ void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee
         return;
     if (!confirmTransferToBusyExtension(dstCallee))
         return;
-    trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(dstCallee));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(dstCallee));
     if (m_clientMode == Softphone) {
         if (m_engine && m_engine->unattendedTransferEstablishedCall(int(lineId), dstCallee) >= 0) {
             if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
@@ -203,13 +198,13 @@ void ZPGui::askForTransferEstablishedCall(qulonglong lineId)
                               tr("Inserire il numero a cui trasferire la chiamata:"), QLineEdit::Normal, QString(), &ok);
     if (!ok || target.isEmpty())
         return;
-    trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(target));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(target));
     attendedTransferCall(target, lineId);
 }
 
 void ZPGui::attendedTransferCall(QString target, qulonglong lineId, QString channelToTransfer)
 {
-    trace(Q_FUNC_INFO, QStringLiteral("Attended Transfer the active call to ") + loggedNumber(target));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Attended Transfer the active call to ") + loggedNumber(target));
     if (lineId == NoLineId)
         lineId = m_activeLineId;
     wdgActiveLine *line = m_activeLinesMap.value(lineId);
@@ -299,7 +294,7 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
         m_phoneApi->sendDtmfCode(QStringLiteral("*0"), lineId);
     }
     m_transferPending = false;
-    trace(Q_FUNC_INFO, QStringLiteral("Attended Transfer canceled on line ") + QString::number(lineId));
+    ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Attended Transfer canceled on line ") + QString::number(lineId));
     edtCallerNumber->clear();
 }
 

@@ -32,3 +32,8 @@ Logger &ZPhoneLogger::line(RVNL::LogMessagePriorityType priority, const char *fu
         init();
     return *s_logger << priority << QVariant(QString::fromLatin1(function));
 }
+
+void ZPhoneLogger::trace(const char *function, const QString &text)
+{
+    line(RVNL::TracePriority, function) << text << RVNL::EndLine;
+}

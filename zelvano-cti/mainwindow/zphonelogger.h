@@ -15,6 +15,8 @@ public:
     static void init();
     // Starts a line with its priority and the calling function.
     static Logger &line(RVNL::LogMessagePriorityType priority, const char *function);
+    // A whole trace line of one text.
+    static void trace(const char *function, const QString &text);
     // The file logger made by init(), or null before it or when it failed.
     static Logger *logger() { return s_logger; }
 
