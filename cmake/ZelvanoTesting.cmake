@@ -13,13 +13,9 @@
 #       A Google Benchmark executable; built, never run by CTest.
 #
 # zelvano_add_qt_test_support() makes, in the folder whose compile options the
-# tests use, what every Qt test program shares:
-#   - one precompiled header of common Qt and standard headers
-#     (ZELVANO_TEST_PCH): every Qt test program links the same Qt modules, so
-#     they all compile with the same definitions and can reuse it;
-#   - zelvano_test_offscreen, compiled once and linked into each of them
-#     (under LeakSanitizer it keeps the offscreen platform's screens out of
-#     the leak report).
+# tests use, zelvano_test_offscreen: compiled once and linked into every Qt
+# test program (under LeakSanitizer it keeps the offscreen platform's screens
+# out of the leak report).
 
 set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
@@ -80,26 +76,12 @@ function(_zelvano_register_test name)
     endif()
 endfunction()
 
-set(ZELVANO_TEST_QT_MODULES
-    Qt5::Test Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Network Qt5::Sql Qt5::Multimedia Qt5::Concurrent)
-# The engine's libraries bring -pthread (from the SIP library's glib), which
-# defines a macro the shared precompiled header must agree on: every Qt test
-# compiles with it.
-set(ZELVANO_TEST_QT_OPTIONS -pthread)
-
 function(zelvano_add_qt_test_support)
     if(NOT ZELVANO_WITH_QT)
         return()
     endif()
     add_library(zelvano_test_offscreen OBJECT "${CMAKE_SOURCE_DIR}/tests/support/offscreenleaks.cpp")
     target_link_libraries(zelvano_test_offscreen PUBLIC Qt5::Gui)
-    if(NOT ZELVANO_TEST_PCH)
-        return()
-    endif()
-    add_executable(zelvano_test_pch EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/tests/support/testprecompiled.cpp")
-    target_link_libraries(zelvano_test_pch PRIVATE ${ZELVANO_TEST_QT_MODULES})
-    target_compile_options(zelvano_test_pch PRIVATE ${ZELVANO_TEST_QT_OPTIONS})
-    target_precompile_headers(zelvano_test_pch PRIVATE "${CMAKE_SOURCE_DIR}/tests/support/testprecompiled.h")
 endfunction()
 
 function(zelvano_add_qt_test name)
@@ -109,11 +91,7 @@ function(zelvano_add_qt_test name)
     cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
-    target_link_libraries(${name} PRIVATE ${ZELVANO_TEST_QT_MODULES} zelvano_test_offscreen ${T_LIBS})
-    target_compile_options(${name} PRIVATE ${ZELVANO_TEST_QT_OPTIONS})
-    if(TARGET zelvano_test_pch)
-        target_precompile_headers(${name} REUSE_FROM zelvano_test_pch)
-    endif()
+    target_link_libraries(${name} PRIVATE Qt5::Test zelvano_test_offscreen ${T_LIBS})
     set(extra)
     if(T_RUN_SERIAL)
         list(APPEND extra RUN_SERIAL)
