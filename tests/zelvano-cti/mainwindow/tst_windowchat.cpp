@@ -355,11 +355,12 @@ void TestWindowChat::screenshot()
     const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
     if (dir.isEmpty())
         QSKIP("set ZELVANO_SCREENSHOTS to a folder to write the pictures");
-    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("Ciao, sei libero per una chiamata?"));
+    // The server escapes the text on the wire; the picture shows it decoded.
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("Ciao, sei libero per Rossi &amp; Figli?"));
     QVERIFY(chat);
-    receive(QStringLiteral("204"), QStringLiteral("Ti richiamo io."));
+    receive(QStringLiteral("204"), QStringLiteral("Ti richiamo io &lt;15 min&gt;."));
     auto *field = chat->findChild<QLineEdit *>(QStringLiteral("txtChat"));
-    field->setText(QStringLiteral("Sì, tra cinque minuti"));
+    field->setText(QStringLiteral("Sì, tra cinque minuti & poi R&D"));
     QTest::keyClick(field, Qt::Key_Return);
     QTest::qWait(300);
     QVERIFY(chat->grab().save(dir + QStringLiteral("/mainwindow-chat.png")));
