@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QThread>
 #include <QThreadPool>
 
@@ -65,8 +66,13 @@ void FuzzCtiLib::feed(const QByteArray &stream, int chunkSize)
             consumed += taken;
             if (bytes.indexOf("</ZCTI>") != bytes.size() - 7)
                 std::abort();
-            const QString whole = QString::fromUtf8(bytes);
-            if (whole.mid(dropped) != message || !message.endsWith(QLatin1String("</ZCTI>")))
+            // With its length (the framer keeps NUL bytes). Invalid UTF-8
+            // split across reads may be replaced by a different number of
+            // replacement characters, so only a message of valid bytes must
+            // come through to the letter.
+            QTextCodec::ConverterState state;
+            const QString whole = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+            if ((state.invalidChars == 0 && whole.mid(dropped) != message) || !message.endsWith(QLatin1String("</ZCTI>")))
                 std::abort();
             // At most one start of envelope, and the start of what the
             // message holds when anything was dropped.
