@@ -79,7 +79,11 @@ void VirtualDevice::stopThread()
 {
     m_DeviceIsRunning.store(false);
     MediaClock::instance().interrupt();
-    if (isRunning())
+    // Waits even when isRunning() already says no: it does so while the
+    // ending thread still emits finished(), whose direct slot runs on this
+    // object, and the destructors must not go on under it. wait() returns at
+    // once for a thread that never started or has ended.
+    if (QThread::currentThread() != this)
         wait();
 }
 
