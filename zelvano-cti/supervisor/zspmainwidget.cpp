@@ -166,6 +166,7 @@ void ZspMainWidget::resetTables()
     ui.tbQueues->setVerticalHeaderLabels(labels);
     ui.tbQueues->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     ui.tbQueues->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    ui.tbOperators->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     ui.tbQueues->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     // The table shares its height equally among the rows: it may not shrink

@@ -46,6 +46,10 @@ void ZspMainWidget::refreshOperatorsView()
     ui.tbOperators->setColumnCount(m_queueNames.size() + 2);
     ui.tbOperators->setHorizontalHeaderLabels(QStringList {QStringLiteral("Operatori"), QStringLiteral("T")}
                                               + m_queueNames);
+    // As in the queue table: a name wider than its column is elided, and
+    // whole in the tooltip.
+    for (int c = 0; c < m_queueNames.size(); ++c)
+        ui.tbOperators->horizontalHeaderItem(c + 2)->setToolTip(m_queueNames.at(c));
     ui.tbOperators->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     ui.tbOperators->setColumnWidth(0, ui.tbQueues->verticalHeader()->width() - 20);
     ui.tbOperators->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);

@@ -685,6 +685,11 @@ void TestSupervisorPanel::textsFitTheirPlaces()
     QVERIFY(columns->fontMetrics().horizontalAdvance(names.first()) > columns->sectionSize(0));
     QCOMPARE(columns->textElideMode(), Qt::ElideRight);
     QCOMPARE(queues()->horizontalHeaderItem(0)->toolTip(), names.first());
+    // So is it above the operators' cards.
+    QHeaderView *cardColumns = operators()->horizontalHeader();
+    QVERIFY(cardColumns->fontMetrics().horizontalAdvance(names.first()) > cardColumns->sectionSize(2));
+    QCOMPARE(cardColumns->textElideMode(), Qt::ElideRight);
+    QCOMPARE(operators()->horizontalHeaderItem(2)->toolTip(), names.first());
 
     // "Da:" and "A:" are whole, beside their dates, not under them.
     const QList<QPair<QString, QString>> labels {{"label", "lblFromPeriod"}, {"label_3", "lblToPeriod"}};
