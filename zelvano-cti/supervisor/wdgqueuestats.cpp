@@ -3,6 +3,8 @@
 #include "supervisor/pauseagetext.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QLayout>
 
 namespace {
 
@@ -26,7 +28,6 @@ wdgQueueStats::wdgQueueStats(QString queueName, QString exten, QString queueIdSt
     Q_INIT_RESOURCE(supervisor);
     setupUi(this);
     setFixedSize(390, 219);
-    gbGroup->setTitle(m_queueName);
     m_stateAgeBase = 0;
     updateStateTimeLabel(0);
     connect(btPause, SIGNAL(clicked()), this, SLOT(onPauseChangeRequest()));
@@ -39,6 +40,21 @@ wdgQueueStats::wdgQueueStats(QString queueName, QString exten, QString queueIdSt
     // rather than clipping them (the styles share their font sizes).
     ensurePolished();
     setFixedHeight(qMax(height(), minimumSizeHint().height()));
+    showQueueName();
+}
+
+void wdgQueueStats::showQueueName()
+{
+    // The panel's width is fixed and a group box does not shorten its title:
+    // a long queue name would run past the edge and be cut mid-letter. It
+    // ends in an ellipsis instead, and the tooltip names the queue whole.
+    // The room is the box's width less the title's padding and frame
+    // (styles share them); the fonts are those of the polished styles.
+    layout()->activate();
+    const int room = gbGroup->width() - 10;
+    const QString title = QFontMetrics(gbGroup->font()).elidedText(m_queueName, Qt::ElideRight, room);
+    gbGroup->setTitle(title);
+    gbGroup->setToolTip(title == m_queueName ? QString() : m_queueName);
 }
 
 wdgQueueStats::~wdgQueueStats()

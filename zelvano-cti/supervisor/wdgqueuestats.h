@@ -45,6 +45,8 @@ private slots:
     void onUpdatePauseStatusLastChange();
 
 private:
+    void showQueueName();
+
     QString m_queueIdStr;
     QString m_queueName;
     QString m_exten;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 namespace {
@@ -39,6 +41,8 @@ private slots:
     void figuresReachTheirPanel();
     void textsFitTheirPanel_data();
     void textsFitTheirPanel();
+    void queueNameFitsItsTitle_data();
+    void queueNameFitsItsTitle();
     void newPanelIsNeutralAndAsksToPause();
     void pauseStateAndStyles();
     void stateTimeAcrossADay();
@@ -206,6 +210,51 @@ void TestAgentQueuePanel::textsFitTheirPanel()
     const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
     if (!dir.isEmpty())
         panel.grab().save(dir + QStringLiteral("/agentpanel-") + QString::number(status) + QStringLiteral(".png"));
+}
+
+void TestAgentQueuePanel::queueNameFitsItsTitle_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << "Vendite" << true;
+    QTest::newRow("long") << "Assistenza Clienti Premium Lombardia e Piemonte Secondo Livello" << false;
+}
+
+// The title of the panel (the queue's name) stays inside the panel's fixed
+// width: a name too long for it ends in an ellipsis instead of being cut
+// mid-letter at the panel's edge, and the tooltip names the queue whole.
+void TestAgentQueuePanel::queueNameFitsItsTitle()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    wdgQueueStats panel(name, QStringLiteral("201"), QStringLiteral("queue_3"));
+    panel.setStatus(1);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto *box = panel.findChild<QGroupBox *>(QStringLiteral("gbGroup"));
+    const QString title = box->title();
+    if (whole) {
+        QCOMPARE(title, name);
+        QVERIFY(box->toolTip().isEmpty());
+    } else {
+        QVERIFY2(title.endsWith(QChar(0x2026)), qPrintable(title));
+        QVERIFY(name.startsWith(title.chopped(1)));
+        QVERIFY(title.size() > 20);
+        QCOMPARE(box->toolTip(), name);
+    }
+    // Where the style puts the title: inside the box.
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = title;
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    QVERIFY2(box->rect().contains(label), qPrintable(QStringLiteral("title %1..%2 in a box %3 px wide")
+                                                         .arg(label.left())
+                                                         .arg(label.right())
+                                                         .arg(box->width())));
+    QVERIFY(QFontMetrics(box->font()).horizontalAdvance(title) <= label.width());
 }
 
 void TestAgentQueuePanel::newPanelIsNeutralAndAsksToPause()
