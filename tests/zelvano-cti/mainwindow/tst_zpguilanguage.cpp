@@ -37,6 +37,7 @@ private slots:
     void languageChosenInTheSettingsAfterTheRestart();
     void qtTextsAndDatesInTheStoredLanguage_data();
     void qtTextsAndDatesInTheStoredLanguage();
+    void everyLanguageShowsItsFlag();
 
 private:
     void build(int language);
@@ -215,6 +216,23 @@ void TestZPGuiLanguage::qtTextsAndDatesInTheStoredLanguage()
     QCOMPARE(from->locale().monthName(12), december);
     QCOMPARE(from->calendarWidget()->locale().monthName(12), december);
     QCOMPARE(QLocale().monthName(12), december);
+}
+
+// The settings dialog offers each language with its flag, from the
+// program's pictures.
+void TestZPGuiLanguage::everyLanguageShowsItsFlag()
+{
+    build(0);
+    auto *languages = access().settings()->findChild<QComboBox *>(QStringLiteral("cbLanguage"));
+    QVERIFY(languages);
+    QCOMPARE(languages->count(), 3);
+    for (int i = 0; i < languages->count(); ++i) {
+        const QIcon flag = languages->itemIcon(i);
+        QVERIFY2(!flag.isNull(), qPrintable(languages->itemText(i)));
+        const QPixmap shown = flag.pixmap(languages->iconSize());
+        QVERIFY2(!shown.isNull(), qPrintable(languages->itemText(i)));
+        QVERIFY(!shown.toImage().allGray());
+    }
 }
 
 QTEST_MAIN(TestZPGuiLanguage)
