@@ -109,10 +109,14 @@ private:
 };
 
 // A window logged in as user bob, extension 201, against the scripted CTI
-// server; the settings file may add groups of its own.
+// server; the settings file may add groups of its own. The language and the
+// call-centre role of the login answer may be set before start().
 class LoggedInWindow
 {
 public:
+    int language = 0;
+    QString role;
+
     bool start(int mode, const QByteArray &ctiExtra = QByteArray(), const QByteArray &groups = QByteArray())
     {
         env = std::make_unique<GuiTestEnv>();
@@ -120,12 +124,12 @@ public:
         if (!env->home.isValid() || !server->start() || !server->issueAddressCertificate())
             return false;
         env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=" + QByteArray::number(mode)
-                            + "\nLanguage=0\n" + ctiExtra + "[GUI]\nx=10\ny=10\n" + groups);
+                            + "\nLanguage=" + QByteArray::number(language) + "\n" + ctiExtra + "[GUI]\nx=10\ny=10\n" + groups);
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
         server->expect(QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
                        {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
                            "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                           "<SipSecret>s</SipSecret><CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+                           "<SipSecret>s</SipSecret><CcRole>%1</CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>").arg(role))});
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server->address());
         // The login and the eight requests that follow the login answer.
         if (!server->waitForCommands(9))

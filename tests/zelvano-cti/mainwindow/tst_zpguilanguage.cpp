@@ -2,6 +2,7 @@
 // tray texts in Italian, English or Spanish, as stored in the settings; a
 // language chosen in the settings dialog takes effect with the restart it
 // asks for.
+#include "callstestfixture.h"
 #include "guitestenv.h"
 #include "zpguitestaccess.h"
 
@@ -38,6 +39,8 @@ private slots:
     void qtTextsAndDatesInTheStoredLanguage_data();
     void qtTextsAndDatesInTheStoredLanguage();
     void everyLanguageShowsItsFlag();
+    void directoryTabsFitTheWindow_data();
+    void directoryTabsFitTheWindow();
 
 private:
     void build(int language);
@@ -78,6 +81,7 @@ const QStringList Spanish = {
 void TestZPGuiLanguage::initTestCase()
 {
     initTranslations();
+    GuiTestEnv::trustTestServer();
 }
 
 void TestZPGuiLanguage::init()
@@ -232,6 +236,44 @@ void TestZPGuiLanguage::everyLanguageShowsItsFlag()
         const QPixmap shown = flag.pixmap(languages->iconSize());
         QVERIFY2(!shown.isNull(), qPrintable(languages->itemText(i)));
         QVERIFY(!shown.toImage().allGray());
+    }
+}
+
+void TestZPGuiLanguage::directoryTabsFitTheWindow_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("queueTab");
+    QTest::newRow("italian") << 0 << "Stato Code";
+    QTest::newRow("english") << 1 << "Queues";
+    QTest::newRow("spanish") << 2 << "Colas";
+}
+
+// An operator's window at its first size shows the five directory tabs,
+// the queue tab included, whole in every language: none is cut at the edge
+// behind scroll arrows.
+void TestZPGuiLanguage::directoryTabsFitTheWindow()
+{
+    QFETCH(int, language);
+    QFETCH(QString, queueTab);
+    LoggedInWindow w;
+    w.language = language;
+    w.role = QStringLiteral("OPERATOR");
+    QVERIFY(w.start(1));
+    w.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    auto *tabs = w.gui->findChild<QTabWidget *>(QStringLiteral("tabContactsWidget"));
+    QVERIFY(tabs);
+    QTRY_COMPARE(tabs->count(), 5);
+    QCOMPARE(tabs->tabText(4), queueTab);
+    const QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        QVERIFY2(tab.left() >= 0 && tab.right() < bar->width(),
+                 qPrintable(QStringLiteral("%1 at %2..%3 in a bar %4 px wide")
+                                .arg(tabs->tabText(i))
+                                .arg(tab.left())
+                                .arg(tab.right())
+                                .arg(bar->width())));
     }
 }
 

@@ -307,7 +307,7 @@ Please contact your system administrator to fix the problem.</translation>
     </message>
     <message>
         <source>Stato Code</source>
-        <translation>Queue status</translation>
+        <translation>Queues</translation>
     </message>
     <message>
         <source>Pannello supervisore disponibile</source>

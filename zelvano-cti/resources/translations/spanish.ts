@@ -307,7 +307,7 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
     </message>
     <message>
         <source>Stato Code</source>
-        <translation>Estado de las colas</translation>
+        <translation>Colas</translation>
     </message>
     <message>
         <source>Pannello supervisore disponibile</source>
