@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestCaseInsensitiveIni : public QObject
 {

@@ -3,7 +3,7 @@
 #include "ctitestsession.h"
 #include "outlookapp.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QtTest>
+#include <QTest>
+#include <QDirIterator>
 
 #include <unistd.h>
 

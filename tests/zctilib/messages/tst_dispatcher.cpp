@@ -3,7 +3,8 @@
 #include "ctitestsession.h"
 
 #include <QStandardItemModel>
-#include <QtTest>
+#include <QTest>
+#include <QDirIterator>
 
 namespace {
 

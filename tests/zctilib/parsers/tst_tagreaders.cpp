@@ -1,7 +1,7 @@
 // The tag readers and the verbosity names of ZCtiLib.
 #include "zctilib.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestTagReaders : public QObject
 {

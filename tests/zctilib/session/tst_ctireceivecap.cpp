@@ -3,7 +3,7 @@
 // and the next login starts clean.
 #include "ctitestsession.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

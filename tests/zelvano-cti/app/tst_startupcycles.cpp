@@ -1,4 +1,5 @@
-#include <QtTest>
+#include <QTest>
+#include <QtEndian>
 
 #include <QApplication>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "calls/wdgactiveline.h"
 #include "calltesthelpers.h"

@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "calls/wdgbookedline.h"
 #include "calltesthelpers.h"

@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <QtTest>
+#include <QTest>
 
 #include "calls/wdgchatmsg.h"
 #include "calls/wdgchattab.h"

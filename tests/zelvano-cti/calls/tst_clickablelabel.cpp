@@ -2,7 +2,7 @@
 // never the keyboard focus, pictures from resource paths.
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "calls/callsresources.h"
 #include "calls/zpclickablelabel.h"

@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "calls/wdgonholdline.h"
 #include "calltesthelpers.h"

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "deskphonenetwork.h"
 #include "devices/actionurlevent.h"

@@ -3,7 +3,7 @@
 // time, and the message reader's framing and field rules.
 #include <QSignalSpy>
 #include <QTcpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include "devices/amiproxyserver.h"
 

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
-#include <QtTest>
+#include <QTest>
 
 #include "deskphonenetwork.h"
 #include "devices/snomcsta.h"

@@ -12,7 +12,7 @@
 #include "directory/extenitemdelegate.h"
 
 #include <QPainter>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "directory/extenfavouritefilterproxymodel.h"
 #include "directory/extenfilterproxymodel.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // The texts of one column of the proxy's top-level rows, in source order.

@@ -10,7 +10,9 @@
 #include "directory/extensionrows.h"
 #include "directory/zctiextendetails.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QThread>
+#include <QSignalSpy>
 
 class TestDirectoryModels : public QObject
 {

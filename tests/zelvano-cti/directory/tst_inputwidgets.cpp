@@ -18,7 +18,8 @@
 #include <QMimeData>
 #include <QStringListModel>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 namespace {
 // Keys as QTest sends them: a character, or a key code with modifiers.

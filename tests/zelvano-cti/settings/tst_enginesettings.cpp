@@ -8,7 +8,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include "caseinsensitiveini.h"
 #include "scriptedaudiodevices.h"

@@ -7,7 +7,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
-#include <QtTest>
+#include <QTest>
 
 #include "settings/passwordscramble.h"
 #include "settings/zsettingsdialog.h"

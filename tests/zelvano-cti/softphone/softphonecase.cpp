@@ -3,7 +3,7 @@
 #include "baresipcontrol.h"
 #include "orxqtengine.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace SoftphoneTestBed;
 

@@ -7,7 +7,7 @@
 #include "softphonecase.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using namespace SoftphoneTestBed;
 

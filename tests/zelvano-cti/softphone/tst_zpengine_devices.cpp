@@ -8,7 +8,7 @@
 #include "sippeers.h"
 #include "softphonecase.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace SoftphoneTestBed;
 

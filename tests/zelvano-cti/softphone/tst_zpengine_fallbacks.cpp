@@ -5,7 +5,7 @@
 #include "orxqtengine.h"
 #include "softphonecase.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace SoftphoneTestBed;
 

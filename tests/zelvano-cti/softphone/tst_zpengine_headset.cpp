@@ -12,7 +12,7 @@
 #include "softphonecase.h"
 #include "spokes.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "softphonecase.h"
 
 #include <QJsonObject>
-#include <QtTest>
+#include <QTest>
 
 using namespace SoftphoneTestBed;
 

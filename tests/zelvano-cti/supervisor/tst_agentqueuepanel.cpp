@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <ctime>
 #include <memory>

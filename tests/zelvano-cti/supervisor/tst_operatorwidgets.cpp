@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestOperatorWidgets : public QObject
 {

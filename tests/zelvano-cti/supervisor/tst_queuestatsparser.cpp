@@ -3,7 +3,7 @@
 #include "supervisor/queuestatsparser.h"
 #include "supervisor/queuestatsrecord.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

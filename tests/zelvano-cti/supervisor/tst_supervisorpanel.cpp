@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "rtpportcounter.h"
 #include "sipaddressparser.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestCallApiTexts : public QObject
 {

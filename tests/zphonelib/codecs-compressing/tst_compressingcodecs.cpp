@@ -6,7 +6,7 @@
 #include "codecs/ilbc_codec.h"
 #include "codecs/speex_codec.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <memory>

@@ -13,7 +13,8 @@
 #include <QDir>
 #include <QList>
 #include <QFileInfo>
-#include <QtTest>
+#include <QTest>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <atomic>

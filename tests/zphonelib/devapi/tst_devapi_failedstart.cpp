@@ -10,7 +10,7 @@
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QUdpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

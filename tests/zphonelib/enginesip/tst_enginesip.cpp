@@ -16,7 +16,7 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include <QHostAddress>
 #include <QTemporaryDir>
 #include <QUdpSocket>
-#include <QtTest>
+#include <QTest>
 
 class TestSipStackFailure : public QObject
 {

@@ -1,6 +1,6 @@
 #include "portablepath.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestPortablePath : public QObject
 {

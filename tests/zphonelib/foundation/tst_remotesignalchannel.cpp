@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QXmlStreamReader>
-#include <QtTest>
+#include <QTest>
 
 #include <nettle/blowfish.h>
 

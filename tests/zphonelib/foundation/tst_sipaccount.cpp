@@ -1,6 +1,7 @@
 #include "sipaccount.h"
 
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 
 #include <sofia-sip/nua.h>
 #include <sofia-sip/sip_tag.h>

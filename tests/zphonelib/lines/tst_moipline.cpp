@@ -5,7 +5,7 @@
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "codecs/codecfactory.h"
 #include "codecs/g711_codec.h"
 
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 namespace {

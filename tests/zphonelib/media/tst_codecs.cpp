@@ -1,7 +1,7 @@
 #include "codecs/dummy_codec.h"
 #include "codecs/g711_codec.h"
 
-#include <QtTest>
+#include <QTest>
 #include <vector>
 
 class TestCodecs : public QObject

@@ -5,7 +5,7 @@
 #include "media/virtualinputdevice.h"
 #include "media/virtualoutputdevice.h"
 
-#include <QtTest>
+#include <QTest>
 #include <algorithm>
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "media/timeticker.h"
 #include "media/wavfileheader.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <memory>

@@ -14,7 +14,7 @@
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QUdpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 
 #include <QHostAddress>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <memory>

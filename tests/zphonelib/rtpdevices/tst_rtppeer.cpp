@@ -17,7 +17,7 @@
 
 #include <QHostAddress>
 #include <QUdpSocket>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

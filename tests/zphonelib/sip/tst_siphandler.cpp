@@ -17,7 +17,8 @@
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtTest>
+#include <QTest>
+#include <QRegularExpression>
 
 #include <sofia-sip/nua.h>
 

@@ -9,7 +9,7 @@
 
 #include "pulsenullsink.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <portaudio.h>
 
