@@ -319,15 +319,21 @@ bool Baresip::start(const QStringList& commands, int lifetimeSeconds)
                               "sip_listen " + m_address.toLatin1() + ":" + QByteArray::number(m_sipPort) + "\n"
                               "net_interface " + m_address.toLatin1() + "\n"
                               "rtp_ports 42000-42100\n"
-                              "audio_player alsa,null\n"
+                              // What baresip plays goes nowhere. ALSA's null device
+                              // would take it, but it does not pace: baresip's player
+                              // then writes in a loop at a whole core per call. An
+                              // audio bridge with no source on its other side takes
+                              // nothing and costs nothing; calls, RTP and the filters
+                              // on what baresip hears work as before.
+                              "audio_player aubridge,nowhere\n"
                               "audio_source ausine,440\n"
-                              "audio_alert alsa,null\n"
+                              "audio_alert aubridge,nowhere\n"
                               "ausrc_srate 48000\n"
                               "ausrc_channels 2\n"
                               "module_path /usr/lib/baresip/modules\n"
                               "module g711.so\n"
                               "module ausine.so\n"
-                              "module alsa.so\n"
+                              "module aubridge.so\n"
                               "module_app account.so\n"
                               "module_app menu.so\n"
         + m_configLines.join(QLatin1Char('\n')).toLatin1() + "\n";
