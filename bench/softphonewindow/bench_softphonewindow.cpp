@@ -8,6 +8,11 @@
 //     BYE is on the wire; the counter "click_returns_ms" is the time until
 //     the click's handler gives the window back.
 //
+// Both report "gui_blocked_ms": the longest time the window's thread went
+// without turning its event loop, from the answer (or the click) to 2 s
+// after, mean over the iterations ("gui_blocked_max_ms": the worst one).
+// A 1 ms timer of the window's thread marks every turn.
+//
 // Run as root: it makes a network namespace of its own.
 #include "softphonewindow.h"
 
@@ -15,6 +20,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <linux/if_packet.h>
@@ -31,6 +38,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace SoftphoneTestBed;
 
@@ -154,6 +162,64 @@ private:
     Clock::time_point m_at;
 };
 
+// Marks each turn of the window thread's event loop with a 1 ms timer.
+class TurnWatch : public QObject
+{
+public:
+    TurnWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_turns.push_back(Clock::now()); });
+    }
+    void start()
+    {
+        m_turns.clear();
+        m_turns.push_back(Clock::now());
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    // The longest time between two turns that lies partly in [from, to].
+    double longestGapMs(Clock::time_point from, Clock::time_point to) const
+    {
+        double longest = 0;
+        for (size_t i = 1; i < m_turns.size(); ++i) {
+            if (m_turns[i] > from && m_turns[i - 1] < to)
+                longest = std::max(longest, msBetween(m_turns[i - 1], m_turns[i]));
+        }
+        return longest;
+    }
+
+private:
+    QTimer m_timer;
+    std::vector<Clock::time_point> m_turns;
+};
+
+// Runs the event loop until done() holds (looked at every millisecond) or
+// timeoutMs pass; unlike QTest::qWaitFor it never sleeps between turns, so
+// the gaps between turns are the window's own.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void runUntilTime(Clock::time_point end)
+{
+    runUntil([end] { return Clock::now() >= end; }, int(std::max(0.0, msBetween(Clock::now(), end))) + 100);
+}
+
 struct Setup
 {
     SoftphoneWindow window;
@@ -191,11 +257,6 @@ wdgActiveLine *dial(Setup *s)
     return lines.isEmpty() ? nullptr : lines.last();
 }
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    return QTest::qWaitFor(done, timeoutMs);
-}
-
 void BM_AnswerToLineShown(benchmark::State &state)
 {
     Setup *s = setup();
@@ -203,8 +264,12 @@ void BM_AnswerToLineShown(benchmark::State &state)
         state.SkipWithError(qPrintable(s->failure));
         return;
     }
+    double blockedSum = 0;
+    double blockedMax = 0;
     for (auto _ : state) {
         s->watch.arm("SIP/2.0 200", "INVITE");
+        TurnWatch turns;
+        turns.start();
         wdgActiveLine *line = dial(s);
         if (!line) {
             state.SkipWithError("no active line");
@@ -214,12 +279,18 @@ void BM_AnswerToLineShown(benchmark::State &state)
         PaintWatch painted(line);
         Clock::time_point answer;
         Clock::time_point shown;
-        if (!waitUntil([&] { return !guard || painted.painted(&shown); }, 10000) || !guard
+        if (!runUntil([&] { return !guard || painted.painted(&shown); }, 10000) || !guard
             || !s->watch.seen(&answer)) {
             state.SkipWithError("the line was not shown in conversation");
             return;
         }
         state.SetIterationTime(msBetween(answer, shown) / 1000.0);
+        const Clock::time_point after = answer + std::chrono::seconds(2);
+        runUntilTime(after);
+        turns.stop();
+        const double blocked = turns.longestGapMs(answer, after);
+        blockedSum += blocked;
+        blockedMax = std::max(blockedMax, blocked);
         line->removeEventFilter(&painted);
         // The far end hangs up; the window closes the line.
         s->window.bed->control()->command(QStringLiteral("hangup"));
@@ -228,6 +299,8 @@ void BM_AnswerToLineShown(benchmark::State &state)
             return;
         }
     }
+    state.counters["gui_blocked_ms"] = benchmark::Counter(blockedSum / double(state.iterations()));
+    state.counters["gui_blocked_max_ms"] = benchmark::Counter(blockedMax);
 }
 BENCHMARK(BM_AnswerToLineShown)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -239,31 +312,43 @@ void BM_HangUpClickToBye(benchmark::State &state)
         return;
     }
     double returned = 0;
+    double blockedSum = 0;
+    double blockedMax = 0;
     for (auto _ : state) {
         wdgActiveLine *line = dial(s);
-        if (!line || !waitUntil([&] { return line->getCallStatus() == 1; }, 10000)) {
+        if (!line || !runUntil([&] { return line->getCallStatus() == 1; }, 10000)) {
             state.SkipWithError("the call was not established");
             return;
         }
         // A moment of conversation, as a person would have.
-        QTest::qWait(300);
+        TurnWatch turns;
+        turns.start();
+        runUntilTime(Clock::now() + std::chrono::milliseconds(300));
         s->watch.arm("BYE ", "BYE");
         auto *button = line->findChild<QPushButton *>(QStringLiteral("btnHangup"));
         const Clock::time_point click = Clock::now();
         QTest::mouseClick(button, Qt::LeftButton);
         returned += msBetween(click, Clock::now());
         Clock::time_point bye;
-        if (!waitUntil([&] { return s->watch.seen(&bye); }, 5000)) {
+        if (!runUntil([&] { return s->watch.seen(&bye); }, 5000)) {
             state.SkipWithError("no BYE");
             return;
         }
         state.SetIterationTime(msBetween(click, bye) / 1000.0);
+        const Clock::time_point after = click + std::chrono::seconds(2);
+        runUntilTime(after);
+        turns.stop();
+        const double blocked = turns.longestGapMs(click, after);
+        blockedSum += blocked;
+        blockedMax = std::max(blockedMax, blocked);
         if (!s->window.settle() || !s->window.bed->startBaresip(true, QStringLiteral("auto"))) {
             state.SkipWithError(qPrintable(s->window.reason()));
             return;
         }
     }
     state.counters["click_returns_ms"] = benchmark::Counter(returned / double(state.iterations()));
+    state.counters["gui_blocked_ms"] = benchmark::Counter(blockedSum / double(state.iterations()));
+    state.counters["gui_blocked_max_ms"] = benchmark::Counter(blockedMax);
 }
 BENCHMARK(BM_HangUpClickToBye)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
