@@ -328,6 +328,9 @@ void ORXCoreEngine::awaitDeviceThread(VirtualDevice *device)
 
 void ORXCoreEngine::awaitPendingChange(VirtualOutputDevice *output)
 {
+    // The device may be asleep until its sound card has room again, which
+    // can be a whole packet away: it takes the change at once instead.
+    output->wakeForStep();
     awaitInSteps(m_coreLogger, "the connection change", output->getId(),
                  [output] { return !output->CDOPPending.load(); });
 }

@@ -214,13 +214,38 @@ void AudioReaderThread::processPacket()
         qDebug("Ring of %s: Current level of buffer is %lu", qPrintable(m_name),
                static_cast<unsigned long>(m_ring->getBufferedUs()));
     }
-    const int channels = m_codec->getChannels();
-    const PaError error = Pa_ReadStream(m_stream, m_rawBuffer, m_rawSamplesPerPacket / uint32_t(channels));
+    const unsigned long frames = framesPerPacket();
+    // A packet is read only once the stream holds all of it, so the read
+    // does not wait. A sound server may hold a blocking read for more than a
+    // second, and a stop of the stream waits for this thread to come round.
+    // A stream that cannot tell what it holds is read as before.
+    const long held = Pa_GetStreamReadAvailable(m_stream);
+    if (held >= 0 && static_cast<unsigned long>(held) < frames)
+        return;
+    const PaError error = Pa_ReadStream(m_stream, m_rawBuffer, frames);
     if (error != paNoError) {
         m_logger->log(0, "read() ERROR: %s", Pa_GetErrorText(error));
         return;
     }
     processInputPacket(m_encodedBytesPerPacket, false);
+}
+
+unsigned long AudioReaderThread::framesPerPacket() const
+{
+    return m_rawSamplesPerPacket / uint32_t(m_codec->getChannels());
+}
+
+uint32_t AudioReaderThread::msUntilNextStep() const
+{
+    if (!isStreamRunning())
+        return VirtualInputDevice::msUntilNextStep();
+    // Asleep until the card should have recorded the rest of a packet; a
+    // stop ends the sleep at once.
+    const long held = Pa_GetStreamReadAvailable(m_stream);
+    const unsigned long frames = framesPerPacket();
+    if (held < 0 || static_cast<unsigned long>(held) >= frames)
+        return 1;
+    return msForFrames(frames - static_cast<unsigned long>(held), m_codec->getSampleRate());
 }
 
 void AudioReaderThread::fillRing(bool delivered)

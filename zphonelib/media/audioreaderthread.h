@@ -6,9 +6,10 @@
 
 #include <atomic>
 
-// Sound-card capture: reads one packet per cycle from a blocking PortAudio
-// input stream and feeds its ring, which it keeps between 20 and 200 ms of
-// audio so that the devices reading it neither starve nor fall behind.
+// Sound-card capture: reads a packet from a blocking PortAudio input stream
+// whenever the stream holds one and feeds its ring, which it keeps between
+// 20 and 200 ms of audio so that the devices reading it neither starve nor
+// fall behind.
 class AudioReaderThread : public VirtualInputDevice
 {
     Q_OBJECT
@@ -40,6 +41,9 @@ protected:
     int openDevice() override;
     int closeDevice() override;
     void fillRing(bool delivered) override;
+    uint32_t msUntilNextStep() const override;
+    // Frames of one packet at the stream's rate.
+    unsigned long framesPerPacket() const;
     // Preload 20 ms, drain above 200 ms by one sample at a time.
     void setDejitterDefaults();
 

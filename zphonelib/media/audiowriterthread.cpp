@@ -154,6 +154,12 @@ int AudioWriterThread::openDevice()
         m_logger->log(0, "Audio Error during StartStream(): %s", Pa_GetErrorText(error));
         return kStreamNotOpened;
     }
+    // A new stream: what it holds, and a packet left over from the last
+    // one, start afresh.
+    m_largestRoom = 0;
+    m_pending.clear();
+    m_pendingOffset = 0;
+    m_pendingFrames = 0;
     return VirtualOutputDevice::openDevice();
 }
 
@@ -184,10 +190,69 @@ void AudioWriterThread::processPacket()
     processOutput();
 }
 
+unsigned long AudioWriterThread::framesPerPacket() const
+{
+    return static_cast<unsigned long>(uint64_t(m_packetTime) * uint64_t(m_codec->getSampleRate()) / 1000000u);
+}
+
+long AudioWriterThread::roomWanted() const
+{
+    // A stream whose buffer is smaller than a packet (a sound server may
+    // give one of a few milliseconds) takes each packet in parts, the
+    // next part once half the buffer has played.
+    const long frames = static_cast<long>(framesPerPacket());
+    const long wanted = m_pendingFrames > 0 ? std::min(frames, m_pendingFrames) : frames;
+    return m_largestRoom >= frames ? wanted : std::min(wanted, std::max(1L, m_largestRoom / 2));
+}
+
 bool AudioWriterThread::isTimeToOutput()
 {
-    // The blocking write waits for the sound card, which paces this device.
-    return true;
+    // A packet is written only when the stream can take it, so the write
+    // does not wait. A sound server may hold a blocking write for seconds
+    // (filling a deep buffer before it plays), and connections to the
+    // device change, and its stream stops, only when this thread comes
+    // round: whoever asked waits for that. A stream that cannot tell its
+    // room is written to as before.
+    const long room = Pa_GetStreamWriteAvailable(m_stream);
+    if (room < 0)
+        return true;
+    m_largestRoom = std::max(m_largestRoom, room);
+    if (m_pendingFrames > 0) {
+        writePending(room);
+        return false;
+    }
+    return room >= roomWanted();
+}
+
+uint32_t AudioWriterThread::msUntilNextStep() const
+{
+    if (!isStreamRunning())
+        return VirtualOutputDevice::msUntilNextStep();
+    // Asleep until the card should have played enough for the next write;
+    // a connection change or a stop ends the sleep at once.
+    const long room = Pa_GetStreamWriteAvailable(m_stream);
+    const long wanted = roomWanted();
+    if (room < 0 || room >= wanted)
+        return 1;
+    return msForFrames(static_cast<unsigned long>(wanted - room), m_codec->getSampleRate());
+}
+
+void AudioWriterThread::writePending(long room)
+{
+    const long frames = std::min(room, m_pendingFrames);
+    if (frames <= 0)
+        return;
+    const PaError error =
+        Pa_WriteStream(m_stream, m_pending.data() + m_pendingOffset, static_cast<unsigned long>(frames));
+    if (error != paNoError)
+        m_logger->log(100, "write() error: %s", Pa_GetErrorText(error));
+    m_pendingOffset += size_t(frames) * frameBytes();
+    m_pendingFrames -= frames;
+}
+
+size_t AudioWriterThread::frameBytes() const
+{
+    return size_t(m_codec->getSampleWidth()) * size_t(m_codec->getChannels());
 }
 
 void AudioWriterThread::encode()
@@ -199,8 +264,16 @@ void AudioWriterThread::consume()
 {
     if (m_paused.load() || !m_encodedBuffer)
         return;
-    const unsigned long frames = static_cast<unsigned long>(uint64_t(m_packetTime) * uint64_t(m_codec->getSampleRate())
-                                                            / 1000000u);
+    const unsigned long frames = framesPerPacket();
+    const long room = Pa_GetStreamWriteAvailable(m_stream);
+    if (room >= 0 && static_cast<unsigned long>(room) < frames) {
+        // What does not fit now goes in the following cycles.
+        m_pending.assign(m_encodedBuffer, m_encodedBuffer + frames * frameBytes());
+        m_pendingOffset = 0;
+        m_pendingFrames = static_cast<long>(frames);
+        writePending(room);
+        return;
+    }
     const PaError error = Pa_WriteStream(m_stream, m_encodedBuffer, frames);
     if (error != paNoError)
         m_logger->log(100, "write() error: %s", Pa_GetErrorText(error));

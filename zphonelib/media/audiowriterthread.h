@@ -5,9 +5,12 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <vector>
 
-// Sound-card playback: mixes its inputs and writes one packet per cycle to a
-// blocking PortAudio output stream, whose write paces the device.
+// Sound-card playback: mixes its inputs and writes one packet to a blocking
+// PortAudio output stream whenever the stream has room for it (in parts
+// when the stream's buffer is smaller than a packet); the sound card's
+// pace is the device's.
 class AudioWriterThread : public VirtualOutputDevice
 {
     Q_OBJECT
@@ -37,8 +40,24 @@ protected:
     void consume() override;
     void encode() override;
     bool isTimeToOutput() override;
+    uint32_t msUntilNextStep() const override;
 
 private:
+    // Frames of one packet at the stream's rate.
+    unsigned long framesPerPacket() const;
+    size_t frameBytes() const;
+    // Frames of room the next write waits for.
+    long roomWanted() const;
+    // Writes what fits of the packet left over from the last cycles.
+    void writePending(long room);
+
+    // Device thread: the largest room the stream has shown since it
+    // started (its buffer), and the unwritten rest of the last packet.
+    long m_largestRoom = 0;
+    std::vector<uint8_t> m_pending;
+    size_t m_pendingOffset = 0;
+    long m_pendingFrames = 0;
+
     std::atomic<bool> m_streamOpen{false};
     int32_t m_sampleWidth = 0;
     int32_t m_channels = 0;

@@ -171,11 +171,16 @@ int VirtualDevice::stopStream()
         }
         m_logger->log(100000, "Waiting for stream to close");
         qDebug("Device %p is waiting for stream to close", static_cast<void*>(this));
-        QThread::msleep(10);
+        // The thread comes round within a millisecond or two of the
+        // interrupt; a longer sleep here is only time the caller loses.
+        QThread::msleep(1);
     }
     const int result = closeDevice();
     m_DeviceIsRunning.store(false);
     m_logger->log(1000, "Decreasing stream start counter to %d", --m_StreamStartCounter);
+    // The thread sleeps out an idle wait otherwise before it sees that it is
+    // to leave, and the engine waits for it to have left.
+    wakeForStep();
     return result;
 }
 
@@ -318,6 +323,14 @@ void VirtualDevice::lowPass(uint8_t* data, uint32_t count, int channels, int wid
 uint32_t VirtualDevice::msUntilNextStep() const
 {
     return isStreamRunning() ? 1 : kIdleWaitMs;
+}
+
+uint32_t VirtualDevice::msForFrames(unsigned long frames, int rate)
+{
+    if (rate <= 0)
+        return 1;
+    const uint64_t ms = (uint64_t(frames) * 1000u + uint64_t(rate) - 1) / uint64_t(rate);
+    return uint32_t(std::clamp<uint64_t>(ms, 1, kIdleWaitMs));
 }
 
 bool VirtualDevice::waitForStep()

@@ -86,6 +86,9 @@ protected:
     // one tick. A device without an open stream only waits for it to open.
     virtual uint32_t msUntilNextStep() const;
     static constexpr uint32_t kIdleWaitMs = 100;
+    // Milliseconds that frames last at rate, rounded up, at least 1: how
+    // long a sound card takes to play or record them.
+    static uint32_t msForFrames(unsigned long frames, int rate);
     // Ends the thread and waits for it: concrete devices call it first in
     // their destructors, so no packet work runs on a half-destroyed object.
     void stopThread();

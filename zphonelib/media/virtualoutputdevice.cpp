@@ -190,7 +190,7 @@ uint32_t VirtualOutputDevice::msUntilNextStep() const
     return left > 1 ? uint32_t(left) : 1;
 }
 
-int VirtualOutputDevice::gatherInputs()
+void VirtualOutputDevice::applyPendingChanges()
 {
     if (CDOPPending.load()) {
         for (auto& slot : vectInDevices) {
@@ -210,6 +210,11 @@ int VirtualOutputDevice::gatherInputs()
         }
         CDOPPending.store(false);
     }
+}
+
+int VirtualOutputDevice::gatherInputs()
+{
+    applyPendingChanges();
     if (m_StreamStartCounter.load() == 0) {
         m_DeviceIsRunning.store(false);
         return -1;
@@ -312,6 +317,9 @@ void VirtualOutputDevice::processOutput()
         m_logger->log(1000, "VOD Timing changed! Changing parameters accordingly,");
         m_outputPeriod = m_packetTime;
     }
+    // Connection changes are taken every cycle, packet due or not: the
+    // engine's caller waits for them.
+    applyPendingChanges();
     if (!isTimeToOutput())
         return;
     const int count = gatherInputs();

@@ -66,6 +66,9 @@ protected:
     // Sleeps until the next packet is due.
     uint32_t msUntilNextStep() const override;
 
+    // Device thread: makes the slots marked by registerVid and unregisterVid
+    // take effect and clears CDOPPending.
+    void applyPendingChanges();
     int gatherInputs();
     void mixInputs(int count);
     void convertToCodecFormat();
