@@ -13,6 +13,7 @@
 
 #include <portaudio.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -40,6 +41,49 @@ public:
     using AudioReaderThread::AudioReaderThread;
     void defaults() { setDejitterDefaults(); }
     void cycle(bool delivered) { fillRing(delivered); }
+};
+
+// A playback device that tells when its stream had no room for a packet
+// (seen on its own thread, where the stream is asked).
+class ProbedPlayback : public AudioWriterThread
+{
+public:
+    using AudioWriterThread::AudioWriterThread;
+    std::atomic<bool> sawFullStream{false};
+
+protected:
+    bool isTimeToOutput() override
+    {
+        const bool room = AudioWriterThread::isTimeToOutput();
+        if (!room)
+            sawFullStream.store(true);
+        return room;
+    }
+};
+
+// Suspends or resumes the sound server's null sink; a suspended sink plays
+// nothing, so a stream to it fills and stays full.
+bool suspendSink(bool suspend)
+{
+    return QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("nullsink"),
+                                                       suspend ? QStringLiteral("1") : QStringLiteral("0")})
+        == 0;
+}
+
+// Keeps the null sink suspended for its lifetime, whatever ends the test.
+class SuspendedSink
+{
+public:
+    SuspendedSink() { m_suspended = suspendSink(true); }
+    ~SuspendedSink()
+    {
+        if (m_suspended)
+            suspendSink(false);
+    }
+    bool isSuspended() const { return m_suspended; }
+
+private:
+    bool m_suspended = false;
 };
 
 // Catches what the devices write to the process-wide device log.
@@ -89,6 +133,7 @@ private slots:
     void openErrors_data();
     void openErrors();
     void captureStreamLifecycle();
+    void changesWhileStreamIsFull();
     void toneRoundTrip_data();
     void toneRoundTrip();
 
@@ -376,6 +421,60 @@ void TestSoundDevices::captureStreamLifecycle()
             QVERIFY(capture.wait(5000));
             QCOMPARE(capture.stopStream(), -121);
         }
+    }
+    ticker.stop();
+    ticker.wait();
+}
+
+// A stream whose sound server has stopped playing stays full: a blocking
+// write to it would not return until the server plays again. Connections
+// and a stop are still taken, on the device's next step.
+void TestSoundDevices::changesWhileStreamIsFull()
+{
+    if (!m_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
+    if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        QSKIP("pactl is not installed");
+    const QString tonePath = m_dir.filePath(QStringLiteral("full.wav"));
+    {
+        QFile f(tonePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(toneWav(kToneHz, 16000, 8000));
+    }
+    SuspendedSink sink;
+    QVERIFY(sink.isSuspended());
+    TimeTicker ticker(1);
+    ticker.start();
+    {
+        FileReaderThread player(tonePath);
+        QCOMPARE(player.getOpenStatus(), 0);
+        player.setLoop(true, 0);
+        ProbedPlayback speakers(QStringLiteral("Speakers"), Pa_GetDefaultOutputDevice(), 0, 0, 0);
+        speakers.start();
+        QTRY_VERIFY_WITH_TIMEOUT(speakers.isDeviceRunning(), 5000);
+        QCOMPARE(speakers.startStream(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(speakers.sawFullStream.load(), 10000);
+
+        player.start();
+        QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceRunning(), 5000);
+        QCOMPARE(player.startStream(), 0);
+        QCOMPARE(speakers.registerVid(&player), 0);
+        speakers.CDOPPending.store(true);
+        speakers.wakeForStep();
+        QTRY_VERIFY_WITH_TIMEOUT(!speakers.CDOPPending.load(), 5000);
+        QCOMPARE(speakers.connectedInput(0), &player);
+
+        QCOMPARE(speakers.unregisterVid(&player), 0);
+        speakers.CDOPPending.store(true);
+        speakers.wakeForStep();
+        QTRY_VERIFY_WITH_TIMEOUT(!speakers.CDOPPending.load(), 5000);
+        QCOMPARE(speakers.connectedInput(0), static_cast<VirtualInputDevice*>(nullptr));
+        QCOMPARE(player.stopStream(), 0);
+        QVERIFY(player.wait(5000));
+
+        QCOMPARE(speakers.stopStream(), 0);
+        QVERIFY(speakers.wait(5000));
+        QVERIFY(!speakers.isStreamOpen());
     }
     ticker.stop();
     ticker.wait();
