@@ -157,6 +157,7 @@ int AudioWriterThread::openDevice()
     // A new stream: what it holds, and a packet left over from the last
     // one, start afresh.
     m_largestRoom = 0;
+    m_roomAfterWrite = -1;
     m_pending.clear();
     m_pendingOffset = 0;
     m_pendingFrames = 0;
@@ -217,11 +218,16 @@ bool AudioWriterThread::isTimeToOutput()
     if (room < 0)
         return true;
     m_largestRoom = std::max(m_largestRoom, room);
+    // A stream that has played nothing since the last write may be waiting
+    // for a full buffer before it starts: it is topped up with what fits.
+    const bool stalled = room > 0 && room == m_roomAfterWrite;
+    const bool write = stalled || room >= roomWanted();
     if (m_pendingFrames > 0) {
-        writePending(room);
+        if (write)
+            writePending(room);
         return false;
     }
-    return room >= roomWanted();
+    return write;
 }
 
 uint32_t AudioWriterThread::msUntilNextStep() const
@@ -248,6 +254,7 @@ void AudioWriterThread::writePending(long room)
         m_logger->log(100, "write() error: %s", Pa_GetErrorText(error));
     m_pendingOffset += size_t(frames) * frameBytes();
     m_pendingFrames -= frames;
+    m_roomAfterWrite = room - frames;
 }
 
 size_t AudioWriterThread::frameBytes() const
@@ -277,4 +284,5 @@ void AudioWriterThread::consume()
     const PaError error = Pa_WriteStream(m_stream, m_encodedBuffer, frames);
     if (error != paNoError)
         m_logger->log(100, "write() error: %s", Pa_GetErrorText(error));
+    m_roomAfterWrite = room >= 0 ? room - static_cast<long>(frames) : -1;
 }

@@ -52,8 +52,10 @@ private:
     void writePending(long room);
 
     // Device thread: the largest room the stream has shown since it
-    // started (its buffer), and the unwritten rest of the last packet.
+    // started (its buffer), the room its last write left, and the
+    // unwritten rest of the last packet.
     long m_largestRoom = 0;
+    long m_roomAfterWrite = -1;
     std::vector<uint8_t> m_pending;
     size_t m_pendingOffset = 0;
     long m_pendingFrames = 0;
