@@ -198,12 +198,13 @@ unsigned long AudioWriterThread::framesPerPacket() const
 
 long AudioWriterThread::roomWanted() const
 {
-    // A stream whose buffer is smaller than a packet (a sound server may
-    // give one of a few milliseconds) takes each packet in parts, the
-    // next part once half the buffer has played.
+    // A packet, or a quarter of the stream's buffer when that is less: the
+    // buffer stays at least three quarters full, so a late wake-up does not
+    // let the card run dry. A buffer smaller than a packet (a sound server
+    // may give one of a few milliseconds) takes each packet in parts.
     const long frames = static_cast<long>(framesPerPacket());
     const long wanted = m_pendingFrames > 0 ? std::min(frames, m_pendingFrames) : frames;
-    return m_largestRoom >= frames ? wanted : std::min(wanted, std::max(1L, m_largestRoom / 2));
+    return std::min(wanted, std::max(1L, m_largestRoom / 4));
 }
 
 bool AudioWriterThread::isTimeToOutput()
