@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include "calls/callertextelider.h"
 #include "calls/callsresources.h"
 
 namespace {
@@ -43,6 +44,10 @@ wdgActiveLine::wdgActiveLine(int mode, bool dualRingEnabled, bool phoneApiAvaila
     btnDualRing->hide();
     btnDualRing->setEnabled(false);
     btnCancelTransfer->hide();
+    // A long caller must not widen the line, and with it the whole window,
+    // past the screen's edge: the caller takes the width the window gives
+    // and showSpeaker() fits the text into it.
+    lblSpeaker->setSizePolicy(QSizePolicy::Ignored, lblSpeaker->sizePolicy().verticalPolicy());
 
     if (m_mode != 2) {
         setZctiMode(phoneApiAvailable);
@@ -97,7 +102,35 @@ void wdgActiveLine::setSpeakerName(const QString &name)
 {
     qCDebug(DebugTraces::gui) << "Setting speakerName " + name + " for line " + QString::number(m_lineId);
     m_speakerName = name;
-    lblSpeaker->setText(QString(name).remove(QStringLiteral("0*")));
+    showSpeaker();
+}
+
+QString wdgActiveLine::shownSpeaker() const
+{
+    return QString(m_speakerName).remove(QStringLiteral("0*"));
+}
+
+void wdgActiveLine::showSpeaker()
+{
+    const QString whole = shownSpeaker();
+    // Until it is laid out on screen the label has no width of its own.
+    const QString shown = isVisible() ? CallerTextElider::elide(whole, lblSpeaker->fontMetrics(),
+                                                                 lblSpeaker->contentsRect().width())
+                                      : whole;
+    lblSpeaker->setText(shown);
+    lblSpeaker->setToolTip(shown != whole ? whole : QString());
+}
+
+void wdgActiveLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showSpeaker();
+}
+
+void wdgActiveLine::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showSpeaker();
 }
 
 QString wdgActiveLine::getSpeakerName() const
@@ -325,7 +358,8 @@ void wdgActiveLine::cancelTransfer()
 
 void wdgActiveLine::updateAccessibilityDescription()
 {
-    btnUnattendTransfer->setAccessibleName(lblCallStatus->text() + QStringLiteral(" con ") + lblSpeaker->text()
+    // The caller whole, as the label shows it when it has the room.
+    btnUnattendTransfer->setAccessibleName(lblCallStatus->text() + QStringLiteral(" con ") + shownSpeaker()
                                            + QStringLiteral("Trasferisci senza offerta"));
 }
 

@@ -90,9 +90,13 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void setCallButtonsEnabled(bool enabled);
+    QString shownSpeaker() const;
+    void showSpeaker();
 
     qulonglong m_lineId = 99999999;
     int m_mode;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "calls/wdgactiveline.h"
 #include "calltesthelpers.h"
@@ -207,6 +208,49 @@ private slots:
 
         w.setPeakLevel(42);
         QCOMPARE(child<QProgressBar>(w, "barPeakLevel")->value(), 42);
+    }
+
+    // A caller longer than the line (the window keeps its width): the line
+    // does not ask for more room than the window has, the text is shortened
+    // and the whole caller is in the tooltip; the number stays whole.
+    void longSpeakerFitsTheLine_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("number then name")
+            << "00390698765432101 - Bartolomeo Francescantonio Della Valle-Castiglione Bonaventura"
+            << "00390698765432101 - Bartolomeo";
+        QTest::newRow("name, number below")
+            << "\"Bartolomeo Francescantonio Della Valle-Castiglione Bonaventura\"\n0*00390698765432101"
+            << "\n00390698765432101";
+    }
+    void longSpeakerFitsTheLine()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, kept);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *line = new wdgActiveLine(1, false, false, 1, -1);
+        layout->addWidget(line);
+        line->setCallStatus(1);
+        line->setSpeakerName(given);
+        window.resize(420, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(window.minimumSizeHint().width() <= 420, qPrintable(QString::number(window.minimumSizeHint().width())));
+        QCOMPARE(window.width(), 420);
+        auto *speaker = child<QLabel>(*line, "lblSpeaker");
+        const QString whole = QString(given).remove(QStringLiteral("0*"));
+        QTRY_VERIFY(speaker->text() != whole);
+        for (const QString &row : speaker->text().split(QLatin1Char('\n')))
+            QVERIFY2(speaker->fontMetrics().horizontalAdvance(row) <= speaker->contentsRect().width(), qPrintable(row));
+        QVERIFY2(speaker->text().contains(kept), qPrintable(speaker->text()));
+        QCOMPARE(speaker->toolTip(), whole);
+        QCOMPARE(line->getSpeakerName(), given);
+        // Wide enough, the whole caller shows again.
+        window.resize(1400, 120);
+        QTRY_COMPARE(speaker->text(), whole);
+        QCOMPARE(speaker->toolTip(), QString());
     }
 
     void duration_data()
