@@ -6,19 +6,47 @@
 #include <QStyleOption>
 #include <QTime>
 
+#include "calls/callertextelider.h"
+
 wdgOnHoldLine::wdgOnHoldLine(qulonglong lineId, const QString &remoteChannel, QWidget *parent)
     : QWidget(parent),
       m_lineId(lineId),
       m_remoteChannel(remoteChannel)
 {
     setupUi(this);
+    // A long held party must not widen the line, and with it the window,
+    // past the screen's edge: showSpeaker() fits the text to the room left.
+    lblSpeaker->setSizePolicy(QSizePolicy::Ignored, lblSpeaker->sizePolicy().verticalPolicy());
     connect(this, &wdgOnHoldLine::clicked, this, &wdgOnHoldLine::holdCall);
     adjustSize();
 }
 
 void wdgOnHoldLine::setSpeakerName(const QString &name)
 {
-    lblSpeaker->setText(name);
+    m_speakerName = name;
+    showSpeaker();
+}
+
+void wdgOnHoldLine::showSpeaker()
+{
+    // Until it is laid out on screen the label has no width of its own.
+    const QString shown = isVisible() ? CallerTextElider::elide(m_speakerName, lblSpeaker->fontMetrics(),
+                                                                 lblSpeaker->contentsRect().width())
+                                      : m_speakerName;
+    lblSpeaker->setText(shown);
+    lblSpeaker->setToolTip(shown != m_speakerName ? m_speakerName : QString());
+}
+
+void wdgOnHoldLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showSpeaker();
+}
+
+void wdgOnHoldLine::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showSpeaker();
 }
 
 void wdgOnHoldLine::setAccountInfo(const QString &account)
@@ -48,7 +76,7 @@ void wdgOnHoldLine::focusInEvent(QFocusEvent *event)
 {
     event->accept();
     lblCallStatus->setFocus(Qt::OtherFocusReason);
-    const QString text = lblCallStatus->text() + QStringLiteral(" da ") + lblSpeaker->text();
+    const QString text = lblCallStatus->text() + QStringLiteral(" da ") + m_speakerName;
     lblCallStatus->setAccessibleName(text);
     lblCallStatus->setAccessibleDescription(text);
 }

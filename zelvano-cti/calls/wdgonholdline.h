@@ -32,8 +32,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void showSpeaker();
+
     qulonglong m_lineId;
     QString m_remoteChannel;
+    QString m_speakerName;
 };

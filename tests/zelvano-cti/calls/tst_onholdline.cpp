@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "calls/wdgonholdline.h"
 #include "calltesthelpers.h"
@@ -106,6 +107,33 @@ private slots:
         QSignalSpy resume(&w, &wdgOnHoldLine::sigHoldCall);
         w.holdCall();
         QCOMPARE(resume.at(0).at(0).toULongLong(), 12ULL);
+    }
+
+    // A held party longer than the line (the window keeps its width): the
+    // line does not ask for more room than the window has, the text is
+    // shortened before its number, and the tooltip names the party whole.
+    void longSpeakerFitsTheLine()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *held = new wdgOnHoldLine(3, QString());
+        layout->addWidget(held);
+        const QString party =
+            QStringLiteral("Bartolomeo Francescantonio Della Valle-Castiglione Bonaventura 00390698765432101");
+        held->setSpeakerName(party);
+        window.resize(420, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY2(window.minimumSizeHint().width() <= 420, qPrintable(QString::number(window.minimumSizeHint().width())));
+        auto *speaker = child<QLabel>(*held, "lblSpeaker");
+        QTRY_VERIFY(speaker->text() != party);
+        QVERIFY(speaker->fontMetrics().horizontalAdvance(speaker->text()) <= speaker->contentsRect().width());
+        QVERIFY2(speaker->text().endsWith(QStringLiteral(" 00390698765432101")), qPrintable(speaker->text()));
+        QCOMPARE(speaker->toolTip(), party);
+        // Wide enough, the whole party shows again.
+        window.resize(1400, 60);
+        QTRY_COMPARE(speaker->text(), party);
+        QCOMPARE(speaker->toolTip(), QString());
     }
 
     void focusMovesToStatusLabel()
