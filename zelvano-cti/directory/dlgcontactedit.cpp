@@ -55,6 +55,9 @@ void DlgContactEdit::setContact(const QString &name, const QString &surname, con
     ui->txtDivision->setText(division);
     ui->txtTelNum->setText(telNum);
     ui->txtEmail->setText(email);
+    // The fields are narrow: a long text shows from its start, not its end.
+    for (QLineEdit *field : {ui->txtName, ui->txtSurname, ui->txtCompany, ui->txtDivision, ui->txtTelNum, ui->txtEmail})
+        field->home(false);
 }
 
 void DlgContactEdit::clearFields()
@@ -65,6 +68,7 @@ void DlgContactEdit::clearFields()
 void DlgContactEdit::setTelNum(const QString &telNum)
 {
     ui->txtTelNum->setText(telNum);
+    ui->txtTelNum->home(false);
 }
 
 void DlgContactEdit::setTitle(const QString &title)

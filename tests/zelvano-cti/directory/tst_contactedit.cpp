@@ -23,6 +23,7 @@ private slots:
     void save();
     void typingIsFiltered();
     void fieldsAndTitle();
+    void longTextsShowTheirStart();
     void cancelRejects();
     void form();
 
@@ -145,6 +146,33 @@ void TestContactEdit::fieldsAndTitle()
     dialog.setTitle(QStringLiteral("Aggiorna contatto"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Aggiorna contatto"));
     QCOMPARE(group->title(), QStringLiteral("Aggiorna contatto"));
+}
+
+// The dialog has a fixed, narrow width: a contact's long texts must show
+// from their first letter, not their last (the start of a name tells whom
+// the user edits), while the whole text stays in the field.
+void TestContactEdit::longTextsShowTheirStart()
+{
+    DlgContactEdit dialog;
+    const QStringList texts = {QStringLiteral("Bartolomeo Francescantonio"),
+                               QStringLiteral("Della Valle-Castiglione Bonaventura"),
+                               QStringLiteral("Società Cooperativa Agricola Bergamasca"),
+                               QStringLiteral("Amministrazione e contabilità"), QStringLiteral("00390698765432101"),
+                               QStringLiteral("bartolomeo.dellavalle@cooperativa-bergamasca.it")};
+    dialog.setContact(texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4), texts.at(5));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const char *fields[] = {"txtName", "txtSurname", "txtCompany", "txtDivision", "txtTelNum", "txtEmail"};
+    for (int i = 0; i < 6; ++i) {
+        auto *edit = dialog.findChild<QLineEdit *>(QLatin1String(fields[i]));
+        QCOMPARE(edit->text(), texts.at(i));
+        // The field is too narrow for the text, so only its start shows.
+        QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());
+        QVERIFY2(edit->cursorPosition() == 0, fields[i]);
+    }
+    dialog.setTelNum(QStringLiteral("0039069876543210123456"));
+    auto *tel = dialog.findChild<QLineEdit *>(QStringLiteral("txtTelNum"));
+    QCOMPARE(tel->cursorPosition(), 0);
 }
 
 void TestContactEdit::cancelRejects()
