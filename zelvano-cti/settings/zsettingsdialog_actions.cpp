@@ -2,8 +2,10 @@
 // the small editor that adds, changes and deletes them.
 #include "settings/zsettingsdialog.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QStandardItemModel>
+#include <QStyle>
 
 #include "settings/zmessageboxes.h"
 #include "ui_zsettingsdialog.h"
@@ -33,12 +35,21 @@ void ZSettingsDialog::resetActionsTable()
     if (table->model() != m_actionsModel)
         table->setModel(m_actionsModel);
     QHeaderView *header = table->horizontalHeader();
-    // The two code columns are narrower than the style's usual minimum.
+    // The two code columns are narrower than the style's usual minimum, but
+    // never narrower than their longest code: a cut code reads "U…".
     header->setMinimumSectionSize(30);
+    const QFontMetrics metrics(table->font());
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1) + 1;
+    auto codeWidth = [&metrics, margin](std::initializer_list<const char *> codes) {
+        int width = 30;
+        for (const char *code : codes)
+            width = qMax(width, metrics.horizontalAdvance(QLatin1String(code)) + margin);
+        return width;
+    };
     header->setSectionResizeMode(ColEvent, QHeaderView::Fixed);
-    header->resizeSection(ColEvent, 30);
+    header->resizeSection(ColEvent, codeWidth({"IN", "RIS", "FIN"}));
     header->setSectionResizeMode(ColType, QHeaderView::Fixed);
-    header->resizeSection(ColType, 30);
+    header->resizeSection(ColType, codeWidth({"URL", "EXE"}));
     header->setSectionResizeMode(ColText, QHeaderView::Stretch);
     header->setStretchLastSection(true);
 }

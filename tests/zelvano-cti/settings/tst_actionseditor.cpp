@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -114,8 +115,18 @@ void TestActionsEditor::startState()
                  tips.at(c));
     }
     QHeaderView *header = page.table()->horizontalHeader();
-    QCOMPARE(header->sectionSize(0), 30);
-    QCOMPARE(header->sectionSize(1), 30);
+    // Narrow, fixed code columns, yet wide enough for every code in full
+    // (a cut code shows as "U…" and says nothing).
+    const int margin = 2 * (page.table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, page.table()) + 1);
+    const QFontMetrics metrics(page.table()->font());
+    const QStringList codes[2] = {{"IN", "RIS", "FIN"}, {"URL", "EXE"}};
+    for (int c = 0; c < 2; ++c) {
+        QCOMPARE(header->sectionResizeMode(c), QHeaderView::Fixed);
+        QVERIFY(header->sectionSize(c) >= 30);
+        QVERIFY(header->sectionSize(c) <= 60);
+        for (const QString &code : codes[c])
+            QVERIFY2(metrics.horizontalAdvance(code) + margin <= header->sectionSize(c), qPrintable(code));
+    }
     QCOMPARE(header->sectionResizeMode(2), QHeaderView::Stretch);
     QCOMPARE(page.table()->selectionBehavior(), QAbstractItemView::SelectRows);
 }
