@@ -26,11 +26,12 @@ public:
         QSslConfiguration::setDefaultConfiguration(config);
     }
 
-    // The settings file of a user in the given operating mode.
-    void writeSettings(int mode, const QByteArray &extraGui = QByteArray())
+    // The settings file of a user in the given operating mode (and
+    // language: 0 Italian, 1 English, 2 Spanish).
+    void writeSettings(int mode, const QByteArray &extraGui = QByteArray(), int language = 0)
     {
         home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=" + QByteArray::number(mode)
-                       + "\nLanguage=0\n[GUI]\nx=10\ny=10\n" + extraGui);
+                       + "\nLanguage=" + QByteArray::number(language) + "\n[GUI]\nx=10\ny=10\n" + extraGui);
     }
 
     SettingsTestHome home;

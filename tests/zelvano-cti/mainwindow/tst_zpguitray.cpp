@@ -82,11 +82,13 @@ private slots:
     void iconEmbeddedWithStateTooltip();
     void contextMenuEntriesDriveTheWindow();
     void closeHidesToTheTrayWithAMessage();
+    void hiddenToTheTrayMessageInEveryLanguage_data();
+    void hiddenToTheTrayMessageInEveryLanguage();
     void trayActivationRestoresTheWindow();
     void withoutTrayCloseMinimises();
 
 private:
-    bool startLoggedIn();
+    bool startLoggedIn(int language = 0);
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
 
     TrayDisplay *m_display;
@@ -123,9 +125,9 @@ void TestZPGuiTray::cleanup()
     m_env.reset();
 }
 
-bool TestZPGuiTray::startLoggedIn()
+bool TestZPGuiTray::startLoggedIn(int language)
 {
-    m_env->writeSettings(0);
+    m_env->writeSettings(0, QByteArray(), language);
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands))
@@ -260,6 +262,30 @@ void TestZPGuiTray::closeHidesToTheTrayWithAMessage()
     QTRY_VERIFY(!m_gui->isVisible());
 }
 
+// The message reads as a sentence in every language: the menu entry's
+// name is followed by a blank before the rest of the sentence.
+void TestZPGuiTray::hiddenToTheTrayMessageInEveryLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << 1
+                             << "ZelvanoCTI will keep running in the background. \n"
+                                "To quit the program, choose \"Quit\" from the application's context menu.";
+    QTest::newRow("Spanish") << 2
+                             << "ZelvanoCTI seguirá ejecutándose en segundo plano. \n"
+                                "Para salir del programa, seleccione la opción \"Salir\" del menú contextual de "
+                                "la aplicación.";
+}
+
+void TestZPGuiTray::hiddenToTheTrayMessageInEveryLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QVERIFY(startLoggedIn(language));
+    QVERIFY(!m_gui->close());
+    QTRY_COMPARE(balloonTexts(), QStringList({QStringLiteral("ZelvanoCTI"), text}));
+}
+
 void TestZPGuiTray::trayActivationRestoresTheWindow()
 {
     QVERIFY(startLoggedIn());
@@ -306,6 +332,12 @@ void TestZPGuiTray::withoutTrayCloseMinimises()
     QVERIFY(m_gui->isMinimized());
 }
 
+// The translations are the program's resources, in the program-entry area.
+static void initTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
 // The X server has to run before the application object connects to it.
 int main(int argc, char **argv)
 {
@@ -321,6 +353,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    initTranslations();
     TestZPGuiTray test(&display, unavailable);
     return QTest::qExec(&test, argc, argv);
 }

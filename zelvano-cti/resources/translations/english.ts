@@ -429,7 +429,7 @@ in mode </translation>
     </message>
     <message>
         <source>dal menu contestuale della applicazione.</source>
-        <translation>from the application's context menu.</translation>
+        <translation> from the application's context menu.</translation>
     </message>
     <message>
         <source>Coda: </source>

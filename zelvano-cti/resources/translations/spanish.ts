@@ -429,7 +429,7 @@ en modo </translation>
     </message>
     <message>
         <source>dal menu contestuale della applicazione.</source>
-        <translation>del menú contextual de la aplicación.</translation>
+        <translation> del menú contextual de la aplicación.</translation>
     </message>
     <message>
         <source>Coda: </source>
