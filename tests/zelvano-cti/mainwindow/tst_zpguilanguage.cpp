@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
 
@@ -41,6 +42,8 @@ private slots:
     void everyLanguageShowsItsFlag();
     void directoryTabsFitTheWindow_data();
     void directoryTabsFitTheWindow();
+    void serverErrorsInTheStoredLanguage_data();
+    void serverErrorsInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -275,6 +278,53 @@ void TestZPGuiLanguage::directoryTabsFitTheWindow()
                                 .arg(tab.right())
                                 .arg(bar->width())));
     }
+}
+
+// The PBX's refusals reach the user in the window's language, the
+// server's own words after the prefix.
+void TestZPGuiLanguage::serverErrorsInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("callError");
+    QTest::addColumn<QString>("bookError");
+    QTest::addColumn<QString>("noNumber");
+    QTest::newRow("Italian") << 0 << "Si è verificato un errore nella richiesta di chiamata: Numero non valido"
+                             << "Si è verificato un errore nella modifica della rubrica: Numero non valido"
+                             << "num. non valido";
+    QTest::newRow("English") << 1 << "An error occurred in the call request: Numero non valido"
+                             << "An error occurred while changing the phonebook: Numero non valido"
+                             << "invalid no.";
+    QTest::newRow("Spanish") << 2 << "Se ha producido un error en la solicitud de llamada: Numero non valido"
+                             << "Se ha producido un error al modificar la agenda: Numero non valido"
+                             << "núm. no válido";
+}
+
+void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, callError);
+    QFETCH(QString, bookError);
+    QFETCH(QString, noNumber);
+    LoggedInWindow w;
+    w.language = language;
+    QVERIFY(w.start(0));
+    QSignalSpy errors(ZPGuiTestAccess(w.gui.get()).ctiLib(), &ZCtiLib::sigApiRestErrorReceived);
+    const QString error = QStringLiteral("<error><code>3</code><message>Numero non valido</message></error>");
+    for (const char *request : {"click2call", "sms", "contact"})
+        w.send(QStringLiteral("<zpbx_response><%1>1</%1>%2</zpbx_response>").arg(QLatin1String(request), error));
+    QTRY_COMPARE(errors.count(), 3);
+    QCOMPARE(errors.at(0).at(0).toString(), callError);
+    QCOMPARE(errors.at(1).at(0).toString(), callError);
+    QCOMPARE(errors.at(2).at(0).toString(), bookError);
+
+    // A call of a caller without a number, in the call log.
+    QStringList shown;
+    QObject::connect(ZPGuiTestAccess(w.gui.get()).ctiLib(), &ZCtiLib::cdrParsed, w.gui.get(),
+                     [&shown](QStandardItemModel *model) { shown << model->item(0, 1)->text(); },
+                     Qt::DirectConnection);
+    w.send(QStringLiteral("<CallList><Call><Caller></Caller><Called>201</Called><Status>3</Status>"
+                          "<Direction>1</Direction><Date>2026-12-01 11:30</Date><Duration>0</Duration></Call></CallList>"));
+    QTRY_COMPARE(shown, QStringList({noNumber}));
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

@@ -129,6 +129,21 @@ Please contact your system administrator to fix the problem.</translation>
     </message>
 </context>
 <context>
+    <name>ZCtiLib</name>
+    <message>
+        <source>Si è verificato un errore nella modifica della rubrica: </source>
+        <translation>An error occurred while changing the phonebook: </translation>
+    </message>
+    <message>
+        <source>Si è verificato un errore nella richiesta di chiamata: </source>
+        <translation>An error occurred in the call request: </translation>
+    </message>
+    <message>
+        <source>num. non valido</source>
+        <translation>invalid no.</translation>
+    </message>
+</context>
+<context>
     <name>ZPEngine</name>
     <message>
         <source>Il device audio per il microfono indicato nelle impostazioni non ha risposto correttamente.

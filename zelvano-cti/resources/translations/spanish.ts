@@ -129,6 +129,21 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
     </message>
 </context>
 <context>
+    <name>ZCtiLib</name>
+    <message>
+        <source>Si è verificato un errore nella modifica della rubrica: </source>
+        <translation>Se ha producido un error al modificar la agenda: </translation>
+    </message>
+    <message>
+        <source>Si è verificato un errore nella richiesta di chiamata: </source>
+        <translation>Se ha producido un error en la solicitud de llamada: </translation>
+    </message>
+    <message>
+        <source>num. non valido</source>
+        <translation>núm. no válido</translation>
+    </message>
+</context>
+<context>
     <name>ZPEngine</name>
     <message>
         <source>Il device audio per il microfono indicato nelle impostazioni non ha risposto correttamente.
