@@ -95,7 +95,19 @@ wdgActiveLine::~wdgActiveLine()
 void wdgActiveLine::setQueueInfo(const QString &text)
 {
     m_queueInfo = text;
-    lblQueueInfo->setText(text);
+    showQueueInfo();
+}
+
+void wdgActiveLine::showQueueInfo()
+{
+    // The queue text has a narrow place of its own, at most as wide as the
+    // label may grow: a long queue name ends in an ellipsis there rather
+    // than being cut mid-letter at its edge.
+    const QMargins margins = lblQueueInfo->contentsMargins();
+    const int room = lblQueueInfo->maximumWidth() - margins.left() - margins.right() - 2 * lblQueueInfo->margin();
+    const QString shown = lblQueueInfo->fontMetrics().elidedText(m_queueInfo, Qt::ElideRight, room);
+    lblQueueInfo->setText(shown);
+    lblQueueInfo->setToolTip(shown != m_queueInfo ? m_queueInfo : QString());
 }
 
 void wdgActiveLine::setSpeakerName(const QString &name)

@@ -97,6 +97,7 @@ private:
     void setCallButtonsEnabled(bool enabled);
     QString shownSpeaker() const;
     void showSpeaker();
+    void showQueueInfo();
 
     qulonglong m_lineId = 99999999;
     int m_mode;

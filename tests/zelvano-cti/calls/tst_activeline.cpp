@@ -253,6 +253,41 @@ private slots:
         QCOMPARE(speaker->toolTip(), QString());
     }
 
+    // A queue name longer than the room of the queue text ends in an
+    // ellipsis (it was cut mid-letter at the label's edge); the tooltip and
+    // the line's record keep it whole.
+    void longQueueInfoEndsInAnEllipsis()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *line = new wdgActiveLine(2, false, false, 1, -1);
+        layout->addWidget(line);
+        line->setCallStatus(1);
+        line->setSpeakerName(QStringLiteral("201"));
+        const QString queue = QStringLiteral("Coda: Assistenza clienti premium Lombardia");
+        line->setQueueInfo(queue);
+        window.resize(440, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *label = child<QLabel>(*line, "lblQueueInfo");
+        QTRY_VERIFY(label->text() != queue);
+        QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY2(label->text().startsWith(QStringLiteral("Coda: Assist")), qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QCOMPARE(label->toolTip(), queue);
+        QCOMPARE(line->getQueueInfo(), queue);
+        // A short name shows whole, without a tooltip; a long one after it
+        // still gets the whole room of the queue text.
+        line->setQueueInfo(QStringLiteral("Coda: Vendite"));
+        QCOMPARE(label->text(), QStringLiteral("Coda: Vendite"));
+        QCOMPARE(label->toolTip(), QString());
+        QTest::qWait(20);
+        line->setQueueInfo(queue);
+        QTRY_VERIFY(label->width() > label->fontMetrics().horizontalAdvance(QStringLiteral("Coda: Vendite")));
+        QVERIFY2(label->text().startsWith(QStringLiteral("Coda: Assist")), qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+    }
+
     void duration_data()
     {
         QTest::addColumn<int>("seconds");
