@@ -9,6 +9,7 @@
 
 #include "pulsenullsink.h"
 
+#include <QStandardPaths>
 #include <QTest>
 
 #include <portaudio.h>
