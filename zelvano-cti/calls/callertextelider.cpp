@@ -1,6 +1,7 @@
 #include "calls/callertextelider.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QStringList>
 
 namespace {
@@ -41,4 +42,13 @@ QString CallerTextElider::elideLine(const QString &line, const QFontMetrics &met
             return metrics.elidedText(line.left(blank), Qt::ElideRight, width - numberWidth) + number;
     }
     return metrics.elidedText(line, Qt::ElideRight, width);
+}
+
+void CallerTextElider::showIn(QLabel *label, const QString &text)
+{
+    const QString shown = label->isVisible()
+        ? elide(text, label->fontMetrics(), label->contentsRect().width())
+        : text;
+    label->setText(shown);
+    label->setToolTip(shown != text ? text : QString());
 }

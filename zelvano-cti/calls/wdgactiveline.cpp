@@ -124,13 +124,7 @@ QString wdgActiveLine::shownSpeaker() const
 
 void wdgActiveLine::showSpeaker()
 {
-    const QString whole = shownSpeaker();
-    // Until it is laid out on screen the label has no width of its own.
-    const QString shown = isVisible() ? CallerTextElider::elide(whole, lblSpeaker->fontMetrics(),
-                                                                 lblSpeaker->contentsRect().width())
-                                      : whole;
-    lblSpeaker->setText(shown);
-    lblSpeaker->setToolTip(shown != whole ? whole : QString());
+    CallerTextElider::showIn(lblSpeaker, shownSpeaker());
 }
 
 void wdgActiveLine::resizeEvent(QResizeEvent *event)

@@ -74,13 +74,7 @@ void wdgIncomingCallLine::showCaller()
     // Centred in a label narrower than itself the text would lose both
     // ends, the number among them: it is shortened to the label instead,
     // whole in the tooltip.
-    const QString whole = QString(m_callerNum).remove(QStringLiteral("0*"));
-    // Until it is laid out on screen the label has no width of its own.
-    const QString shown = isVisible() ? CallerTextElider::elide(whole, lblCallee->fontMetrics(),
-                                                                 lblCallee->contentsRect().width())
-                                      : whole;
-    lblCallee->setText(shown);
-    lblCallee->setToolTip(shown != whole ? whole : QString());
+    CallerTextElider::showIn(lblCallee, QString(m_callerNum).remove(QStringLiteral("0*")));
 }
 
 void wdgIncomingCallLine::resizeEvent(QResizeEvent *event)

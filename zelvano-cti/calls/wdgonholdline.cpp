@@ -29,12 +29,7 @@ void wdgOnHoldLine::setSpeakerName(const QString &name)
 
 void wdgOnHoldLine::showSpeaker()
 {
-    // Until it is laid out on screen the label has no width of its own.
-    const QString shown = isVisible() ? CallerTextElider::elide(m_speakerName, lblSpeaker->fontMetrics(),
-                                                                 lblSpeaker->contentsRect().width())
-                                      : m_speakerName;
-    lblSpeaker->setText(shown);
-    lblSpeaker->setToolTip(shown != m_speakerName ? m_speakerName : QString());
+    CallerTextElider::showIn(lblSpeaker, m_speakerName);
 }
 
 void wdgOnHoldLine::resizeEvent(QResizeEvent *event)
