@@ -20,25 +20,35 @@
 set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 
-# The longest tests with their usual run time in seconds on a loaded machine:
-# ctest starts them first, so that a parallel run does not end waiting on
-# one of them. Other tests keep ctest's own order.
+# The longest tests with their run time in seconds in the sanitizer build,
+# the slowest, on a loaded machine: ctest starts them first, so that a
+# parallel run does not end waiting on one of them. Other tests keep ctest's
+# own order.
 set(ZELVANO_LONG_TESTS
-    test_devapi 90
-    tst_engine_e2e 55
-    tst_callapirefusals 45
-    tst_siphandler 32
-    tst_enginesip 32
-    tst_zpengine_tones 32
-    tst_zpengine_calls 32
+    test_devapi 76
+    tst_engine_e2e 75
+    tst_softphonewindow_calls 71
+    tst_callapirefusals 63
+    tst_enginesip 46
+    tst_siphandler 44
+    tst_servicecodes 43
+    tst_directoryslots 42
+    tst_softphonewindow_start 42
+    tst_windowcalls 42
+    tst_malformedsip 38
+    tst_windowcallstart 35
+    tst_zpengine_calls 34
+    tst_softphonewindow_outgoing 32
+    tst_softphonewindow_notices 32
+    tst_windowchat 31
+    tst_zpguisession 30
     tst_zpengine_devices 30
-    tst_zpengine_headset 22
-    tst_zpengine_account 20
-    tst_callapisip 20
-    tst_malformedsip 19
-    tst_snomphoneapi 19
-    test_rtpcall 18
-    test_sounddevices 17)
+    tst_callapisip 30
+    tst_zpengine_account 29
+    tst_softphonewindow_failedstart 28
+    tst_zpengine_headset 27
+    tst_contextmenus 26
+    tst_zpengine_tones 25)
 
 function(_zelvano_test_env out)
     set(env ${ARGN})

@@ -65,26 +65,34 @@ report_reruns() {
     fi
 }
 
-# Runs a shell function in the background at the lowest priority, its output
-# kept in a log until it is awaited.
-background_pid=
-background_log=
+# Runs a shell script in the background at the lowest priority, its output
+# kept in a log until it is awaited; the script stops at its first failing
+# command. Several can run at once, each under its own name.
+declare -A background_pid=()
 background() {
-    background_log="$root/build/background-$1.log"
+    local name="$1"
     mkdir -p "$root/build"
-    (nice -n 19 bash -c "$(declare -f configure build); root='$root'; jobs='$jobs'; every_pass=(${every_pass[*]@Q}); $2") \
-        >"$background_log" 2>&1 &
-    background_pid=$!
+    (nice -n 19 bash -c "set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; every_pass=(${every_pass[*]@Q}); $2") \
+        >"$root/build/background-$name.log" 2>&1 &
+    background_pid[$name]=$!
 }
 
 await() {
-    local status=0
-    wait "$background_pid" || status=$?
-    cat "$background_log"
+    local name="$1" status=0
+    wait "${background_pid[$name]}" || status=$?
+    cat "$root/build/background-$name.log"
     if [ "$status" -ne 0 ]; then
-        echo "background build failed with status $status" >&2
+        echo "background build $name failed with status $status" >&2
         exit "$status"
     fi
+}
+
+# Waits until a background script has made the given file or has ended.
+await_file() {
+    local name="$1" file="$2"
+    while [ ! -e "$file" ] && kill -0 "${background_pid[$name]}" 2>/dev/null; do
+        sleep 1
+    done
 }
 
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
@@ -94,24 +102,37 @@ rm -f "$root/build/reruns.txt"
 configure normal -DZELVANO_WERROR=ON "${normal[@]}"
 build normal
 
+# The sanitizer builds and the fuzz build go on side by side behind the
+# normal tests, so that the end of one build, when few of its steps are left
+# to run in parallel, is filled by the other.
+rm -f "$root/build/tsan-built"
 background sanitizers "
     configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
     build tsan
+    touch '$root/build/tsan-built'
     configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON \
         -DZELVANO_TEST_CODE_FLAGS=-O0
     build asan"
-run_tests normal
-await
-
-run_tests tsan
-
 background fuzz "
     CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -gline-tables-only' \
         -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
     echo '=== fuzz build (clang, libFuzzer) ==='
     cmake --build \"\$root/build/test-fuzz\" --target fuzz_all -j \"\$jobs\""
+run_tests normal
+
+# The ThreadSanitizer tests run as soon as their build is done, while the
+# AddressSanitizer build goes on.
+await_file sanitizers "$root/build/tsan-built"
+if [ -e "$root/build/tsan-built" ]; then
+    run_tests tsan
+    await sanitizers
+else
+    await sanitizers
+    run_tests tsan
+fi
+
 run_tests asan
-await
+await fuzz
 
 echo "=== fuzz runs ==="
 ctest --test-dir "$root/build/test-fuzz" --output-on-failure -L '^fuzz$' -j "$jobs"
