@@ -133,8 +133,9 @@ else
 fi
 
 # When the AddressSanitizer tests run, little or nothing is left of the other
-# builds, and the tests spend much of their time waiting on sockets and
-# timers: half as many again as there are cores keeps the machine busy.
+# builds, and
+# the tests spend much of their time waiting on sockets and timers: half as
+# many again as there are cores keeps the machine busy.
 run_tests asan $((jobs + (jobs + 1) / 2))
 await fuzz
 
