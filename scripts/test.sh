@@ -38,23 +38,22 @@ build() {
     cmake --build "$root/build/test-$name" -j "$jobs" "$@"
 }
 
-# run_tests NAME PARALLEL [ctest options...]
 run_tests() {
-    local name="$1" parallel="$2"; shift 2
+    local name="$1"; shift
     local dir="$root/build/test-$name"
     echo "=== $name tests ==="
     # Every test runs once. A test that fails is run once more so that a
     # fault in a rare timing is told apart from a broken build, but the
     # names of all such tests are kept and printed at the end of the run:
     # a test that needs a second try is a fault to mend, never hidden.
-    if ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$parallel" --timeout 900 "$@"; then
+    if ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 "$@"; then
         return 0
     fi
     local failed="$dir/Testing/Temporary/LastTestsFailed.log"
     [ -s "$failed" ] || return 1
     sed -e 's/^[0-9]*://' -e "s/^/$name: /" "$failed" >>"$root/build/reruns.txt"
     echo "=== $name tests: running the failed ones again ==="
-    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$parallel" --timeout 900 --rerun-failed "$@"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 --rerun-failed "$@"
 }
 
 report_reruns() {
@@ -119,24 +118,20 @@ background fuzz "
         -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
     echo '=== fuzz build (clang, libFuzzer) ==='
     cmake --build \"\$root/build/test-fuzz\" --target fuzz_all -j \"\$jobs\""
-run_tests normal "$jobs"
+run_tests normal
 
 # The ThreadSanitizer tests run as soon as their build is done, while the
 # AddressSanitizer build goes on.
 await_file sanitizers "$root/build/tsan-built"
 if [ -e "$root/build/tsan-built" ]; then
-    run_tests tsan "$jobs"
+    run_tests tsan
     await sanitizers
 else
     await sanitizers
-    run_tests tsan "$jobs"
+    run_tests tsan
 fi
 
-# When the AddressSanitizer tests run, little or nothing is left of the other
-# builds, and
-# the tests spend much of their time waiting on sockets and timers: half as
-# many again as there are cores keeps the machine busy.
-run_tests asan $((jobs + (jobs + 1) / 2))
+run_tests asan
 await fuzz
 
 echo "=== fuzz runs ==="
