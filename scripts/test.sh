@@ -6,9 +6,9 @@
 # each fuzz target runs for a few seconds in a clang libFuzzer build.
 # Benchmarks are built, never run.
 #
-# While one build's tests run, the next builds go on at the lowest CPU
-# priority: they take only what the tests leave idle (most tests wait on
-# sockets and timers), and the tests keep their pace.
+# While one build's tests run, the next builds go on at a low CPU priority:
+# they take only what the tests leave idle (most tests wait on sockets and
+# timers), and the tests keep their pace.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -65,14 +65,14 @@ report_reruns() {
     fi
 }
 
-# Runs a shell script in the background at the lowest priority, its output
-# kept in a log until it is awaited; the script stops at its first failing
-# command. Several can run at once, each under its own name.
+# Runs a shell script in the background at a low CPU priority (a nice level,
+# 10 to 19), its output kept in a log until it is awaited; the script stops at
+# its first failing command. Several can run at once, each under its own name.
 declare -A background_pid=()
 background() {
-    local name="$1"
+    local name="$1" niceness="$2"; shift 2
     mkdir -p "$root/build"
-    (nice -n 19 bash -c "set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; every_pass=(${every_pass[*]@Q}); $2") \
+    (nice -n "$niceness" bash -c "set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; every_pass=(${every_pass[*]@Q}); $1") \
         >"$root/build/background-$name.log" 2>&1 &
     background_pid[$name]=$!
 }
@@ -103,17 +103,19 @@ configure normal -DZELVANO_WERROR=ON "${normal[@]}"
 build normal
 
 # The sanitizer builds and the fuzz build go on side by side behind the
-# normal tests, so that the end of one build, when few of its steps are left
-# to run in parallel, is filled by the other.
+# normal tests. The sanitizer builds come first, since their tests wait for
+# them; the fuzz build takes what they and the tests leave idle: the end of a
+# build, when few of its steps are left to run in parallel, and the waits of
+# the sanitizer tests.
 rm -f "$root/build/tsan-built"
-background sanitizers "
+background sanitizers 10 "
     configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
     build tsan
     touch '$root/build/tsan-built'
     configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON \
         -DZELVANO_TEST_CODE_FLAGS=-O0
     build asan"
-background fuzz "
+background fuzz 19 "
     CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -gline-tables-only' \
         -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
     echo '=== fuzz build (clang, libFuzzer) ==='
