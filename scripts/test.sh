@@ -124,14 +124,11 @@ run_tests normal
 
 # The ThreadSanitizer tests run as soon as their build is done, while the
 # AddressSanitizer build goes on.
+# Without the mark the build has failed: awaiting it shows why and stops.
 await_file sanitizers "$root/build/tsan-built"
-if [ -e "$root/build/tsan-built" ]; then
-    run_tests tsan
-    await sanitizers
-else
-    await sanitizers
-    run_tests tsan
-fi
+[ -e "$root/build/tsan-built" ] || await sanitizers
+run_tests tsan
+await sanitizers
 
 run_tests asan
 await fuzz
