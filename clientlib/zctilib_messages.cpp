@@ -314,7 +314,7 @@ void ZCtiLib::handleRestApiResponse(QString msg)
         if (code == 0)
             emit sigSmsSuccessfullySent();
         else
-            emit sigApiRestErrorReceived(tr("Si è verificato un errore nella richiesta di chiamata: ") + text);
+            emit sigApiRestErrorReceived(tr("Si è verificato un errore nell'invio dell'SMS: ") + text);
     }
 }
 

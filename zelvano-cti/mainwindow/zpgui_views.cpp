@@ -428,7 +428,7 @@ void ZPGui::changeEvent(QEvent *event)
                                     m_title + tr(" continuerà ad essere in esecuzione in background. ") + QLatin1Char('\n')
                                         + tr("Per uscire dal programma, selezionare la voce ") + QStringLiteral("\"")
                                         + tr("Esci") + QStringLiteral("\"")
-                                        + tr("dal menu contestuale della applicazione."),
+                                        + tr(" dal menu contestuale della applicazione."),
                                     QSystemTrayIcon::Information, 3000);
         }
         // Without a tray the window stays minimised in the task bar, the

@@ -220,7 +220,7 @@ void TestDispatcher::branches_data()
     QTest::newRow("sms refused")
         << "<zpbx_response><sms></sms><error><code>3</code><message>credito esaurito</message></error></zpbx_response>"
         << QByteArray("sigApiRestErrorReceived(QString)")
-        << Emissions {{QString::fromUtf8("Si è verificato un errore nella richiesta di chiamata: credito esaurito")}}
+        << Emissions {{QString::fromUtf8("Si è verificato un errore nell'invio dell'SMS: credito esaurito")}}
         << QString();
     QTest::newRow("click-to-call refused")
         << "<zpbx_response><click2call></click2call><error><code>7</code><message>occupato</message></error></zpbx_response>"

@@ -286,15 +286,19 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("callError");
+    QTest::addColumn<QString>("smsError");
     QTest::addColumn<QString>("bookError");
     QTest::addColumn<QString>("noNumber");
     QTest::newRow("Italian") << 0 << "Si è verificato un errore nella richiesta di chiamata: Numero non valido"
+                             << "Si è verificato un errore nell'invio dell'SMS: Numero non valido"
                              << "Si è verificato un errore nella modifica della rubrica: Numero non valido"
                              << "num. non valido";
     QTest::newRow("English") << 1 << "An error occurred in the call request: Numero non valido"
+                             << "An error occurred while sending the SMS: Numero non valido"
                              << "An error occurred while changing the phonebook: Numero non valido"
                              << "invalid no.";
     QTest::newRow("Spanish") << 2 << "Se ha producido un error en la solicitud de llamada: Numero non valido"
+                             << "Se ha producido un error al enviar el SMS: Numero non valido"
                              << "Se ha producido un error al modificar la agenda: Numero non valido"
                              << "núm. no válido";
 }
@@ -303,6 +307,7 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
 {
     QFETCH(int, language);
     QFETCH(QString, callError);
+    QFETCH(QString, smsError);
     QFETCH(QString, bookError);
     QFETCH(QString, noNumber);
     LoggedInWindow w;
@@ -314,7 +319,7 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
         w.send(QStringLiteral("<zpbx_response><%1>1</%1>%2</zpbx_response>").arg(QLatin1String(request), error));
     QTRY_COMPARE(errors.count(), 3);
     QCOMPARE(errors.at(0).at(0).toString(), callError);
-    QCOMPARE(errors.at(1).at(0).toString(), callError);
+    QCOMPARE(errors.at(1).at(0).toString(), smsError);
     QCOMPARE(errors.at(2).at(0).toString(), bookError);
 
     // A call of a caller without a number, in the call log.

@@ -241,7 +241,7 @@ void TestZPGuiTray::closeHidesToTheTrayWithAMessage()
              QStringList({QStringLiteral("ZelvanoCTI"),
                           QStringLiteral("ZelvanoCTI continuerà ad essere in esecuzione in background. \n"
                                          "Per uscire dal programma, selezionare la voce \"Esci\""
-                                         "dal menu contestuale della applicazione.")}));
+                                         " dal menu contestuale della applicazione.")}));
     // With a tray the window leaves the screen and the task bar.
     QTRY_VERIFY(!m_gui->isVisible());
     QVERIFY(m_gui->isMinimized());

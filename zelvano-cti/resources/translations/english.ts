@@ -139,6 +139,10 @@ Please contact your system administrator to fix the problem.</translation>
         <translation>An error occurred in the call request: </translation>
     </message>
     <message>
+        <source>Si è verificato un errore nell&apos;invio dell&apos;SMS: </source>
+        <translation>An error occurred while sending the SMS: </translation>
+    </message>
+    <message>
         <source>num. non valido</source>
         <translation>invalid no.</translation>
     </message>
@@ -443,7 +447,7 @@ in mode </translation>
         <translation>Quit</translation>
     </message>
     <message>
-        <source>dal menu contestuale della applicazione.</source>
+        <source> dal menu contestuale della applicazione.</source>
         <translation> from the application's context menu.</translation>
     </message>
     <message>

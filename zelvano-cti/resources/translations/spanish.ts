@@ -139,6 +139,10 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
         <translation>Se ha producido un error en la solicitud de llamada: </translation>
     </message>
     <message>
+        <source>Si è verificato un errore nell&apos;invio dell&apos;SMS: </source>
+        <translation>Se ha producido un error al enviar el SMS: </translation>
+    </message>
+    <message>
         <source>num. non valido</source>
         <translation>núm. no válido</translation>
     </message>
@@ -443,7 +447,7 @@ en modo </translation>
         <translation>Salir</translation>
     </message>
     <message>
-        <source>dal menu contestuale della applicazione.</source>
+        <source> dal menu contestuale della applicazione.</source>
         <translation> del menú contextual de la aplicación.</translation>
     </message>
     <message>
