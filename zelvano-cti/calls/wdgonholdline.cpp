@@ -27,9 +27,16 @@ void wdgOnHoldLine::setSpeakerName(const QString &name)
     showSpeaker();
 }
 
+QString wdgOnHoldLine::shownSpeaker() const
+{
+    // Shown as the same call's active line shows it: the outside-line
+    // prefix is the PBX's, not part of the number the user knows.
+    return QString(m_speakerName).remove(QStringLiteral("0*"));
+}
+
 void wdgOnHoldLine::showSpeaker()
 {
-    CallerTextElider::showIn(lblSpeaker, m_speakerName);
+    CallerTextElider::showIn(lblSpeaker, shownSpeaker());
 }
 
 void wdgOnHoldLine::resizeEvent(QResizeEvent *event)
@@ -71,7 +78,7 @@ void wdgOnHoldLine::focusInEvent(QFocusEvent *event)
 {
     event->accept();
     lblCallStatus->setFocus(Qt::OtherFocusReason);
-    const QString text = lblCallStatus->text() + QStringLiteral(" da ") + m_speakerName;
+    const QString text = lblCallStatus->text() + QStringLiteral(" da ") + shownSpeaker();
     lblCallStatus->setAccessibleName(text);
     lblCallStatus->setAccessibleDescription(text);
 }

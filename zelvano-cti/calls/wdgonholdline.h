@@ -36,6 +36,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString shownSpeaker() const;
     void showSpeaker();
 
     qulonglong m_lineId;

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "calls/wdgactiveline.h"
 #include "calls/wdgonholdline.h"
 #include "calltesthelpers.h"
 
@@ -134,6 +135,45 @@ private slots:
         window.resize(1400, 60);
         QTRY_COMPARE(speaker->text(), party);
         QCOMPARE(speaker->toolTip(), QString());
+    }
+
+    // Going on hold must not change the number the user sees: the held line
+    // shows the caller text as the same call's active line does, without
+    // the outside-line prefix, while keeping nothing else from it.
+    void speakerShownAsWhileActive_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("outside number") << "0*0612345678" << "0612345678";
+        QTest::newRow("named outside number") << "\"Rossi Mario\"\n0*0612345678" << "\"Rossi Mario\"\n0612345678";
+        QTest::newRow("prefix twice") << "0*0*3401" << "3401";
+        QTest::newRow("extension") << "201" << "201";
+        QTest::newRow("zero star inside a name") << "\"Lab 0*\"\n0*55" << "\"Lab \"\n55";
+    }
+    void speakerShownAsWhileActive()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *active = new wdgActiveLine(4, false, false, 0, -1);
+        auto *held = new wdgOnHoldLine(4, QString());
+        layout->addWidget(active);
+        layout->addWidget(held);
+        active->setSpeakerName(caller);
+        held->setSpeakerName(caller);
+        window.resize(900, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString heldText = child<QLabel>(*held, "lblSpeaker")->text();
+        QCOMPARE(heldText, shown);
+        QCOMPARE(heldText, child<QLabel>(*active, "lblSpeaker")->text());
+        QCOMPARE(child<QLabel>(*held, "lblSpeaker")->toolTip(), QString());
+
+        held->setFocus(Qt::TabFocusReason);
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(held, &event);
+        QCOMPARE(child<QLabel>(*held, "lblCallStatus")->accessibleName(), QStringLiteral("Chiamata in attesa da ") + shown);
     }
 
     void focusMovesToStatusLabel()
