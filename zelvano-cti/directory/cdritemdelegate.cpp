@@ -2,6 +2,8 @@
 
 #include "directory/delegatepainting.h"
 
+#include <QRegularExpression>
+
 cdrItemDelegate::cdrItemDelegate(int rowHeight)
     : m_rowHeight(rowHeight)
 {
@@ -23,6 +25,25 @@ QSize cdrItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     // duration): the row grows past its set height when they need more.
     const int needed = index.isValid() ? QStyledItemDelegate::sizeHint(option, index).height() : 0;
     return QSize(30, qMax(m_rowHeight, needed));
+}
+
+QString cdrItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    // A call's date cell ends with "durata: N secs", as the CTI library
+    // hands it over (the accessible text is built from it); on screen the
+    // duration reads in the window's language.
+    if (value.userType() == QMetaType::QString) {
+        QString text = value.toString();
+        static const QRegularExpression duration(QStringLiteral("\ndurata: ([^\n]*) secs$"));
+        const QRegularExpressionMatch match = text.endsWith(QLatin1String(" secs")) ? duration.match(text)
+                                                                                    : QRegularExpressionMatch();
+        if (match.hasMatch()) {
+            text.replace(match.capturedStart(), match.capturedLength(),
+                         QLatin1Char('\n') + tr("durata: %1 secondi").arg(match.captured(1)));
+            return QStyledItemDelegate::displayText(text, locale);
+        }
+    }
+    return QStyledItemDelegate::displayText(value, locale);
 }
 
 void cdrItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

@@ -22,6 +22,8 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
+#include <QStyledItemDelegate>
 
 #include <memory>
 
@@ -289,18 +291,19 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage_data()
     QTest::addColumn<QString>("smsError");
     QTest::addColumn<QString>("bookError");
     QTest::addColumn<QString>("noNumber");
+    QTest::addColumn<QString>("duration");
     QTest::newRow("Italian") << 0 << "Si è verificato un errore nella richiesta di chiamata: Numero non valido"
                              << "Si è verificato un errore nell'invio dell'SMS: Numero non valido"
                              << "Si è verificato un errore nella modifica della rubrica: Numero non valido"
-                             << "num. non valido";
+                             << "num. non valido" << "durata: 95 secondi";
     QTest::newRow("English") << 1 << "An error occurred in the call request: Numero non valido"
                              << "An error occurred while sending the SMS: Numero non valido"
                              << "An error occurred while changing the phonebook: Numero non valido"
-                             << "invalid no.";
+                             << "invalid no." << "duration: 95 seconds";
     QTest::newRow("Spanish") << 2 << "Se ha producido un error en la solicitud de llamada: Numero non valido"
                              << "Se ha producido un error al enviar el SMS: Numero non valido"
                              << "Se ha producido un error al modificar la agenda: Numero non valido"
-                             << "núm. no válido";
+                             << "núm. no válido" << "duración: 95 segundos";
 }
 
 void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
@@ -310,6 +313,7 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
     QFETCH(QString, smsError);
     QFETCH(QString, bookError);
     QFETCH(QString, noNumber);
+    QFETCH(QString, duration);
     LoggedInWindow w;
     w.language = language;
     QVERIFY(w.start(0));
@@ -324,12 +328,24 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
 
     // A call of a caller without a number, in the call log.
     QStringList shown;
+    QString date;
     QObject::connect(ZPGuiTestAccess(w.gui.get()).ctiLib(), &ZCtiLib::cdrParsed, w.gui.get(),
-                     [&shown](QStandardItemModel *model) { shown << model->item(0, 1)->text(); },
+                     [&shown, &date](QStandardItemModel *model) {
+                         shown << model->item(0, 1)->text();
+                         date = model->item(0, 2)->text();
+                     },
                      Qt::DirectConnection);
     w.send(QStringLiteral("<CallList><Call><Caller></Caller><Called>201</Called><Status>3</Status>"
-                          "<Direction>1</Direction><Date>2026-12-01 11:30</Date><Duration>0</Duration></Call></CallList>"));
+                          "<Direction>1</Direction><Date>2026-12-01 11:30</Date><Duration>95</Duration></Call></CallList>"));
     QTRY_COMPARE(shown, QStringList({noNumber}));
+
+    // Its duration, as the call log shows it.
+    auto *log = w.gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
+    QVERIFY(log);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(log->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(date, QLocale()),
+             QStringLiteral("2026-12-01 11:30") + QChar(QChar::LineSeparator) + duration);
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

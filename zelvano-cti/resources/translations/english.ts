@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="it_IT">
 <context>
+    <name>cdrItemDelegate</name>
+    <message>
+        <source>durata: %1 secondi</source>
+        <translation>duration: %1 seconds</translation>
+    </message>
+</context>
+<context>
     <name>ContactsModel</name>
     <message>
         <source>T</source>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES" sourcelanguage="it_IT">
 <context>
+    <name>cdrItemDelegate</name>
+    <message>
+        <source>durata: %1 secondi</source>
+        <translation>duración: %1 segundos</translation>
+    </message>
+</context>
+<context>
     <name>ContactsModel</name>
     <message>
         <source>T</source>
