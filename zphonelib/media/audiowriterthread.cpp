@@ -209,6 +209,11 @@ long AudioWriterThread::roomWanted() const
 
 bool AudioWriterThread::isTimeToOutput()
 {
+    // A paused device writes nothing, so its stream no longer paces it:
+    // the media clock does, as for the other outputs, or each tick would
+    // take a packet from every input (a prompt would end early).
+    if (m_paused.load())
+        return VirtualOutputDevice::isTimeToOutput();
     // A packet is written only when the stream can take it, so the write
     // does not wait. A sound server may hold a blocking write for seconds
     // (filling a deep buffer before it plays), and connections to the
@@ -233,7 +238,7 @@ bool AudioWriterThread::isTimeToOutput()
 
 uint32_t AudioWriterThread::msUntilNextStep() const
 {
-    if (!isStreamRunning())
+    if (!isStreamRunning() || m_paused.load())
         return VirtualOutputDevice::msUntilNextStep();
     // Asleep until the card should have played enough for the next write;
     // a connection change or a stop ends the sleep at once.

@@ -10,7 +10,8 @@
 // Sound-card playback: mixes its inputs and writes one packet to a blocking
 // PortAudio output stream whenever the stream has room for it (in parts
 // when the stream's buffer is smaller than a packet); the sound card's
-// pace is the device's.
+// pace is the device's. Paused, it writes nothing and keeps the media
+// clock's pace of one packet per packet time.
 class AudioWriterThread : public VirtualOutputDevice
 {
     Q_OBJECT

@@ -1,11 +1,14 @@
 #include "logging/externallogger.h"
 #include "media/audioreaderthread.h"
+#include "codecs/dummy_codec.h"
 #include "media/audiowriterthread.h"
 #include "media/filereaderthread.h"
 #include "media/filewriterthread.h"
 #include "media/internalaudioformat.h"
+#include "media/mediaclock.h"
 #include "media/rawaudiorbuf.h"
 #include "media/timeticker.h"
+#include "media/virtualinputdevice.h"
 
 #include "pulsenullsink.h"
 
@@ -14,6 +17,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -60,6 +64,63 @@ protected:
             sawFullStream.store(true);
         return room;
     }
+};
+
+// A playback device whose steps the test runs itself, at media times it
+// publishes, as the device's thread would: a step is taken at the tick its
+// last one asked to wake at. It tells when its stream had no room for a
+// packet while it played.
+class SteppedPlayback : public AudioWriterThread
+{
+public:
+    using AudioWriterThread::AudioWriterThread;
+    int steps = 0;
+    bool sawFullStream = false;
+
+    // Runs the step due at the clock's current media time, if any.
+    void tick()
+    {
+        const uint32_t now = uint32_t(MediaClock::instance().now());
+        if (m_stepped && int32_t(now - m_due) < 0)
+            return;
+        m_DeviceIsRunning.store(true);
+        processPacket();
+        ++steps;
+        m_stepped = true;
+        m_due = now + std::max<uint32_t>(1, msUntilNextStep());
+    }
+
+protected:
+    bool isTimeToOutput() override
+    {
+        const bool due = AudioWriterThread::isTimeToOutput();
+        if (!due && !isPaused())
+            sawFullStream = true;
+        return due;
+    }
+
+private:
+    bool m_stepped = false;
+    uint32_t m_due = 0;
+};
+
+// An input device without a thread, whose ring the test fills.
+class FilledInput : public VirtualInputDevice
+{
+public:
+    FilledInput()
+        : VirtualInputDevice(QStringLiteral("filled"))
+    {
+        m_ring = new RawAudioRBuf(8000.0, 2, 1, 2000);
+        setCodec(QSharedPointer<AudioCodec>(new Dummy_Codec(8000, 2, 1)), nullptr, 0);
+    }
+    void read() override {}
+
+protected:
+    void processPacket() override {}
+    int openDevice() override { return 0; }
+    int closeDevice() override { return 0; }
+    void fillRing(bool) override {}
 };
 
 // Suspends or resumes the sound server's null sink; a suspended sink plays
@@ -135,6 +196,7 @@ private slots:
     void openErrors();
     void captureStreamLifecycle();
     void changesWhileStreamIsFull();
+    void pausedPlaybackKeepsPace();
     void toneRoundTrip_data();
     void toneRoundTrip();
 
@@ -479,6 +541,58 @@ void TestSoundDevices::changesWhileStreamIsFull()
     }
     ticker.stop();
     ticker.wait();
+}
+
+// A paused playback device writes nothing to its stream, so the sound card
+// does not pace it: the media clock must, or it would drain its inputs (a
+// prompt, a line's audio) a packet per tick and wake at every tick. Once it
+// plays again, the stream paces it again.
+void TestSoundDevices::pausedPlaybackKeepsPace()
+{
+    if (!m_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
+    if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        QSKIP("pactl is not installed");
+    // Nothing drains the stream: only the device's own writes change it.
+    SuspendedSink sink;
+    QVERIFY(sink.isSuspended());
+    FilledInput input;
+    const std::vector<int16_t> oneSecond(8000, 1000);
+    QCOMPARE(input.ring()->append(oneSecond.data(), 1000000), 0);
+    SteppedPlayback speakers(QStringLiteral("Speakers"), Pa_GetDefaultOutputDevice(), 0, 0, 0);
+    QCOMPARE(speakers.registerVid(&input), 0);
+    speakers.CDOPPending.store(true);
+    QCOMPARE(speakers.startStream(), 0);
+    speakers.setPaused(true);
+
+    MediaClock& clock = MediaClock::instance();
+    const uint32_t base = uint32_t(clock.now()) + 1000;
+    const uint64_t framesPerPacket = 160;
+    uint32_t t = 0;
+    // 200 ms of 1 ms ticks: ten packets are due, one per 20 ms, and the first
+    // step re-anchors the device's pacing.
+    for (; t <= 200; ++t) {
+        clock.publish(base + t);
+        speakers.tick();
+    }
+    const uint64_t read = input.ring()->getFurthestRead();
+    QVERIFY2(read >= 9 * framesPerPacket && read <= 11 * framesPerPacket,
+             qPrintable(QStringLiteral("read %1 frames of the input in 200 ms").arg(read)));
+    QVERIFY2(speakers.steps <= 12, qPrintable(QStringLiteral("%1 steps in 200 ms").arg(speakers.steps)));
+    QVERIFY(!speakers.sawFullStream);
+
+    // Playing again, it writes until the stream, which nobody drains, is full.
+    speakers.setPaused(false);
+    const uint32_t resumed = t;
+    for (; t < resumed + 10000 && !speakers.sawFullStream; ++t) {
+        clock.publish(base + t);
+        speakers.tick();
+    }
+    QVERIFY(speakers.sawFullStream);
+    QVERIFY(input.ring()->getFurthestRead() > read);
+
+    QCOMPARE(speakers.stopStream(), 0);
+    QVERIFY(!speakers.isStreamOpen());
 }
 
 void TestSoundDevices::toneRoundTrip_data()
