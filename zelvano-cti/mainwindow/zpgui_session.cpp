@@ -233,9 +233,14 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
     updateAccountTitle();
 
     if (m_clientMode != Softphone) {
-        volumesFrame->hide();
-        topFrame->layout()->removeWidget(volumesFrame);
-        resize(sizeHint());
+        // Only the first login takes the sliders out and fits the window;
+        // a later one (after a lost connection) keeps the width the user
+        // gave the window.
+        if (topFrame->layout()->indexOf(volumesFrame) >= 0) {
+            volumesFrame->hide();
+            topFrame->layout()->removeWidget(volumesFrame);
+            resize(sizeHint());
+        }
     } else if (m_reregisterOnLogin) {
         m_reregisterOnLogin = false;
         if (m_engine)

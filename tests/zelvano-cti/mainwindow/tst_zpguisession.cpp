@@ -78,6 +78,8 @@ private slots:
     void connectWhileLoggedInSendsNothing();
     void serverCloseCleansUpAndReconnectsUntilServerIsBack();
     void serverLogOffReconnects();
+    void reconnectKeepsTheWindowWidth_data();
+    void reconnectKeepsTheWindowWidth();
     void userLogOffThenConnectLogsInAgain();
     void firstConnectionFailureArmsNoRetry();
     void quitAnsweredNoChangesNothing();
@@ -308,6 +310,44 @@ void TestZPGuiSession::serverLogOffReconnects()
     QTRY_VERIFY(a.ctiConnected());
     QVERIFY(!a.reconnectTimer()->isActive());
     QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TestZPGuiSession::reconnectKeepsTheWindowWidth_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("role");
+    QTest::newRow("cti only") << 0 << QString();
+    QTest::newRow("desk phone") << 1 << QString();
+    QTest::newRow("desk phone, operator") << 1 << QStringLiteral("OPERATOR");
+}
+
+// A lost connection that comes back leaves the window as wide as the user
+// made it.
+void TestZPGuiSession::reconnectKeepsTheWindowWidth()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, role);
+    QVERIFY(startLoggedIn(mode, role));
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    m_gui->resize(m_gui->width() + 160, m_gui->height());
+    QTest::qWait(20);
+    const QSize before = m_gui->size();
+
+    const QString address = m_server->address();
+    m_server->closeConnection();
+    m_server->close();
+    QTRY_VERIFY(!a.ctiConnected());
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QVERIFY(m_server->listen(QHostAddress(address), 5039));
+    const int sent = m_server->commands().size();
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(role))});
+    emit a.reconnectTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(sent + loginCommands(mode != 0 && !role.isEmpty()).size()));
+    QTRY_VERIFY(a.ctiConnected());
+    QTest::qWait(20);
+    QCOMPARE(m_gui->size(), before);
 }
 
 void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
