@@ -156,6 +156,13 @@ void ZPGui::setupGuiLayout()
 
     m_settingsDialog->getVolumes(&m_micLevel, &m_spkLevel);
     m_clientMode = m_settingsDialog->getApplicationMode();
+    // The sliders set the built-in softphone's levels: in the other modes
+    // they would do nothing, so they are not in the window at all, from
+    // the start rather than from the first login.
+    if (m_clientMode != Softphone) {
+        volumesFrame->hide();
+        topFrame->layout()->removeWidget(volumesFrame);
+    }
 
     m_forwardDialog = new DlgZphone;
     m_forwardDialog->numberEdit()->setValidator(new QRegularExpressionValidator(

@@ -232,21 +232,17 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
 
     updateAccountTitle();
 
-    if (m_clientMode != Softphone) {
-        // Only the first login takes the sliders out and fits the window;
-        // a later one (after a lost connection) keeps the width the user
-        // gave the window.
-        if (topFrame->layout()->indexOf(volumesFrame) >= 0) {
-            volumesFrame->hide();
-            topFrame->layout()->removeWidget(volumesFrame);
-            resize(sizeHint());
+    // Outside the softphone mode the volume sliders left the window at its
+    // set-up; a login (a later one after a lost connection too) keeps the
+    // size the user gave the window.
+    if (m_clientMode == Softphone) {
+        if (m_reregisterOnLogin) {
+            m_reregisterOnLogin = false;
+            if (m_engine)
+                m_engine->registerSipAccount();
+        } else {
+            initPhoneEngine(sipSecret, clientIpAddress);
         }
-    } else if (m_reregisterOnLogin) {
-        m_reregisterOnLogin = false;
-        if (m_engine)
-            m_engine->registerSipAccount();
-    } else {
-        initPhoneEngine(sipSecret, clientIpAddress);
     }
 
     applyOutlookChoice();

@@ -37,6 +37,8 @@ private slots:
     void extendedWindowHoldsItsContent_data();
     void extendedWindowHoldsItsContent();
     void keypadToggleMovesTheKeypadOutAndBack();
+    void volumeSlidersOnlyInSoftphoneMode_data();
+    void volumeSlidersOnlyInSoftphoneMode();
     void storedKeypadAndButtons_data();
     void storedKeypadAndButtons();
     void onTopAndTransparency();
@@ -215,6 +217,41 @@ void TestZPGuiViews::keypadToggleMovesTheKeypadOutAndBack()
     QVERIFY(!a.settings()->isFuncButtonsVisible());
     a.action("m_actionsShowFunctions")->trigger();
     QVERIFY(!a.widget<QWidget>("buttonsFrame")->isHidden());
+}
+
+void TestZPGuiViews::volumeSlidersOnlyInSoftphoneMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("sliders");
+    QTest::newRow("cti only") << 0 << false;
+    QTest::newRow("desk phone") << 1 << false;
+    QTest::newRow("softphone") << 2 << true;
+}
+
+// Only the built-in softphone has levels to set: in the other modes the
+// sliders are not in the window from the start, before any login, and the
+// keypad's toggle does not bring them back.
+void TestZPGuiViews::volumeSlidersOnlyInSoftphoneMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, sliders);
+    build(mode);
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QVERIFY(!a.ctiConnected());
+    auto *volumes = a.widget<QWidget>("volumesFrame");
+    auto *row = static_cast<QBoxLayout *>(a.widget<QWidget>("topFrame")->layout());
+    QCOMPARE(volumes->isVisible(), sliders);
+    QCOMPARE(row->indexOf(volumes), sliders ? 2 : -1);
+
+    a.action("m_actionsShowKeypad")->trigger();
+    a.action("m_actionsShowKeypad")->trigger();
+    QCOMPARE(row->indexOf(a.widget<QWidget>("gbKeyPad")), 1);
+    QCOMPARE(volumes->isVisible(), sliders);
+    QCOMPARE(row->indexOf(volumes), sliders ? 2 : -1);
+    QVERIFY(m_gui->rect().contains(m_gui->centralWidget()->geometry()));
 }
 
 void TestZPGuiViews::storedKeypadAndButtons_data()
