@@ -190,7 +190,10 @@ void wdgActiveLine::setCallStatus(int status)
     case 2:
         lblCallStatus->setText(tr("Trasf. in corso"));
         setCallButtonsEnabled(false);
-        btnCancelTransfer->show();
+        // Only the softphone and the desk phone's interface can take a
+        // transfer back; where the PBX carries it out, a cancel button
+        // would stay greyed out for the whole transfer.
+        btnCancelTransfer->setVisible(m_mode == 2 || (m_mode == 1 && m_phoneApiAvailable));
         setStyleSheet(m_transferStyleSheet);
         break;
     case 3:

@@ -79,11 +79,14 @@ private slots:
         QTest::newRow("softphone ended") << 2 << false << false << -1 << "ended" << "UTPHRX" << "X" << true;
         QTest::newRow("CTI only built") << 0 << true << false << -1 << "built" << "X" << "X" << false;
         QTest::newRow("CTI only answered") << 0 << true << false << -1 << "answered" << "X" << "X" << false;
+        QTest::newRow("CTI only transfer") << 0 << true << false << -1 << "transfer" << "X" << "X" << false;
         QTest::newRow("desk phone with API built") << 1 << false << true << -1 << "built" << "UTPHRXCD" << "UTPHRXC" << false;
         QTest::newRow("desk phone with API and dual ring") << 1 << true << true << -1 << "built" << "UTPHRXCD" << "UTPHRXCD" << false;
         QTest::newRow("desk phone with API answered") << 1 << false << true << -1 << "answered" << "UTPHRXCD" << "UTPHRXCD" << false;
+        QTest::newRow("desk phone with API transfer") << 1 << false << true << -1 << "transfer" << "UTPHRXCD" << "XCD" << false;
         QTest::newRow("desk phone without API built") << 1 << true << false << -1 << "built" << "UTPX" << "UTPX" << false;
         QTest::newRow("desk phone without API answered") << 1 << true << false << -1 << "answered" << "UTPX" << "UX" << false;
+        QTest::newRow("desk phone without API transfer") << 1 << true << false << -1 << "transfer" << "UTPX" << "X" << false;
         QTest::newRow("consultation starting") << 2 << true << false << 1 << "starting" << "TX" << "X" << true;
         QTest::newRow("consultation answered") << 2 << true << false << 1 << "answered" << "TXC" << "TXC" << true;
         QTest::newRow("consultation transfer") << 2 << true << false << 1 << "transfer" << "TXC" << "XC" << true;
