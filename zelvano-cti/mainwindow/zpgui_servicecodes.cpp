@@ -149,7 +149,13 @@ void ZPGui::updateRedirect(bool active, QString number)
     btnRedirect->setIcon(m_iconRedirectOnButton);
     m_redirectActive = true;
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Redirect enabled" << RVNL::EndLine;
-    setWindowTitle(windowTitle() + tr("- Inoltro incondizionato attivo ") + number);
+    // The PBX repeats the notice (at each login, at each change of target):
+    // the title shows the forward once, with its latest target.
+    QString title = windowTitle();
+    const int at = title.indexOf(tr("- Inoltro incondizionato attivo "));
+    if (at >= 0)
+        title.truncate(at);
+    setWindowTitle(title + tr("- Inoltro incondizionato attivo ") + number);
 }
 
 void ZPGui::onUpdatedZServBlfStatusRcvd(QString serviceNum, QString state, QString blfContext)
@@ -203,13 +209,13 @@ void ZPGui::enableDoNotDisturb(bool enable)
             setWindowTitle(windowTitle() + tr("- DND attivo"));
         btnDnd->setIcon(m_iconDndOn);
         btnDnd->setToolTip(tr("Do Not Disturb attivo"));
-        btnDnd->setAccessibleDescription(tr("Du Not Disturb attivo"));
+        btnDnd->setAccessibleDescription(tr("Do Not Disturb attivo"));
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "DND enabled" << RVNL::EndLine;
     } else {
         setWindowTitle(windowTitle().remove(tr("- DND attivo")));
         btnDnd->setIcon(m_iconDndOff);
         btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
-        btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+        btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "DND disabled" << RVNL::EndLine;
     }
     if (m_clientMode == Softphone && m_engine)
@@ -239,14 +245,16 @@ void ZPGui::onExtenMobileNumRcvd(QString mobileNum)
 
 void ZPGui::toggleDualRing()
 {
+    // Without its code there is nothing to dial: an empty dial string would
+    // be refused or mistaken for a call. The button then stays as it is,
+    // since no notice would come to enable it again.
+    if (m_serviceCodes.value(16).isEmpty())
+        return;
     // The next dual-ring notice enables the button again.
     btnDualRingToggle->setEnabled(false);
-    QString dial;
-    if (m_serviceCodes.contains(16)) {
-        dial = m_serviceCodes.value(16)
-            + (m_dualRingActive ? QStringLiteral("0")
-                                : m_forwardDialog->findChild<QLineEdit *>(QStringLiteral("edtTxt"))->text());
-    }
+    const QString dial = m_serviceCodes.value(16)
+        + (m_dualRingActive ? QStringLiteral("0")
+                            : m_forwardDialog->findChild<QLineEdit *>(QStringLiteral("edtTxt"))->text());
     if (m_clientMode == Softphone) {
         if (m_engine)
             m_engine->startAudioCall(dial);
@@ -292,6 +300,10 @@ void ZPGui::callPickUp()
     QString exten;
     if (!pickupExtension(sender(), &exten))
         return;
+    // Without the pickup code the bare extension would be dialled: a call
+    // to the ringing phone, not a pickup of its call.
+    if (m_serviceCodes.value(7).isEmpty())
+        return;
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Call pickup from " + exten << RVNL::EndLine;
     startAudioCall(m_serviceCodes.value(7) + exten);
 }
@@ -299,7 +311,7 @@ void ZPGui::callPickUp()
 void ZPGui::callPickUpInvite()
 {
     QString exten;
-    if (!pickupExtension(sender(), &exten))
+    if (!pickupExtension(sender(), &exten) || m_serviceCodes.value(13).isEmpty())
         return;
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
         << "Call pickup with invitation from " + exten << RVNL::EndLine;
@@ -315,6 +327,10 @@ void ZPGui::callPickUpInvite()
 void ZPGui::requestVoiceMail()
 {
     const QString code = m_serviceCodes.value(2);
+    // Without its code the own extension alone would be dialled: a call to
+    // oneself, not to the mailbox.
+    if (code.isEmpty())
+        return;
     if (m_clientMode == Softphone) {
         if (m_engine && m_engine->getAccount())
             startAudioCall(code + m_engine->getAccount()->getUsername());

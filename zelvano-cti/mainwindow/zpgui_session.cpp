@@ -177,7 +177,7 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         btnDnd->setEnabled(false);
         btnDnd->setIcon(m_iconDndOff);
         btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
-        btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+        btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
         btnStartAudioCall->setEnabled(true);
         btnMail->setEnabled(true);
         btnConference->setEnabled(true);
@@ -187,7 +187,7 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         edtCallerNumber->setEnabled(true);
         btnDnd->setEnabled(false);
         btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
-        btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+        btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
         btnStartAudioCall->setEnabled(true);
         btnDualRingToggle->setEnabled(false);
         btnConference->setEnabled(true);
@@ -542,7 +542,7 @@ void ZPGui::updateAccountTitle()
 void ZPGui::resetServiceTooltips()
 {
     btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
-    btnDnd->setAccessibleDescription(tr("Du Not Disturb non attivo"));
+    btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
     btnRedirect->setToolTip(tr("Inoltro incondizionato non attivo"));
     btnRedirect->setAccessibleDescription(tr("Inoltro incondizionato non attivo"));
     btnMail->setToolTip(tr("Nessun messaggio in segreteria"));

@@ -1,5 +1,7 @@
 #include "callstestfixture.h"
 
+#include "zpguitestaccess.h"
+
 #include "devices/phoneapi.h"
 
 #include <QClipboard>
@@ -73,6 +75,8 @@ private slots:
     void masking();
     void ctiOnlyFeaturesSendTheirCommand_data();
     void ctiOnlyFeaturesSendTheirCommand();
+    void pickupDialsItsCode_data();
+    void pickupDialsItsCode();
     void forwardThroughTheDeskPhone_data();
     void forwardThroughTheDeskPhone();
     void serviceNotices_data();
@@ -216,7 +220,10 @@ void TestServiceCodes::ctiOnlyFeaturesSendTheirCommand_data()
     QTest::newRow("conference") << AllCodes << "btnConference" << QStringList{c2c.arg("*88").arg(0)};
     QTest::newRow("dual ring on") << AllCodes << "btnDualRingToggle" << QStringList{c2c.arg("*213331234567").arg(0)};
     QTest::newRow("forward on sends nothing") << AllCodes << "btnRedirect" << QStringList{};
-    QTest::newRow("voicemail without code") << "" << "btnMail" << QStringList{c2c.arg("201").arg(1)};
+    // Without its code a feature dials nothing: the own extension alone, or
+    // an empty dial string, would be a call to oneself or a refusal.
+    QTest::newRow("voicemail without code") << "" << "btnMail" << QStringList{};
+    QTest::newRow("dual ring without code") << "" << "btnDualRingToggle" << QStringList{};
 }
 
 void TestServiceCodes::ctiOnlyFeaturesSendTheirCommand()
@@ -239,6 +246,42 @@ void TestServiceCodes::ctiOnlyFeaturesSendTheirCommand()
         QVERIFY(w.server->waitForCommands(before + commands.size()));
     QTest::qWait(50);
     QCOMPARE(w.commandsSince(before), commands);
+}
+
+void TestServiceCodes::pickupDialsItsCode_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("pickup") << AllCodes << QByteArray("m_actionPickUp") << QStringList{"call *8203"};
+    QTest::newRow("with invitation") << AllCodes << QByteArray("m_actionPickUpInvite") << QStringList{"call **8203"};
+    // The bare extension would call the ringing phone instead of taking
+    // its call.
+    QTest::newRow("pickup without code") << "<superDirectPickup>**8</superDirectPickup>"
+                                         << QByteArray("m_actionPickUp") << QStringList{};
+    QTest::newRow("with invitation, without code") << "<directPickUp>*8</directPickUp>"
+                                                   << QByteArray("m_actionPickUpInvite") << QStringList{};
+}
+
+void TestServiceCodes::pickupDialsItsCode()
+{
+    QFETCH(QString, codes);
+    QFETCH(QByteArray, action);
+    QFETCH(QStringList, calls);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    w.send(servicesMessage(codes));
+    QTRY_COMPARE(w.access().serviceCodes().size(), 17);
+    RecordingPhoneApi phone;
+    w.access().setPhoneApi(&phone, true);
+    auto *pickup = qobject_cast<QAction *>(ZPGuiTestAccess(w.gui.get()).member(action.constData()));
+    QVERIFY(pickup);
+    pickup->setText(QStringLiteral("Preleva: 203"));
+    pickup->trigger();
+    QCOMPARE(phone.calls, calls);
+    w.access().setPhoneApi(nullptr, false);
 }
 
 void TestServiceCodes::forwardThroughTheDeskPhone_data()
@@ -329,8 +372,12 @@ void TestServiceCodes::serviceNotices()
         if (redirect) {
             QCOMPARE(fwd->toolTip(), QStringLiteral("Inoltro incondizionato attivo su 555"));
             QCOMPARE(w.gui->windowTitle(), title + QStringLiteral("- Inoltro incondizionato attivo su 555"));
-            // A second notice appends again; a not-active one cuts at the first.
+            // A repeated notice shows the forward once, with its latest
+            // target; a not-active one takes it away.
+            w.access().forwardField()->setText(QStringLiteral("777"));
             w.gui->onUpdatedZServBlfStatusRcvd(QString(), QStringLiteral("2"), context);
+            w.gui->onUpdatedZServBlfStatusRcvd(QString(), QStringLiteral("2"), context);
+            QCOMPARE(w.gui->windowTitle(), title + QStringLiteral("- Inoltro incondizionato attivo su 777"));
             w.gui->onUpdatedZServBlfStatusRcvd(QString(), QStringLiteral("0"), context);
         }
         QCOMPARE(fwd->toolTip(), QStringLiteral("Inoltro incondizionato non attivo"));

@@ -360,10 +360,6 @@ Please contact your system administrator to fix the problem.</translation>
         <translation>Do Not Disturb off</translation>
     </message>
     <message>
-        <source>Du Not Disturb non attivo</source>
-        <translation>Do Not Disturb off</translation>
-    </message>
-    <message>
         <source>Status: UTENTE CONNESSO</source>
         <translation>Status: USER CONNECTED</translation>
     </message>
@@ -519,10 +515,6 @@ in mode </translation>
     </message>
     <message>
         <source>Do Not Disturb attivo</source>
-        <translation>Do Not Disturb on</translation>
-    </message>
-    <message>
-        <source>Du Not Disturb attivo</source>
         <translation>Do Not Disturb on</translation>
     </message>
     <message>

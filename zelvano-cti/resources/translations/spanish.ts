@@ -360,10 +360,6 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
         <translation>No molestar desactivado</translation>
     </message>
     <message>
-        <source>Du Not Disturb non attivo</source>
-        <translation>No molestar desactivado</translation>
-    </message>
-    <message>
         <source>Status: UTENTE CONNESSO</source>
         <translation>Estado: USUARIO CONECTADO</translation>
     </message>
@@ -519,10 +515,6 @@ en modo </translation>
     </message>
     <message>
         <source>Do Not Disturb attivo</source>
-        <translation>No molestar activado</translation>
-    </message>
-    <message>
-        <source>Du Not Disturb attivo</source>
         <translation>No molestar activado</translation>
     </message>
     <message>
