@@ -57,7 +57,9 @@ private slots:
         QCOMPARE(w.minimumHeight(), 37);
         QCOMPARE(w.maximumHeight(), 37);
         QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Chiamata in attesa"));
-        QCOMPARE(child<QLabel>(w, "lblCallStatus")->width(), 120);
+        // 120 px, wider only where the status text needs it (see
+        // statusShownWhole).
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->minimumWidth(), 120);
         QCOMPARE(child<QLabel>(w, "lblCallTimer")->width(), 100);
         w.setSpeakerName(QStringLiteral("\"<b>Verdi</b>\"\n201"));
         auto *speaker = child<QLabel>(w, "lblSpeaker");
@@ -174,6 +176,41 @@ private slots:
         QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(held, &event);
         QCOMPARE(child<QLabel>(*held, "lblCallStatus")->accessibleName(), QStringLiteral("Chiamata in attesa da ") + shown);
+    }
+
+    // The status is 120 px wide; a text wider than that in the line's font
+    // (a font that runs wider than the one the line was drawn for) widens it
+    // rather than being cut, in every language.
+    void statusShownWhole_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("form") << QString();
+        QTest::newRow("english") << QStringLiteral("Call on hold");
+        QTest::newRow("spanish") << QStringLiteral("Llamada en espera");
+    }
+    void statusShownWhole()
+    {
+        QFETCH(QString, status);
+        wdgOnHoldLine w(1, QString());
+        w.setSpeakerName(QStringLiteral("\"Mario Rossi\"\n200"));
+        auto *label = child<QLabel>(w, "lblCallStatus");
+        if (!status.isEmpty())
+            label->setText(status);
+        w.resize(520, 37);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (label->fontMetrics().horizontalAdvance(label->text()) <= 120)
+            QCOMPARE(label->width(), 120);
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect room = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(room, flags, label->text());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3 in %4x%5")
+                                .arg(label->text())
+                                .arg(needed.width())
+                                .arg(needed.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     void focusMovesToStatusLabel()
