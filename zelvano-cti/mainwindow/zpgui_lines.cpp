@@ -446,6 +446,9 @@ void ZPGui::restoreSearchPlaceholders()
 {
     txtExtSearch->setPlaceholderText(tr("cerca interno"));
     txtContactsSearch->setPlaceholderText(tr("cerca contatto in rubrica"));
+    // The number field's transfer prompt goes with the transfer, or it keeps
+    // asking for a transfer target once no call is left.
+    edtCallerNumber->setPlaceholderText(QString());
     edtCallerNumber->setText(QString());
     txtExtSearch->update();
     txtContactsSearch->update();

@@ -289,6 +289,11 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
     QVERIFY(!m_window.access().transferPending());
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    // With the transfer done the fields no longer ask for its target.
+    QCOMPARE(field->placeholderText(), QString());
+    QCOMPARE(m_window.access().widget<QLineEdit>("txtExtSearch")->placeholderText(), QStringLiteral("cerca interno"));
+    QCOMPARE(m_window.access().widget<QLineEdit>("txtContactsSearch")->placeholderText(),
+             QStringLiteral("cerca contatto in rubrica"));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
 }
