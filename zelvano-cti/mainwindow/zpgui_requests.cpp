@@ -30,11 +30,17 @@ void ZPGui::onSmsSendRequest(QString dst, QString msg)
 
 void ZPGui::sendSms(QString dst, QString msg)
 {
-    if (m_ctiLib && m_ctiLib->isConnected()) {
-        m_ctiLib->sendSMS(dst, msg);
-        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Sending sms to " + maskNumber(dst) << RVNL::EndLine;
+    auto *window = qobject_cast<QWidget *>(sender());
+    if (!m_ctiLib || !m_ctiLib->isConnected()) {
+        // Closing the window would drop the message without a word: it
+        // stays open with its text, to be sent once the session is back.
+        ZMessageBoxes::warning(window ? window : this, m_title + tr(" - Errore"),
+                               tr("Impossibile inviare l'SMS: non si è connessi al ZelvanoPBX."));
+        return;
     }
-    if (auto *window = qobject_cast<QWidget *>(sender()))
+    m_ctiLib->sendSMS(dst, msg);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Sending sms to " + maskNumber(dst) << RVNL::EndLine;
+    if (window)
         window->close();
 }
 

@@ -1,4 +1,8 @@
 #include "callstestfixture.h"
+#include "zpguitestaccess.h"
+
+#include "calls/wdgsms.h"
+#include "zctilib.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,6 +31,7 @@ private slots:
     void engineErrorBoxes();
     void holdFailureOnlyForAnOpenLine();
     void callLogInstalledDecoratedAndSearched();
+    void smsNeedsTheSession();
 };
 
 void TestSessionSlots::pauseStateFromQueueNotices_data()
@@ -219,6 +224,44 @@ void TestSessionSlots::callLogInstalledDecoratedAndSearched()
     w.gui->onMissedCallsRequested(Qt::Checked);
     QCOMPARE(view->model()->rowCount(), 1);
     QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Mario Rossi"));
+}
+
+// An SMS goes to the server and its window closes; with the session down
+// the window stays open with the text, and the user is told.
+void TestSessionSlots::smsNeedsTheSession()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    auto openSms = [&w] {
+        w.gui->onSmsSendRequest(QStringLiteral("3331234567"), QStringLiteral("Richiamami"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *sms = qobject_cast<wdgSms *>(top); sms && sms->isVisible())
+                return QPointer<wdgSms>(sms);
+        return QPointer<wdgSms>();
+    };
+
+    QPointer<wdgSms> sms = openSms();
+    QVERIFY(sms);
+    const int before = w.server->commands().size();
+    emit sms->sigSendSms(QStringLiteral("3331234567"), QStringLiteral("Richiamami"));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QVERIFY(w.server->commands().last().contains(QStringLiteral("Richiamami")));
+    QTRY_VERIFY(!sms);
+    QVERIFY(w.env->boxes.asked().isEmpty());
+
+    w.server->closeConnection();
+    QTRY_VERIFY(!ZPGuiTestAccess(w.gui.get()).ctiLib()->isConnected());
+    sms = openSms();
+    QVERIFY(sms);
+    const int sent = w.server->commands().size();
+    emit sms->sigSendSms(QStringLiteral("3331234567"), QStringLiteral("Richiamami"));
+    QTest::qWait(50);
+    QVERIFY(sms && sms->isVisible());
+    QCOMPARE(w.server->commands().size(), sent);
+    QCOMPARE(w.env->boxes.asked().size(), 1);
+    QCOMPARE(w.env->boxes.asked().first().text,
+             QStringLiteral("Impossibile inviare l'SMS: non si è connessi al ZelvanoPBX."));
+    sms->close();
 }
 
 QTEST_MAIN(TestSessionSlots)

@@ -612,6 +612,10 @@ Check the phone user name and password in the settings.</translation>
         <translation> - Send SMS</translation>
     </message>
     <message>
+        <source>Impossibile inviare l&apos;SMS: non si è connessi al ZelvanoPBX.</source>
+        <translation>Unable to send the SMS: not connected to the ZelvanoPBX.</translation>
+    </message>
+    <message>
         <source>SMS correttamente inviato</source>
         <translation>SMS sent successfully</translation>
     </message>

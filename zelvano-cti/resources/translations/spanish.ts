@@ -612,6 +612,10 @@ Compruebe el usuario y la contraseña del teléfono en la configuración.</trans
         <translation> - Envío de SMS</translation>
     </message>
     <message>
+        <source>Impossibile inviare l&apos;SMS: non si è connessi al ZelvanoPBX.</source>
+        <translation>No se puede enviar el SMS: no hay conexión con el ZelvanoPBX.</translation>
+    </message>
+    <message>
         <source>SMS correttamente inviato</source>
         <translation>SMS enviado correctamente</translation>
     </message>
