@@ -191,6 +191,9 @@ void ZSettingsDialog::restoreZctiSettings()
 
 void ZSettingsDialog::onCancelRequested()
 {
+    // Actions added, changed or deleted since the last save are taken back
+    // with the rest: the user cancelled them.
+    m_actionsMap = m_savedActions;
     restoreZctiSettings();
     m_ui->gbSetAction->setEnabled(false);
     QDialog::reject();

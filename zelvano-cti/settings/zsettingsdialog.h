@@ -217,6 +217,8 @@ private:
 
     QStringList m_favourites;
     QMap<int, AutomaticAction> m_actionsMap;
+    // The actions as zcti.ini holds them, for "Annulla" to go back to.
+    QMap<int, AutomaticAction> m_savedActions;
     QStandardItemModel *m_actionsModel = nullptr;
     bool m_actionEditMode = false;
 

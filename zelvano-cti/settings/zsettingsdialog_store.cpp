@@ -73,6 +73,7 @@ void ZSettingsDialog::readZctiFile()
     m_stored.phonePwd = f.phonePwd;
     m_favourites = f.favourites;
     m_actionsMap = f.actions;
+    m_savedActions = m_actionsMap;
     m_winX = f.winX;
     m_winY = f.winY;
     m_winWidth = f.winWidth;
@@ -124,6 +125,7 @@ void ZSettingsDialog::saveSettings()
         s.setValue(prefix + QStringLiteral("actionText"), it->text());
     }
     s.endGroup();
+    m_savedActions = m_actionsMap;
 
     s.beginGroup(QStringLiteral("GUI"));
     s.setValue(QStringLiteral("x"), m_winX);

@@ -95,7 +95,7 @@ private slots:
     void deleteOnlyAction();
     void placeholder_data();
     void placeholder();
-    void cancelKeepsActions();
+    void cancelTakesBackActionChanges();
 };
 
 void TestActionsEditor::startState()
@@ -376,18 +376,37 @@ void TestActionsEditor::placeholder()
     QCOMPARE(page.text()->text(), result);
 }
 
-void TestActionsEditor::cancelKeepsActions()
+// "Annulla" takes back what was added, changed or deleted since the
+// settings were last saved, for the runner too; "Salva" keeps it.
+void TestActionsEditor::cancelTakesBackActionChanges()
 {
     ActionsPage page(kThreeActions);
-    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
-    page.combo("cbActionEvent")->setCurrentIndex(1);
-    page.text()->setText(QStringLiteral("kept"));
-    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
-    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    const QStringList saved = page.texts();
+    auto addAnswered = [&page](const QString &text) {
+        QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+        page.combo("cbActionEvent")->setCurrentIndex(1);
+        page.text()->setText(text);
+        QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+    };
+    auto buttons = page.dialog->findChild<QDialogButtonBox *>();
 
-    page.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    addAnswered(QStringLiteral("cancelled"));
+    page.boxes.answer(QMessageBox::Ok);
+    page.clickRow(0);
+    QTest::mouseClick(page.button("pbDeleteAction"), Qt::LeftButton);
+    QCOMPARE(page.model()->rowCount(), 3);
+    QTest::mouseClick(page.button("pbAddAction"), Qt::LeftButton);
+    buttons->button(QDialogButtonBox::Cancel)->click();
     QVERIFY(!page.editor()->isEnabled());
-    QCOMPARE(page.model()->rowCount(), 4);
+    QCOMPARE(page.texts(), saved);
+    QCOMPARE(page.dialog->getActionsForEvent(1), QList<AutomaticAction>({AutomaticAction("/bin/answered <uid>", 1, 1)}));
+
+    page.dialog->show();
+    addAnswered(QStringLiteral("kept"));
+    buttons->button(QDialogButtonBox::Ok)->click();
+    page.dialog->show();
+    buttons->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(page.texts(), saved + QStringList{"kept"});
     QCOMPARE(page.dialog->getActionsForEvent(1).last(), AutomaticAction("kept", 0, 1));
 }
 
