@@ -19,5 +19,8 @@ void wdgAddDynamicOperator::clearExtensions()
 
 void wdgAddDynamicOperator::onAddOperatorRequested()
 {
+    // With nothing to choose from, the request would add extension 0.
+    if (cbExten->currentIndex() < 0)
+        return;
     emit sigAddOperatorRequested(m_queueId, cbExten->currentData().toInt());
 }

@@ -336,7 +336,9 @@ QTableWidgetItem *ZspMainWidget::queueCell(int row, int column, bool bigFont)
 
 QString ZspMainWidget::formatMinSec(uint secs)
 {
-    return QString::asprintf("%02d:%02d", (secs / 60) % 60, secs % 60);
+    // Minutes are not folded into hours: a mean of an hour and two minutes
+    // reads 62:05, not 02:05 (the waiting-call age counts the same way).
+    return QString::asprintf("%02u:%02u", secs / 60, secs % 60);
 }
 
 void ZspMainWidget::deleteCellWidget(QWidget *w, QTableWidget *table, QTableWidgetItem *item)

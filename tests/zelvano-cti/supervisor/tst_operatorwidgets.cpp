@@ -22,7 +22,7 @@ private slots:
     void cardStopwatchRestartsOnlyOnChange();
     void cardMembershipAndTexts();
     void addOperatorAsksForTheChosenExtension();
-    void addOperatorWithEmptyListAsksForZero();
+    void addOperatorWithEmptyListAsksForNothing();
 };
 
 void TestOperatorWidgets::pauseAgeTexts_data()
@@ -125,12 +125,12 @@ void TestOperatorWidgets::addOperatorAsksForTheChosenExtension()
     QCOMPARE(list->count(), 0);
 }
 
-void TestOperatorWidgets::addOperatorWithEmptyListAsksForZero()
+void TestOperatorWidgets::addOperatorWithEmptyListAsksForNothing()
 {
     wdgAddDynamicOperator add(7);
     QSignalSpy requested(&add, &wdgAddDynamicOperator::sigAddOperatorRequested);
     QTest::mouseClick(add.findChild<QPushButton *>(QStringLiteral("pbAdd")), Qt::LeftButton);
-    QCOMPARE(requested.at(0), (QList<QVariant> {7, 0}));
+    QCOMPARE(requested.size(), 0);
 }
 
 QTEST_MAIN(TestOperatorWidgets)

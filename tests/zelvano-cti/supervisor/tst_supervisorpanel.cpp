@@ -339,7 +339,7 @@ void TestSupervisorPanel::clockAgesTheOldestCall()
     QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdateDateTime"));
     QCOMPARE(cellText(queues(), 1, 1), QString());
     QCOMPARE(queues()->item(1, 1)->data(Qt::UserRole).toULongLong(), 0ull);
-    QCOMPARE(ZspMainWidget::formatMinSec(3725), QStringLiteral("02:05"));
+    QCOMPARE(ZspMainWidget::formatMinSec(3725), QStringLiteral("62:05"));
     QCOMPARE(ZspMainWidget::formatMinSec(59), QStringLiteral("00:59"));
 }
 
