@@ -521,6 +521,8 @@ private:
     bool m_anyQueuePaused = false;
     bool m_dualRingActive = false;
     bool m_reregisterOnLogin = false;
+    // Set once the first login fitted the window to its content.
+    bool m_fittedAtLogin = false;
     bool m_redirectActive = false;
     bool m_restartRequested = false;
     // The quit has run: a second request (a signal during the quit) does nothing.

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -232,9 +233,15 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
 
     updateAccountTitle();
 
-    // Outside the softphone mode the volume sliders left the window at its
-    // set-up; a login (a later one after a lost connection too) keeps the
-    // size the user gave the window.
+    // The first login adds what the role brings (the queue tab): the window
+    // grows where its directory tabs would not show whole. A later login
+    // (after a lost connection) keeps the size the user gave the window.
+    if (!m_fittedAtLogin) {
+        m_fittedAtLogin = true;
+        const int missing = tabContactsWidget->tabBar()->sizeHint().width() - tabContactsWidget->width();
+        if (missing > 0 && !tabContactsWidget->isHidden() && !isMaximized())
+            resize(width() + missing, height());
+    }
     if (m_clientMode == Softphone) {
         if (m_reregisterOnLogin) {
             m_reregisterOnLogin = false;
