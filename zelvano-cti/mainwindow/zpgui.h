@@ -480,6 +480,9 @@ private:
     void connectSupervisorPanel();
     void updateAccountTitle();
     void resetServiceTooltips();
+    // Offers the conference button once the session allows it and the PBX
+    // has named a conference code to dial.
+    void offerConference(bool sessionAllows);
     // The desk phone is in use: desk-phone mode with its control interface.
     bool deskPhoneApiAvailable() const;
     // Puts a number dialled from the number field on top of its history.
@@ -528,6 +531,7 @@ private:
     // The quit has run: a second request (a signal during the quit) does nothing.
     bool m_closing = false;
     bool m_phoneRegistered = false;
+    bool m_conferenceAllowed = false;
     bool m_slimMode = false;
     bool m_transferPending = false;
     bool m_keypadVisible = true;

@@ -56,6 +56,13 @@ void ZPGui::setZServicesCodes(QString servicesXml)
     m_parkLastSlot = m_serviceCodes.value(62).toInt();
     if (m_clientMode == DeskPhone && m_phoneApi)
         m_phoneApi->setParkSlotRange(m_parkFirstSlot, m_parkLastSlot);
+    offerConference(m_conferenceAllowed);
+}
+
+void ZPGui::offerConference(bool sessionAllows)
+{
+    m_conferenceAllowed = sessionAllows;
+    btnConference->setEnabled(sessionAllows && !m_serviceCodes.value(3).trimmed().isEmpty());
 }
 
 bool ZPGui::isZServiceCode(QString number)
@@ -344,6 +351,10 @@ void ZPGui::requestVoiceMail()
 void ZPGui::requestConference()
 {
     const QString code = m_serviceCodes.value(3);
+    // Without its code there is nothing to dial: an empty request would
+    // reach the PBX as a call to no number.
+    if (code.trimmed().isEmpty())
+        return;
     if (m_clientMode == Softphone)
         startAudioCall(code);
     else if (m_phoneApi)

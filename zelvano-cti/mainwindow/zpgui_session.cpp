@@ -181,7 +181,7 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
         btnStartAudioCall->setEnabled(true);
         btnMail->setEnabled(true);
-        btnConference->setEnabled(true);
+        offerConference(true);
         edtCallerNumber->setEnabled(true);
         break;
     default:
@@ -191,7 +191,7 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
         btnStartAudioCall->setEnabled(true);
         btnDualRingToggle->setEnabled(false);
-        btnConference->setEnabled(true);
+        offerConference(true);
         btnMail->setEnabled(true);
         break;
     }
@@ -565,6 +565,7 @@ void ZPGui::resetServiceTooltips()
     for (QPushButton *button : {btnConference, btnMail, btnDnd, btnStartAudioCall, btnRedirect, btnSendSMS})
         button->setEnabled(false);
     m_phoneRegistered = false;
+    m_conferenceAllowed = false;
     m_redirectActive = false;
     m_allQueuesPaused = false;
     m_dndActive = false;

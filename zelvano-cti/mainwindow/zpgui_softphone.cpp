@@ -118,7 +118,7 @@ void ZPGui::accountIsRegistered()
         m_ctiLib->getPeerData(m_ctiLib->getExten());
     if (m_clientMode == Softphone) {
         btnMail->setEnabled(true);
-        btnConference->setEnabled(true);
+        offerConference(true);
     }
     btnRedirect->setEnabled(true);
     edtCallerNumber->setEnabled(true);

@@ -66,8 +66,13 @@ void TestSoftphoneWindowStart::loginStartsAndRegistersTheSoftphone()
     QVERIFY(call->isEnabled());
     QCOMPARE(call->toolTip(), QStringLiteral("Avvia chiamata"));
     QCOMPARE(call->accessibleDescription(), QStringLiteral("Avvia chiamata"));
-    for (const char *name : {"btnDnd", "btnMail", "btnConference", "btnRedirect"})
+    for (const char *name : {"btnDnd", "btnMail", "btnRedirect"})
         QVERIFY2(access.widget<QPushButton>(name)->isEnabled(), name);
+    // The conference button waits for the PBX's conference code.
+    auto *conference = access.widget<QPushButton>("btnConference");
+    QVERIFY(!conference->isEnabled());
+    m_window.server->send(ScriptedCtiServer::message(QStringLiteral("<ZServices><conference>*88</conference></ZServices>")));
+    QTRY_VERIFY(conference->isEnabled());
     QVERIFY(access.widget<QLineEdit>("edtCallerNumber")->isEnabled());
     // The registration asks for the own extension's data.
     QTRY_VERIFY(peerDataRequests() > peerDataBefore);

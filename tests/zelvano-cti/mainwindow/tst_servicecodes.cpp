@@ -77,6 +77,8 @@ private slots:
     void ctiOnlyFeaturesSendTheirCommand();
     void pickupDialsItsCode_data();
     void pickupDialsItsCode();
+    void conferenceOfferedWithItsCode_data();
+    void conferenceOfferedWithItsCode();
     void forwardThroughTheDeskPhone_data();
     void forwardThroughTheDeskPhone();
     void serviceNotices_data();
@@ -224,6 +226,8 @@ void TestServiceCodes::ctiOnlyFeaturesSendTheirCommand_data()
     // an empty dial string, would be a call to oneself or a refusal.
     QTest::newRow("voicemail without code") << "" << "btnMail" << QStringList{};
     QTest::newRow("dual ring without code") << "" << "btnDualRingToggle" << QStringList{};
+    QTest::newRow("conference without code") << "" << "btnConference" << QStringList{};
+    QTest::newRow("conference with a blank code") << "<conference> </conference>" << "btnConference" << QStringList{};
 }
 
 void TestServiceCodes::ctiOnlyFeaturesSendTheirCommand()
@@ -282,6 +286,34 @@ void TestServiceCodes::pickupDialsItsCode()
     pickup->trigger();
     QCOMPARE(phone.calls, calls);
     w.access().setPhoneApi(nullptr, false);
+}
+
+// The conference button is there to dial the PBX's conference code: it is
+// offered once the PBX names one, and taken back when a later list of
+// codes has none (an empty tag, as a PBX without the service sends it).
+void TestServiceCodes::conferenceOfferedWithItsCode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("CTI only") << 0;
+    QTest::newRow("desk phone") << 1;
+}
+
+void TestServiceCodes::conferenceOfferedWithItsCode()
+{
+    QFETCH(int, mode);
+    LoggedInWindow w;
+    QVERIFY(w.start(mode));
+    auto *button = w.access().widget<QPushButton>("btnConference");
+    QVERIFY(button);
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->toolTip(), QStringLiteral("Servizio Audioconferenza"));
+
+    w.send(servicesMessage(AllCodes));
+    QTRY_VERIFY(button->isEnabled());
+
+    w.send(servicesMessage(QStringLiteral("<conference></conference><parkFirstSlot>9</parkFirstSlot>")));
+    QTRY_COMPARE(w.access().parkFirst(), 9);
+    QVERIFY(!button->isEnabled());
 }
 
 void TestServiceCodes::forwardThroughTheDeskPhone_data()
