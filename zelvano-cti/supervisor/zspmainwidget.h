@@ -68,7 +68,7 @@ public:
 
     // Newest month "yyyy-MM" of the local CDR files, or empty.
     static QString latestLocalCdrMonth();
-    // Seconds as "mm:ss"; hours are dropped.
+    // Seconds as minutes and seconds, "mm:ss"; the minutes go past 59.
     static QString formatMinSec(uint secs);
     static void deleteCellWidget(QWidget *w, QTableWidget *table, QTableWidgetItem *item);
 

@@ -127,6 +127,8 @@ private slots:
     void contextMenuEntries_data();
     void contextMenuEntries();
     void cdrFiguresReachTablesAndCards();
+    void meanTimesKeepTheirHours_data();
+    void meanTimesKeepTheirHours();
     void acrossLogOffAndLogins();
     void textsFitTheirPlaces();
 
@@ -578,6 +580,39 @@ void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
     m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"))->setCurrentIndex(2);
     QTRY_COMPARE(cellText(queues(), 5, 1), QStringLiteral("0"));
     QTRY_COMPARE(cellText(queues(), 7, 1), QStringLiteral("00:00"));
+}
+
+// The mean times read as minutes and seconds; a mean of an hour or more
+// keeps its hours as minutes (like the age of the oldest waiting call)
+// instead of losing them, in the table and towards the main window.
+void TestSupervisorPanel::meanTimesKeepTheirHours_data()
+{
+    QTest::addColumn<float>("seconds");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing") << 0.0f << "00:00";
+    QTest::newRow("under a minute, fraction cut") << 59.9f << "00:59";
+    QTest::newRow("just under an hour") << 3599.0f << "59:59";
+    QTest::newRow("one hour") << 3600.0f << "60:00";
+    QTest::newRow("an hour and ten minutes") << 4195.5f << "69:55";
+    QTest::newRow("more than a day") << 90061.0f << "1501:01";
+}
+
+void TestSupervisorPanel::meanTimesKeepTheirHours()
+{
+    QFETCH(float, seconds);
+    QFETCH(QString, shown);
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QSignalSpy mct(m_panel.get(), &ZspMainWidget::sigUpdatedMCT);
+    QSignalSpy mwt(m_panel.get(), &ZspMainWidget::sigUpdatedMWT);
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdatedMCT", Q_ARG(int, 7), Q_ARG(float, seconds)));
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdatedMWT", Q_ARG(int, 7), Q_ARG(float, seconds)));
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdatedLastHMWT", Q_ARG(int, 3), Q_ARG(float, seconds)));
+    QCOMPARE(cellText(queues(), 7, 1), shown);
+    QCOMPARE(cellText(queues(), 6, 1), shown);
+    QCOMPARE(cellText(queues(), 2, 0), shown);
+    QCOMPARE(mct.takeLast(), (QList<QVariant> {7, shown}));
+    QCOMPARE(mwt.takeLast(), (QList<QVariant> {7, shown}));
 }
 
 void TestSupervisorPanel::acrossLogOffAndLogins()
