@@ -54,6 +54,9 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
             m_ui->cbIpAddresses->addItem(a.toString());
     }
     m_ui->zPhoneGb->hide();
+    // The audio page holds nothing but the softphone's devices: without an
+    // engine it would be blank, so it joins the tabs when one is attached.
+    m_ui->tabZctiSettings->removeTab(m_ui->tabZctiSettings->indexOf(m_ui->tab_2));
 
     connect(m_ui->chkShowPass, &QCheckBox::clicked, this, &ZSettingsDialog::showPassChars);
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ZSettingsDialog::changeSettings);

@@ -118,6 +118,8 @@ void ZSettingsDialog::setPhoneEngine(ZAudioDeviceProvider *engine, bool useDefau
     restoreZphoneSettings();
 
     m_ui->zPhoneGb->show();
+    if (m_ui->tabZctiSettings->indexOf(m_ui->tab_2) < 0)
+        m_ui->tabZctiSettings->addTab(m_ui->tab_2, tr("Impostazioni audio"));
     adjustSize();
 }
 

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +52,8 @@ private slots:
     void permissionsAfterRewrite();
     void devicePage_data();
     void devicePage();
+    void audioPageOnlyWithAnEngine_data();
+    void audioPageOnlyWithAnEngine();
     void localAddressFromEngineFile();
     void deviceChangeRewritesOnlyDevices();
     void saveWithoutEngineKeepsDeviceNames();
@@ -245,6 +248,50 @@ void TestEngineSettings::devicePage()
     QCOMPARE(box(settings, "cbMicDev")->currentText(), microphone);
     QCOMPARE(box(settings, "cbRingDev")->currentText(), ringing);
     QVERIFY(!settings.findChild<QGroupBox *>("zPhoneGb")->isHidden());
+}
+
+void TestEngineSettings::audioPageOnlyWithAnEngine_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("engine");
+    QTest::newRow("CTI only") << 0 << false;
+    QTest::newRow("desk phone") << 1 << false;
+    QTest::newRow("softphone before its start") << 2 << false;
+    QTest::newRow("softphone") << 2 << true;
+}
+
+// The audio page holds only the softphone's devices: without an engine it
+// would be a blank page, so the dialog shows it only once an engine is
+// attached, last of the tabs, under its own title.
+void TestEngineSettings::audioPageOnlyWithAnEngine()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, engine);
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog settings{QString(), QString(), QString()};
+    settings.setApplicationMode(mode);
+    auto *tabs = settings.findChild<QTabWidget *>(QStringLiteral("tabZctiSettings"));
+    auto *page = settings.findChild<QWidget *>(QStringLiteral("tab_2"));
+    QVERIFY(tabs && page);
+    ScriptedAudioDevices devices({"Out 1"}, {"In 1"});
+    if (engine) {
+        settings.setPhoneEngine(&devices, false);
+        // A second start of the engine (a new login) adds no second page.
+        settings.setPhoneEngine(&devices, false);
+    }
+    settings.retranslate();
+    QCOMPARE(tabs->count(), engine ? 3 : 2);
+    QCOMPARE(tabs->indexOf(page), engine ? 2 : -1);
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *each = tabs->widget(i);
+        QVERIFY2(each == page || !each->findChild<QGroupBox *>(QStringLiteral("zPhoneGb")),
+                 qPrintable(tabs->tabText(i)));
+    }
+    if (engine) {
+        QCOMPARE(tabs->tabText(2), QStringLiteral("Impostazioni audio"));
+        QVERIFY(!settings.findChild<QGroupBox *>("zPhoneGb")->isHidden());
+    }
 }
 
 void TestEngineSettings::localAddressFromEngineFile()
