@@ -249,7 +249,8 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
             m_engine->startCongestionTone();
     }
     // The widget closes its line by itself once the error has been shown.
-    widget->showErrorMessage(message + QStringLiteral(" (") + QString::number(sipCode) + QLatin1Char(')'));
+    // "Codice errore " carries its own blank: one blank before the code.
+    widget->showErrorMessage(message.trimmed() + QStringLiteral(" (") + QString::number(sipCode) + QLatin1Char(')'));
 }
 
 void ZPGui::onCallBooked()

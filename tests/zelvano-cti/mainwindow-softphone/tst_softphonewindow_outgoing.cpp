@@ -98,7 +98,7 @@ void TestSoftphoneWindowOutgoing::sipErrors_data()
     QTest::newRow("busy") << "486" << "Occupato (486)" << "busyTone.wav";
     QTest::newRow("not found") << "404" << "Numero non trovato (404)" << "congestionTone.wav";
     QTest::newRow("temporarily unavailable") << "480" << "Temp. non disponibile (480)" << "congestionTone.wav";
-    QTest::newRow("any other") << "603" << "Codice errore  (603)" << "";
+    QTest::newRow("any other") << "603" << "Codice errore (603)" << "";
 }
 
 // The window calls 300; SIPp rings and refuses with the row's status. The
