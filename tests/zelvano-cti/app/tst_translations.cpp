@@ -1,6 +1,8 @@
 #include <QTest>
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 
@@ -13,7 +15,7 @@ class TestTranslations : public QObject
 private:
     struct Message
     {
-        QString context, source, comment, translation;
+        QString context, source, comment, translation, type;
         bool finished = true;
     };
 
@@ -40,7 +42,8 @@ private:
             } else if (xml.name() == QLatin1String("comment")) {
                 current.comment = xml.readElementText();
             } else if (xml.name() == QLatin1String("translation")) {
-                current.finished = xml.attributes().value(QLatin1String("type")).isEmpty();
+                current.type = xml.attributes().value(QLatin1String("type")).toString();
+                current.finished = current.type.isEmpty();
                 current.translation = xml.readElementText();
                 messages.append(current);
             }
@@ -74,6 +77,37 @@ private slots:
                                           m.comment.isEmpty() ? nullptr : m.comment.toUtf8().constData()),
                      m.translation);
         }
+    }
+
+    // Every text the program and the CTI library pass to tr() has its
+    // message: lupdate, run over the sources on a copy of the file, marks a
+    // text without one as unfinished. A missing message shows the Italian
+    // text in an English or Spanish window. (Texts it cannot see, looked up
+    // under a context of their own, it marks vanished: those stay.)
+    void everyShownTextHasAMessage_data() { everyMessageIsTranslated_data(); }
+
+    void everyShownTextHasAMessage()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString copy = work.filePath(name + QStringLiteral(".ts"));
+        QVERIFY(QFile::copy(QStringLiteral(ZELVANO_TRANSLATIONS_DIR "/%1.ts").arg(name), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess lupdate;
+        lupdate.setProcessChannelMode(QProcess::MergedChannels);
+        lupdate.start(QStringLiteral(ZELVANO_LUPDATE),
+                      {QStringLiteral("-locations"), QStringLiteral("none"),
+                       QStringLiteral(ZELVANO_SOURCE_DIR "/zelvano-cti"), QStringLiteral(ZELVANO_SOURCE_DIR "/clientlib"),
+                       QStringLiteral("-ts"), copy});
+        QVERIFY(lupdate.waitForFinished(60000));
+        QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+                 lupdate.readAll().constData());
+        QStringList missing;
+        for (const Message &m : readSource(copy))
+            if (m.type == QLatin1String("unfinished"))
+                missing << m.context + QStringLiteral(": ") + m.source;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     void settingsTitle_data()

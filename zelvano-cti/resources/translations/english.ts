@@ -34,6 +34,30 @@
         <source>Dettagli Azienda</source>
         <translation>Company details</translation>
     </message>
+    <message>
+        <source>Contatto Outlook</source>
+        <translation>Outlook contact</translation>
+    </message>
+    <message>
+        <source>Contatto aziendale</source>
+        <translation>Company contact</translation>
+    </message>
+    <message>
+        <source>Contatto personale</source>
+        <translation>Personal contact</translation>
+    </message>
+    <message>
+        <source>numero fisso </source>
+        <translation>landline number </translation>
+    </message>
+    <message>
+        <source>numero mobile </source>
+        <translation>mobile number </translation>
+    </message>
+    <message>
+        <source>indirizzo email </source>
+        <translation>email address </translation>
+    </message>
 </context>
 <context>
     <name>DlgContactEdit</name>
@@ -152,6 +176,42 @@ Please contact your system administrator to fix the problem.</translation>
     <message>
         <source>num. non valido</source>
         <translation>invalid no.</translation>
+    </message>
+    <message>
+        <source>Uniqueid</source>
+        <translation>Uniqueid</translation>
+    </message>
+    <message>
+        <source>Verbosity</source>
+        <translation>Verbosity</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Field1</source>
+        <translation>Field1</translation>
+    </message>
+    <message>
+        <source>Field2</source>
+        <translation>Field2</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Utente</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
     </message>
 </context>
 <context>
@@ -786,6 +846,158 @@ to transfer to</translation>
     <message>
         <source>Chiamata in arrivo da</source>
         <translation>Incoming call from</translation>
+    </message>
+    <message>
+        <source>Richiesta errata</source>
+        <translation>Bad request</translation>
+    </message>
+    <message>
+        <source>Non autorizzata</source>
+        <translation>Unauthorized</translation>
+    </message>
+    <message>
+        <source>Numero non trovato</source>
+        <translation>Number not found</translation>
+    </message>
+    <message>
+        <source>Temp. non disponibile</source>
+        <translation>Temp. unavailable</translation>
+    </message>
+    <message>
+        <source>Occupato</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>E&apos; necessario specificare un numero da chiamare</source>
+        <translation>Enter a number to call</translation>
+    </message>
+    <message>
+        <source>Non ci sono più linee VoIP disponibili. Numero Linee: </source>
+        <translation>No more VoIP lines available. Number of lines: </translation>
+    </message>
+    <message>
+        <source>Non ci sono più linee VoIP disponibili</source>
+        <translation>No more VoIP lines available</translation>
+    </message>
+    <message>
+        <source>Codice errore </source>
+        <translation>Error code </translation>
+    </message>
+    <message>
+        <source>Messaggio ricevuto da </source>
+        <translation>Message received from </translation>
+    </message>
+    <message>
+        <source>Chiama: </source>
+        <translation>Call: </translation>
+    </message>
+    <message>
+        <source>Aggiungi </source>
+        <translation>Add </translation>
+    </message>
+    <message>
+        <source> alla rubrica</source>
+        <translation> to the phonebook</translation>
+    </message>
+    <message>
+        <source>Invia SMS: </source>
+        <translation>Send SMS: </translation>
+    </message>
+    <message>
+        <source>Inoltra a: </source>
+        <translation>Forward to: </translation>
+    </message>
+    <message>
+        <source>Trasferisci con offerta a: </source>
+        <translation>Attended transfer to: </translation>
+    </message>
+    <message>
+        <source>Invia email a: </source>
+        <translation>Send email to: </translation>
+    </message>
+    <message>
+        <source>Chat: </source>
+        <translation>Chat: </translation>
+    </message>
+    <message>
+        <source>Preleva: </source>
+        <translation>Pick up: </translation>
+    </message>
+    <message>
+        <source>Preleva con invito: </source>
+        <translation>Pick up with invitation: </translation>
+    </message>
+    <message>
+        <source>Modifica il contatto </source>
+        <translation>Edit the contact </translation>
+    </message>
+    <message>
+        <source>Elimina il contatto </source>
+        <translation>Delete the contact </translation>
+    </message>
+    <message>
+        <source>Aggiorna contatto</source>
+        <translation>Update contact</translation>
+    </message>
+    <message>
+        <source> - Conferma cancellazione contatto</source>
+        <translation> - Confirm contact deletion</translation>
+    </message>
+    <message>
+        <source>Sei sicuro di cancellare il contatto </source>
+        <translation>Are you sure you want to delete the contact </translation>
+    </message>
+    <message>
+        <source>ZCTI collegato</source>
+        <translation>ZCTI connected</translation>
+    </message>
+    <message>
+        <source>ZCTI occupato</source>
+        <translation>ZCTI busy</translation>
+    </message>
+    <message>
+        <source>ZCTI non collegato</source>
+        <translation>ZCTI not connected</translation>
+    </message>
+    <message>
+        <source>Interno libero</source>
+        <translation>Extension free</translation>
+    </message>
+    <message>
+        <source>Interno in conversazione</source>
+        <translation>Extension in conversation</translation>
+    </message>
+    <message>
+        <source>Stato dell&apos;interno non disponibile</source>
+        <translation>Extension status not available</translation>
+    </message>
+    <message>
+        <source>L&apos;interno sta squillando</source>
+        <translation>The extension is ringing</translation>
+    </message>
+    <message>
+        <source>Interno in attesa</source>
+        <translation>Extension on hold</translation>
+    </message>
+    <message>
+        <source>Stato Interno non disponibile</source>
+        <translation>Extension status not available</translation>
+    </message>
+    <message>
+        <source>Interno remoto</source>
+        <translation>Remote extension</translation>
+    </message>
+    <message>
+        <source>Preferito</source>
+        <translation>Favourite</translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>ME</translation>
+    </message>
+    <message>
+        <source>Aggiungi nuovo contatto</source>
+        <translation>Add new contact</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,30 @@
         <source>Dettagli Azienda</source>
         <translation>Detalles de la empresa</translation>
     </message>
+    <message>
+        <source>Contatto Outlook</source>
+        <translation>Contacto de Outlook</translation>
+    </message>
+    <message>
+        <source>Contatto aziendale</source>
+        <translation>Contacto de empresa</translation>
+    </message>
+    <message>
+        <source>Contatto personale</source>
+        <translation>Contacto personal</translation>
+    </message>
+    <message>
+        <source>numero fisso </source>
+        <translation>número fijo </translation>
+    </message>
+    <message>
+        <source>numero mobile </source>
+        <translation>número móvil </translation>
+    </message>
+    <message>
+        <source>indirizzo email </source>
+        <translation>dirección de correo </translation>
+    </message>
 </context>
 <context>
     <name>DlgContactEdit</name>
@@ -152,6 +176,42 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
     <message>
         <source>num. non valido</source>
         <translation>núm. no válido</translation>
+    </message>
+    <message>
+        <source>Uniqueid</source>
+        <translation>Uniqueid</translation>
+    </message>
+    <message>
+        <source>Verbosity</source>
+        <translation>Nivel</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>Field1</source>
+        <translation>Campo1</translation>
+    </message>
+    <message>
+        <source>Field2</source>
+        <translation>Campo2</translation>
+    </message>
+    <message>
+        <source>T</source>
+        <translation>T</translation>
+    </message>
+    <message>
+        <source>Utente</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
     </message>
 </context>
 <context>
@@ -786,6 +846,158 @@ al que transferir</translation>
     <message>
         <source>Chiamata in arrivo da</source>
         <translation>Llamada entrante de</translation>
+    </message>
+    <message>
+        <source>Richiesta errata</source>
+        <translation>Solicitud incorrecta</translation>
+    </message>
+    <message>
+        <source>Non autorizzata</source>
+        <translation>No autorizada</translation>
+    </message>
+    <message>
+        <source>Numero non trovato</source>
+        <translation>Número no encontrado</translation>
+    </message>
+    <message>
+        <source>Temp. non disponibile</source>
+        <translation>Temp. no disponible</translation>
+    </message>
+    <message>
+        <source>Occupato</source>
+        <translation>Ocupado</translation>
+    </message>
+    <message>
+        <source>E&apos; necessario specificare un numero da chiamare</source>
+        <translation>Es necesario indicar un número al que llamar</translation>
+    </message>
+    <message>
+        <source>Non ci sono più linee VoIP disponibili. Numero Linee: </source>
+        <translation>No quedan líneas VoIP disponibles. Número de líneas: </translation>
+    </message>
+    <message>
+        <source>Non ci sono più linee VoIP disponibili</source>
+        <translation>No quedan líneas VoIP disponibles</translation>
+    </message>
+    <message>
+        <source>Codice errore </source>
+        <translation>Código de error </translation>
+    </message>
+    <message>
+        <source>Messaggio ricevuto da </source>
+        <translation>Mensaje recibido de </translation>
+    </message>
+    <message>
+        <source>Chiama: </source>
+        <translation>Llamar: </translation>
+    </message>
+    <message>
+        <source>Aggiungi </source>
+        <translation>Añadir </translation>
+    </message>
+    <message>
+        <source> alla rubrica</source>
+        <translation> a la agenda</translation>
+    </message>
+    <message>
+        <source>Invia SMS: </source>
+        <translation>Enviar SMS: </translation>
+    </message>
+    <message>
+        <source>Inoltra a: </source>
+        <translation>Desviar a: </translation>
+    </message>
+    <message>
+        <source>Trasferisci con offerta a: </source>
+        <translation>Transferencia con consulta a: </translation>
+    </message>
+    <message>
+        <source>Invia email a: </source>
+        <translation>Enviar correo a: </translation>
+    </message>
+    <message>
+        <source>Chat: </source>
+        <translation>Chat: </translation>
+    </message>
+    <message>
+        <source>Preleva: </source>
+        <translation>Capturar: </translation>
+    </message>
+    <message>
+        <source>Preleva con invito: </source>
+        <translation>Capturar con invitación: </translation>
+    </message>
+    <message>
+        <source>Modifica il contatto </source>
+        <translation>Modificar el contacto </translation>
+    </message>
+    <message>
+        <source>Elimina il contatto </source>
+        <translation>Eliminar el contacto </translation>
+    </message>
+    <message>
+        <source>Aggiorna contatto</source>
+        <translation>Actualizar contacto</translation>
+    </message>
+    <message>
+        <source> - Conferma cancellazione contatto</source>
+        <translation> - Confirmar eliminación del contacto</translation>
+    </message>
+    <message>
+        <source>Sei sicuro di cancellare il contatto </source>
+        <translation>¿Seguro que desea eliminar el contacto </translation>
+    </message>
+    <message>
+        <source>ZCTI collegato</source>
+        <translation>ZCTI conectado</translation>
+    </message>
+    <message>
+        <source>ZCTI occupato</source>
+        <translation>ZCTI ocupado</translation>
+    </message>
+    <message>
+        <source>ZCTI non collegato</source>
+        <translation>ZCTI no conectado</translation>
+    </message>
+    <message>
+        <source>Interno libero</source>
+        <translation>Extensión libre</translation>
+    </message>
+    <message>
+        <source>Interno in conversazione</source>
+        <translation>Extensión en conversación</translation>
+    </message>
+    <message>
+        <source>Stato dell&apos;interno non disponibile</source>
+        <translation>Estado de la extensión no disponible</translation>
+    </message>
+    <message>
+        <source>L&apos;interno sta squillando</source>
+        <translation>La extensión está sonando</translation>
+    </message>
+    <message>
+        <source>Interno in attesa</source>
+        <translation>Extensión en espera</translation>
+    </message>
+    <message>
+        <source>Stato Interno non disponibile</source>
+        <translation>Estado de la extensión no disponible</translation>
+    </message>
+    <message>
+        <source>Interno remoto</source>
+        <translation>Extensión remota</translation>
+    </message>
+    <message>
+        <source>Preferito</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>YO</translation>
+    </message>
+    <message>
+        <source>Aggiungi nuovo contatto</source>
+        <translation>Añadir nuevo contacto</translation>
     </message>
 </context>
 <context>
