@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QInputDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -443,7 +444,8 @@ void TestWindowCalls::ctiOnlyTransfersSendNothing()
     QCOMPARE(access().active().value(4)->getCallStatus(), 1);
 }
 
-// A desk phone without its interface: the CTI server transfers.
+// A desk phone without its interface: the CTI server transfers, whether
+// the target comes from a menu, from F7 or from the line's button.
 void TestWindowCalls::ctiServerTransfers()
 {
     access().setMode(ZPGui::DeskPhone);
@@ -468,6 +470,17 @@ void TestWindowCalls::ctiServerTransfers()
              QStringList{QStringLiteral(
                  "<AtXferCall><Exten>201</Exten><Channel>SIP/201-00000004</Channel><ToExten>207</ToExten></AtXferCall>")});
 
+    // So does the line's own attended-transfer button, and what the user
+    // enters there reaches the server.
+    auto *button = access().active().value(4)->findChild<QPushButton *>(QStringLiteral("btnTransfer"));
+    QVERIFY(button && !button->isHidden() && button->isEnabled());
+    button->click();
+    answerNextInputDialog(QStringLiteral("208"));
+    QVERIFY(waitCommands(before + 3));
+    QCOMPARE(commandsSince(before + 2),
+             QStringList{QStringLiteral(
+                 "<AtXferCall><Exten>201</Exten><Channel>SIP/201-00000004</Channel><ToExten>208</ToExten></AtXferCall>")});
+
     // A text without ": " names no target; a cancelled dialog sends nothing.
     QAction bare(QStringLiteral("Inoltra"));
     connect(&bare, &QAction::triggered, m_gui.get(), &ZPGui::uTransferToExt);
@@ -475,7 +488,7 @@ void TestWindowCalls::ctiServerTransfers()
     answerNextInputDialog(QString());
     m_gui->triggeraTransfer();
     QTest::qWait(50);
-    QCOMPARE(m_server->commands().size(), before + 2);
+    QCOMPARE(m_server->commands().size(), before + 3);
 }
 
 void TestWindowCalls::deskPhoneTransfers()
