@@ -63,8 +63,11 @@ wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib 
 {
     initCallsResources();
     setupUi(this);
-    lblTitle->setText(tr("Chat con ") + m_exten + QStringLiteral(" - ") + m_remoteName);
-    setWindowTitle(QStringLiteral("ZelvanoChat: ") + m_exten + QStringLiteral(" - ") + m_remoteName);
+    // A sender the extension list does not name is shown by number alone,
+    // without a dangling " - ".
+    const QString who = m_remoteName.isEmpty() ? m_exten : m_exten + QStringLiteral(" - ") + m_remoteName;
+    lblTitle->setText(tr("Chat con ") + who);
+    setWindowTitle(QStringLiteral("ZelvanoChat: ") + who);
 
     connect(txtChat, &QLineEdit::returnPressed, this, &wdgChatTab::sendTxMessage);
     connect(btSendChatEmail, &QPushButton::clicked, this, &wdgChatTab::sendChatEmail);

@@ -49,8 +49,8 @@ void ZPGui::recvdMessage(QString sender, QString msg)
 
     if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon) {
         m_trayIcon->setToolTip(tr("Messaggio ricevuto da ") + sender);
-        m_trayIcon->showMessage(m_title, tr("Messaggio ricevuto da ") + sender + QLatin1Char(' ') + name
-                                             + QStringLiteral(":\n") + msg,
+        const QString who = name.isEmpty() ? sender : sender + QLatin1Char(' ') + name;
+        m_trayIcon->showMessage(m_title, tr("Messaggio ricevuto da ") + who + QStringLiteral(":\n") + msg,
                                 QSystemTrayIcon::Information, 2000);
     }
     QApplication::alert(chat);

@@ -136,7 +136,8 @@ void TestWindowChat::messageFromAnUnknownSender()
 {
     wdgChatTab *chat = receive(QStringLiteral("999"), QStringLiteral("chi sono?"));
     QVERIFY(chat);
-    QCOMPARE(chat->windowTitle(), QStringLiteral("ZelvanoChat: 999 - "));
+    QCOMPARE(chat->windowTitle(), QStringLiteral("ZelvanoChat: 999"));
+    QCOMPARE(chat->findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Chat con 999"));
     QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 999"));
     // The first message does not depend on presence: the field is enabled.
     QVERIFY(chat->findChild<QLineEdit *>(QStringLiteral("txtChat"))->isEnabled());
@@ -182,7 +183,7 @@ void TestWindowChat::senderThatIsNoNumber()
     QCOMPARE(access().chats().keys(), QList<int>{0});
     QCOMPARE(bubbleTexts(zero), QStringList{"dallo zero"});
     QCOMPARE(bubbleTexts(named), QStringList{"riunione alle 15"});
-    QCOMPARE(named->windowTitle(), QStringLiteral("ZelvanoChat: Centralino - "));
+    QCOMPARE(named->windowTitle(), QStringLiteral("ZelvanoChat: Centralino"));
 
     named->close();
     gui()->hide();
@@ -272,7 +273,7 @@ void TestWindowChat::chatEntryOpensTheExtensionsWindow()
     QCOMPARE(field->isEnabled(), enabled);
     QCOMPARE(field->placeholderText(), placeholder);
     QCOMPARE(chat->windowTitle(),
-             exten == 205 ? QStringLiteral("ZelvanoChat: 205 - GIULIA NERI") : QStringLiteral("ZelvanoChat: 206 - "));
+             exten == 205 ? QStringLiteral("ZelvanoChat: 205 - GIULIA NERI") : QStringLiteral("ZelvanoChat: 206"));
 }
 
 void TestWindowChat::chatEntryReusesTheWindow()
