@@ -97,7 +97,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("windowTitle");
         QTest::newRow("named") << "Rossi Mario" << "Chat con 201 - ROSSI MARIO" << "ZelvanoChat: 201 - ROSSI MARIO";
-        QTest::newRow("not in the extension list") << "" << "Chat con 201 - " << "ZelvanoChat: 201 - ";
+        QTest::newRow("not in the extension list") << "" << "Chat con 201" << "ZelvanoChat: 201";
         QTest::newRow("markup is text") << "<b>x</b>" << "Chat con 201 - <B>X</B>" << "ZelvanoChat: 201 - <B>X</B>";
     }
     void titles()
