@@ -163,6 +163,13 @@ void wdgChatTab::sendTxMessage()
     const QString text = txtChat->text();
     if (text.isEmpty())
         return;
+    // With the session down the message would show as sent and reach
+    // nobody: it stays in the field, to be sent once the session is back.
+    if (!m_cti || !m_cti->isConnected()) {
+        ZMessageBoxes::warning(this, windowTitle(),
+                               tr("Impossibile inviare il messaggio: non si è connessi al ZelvanoPBX."));
+        return;
+    }
     newTxMessage(text);
     txtChat->clear();
 }

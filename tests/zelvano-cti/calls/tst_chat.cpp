@@ -20,6 +20,7 @@
 #include "calls/zsoundplayer.h"
 #include "calltesthelpers.h"
 #include "scriptedctiserver.h"
+#include "../settings/settingstesthome.h"
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
@@ -184,6 +185,25 @@ private slots:
         QVERIFY(m_server->waitForCommands(before + 1));
         QCOMPARE(m_server->commands().mid(before),
                  QStringList(QStringLiteral("<SendMessage><Exten>203</Exten><Message>pronto</Message></SendMessage>")));
+    }
+
+    // With the session lost, a message is neither shown as sent nor
+    // dropped: it stays in the field and the user is told.
+    void sessionDownKeepsTheMessage()
+    {
+        QVERIFY(startCti());
+        wdgChatTab tab(QStringLiteral("203"), QString(), m_cti.data());
+        m_server->closeConnection();
+        QTRY_VERIFY(!m_cti->isConnected());
+        ScriptedMessageBoxes boxes;
+        auto *field = child<QLineEdit>(tab, "txtChat");
+        QTest::keyClicks(field, QStringLiteral("ci sei?"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(bubbles(tab), 0);
+        QCOMPARE(field->text(), QStringLiteral("ci sei?"));
+        QCOMPARE(boxes.asked().size(), 1);
+        QCOMPARE(boxes.asked().first().text,
+                 QStringLiteral("Impossibile inviare il messaggio: non si è connessi al ZelvanoPBX."));
     }
 
     void withoutCtiNothingIsSentOrShown()

@@ -1749,6 +1749,10 @@ color: black;
 <context>
     <name>wdgChatTab</name>
     <message>
+        <source>Impossibile inviare il messaggio: non si è connessi al ZelvanoPBX.</source>
+        <translation>Unable to send the message: not connected to the ZelvanoPBX.</translation>
+    </message>
+    <message>
         <source>#wdgChatTab 
 {background-color: rgb(255, 255, 255);}
 

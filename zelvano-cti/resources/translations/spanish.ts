@@ -1749,6 +1749,10 @@ color: black;
 <context>
     <name>wdgChatTab</name>
     <message>
+        <source>Impossibile inviare il messaggio: non si è connessi al ZelvanoPBX.</source>
+        <translation>No se puede enviar el mensaje: no hay conexión con el ZelvanoPBX.</translation>
+    </message>
+    <message>
         <source>#wdgChatTab 
 {background-color: rgb(255, 255, 255);}
 
