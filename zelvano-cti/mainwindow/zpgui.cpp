@@ -230,6 +230,11 @@ void ZPGui::setupGuiLayout()
         view->setRootIsDecorated(false);
         view->setAllColumnsShowFocus(true);
     }
+    // A row clicked with the mouse takes the keys that follow (Right opens
+    // its numbers, Enter calls it), as a row reached from the keyboard
+    // does; otherwise they went on to the field that had the focus.
+    for (QTreeView *view : {tvFavourites, tvExtensions, tvContacts})
+        view->setFocusPolicy(Qt::StrongFocus);
     txtExtSearch->clear();
     tvContacts->setContextMenuPolicy(Qt::CustomContextMenu);
     txtContactsSearch->clear();

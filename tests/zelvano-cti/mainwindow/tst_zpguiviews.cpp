@@ -46,6 +46,8 @@ private slots:
     void visuallyImpairedWindowHoldsItsContent_data();
     void visuallyImpairedWindowHoldsItsContent();
     void callLinesTakeRoomFromTheTabs();
+    void clickedListTakesTheKeys_data();
+    void clickedListTakesTheKeys();
     void closeMinimisesAndKeepsTheWindowReachable();
     void trayDoubleClickRestores();
     void trayPictureByState_data();
@@ -386,6 +388,50 @@ void TestZPGuiViews::visuallyImpairedWindowHoldsItsContent()
     extensions->setModel(model);
     extensions->setItemDelegate(a.extenDelegate());
     QCOMPARE(extensions->visualRect(model->index(0, 2)).height(), a.rowHeight());
+}
+
+void TestZPGuiViews::clickedListTakesTheKeys_data()
+{
+    QTest::addColumn<QByteArray>("view");
+    QTest::addColumn<QByteArray>("page");
+    QTest::newRow("favourites") << QByteArray("tvFavourites") << QByteArray("favouritesTabWidget");
+    QTest::newRow("extensions") << QByteArray("tvExtensions") << QByteArray("extTabWidget");
+    QTest::newRow("contacts") << QByteArray("tvContacts") << QByteArray("contactsTabWidget");
+}
+
+// A row clicked with the mouse takes the keys that follow, as a row reached
+// from the keyboard does: Right opens its numbers, Left closes them; they
+// no longer go to the number field that had the focus before the click.
+void TestZPGuiViews::clickedListTakesTheKeys()
+{
+    QFETCH(QByteArray, view);
+    QFETCH(QByteArray, page);
+    build(1);
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    QApplication::setActiveWindow(m_gui.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_gui.get()));
+    a.widget<QTabWidget>("tabContactsWidget")->setCurrentWidget(a.widget<QWidget>(page.constData()));
+    auto *tree = a.widget<QTreeView>(view.constData());
+    auto *model = new QStandardItemModel(0, 2, tree);
+    auto *contact = new QStandardItem(QStringLiteral("Anna"));
+    contact->appendRow({new QStandardItem(QStringLiteral("0612345678")), new QStandardItem(QStringLiteral("ufficio"))});
+    model->appendRow({contact, new QStandardItem(QStringLiteral("Bianchi"))});
+    tree->setModel(model);
+    auto *number = a.widget<QLineEdit>("edtCallerNumber");
+    number->setFocus();
+    QTRY_VERIFY(number->hasFocus());
+    QTest::qWait(20);
+
+    const QModelIndex row = model->index(0, 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(row).center());
+    QTRY_VERIFY(tree->hasFocus());
+    QCOMPARE(tree->currentIndex().row(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QVERIFY(tree->isExpanded(row));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QVERIFY(!tree->isExpanded(row));
+    QVERIFY(number->text().isEmpty());
 }
 
 void TestZPGuiViews::closeMinimisesAndKeepsTheWindowReachable()
