@@ -122,6 +122,9 @@ int ZSettingsDialog::exec()
     m_stored.actionsToExten = m_ui->cbExtenAction->isChecked();
     m_stored.outboundActions = m_ui->cbOutboundAction->isChecked();
     m_stored.language = m_ui->cbLanguage->currentIndex();
+    // A language change puts Qt's standard texts ("OK") back on the
+    // button box after the dialog labelled it: label it again.
+    labelButtonsAndTips();
     return QDialog::exec();
 }
 

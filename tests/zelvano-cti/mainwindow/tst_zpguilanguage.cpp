@@ -22,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QStyledItemDelegate>
 
@@ -41,6 +42,8 @@ private slots:
     void languageChosenInTheSettingsAfterTheRestart();
     void qtTextsAndDatesInTheStoredLanguage_data();
     void qtTextsAndDatesInTheStoredLanguage();
+    void settingsButtonsInTheStoredLanguage_data();
+    void settingsButtonsInTheStoredLanguage();
     void everyLanguageShowsItsFlag();
     void directoryTabsFitTheWindow_data();
     void directoryTabsFitTheWindow();
@@ -225,6 +228,39 @@ void TestZPGuiLanguage::qtTextsAndDatesInTheStoredLanguage()
     QCOMPARE(from->locale().monthName(12), december);
     QCOMPARE(from->calendarWidget()->locale().monthName(12), december);
     QCOMPARE(QLocale().monthName(12), december);
+}
+
+void TestZPGuiLanguage::settingsButtonsInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("buttons");
+    QTest::newRow("italian") << 0 << "Salva|Annulla";
+    QTest::newRow("english") << 1 << "Save|Cancel";
+    QTest::newRow("spanish") << 2 << "Guardar|Cancelar";
+}
+
+// The settings dialog, opened from the menu once the window runs in its
+// language, names its buttons "Salva" and "Annulla" in that language, not
+// with Qt's standard texts.
+void TestZPGuiLanguage::settingsButtonsInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, buttons);
+    build(language);
+    QTRY_VERIFY(!access().ctiLib()->isConnected());
+    QTest::qWait(0);
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        shown = box->button(QDialogButtonBox::Ok)->text() + QLatin1Char('|')
+            + box->button(QDialogButtonBox::Cancel)->text();
+        box->button(QDialogButtonBox::Cancel)->click();
+    });
+    qobject_cast<QAction *>(access().member("m_actionSettings"))->trigger();
+    QCOMPARE(shown, buttons);
 }
 
 // The settings dialog offers each language with its flag, from the
