@@ -2,6 +2,8 @@
 
 #include "supervisor/pauseagetext.h"
 
+#include <QCoreApplication>
+
 wdgOperatorInfo::wdgOperatorInfo(int extenNum, int queueId, QWidget *parent)
     : QWidget(parent), m_extenNum(extenNum), m_queueId(queueId)
 {
@@ -55,7 +57,10 @@ void wdgOperatorInfo::setPaused(bool isPaused, qulonglong msecsElapsed)
     if (isPaused != m_paused) {
         m_stateClock.restart();
         m_paused = isPaused;
-        btPause->setText(isPaused ? QStringLiteral("Riattiva") : QStringLiteral("Pausa"));
+        // In the form's context, where its first "Pausa" is translated: the
+        // button speaks the language of the rest of the panel.
+        btPause->setText(isPaused ? QCoreApplication::translate("operatorInfoWdg", "Riattiva")
+                                  : QCoreApplication::translate("operatorInfoWdg", "Pausa"));
     }
     updateStateTimeLabel(msecsElapsed);
 }

@@ -44,8 +44,8 @@ void ZspMainWidget::refreshOperatorsView()
     lockStats(Q_FUNC_INFO);
     ui.tbOperators->clear();
     ui.tbOperators->setColumnCount(m_queueNames.size() + 2);
-    ui.tbOperators->setHorizontalHeaderLabels(QStringList {QStringLiteral("Operatori"), QStringLiteral("T")}
-                                              + m_queueNames);
+    // The same word as the queue table's row of members, in the same language.
+    ui.tbOperators->setHorizontalHeaderLabels(QStringList {tr("Operatori"), QStringLiteral("T")} + m_queueNames);
     // As in the queue table: a name wider than its column is elided, and
     // whole in the tooltip.
     for (int c = 0; c < m_queueNames.size(); ++c)

@@ -9,21 +9,31 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 class TestOperatorWidgets : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void pauseAgeTexts_data();
     void pauseAgeTexts();
     void cardStartsActive();
     void cardButtonAsksForTheOpposite();
+    void cardButtonInTheProgramsLanguage_data();
+    void cardButtonInTheProgramsLanguage();
     void cardStopwatchRestartsOnlyOnChange();
     void cardMembershipAndTexts();
     void addOperatorAsksForTheChosenExtension();
     void addOperatorWithEmptyListAsksForNothing();
 };
+
+void TestOperatorWidgets::initTestCase()
+{
+    // The program's own compiled translations.
+    Q_INIT_RESOURCE(translations);
+}
 
 void TestOperatorWidgets::pauseAgeTexts_data()
 {
@@ -72,6 +82,38 @@ void TestOperatorWidgets::cardButtonAsksForTheOpposite()
     QCOMPARE(trigger.at(1), (QList<QVariant> {201, 3, false}));
     // The card keeps its look until the PBX reports: a click changes nothing.
     QVERIFY(card.isPaused());
+}
+
+// Both texts of the card's button, in each of the program's languages: a
+// paused operator's button reads as the rest of the panel does.
+void TestOperatorWidgets::cardButtonInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("pause");
+    QTest::addColumn<QString>("resume");
+    QTest::newRow("italian") << QString() << "Pausa" << "Riattiva";
+    QTest::newRow("english") << "english" << "Pause" << "Resume";
+    QTest::newRow("spanish") << "spanish" << "Pausa" << "Reactivar";
+}
+
+void TestOperatorWidgets::cardButtonInTheProgramsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, pause);
+    QFETCH(QString, resume);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    wdgOperatorInfo card(201, 3);
+    QPushButton *button = card.findChild<QPushButton *>(QStringLiteral("btPause"));
+    QCOMPARE(button->text(), pause);
+    card.setPaused(true, 5000);
+    QCOMPARE(button->text(), resume);
+    card.setPaused(false);
+    QCOMPARE(button->text(), pause);
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestOperatorWidgets::cardStopwatchRestartsOnlyOnChange()

@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QTest>
 
 #include <memory>
@@ -110,6 +111,7 @@ class TestSupervisorPanel : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Q_INIT_RESOURCE(translations); }
     void init();
     void cleanup();
 
@@ -131,6 +133,8 @@ private slots:
     void meanTimesKeepTheirHours();
     void acrossLogOffAndLogins();
     void textsFitTheirPlaces();
+    void operatorsHeaderInTheProgramsLanguage_data();
+    void operatorsHeaderInTheProgramsLanguage();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -613,6 +617,36 @@ void TestSupervisorPanel::meanTimesKeepTheirHours()
     QCOMPARE(cellText(queues(), 2, 0), shown);
     QCOMPARE(mct.takeLast(), (QList<QVariant> {7, shown}));
     QCOMPARE(mwt.takeLast(), (QList<QVariant> {7, shown}));
+}
+
+// The operators' table names its first column with the word the queue
+// table uses for its row of members, in the program's language.
+void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("italian") << QString() << "Operatori";
+    QTest::newRow("english") << "english" << "Agents";
+    QTest::newRow("spanish") << "spanish" << "Operadores";
+}
+
+void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, header);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    // Made in that language, as the program makes it after choosing one.
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(queues()->verticalHeaderItem(3)->text(), header);
+    QCOMPARE(headers(operators()).mid(0, 2), (QStringList {header, QStringLiteral("T")}));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestSupervisorPanel::acrossLogOffAndLogins()

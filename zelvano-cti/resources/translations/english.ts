@@ -1548,6 +1548,10 @@ The phone needs firmware version 8.7.3 or later.
         <source>Pausa</source>
         <translation>Pause</translation>
     </message>
+    <message>
+        <source>Riattiva</source>
+        <translation>Resume</translation>
+    </message>
 </context>
 <context>
     <name>wdgActiveLine</name>

@@ -1548,6 +1548,10 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
         <source>Pausa</source>
         <translation>Pausa</translation>
     </message>
+    <message>
+        <source>Riattiva</source>
+        <translation>Reactivar</translation>
+    </message>
 </context>
 <context>
     <name>wdgActiveLine</name>
