@@ -140,6 +140,8 @@ private:
     void initUi();
     void loadStatusIcons();
     void updateOperatorsNum(int queueId);
+    // Sums row 0 of the queue table into lblTotCall; gives the sum.
+    int showTotalCalls();
     // The extension's record of the main window's map, or a default one
     // (state 4, no name) when there is no map or no record.
     ZctiExtenDetails extensionRecord(qulonglong exten) const;

@@ -100,6 +100,10 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
             ui.tbQueues->horizontalHeaderItem(c)->setToolTip(m_queueNames.at(c));
         ui.tbQueues->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         updateRealTimeStatsQueueTable();
+        // The waiting calls of every queue were just rewritten: the total
+        // follows them, or it showed 0 (or an older sum) beside the queues'
+        // own counts until a call entered or left.
+        showTotalCalls();
         unlockStats(Q_FUNC_INFO);
     }
 
@@ -180,16 +184,22 @@ void ZspMainWidget::updateCallsCount(int queueId, int count, qulonglong maxHoldT
                                                 .arg(maxHoldTime % 60, 2, 10, QLatin1Char('0')));
     }
 
+    const int total = showTotalCalls();
+
+    if (m_queueStatsMap.value(queueId).operators.contains(m_ownExten))
+        emit sigCallsCountUpdated(queueId, count, maxHoldTime);
+    emit sigTotalCallsCountUpdated(total);
+}
+
+int ZspMainWidget::showTotalCalls()
+{
     int total = 0;
     for (int c = 0; c < ui.tbQueues->columnCount(); ++c) {
         if (const QTableWidgetItem *item = ui.tbQueues->item(0, c))
             total += item->text().toInt();
     }
     ui.lblTotCall->setText(QString::number(total));
-
-    if (m_queueStatsMap.value(queueId).operators.contains(m_ownExten))
-        emit sigCallsCountUpdated(queueId, count, maxHoldTime);
-    emit sigTotalCallsCountUpdated(total);
+    return total;
 }
 
 void ZspMainWidget::onQueueMemberPauseChanged(QString opNum, QString queueId, bool paused)

@@ -120,6 +120,7 @@ private slots:
     void ownQueuesAreAnnounced();
     void callsEnterAndLeave_data();
     void callsEnterAndLeave();
+    void totalFollowsTheStatistics();
     void clockAgesTheOldestCall();
     void pauseEvents();
     void membersAddedAndRemoved();
@@ -302,9 +303,9 @@ void TestSupervisorPanel::callsEnterAndLeave_data()
     QTest::newRow("long wait in minutes")
         << QStringList {queueEvent(QStringLiteral("enter"), 7, 9, 7507)} << "9" << "125:07" << "11" << 1;
     QTest::newRow("other types are ignored")
-        << QStringList {queueEvent(QStringLiteral("join"), 7, 9, 10)} << "5" << "<none>" << "0" << 0;
+        << QStringList {queueEvent(QStringLiteral("join"), 7, 9, 10)} << "5" << "<none>" << "7" << 0;
     QTest::newRow("unknown queue") << QStringList {queueEvent(QStringLiteral("enter"), 99, 4, 10)} << "5"
-                                   << "<none>" << "0" << 0;
+                                   << "<none>" << "7" << 0;
 }
 
 void TestSupervisorPanel::callsEnterAndLeave()
@@ -325,6 +326,27 @@ void TestSupervisorPanel::callsEnterAndLeave()
     QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lblTotCall"))->text(), total);
     QCOMPARE(own.size(), ownSignals);
     QCOMPARE(m_panel->queueStats().value(7).currentCalls, row0.toInt());
+}
+
+// The total of waiting calls sums the queues' counts as the table shows
+// them, from the statistics as much as from the calls' events.
+void TestSupervisorPanel::totalFollowsTheStatistics()
+{
+    startPanel(2);
+    auto *total = m_panel->findChild<QLabel *>(QStringLiteral("lblTotCall"));
+    QVERIFY(deliver(twoQueues()));
+    QCOMPARE(total->text(), QStringLiteral("7"));
+
+    // A later statistics message with other counts.
+    QVERIFY(deliver(statsMessage({queue(3, QStringLiteral("Vendite"), 0, {member(202, QStringLiteral("static"), 0, 0)}),
+                                  queue(7, QStringLiteral("Assistenza"), 4,
+                                        {member(201, QStringLiteral("dynamic"), 0, 0)})})));
+    QCOMPARE(cellText(queues(), 0, 0), QStringLiteral("0"));
+    QCOMPARE(cellText(queues(), 0, 1), QStringLiteral("4"));
+    QCOMPARE(total->text(), QStringLiteral("4"));
+
+    QVERIFY(deliver(queueEvent(QStringLiteral("enter"), 3, 2, 40)));
+    QCOMPARE(total->text(), QStringLiteral("6"));
 }
 
 void TestSupervisorPanel::clockAgesTheOldestCall()
