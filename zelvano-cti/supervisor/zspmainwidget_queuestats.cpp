@@ -149,7 +149,7 @@ void ZspMainWidget::updateOperatorsNum(int queueId)
     }
     auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignCenter);
-    item->setToolTip(QStringLiteral("Operatori Disponibili/Occupati/In pausa/Non registrati"));
+    item->setToolTip(tr("Operatori Disponibili/Occupati/In pausa/Non registrati"));
     ui.tbQueues->setItem(3, column, item);
 }
 

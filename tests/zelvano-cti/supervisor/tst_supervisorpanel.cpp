@@ -642,20 +642,24 @@ void TestSupervisorPanel::meanTimesKeepTheirHours()
 }
 
 // The operators' table names its first column with the word the queue
-// table uses for its row of members, in the program's language.
+// table uses for its row of members, in the program's language, and the
+// members' counts explain themselves in it.
 void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("header");
-    QTest::newRow("italian") << QString() << "Operatori";
-    QTest::newRow("english") << "english" << "Agents";
-    QTest::newRow("spanish") << "spanish" << "Operadores";
+    QTest::addColumn<QString>("countsTip");
+    QTest::newRow("italian") << QString() << "Operatori" << "Operatori Disponibili/Occupati/In pausa/Non registrati";
+    QTest::newRow("english") << "english" << "Agents" << "Agents available/busy/paused/not registered";
+    QTest::newRow("spanish") << "spanish" << "Operadores"
+                             << "Operadores disponibles/ocupados/en pausa/no registrados";
 }
 
 void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QString, header);
+    QFETCH(QString, countsTip);
     QTranslator translator;
     if (!language.isEmpty()) {
         QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
@@ -668,6 +672,8 @@ void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
     QVERIFY(deliver(twoQueues()));
     QCOMPARE(queues()->verticalHeaderItem(3)->text(), header);
     QCOMPARE(headers(operators()).mid(0, 2), (QStringList {header, QStringLiteral("T")}));
+    // The counts' tooltip names them in the same language.
+    QCOMPARE(queues()->item(3, 0)->toolTip(), countsTip);
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -1487,6 +1487,10 @@ The phone needs firmware version 8.7.3 or later.
         <source>Interno in attesa</source>
         <translation>Extension on hold</translation>
     </message>
+    <message>
+        <source>Operatori Disponibili/Occupati/In pausa/Non registrati</source>
+        <translation>Agents available/busy/paused/not registered</translation>
+    </message>
 </context>
 <context>
     <name>dlgContactEdit</name>

@@ -1487,6 +1487,10 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
         <source>Interno in attesa</source>
         <translation>Extensión en espera</translation>
     </message>
+    <message>
+        <source>Operatori Disponibili/Occupati/In pausa/Non registrati</source>
+        <translation>Operadores disponibles/ocupados/en pausa/no registrados</translation>
+    </message>
 </context>
 <context>
     <name>dlgContactEdit</name>
