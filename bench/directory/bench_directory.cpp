@@ -83,8 +83,10 @@ void BM_ContactsSearch(benchmark::State &state)
     for (auto _ : state) {
         // Every iteration is a new search over all contacts.
         const QString &pattern = searches.at(i++ % 2);
+        // The window's search sets a QRegularExpression through search();
+        // the QRegExp arm is Qt's own row-range re-mapping, for comparison.
         if (state.range(1))
-            proxy.setFilterRegularExpression(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+            proxy.search(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
         else
             proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
         shown = proxy.rowCount();

@@ -13,9 +13,21 @@ class ContactFilterProxyModel : public QSortFilterProxyModel
 public:
     explicit ContactFilterProxyModel(QObject *parent = nullptr);
 
+    // A new search: the same rows as setFilterRegularExpression() gives,
+    // applied in one pass as a layout change rather than row range by row
+    // range. Qt rebuilds its whole row table for every range of rows that
+    // appears or disappears, so a broad search over a large book, which
+    // changes thousands of scattered ranges, costs the square of the rows.
+    // Selection, current row and expanded contacts are kept where their
+    // rows stay shown.
+    void search(const QRegularExpression &expression);
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     mutable SearchWords m_words;
+    // While set, every row keeps its place: shown rows stay, hidden stay hidden.
+    bool m_keepRows = false;
+    mutable bool m_lookingUp = false;
 };

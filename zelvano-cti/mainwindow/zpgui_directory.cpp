@@ -546,8 +546,7 @@ void ZPGui::onContactsModelReady(QStandardItemModel *model)
     delete m_contactsModel;
     m_contactsProxy = proxy;
     m_contactsModel = model;
-    m_contactsProxy->setFilterRegularExpression(
-        QRegularExpression(txtContactsSearch->text(), QRegularExpression::CaseInsensitiveOption));
+    m_contactsProxy->search(QRegularExpression(txtContactsSearch->text(), QRegularExpression::CaseInsensitiveOption));
     m_muxContactsModel.unlock(Q_FUNC_INFO);
     stackedContacts->setCurrentWidget(pageContacts);
 }

@@ -146,7 +146,7 @@ void ZPGui::triggerContactSearch()
     const QRegularExpression pattern(txtContactsSearch->text(), QRegularExpression::CaseInsensitiveOption);
     m_muxContactsModel.lock(Q_FUNC_INFO);
     if (m_contactsProxy) {
-        m_contactsProxy->setFilterRegularExpression(pattern);
+        m_contactsProxy->search(pattern);
         m_contactsProxy->sort(tvContacts->header()->sortIndicatorSection(), tvContacts->header()->sortIndicatorOrder());
     }
     m_muxContactsModel.unlock(Q_FUNC_INFO);

@@ -10,7 +10,9 @@
 #include "directory/extenfavouritefilterproxymodel.h"
 #include "directory/extenfilterproxymodel.h"
 
+#include <QItemSelectionModel>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 // The texts of one column of the proxy's top-level rows, in source order.
@@ -41,6 +43,7 @@ private slots:
     void dateRange_data();
     void dateRange();
     void changedSearchRefilters();
+    void searchKeepsStayingRowsInView();
 
 private:
     std::unique_ptr<RecordedLists> m_lists;
@@ -86,6 +89,14 @@ void TestDirectoryFilters::contactsSearch()
     proxy.setFilterRole(DirectoryRoles::SearchText);
     proxy.setFilterRegExp(QRegExp(pattern, Qt::CaseInsensitive));
     QTEST(shown(proxy, 1), "names");
+
+    // The window's search, over rows another search left, gives the same.
+    ContactFilterProxyModel searched;
+    searched.setSourceModel(model.get());
+    searched.setFilterRole(DirectoryRoles::SearchText);
+    searched.search(QRegularExpression(QStringLiteral("a"), QRegularExpression::CaseInsensitiveOption));
+    searched.search(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    QTEST(shown(searched, 1), "names");
 }
 
 void TestDirectoryFilters::numberRowsOfShownContacts()
@@ -229,6 +240,44 @@ void TestDirectoryFilters::changedSearchRefilters()
     model->appendRow(ContactsModel::contactRow(m_books.first().entries.at(1)));
     proxy.setFilterRegExp(QRegExp(QStringLiteral("marco"), Qt::CaseInsensitive));
     QCOMPARE(proxy.rowCount(), 2);
+}
+
+void TestDirectoryFilters::searchKeepsStayingRowsInView()
+{
+    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
+    ContactFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    proxy.setFilterRole(DirectoryRoles::SearchText);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.setSortingEnabled(true);
+    view.sortByColumn(1, Qt::DescendingOrder);
+    view.show();
+    const auto rowOf = [&](const QString &name) {
+        const QModelIndexList found = proxy.match(proxy.index(0, 1), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        return found.isEmpty() ? QModelIndex() : found.first();
+    };
+    view.expand(rowOf(QStringLiteral("Anna")).siblingAtColumn(0));
+    view.setCurrentIndex(rowOf(QStringLiteral("Giulia")));
+    QCOMPARE(view.selectionModel()->selectedRows(1).size(), 1);
+
+    proxy.search(QRegularExpression(QStringLiteral("ACME"), QRegularExpression::CaseInsensitiveOption));
+    QCOMPARE(shown(proxy, 1), (QStringList {"Giulia", "Anna"}));
+    QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("Giulia"));
+    QCOMPARE(view.selectionModel()->selectedRows(1).size(), 1);
+    QCOMPARE(view.selectionModel()->selectedRows(1).first().data().toString(), QStringLiteral("Giulia"));
+    QVERIFY(view.isExpanded(rowOf(QStringLiteral("Anna")).siblingAtColumn(0)));
+    QCOMPARE(proxy.rowCount(rowOf(QStringLiteral("Anna")).siblingAtColumn(0)), 3);
+
+    // The current contact goes: nothing hidden stays current or selected.
+    proxy.search(QRegularExpression(QStringLiteral("anna"), QRegularExpression::CaseInsensitiveOption));
+    QCOMPARE(shown(proxy, 1), QStringList {"Anna"});
+    QVERIFY(view.currentIndex().data().toString() != QLatin1String("Giulia"));
+    QVERIFY(view.selectionModel()->selectedRows(1).isEmpty());
+    QVERIFY(view.isExpanded(rowOf(QStringLiteral("Anna")).siblingAtColumn(0)));
+
+    proxy.search(QRegularExpression());
+    QCOMPARE(shown(proxy, 1), (QStringList {"Ugo", "Marco", "Luca", "Giulia", "Anna"}));
 }
 
 QTEST_MAIN(TestDirectoryFilters)
