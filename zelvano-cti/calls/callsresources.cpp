@@ -1,6 +1,21 @@
 #include "calls/callsresources.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QIcon>
+#include <QString>
 #include <QtGlobal>
+
+namespace {
+// Released with the application: pictures must not outlive it.
+QHash<QString, QIcon> *g_icons = nullptr;
+
+void releaseIcons()
+{
+    delete g_icons;
+    g_icons = nullptr;
+}
+} // namespace
 
 void initCallsResources()
 {
@@ -9,4 +24,17 @@ void initCallsResources()
         return true;
     }();
     Q_UNUSED(registered);
+}
+
+const QIcon &callsIcon(const QString &path)
+{
+    initCallsResources();
+    if (!g_icons) {
+        g_icons = new QHash<QString, QIcon>;
+        qAddPostRoutine(releaseIcons);
+    }
+    auto it = g_icons->find(path);
+    if (it == g_icons->end())
+        it = g_icons->insert(path, QIcon(path));
+    return *it;
 }

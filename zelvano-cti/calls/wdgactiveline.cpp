@@ -9,6 +9,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <utility>
+
 #include "calls/callertextelider.h"
 #include "calls/callsresources.h"
 
@@ -40,6 +42,18 @@ wdgActiveLine::wdgActiveLine(int mode, bool dualRingEnabled, bool phoneApiAvaila
 {
     initCallsResources();
     setupUi(this);
+    const std::pair<QPushButton *, const char *> pictures[] = {
+        {btnUnattendTransfer, ":/images/UnattendedTransferActiveCall.png"},
+        {btnTransfer, ":/images/TransferActiveCall.png"},
+        {btnParkCall, ":/images/ParkActiveCall.png"},
+        {btnHold, ":/images/HoldActiveCallWhite.png"},
+        {btnRec, ":/images/RecActiveCall.png"},
+        {btnHangup, ":/images/HangupActiveCall.png"},
+        {btnCancelTransfer, ":/images/CancelTransferActiveCall.png"},
+        {btnDualRing, ":/images/mobilePhone.png"},
+    };
+    for (const auto &picture : pictures)
+        picture.first->setIcon(callsIcon(QLatin1String(picture.second)));
 
     btnDualRing->hide();
     btnDualRing->setEnabled(false);

@@ -139,7 +139,10 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
         callStatus = 1;
     const int lineRole = m_transferPending && m_attendedHeldLine != NoLineId ? 1 : -1;
 
-    auto *line = new wdgActiveLine(m_clientMode, m_dualRingActive, apiAvailable, callStatus, lineRole);
+    // Made where it is shown: a finished line moved into the window would
+    // have the window's style carried down its whole widget tree again.
+    auto *line = new wdgActiveLine(m_clientMode, m_dualRingActive, apiAvailable, callStatus, lineRole,
+                                   vLineLayout->parentWidget());
     m_activeLinesMap.insert(lineId, line);
     m_muxLineLayout.lock(Q_FUNC_INFO);
     vLineLayout->addWidget(line);

@@ -1,5 +1,7 @@
 // The active-line widget: buttons per mode, API, status and role; status
 // texts and colours; timers; the signals of every button.
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -183,6 +185,33 @@ private slots:
             QVERIFY2(!button->icon().isNull(), row.name);
         }
         QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("In connessione..."));
+    }
+
+    // Each button shows its own picture; a second line shares the pictures
+    // the first one decoded.
+    void buttonPictures()
+    {
+        const struct { const char *name; const char *path; } rows[] = {
+            {"btnUnattendTransfer", ":/images/UnattendedTransferActiveCall.png"},
+            {"btnTransfer", ":/images/TransferActiveCall.png"},
+            {"btnParkCall", ":/images/ParkActiveCall.png"},
+            {"btnHold", ":/images/HoldActiveCallWhite.png"},
+            {"btnRec", ":/images/RecActiveCall.png"},
+            {"btnHangup", ":/images/HangupActiveCall.png"},
+            {"btnCancelTransfer", ":/images/CancelTransferActiveCall.png"},
+            {"btnDualRing", ":/images/mobilePhone.png"},
+        };
+        wdgActiveLine first(2, true, false, 1, -1);
+        wdgActiveLine second(0, false, false, 1, -1);
+        for (const auto &row : rows) {
+            const QIcon shown = child<QPushButton>(first, row.name)->icon();
+            const QImage file(QString::fromLatin1(row.path));
+            QVERIFY2(!file.isNull(), row.path);
+            QVERIFY2(shown.availableSizes().contains(file.size()), row.name);
+            QCOMPARE(shown.pixmap(file.size()).toImage().convertToFormat(QImage::Format_ARGB32),
+                     file.convertToFormat(QImage::Format_ARGB32));
+            QCOMPARE(child<QPushButton>(second, row.name)->icon().cacheKey(), shown.cacheKey());
+        }
     }
 
     void speakerAndTexts()
