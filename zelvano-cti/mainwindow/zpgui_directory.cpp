@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStringBuilder>
 #include <QVector>
 
 #include <utility>
@@ -263,8 +264,9 @@ void ZPGui::updateExtenListStatus(ExtenStatusList list)
         QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
         const QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
         if (kind && lamp)
-            kind->setAccessibleText(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip()
-                                    + QLatin1Char(' ') + texts.spokenCti(kind->data(DirectoryRoles::CtiLoggedText).toString()));
+            kind->setAccessibleText(QString(kind->data(DirectoryRoles::Description).toString() % lamp->toolTip()
+                                            % QLatin1Char(' ')
+                                            % texts.spokenCti(kind->data(DirectoryRoles::CtiLoggedText).toString())));
     }
     m_extensionsModel->blockSignals(wasBlocked);
     m_muxExtenModel.unlock(Q_FUNC_INFO);
@@ -351,8 +353,9 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
                 if (paint) {
                     paintLamp(lamp, tvExtensions, texts);
                     paintLamp(lamp, tvFavourites, texts);
-                    kind->setAccessibleText(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip()
-                                            + QLatin1Char(' ') + texts.spokenCti(status.ctiLogged));
+                    kind->setAccessibleText(QString(kind->data(DirectoryRoles::Description).toString()
+                                                    % lamp->toolTip() % QLatin1Char(' ')
+                                                    % texts.spokenCti(status.ctiLogged)));
                 } else {
                     // The spoken text takes the lamp's tooltip once it is painted.
                     changedRows.append(row);
@@ -506,8 +509,10 @@ void ZPGui::refreshBlfItems(QTreeView *view)
         } else if (tree) {
             paintLamp(lamp, tree, texts);
         }
-        kind->setData(kind->data(DirectoryRoles::Description).toString() + lamp->toolTip() + QLatin1Char(' ')
-                          + texts.spokenCti(logged),
+        // Built in one allocation: this runs for every extension at every
+        // status list.
+        kind->setData(QString(kind->data(DirectoryRoles::Description).toString() % lamp->toolTip()
+                              % QLatin1Char(' ') % texts.spokenCti(logged)),
                       Qt::AccessibleDescriptionRole);
     }
     m_extensionsModel->blockSignals(wasBlocked);
