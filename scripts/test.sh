@@ -102,11 +102,7 @@ rm -f "$root/build/reruns.txt"
 configure normal -DZELVANO_WERROR=ON "${normal[@]}"
 build normal
 
-# The sanitizer builds and the fuzz build go on side by side behind the
-# normal tests. The sanitizer builds come first, since their tests wait for
-# them; the fuzz build takes what they and the tests leave idle: the end of a
-# build, when few of its steps are left to run in parallel, and the waits of
-# the sanitizer tests.
+# The sanitizer builds go on behind the normal tests.
 rm -f "$root/build/tsan-built"
 background sanitizers 10 "
     configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
@@ -115,11 +111,6 @@ background sanitizers 10 "
     configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON \
         -DZELVANO_TEST_CODE_FLAGS=-O0
     build asan"
-background fuzz 19 "
-    CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -gline-tables-only' \
-        -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
-    echo '=== fuzz build (clang, libFuzzer) ==='
-    cmake --build \"\$root/build/test-fuzz\" --target fuzz_all -j \"\$jobs\""
 run_tests normal
 
 # The ThreadSanitizer tests run as soon as their build is done, while the
@@ -130,6 +121,15 @@ await_file sanitizers "$root/build/tsan-built"
 run_tests tsan
 await sanitizers
 
+# The fuzz build starts with the AddressSanitizer tests: they spend much of
+# their time waiting on sockets and timers, and the fuzz build fills those
+# waits. Run beside the builds instead, it only delays the sanitizer build
+# that those tests wait for.
+background fuzz 19 "
+    CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -gline-tables-only' \
+        -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
+    echo '=== fuzz build (clang, libFuzzer) ==='
+    cmake --build \"\$root/build/test-fuzz\" --target fuzz_all -j \"\$jobs\""
 run_tests asan
 await fuzz
 
