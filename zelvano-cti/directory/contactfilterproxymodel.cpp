@@ -10,9 +10,12 @@ ContactFilterProxyModel::ContactFilterProxyModel(QObject *parent)
 
 void ContactFilterProxyModel::search(const QRegularExpression &expression)
 {
-    // Setting the expression makes Qt look at every row again; with the rows
-    // held, it finds nothing to move, and the one re-mapping is the
-    // invalidation's.
+    // Setting the expression makes Qt ask about every row again: first the
+    // shown top rows, one by one, then the hidden ones. Held, the shown stay
+    // shown and the hidden stay hidden, so Qt finds nothing to move; the one
+    // re-mapping is the invalidation's. Were Qt to ask in another order, the
+    // answers would only cost moves, which the invalidation then corrects.
+    m_heldShown = rowCount();
     m_keepRows = true;
     setFilterRegularExpression(expression);
     m_keepRows = false;
@@ -22,15 +25,10 @@ void ContactFilterProxyModel::search(const QRegularExpression &expression)
 bool ContactFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (m_keepRows) {
-        // Looking a row up makes Qt map its parent when it has not yet; that
-        // mapping asks here again, and whatever it holds is dropped by the
-        // invalidation that ends the search.
-        if (m_lookingUp)
+        // Number rows under a shown contact are always shown.
+        if (sourceParent.isValid())
             return true;
-        m_lookingUp = true;
-        const bool shown = mapFromSource(sourceModel()->index(sourceRow, 0, sourceParent)).isValid();
-        m_lookingUp = false;
-        return shown;
+        return m_heldShown-- > 0;
     }
     return WordFilterRule::accepts(this, m_words, false, sourceRow, sourceParent);
 }

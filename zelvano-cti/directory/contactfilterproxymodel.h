@@ -29,5 +29,6 @@ private:
     mutable SearchWords m_words;
     // While set, every row keeps its place: shown rows stay, hidden stay hidden.
     bool m_keepRows = false;
-    mutable bool m_lookingUp = false;
+    // Shown top rows Qt has still to ask about while the rows are held.
+    mutable int m_heldShown = 0;
 };
