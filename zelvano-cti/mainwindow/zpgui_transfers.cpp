@@ -290,7 +290,9 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
             m_activeLinesMap.value(lineId)->setCallStatus(1);
         }
         restoreSearchPlaceholders();
-    } else if (m_clientMode == DeskPhone && m_phoneApi) {
+    } else if (m_clientMode == DeskPhone && m_phoneApi && m_transferPending) {
+        // "*0" are tones in the call: without a transfer to cancel, the far
+        // end would hear them (Delete reaches here from the number field).
         m_phoneApi->sendDtmfCode(QStringLiteral("*0"), lineId);
     }
     m_transferPending = false;

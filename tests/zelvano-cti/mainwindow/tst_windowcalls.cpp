@@ -498,6 +498,10 @@ void TestWindowCalls::deskPhoneTransfers()
     access().setPhoneApi(&api);
     wdgActiveLine *line = m_gui->openActiveLine(QStringLiteral("305"), 4);
 
+    // Delete without a transfer sends no tones into the call.
+    m_gui->requestCancelTransfer();
+    QCOMPARE(api.calls, QStringList{});
+
     m_gui->onUTransferCallRequested(QStringLiteral("204"));
     QCOMPARE(api.calls, QStringList{QStringLiteral("redirect 204 4")});
 
