@@ -483,6 +483,10 @@ private:
     // Offers the conference button once the session allows it and the PBX
     // has named a conference code to dial.
     void offerConference(bool sessionAllows);
+    // Whether the PBX named a code for the service: a missing, empty or
+    // blank code dials nothing, since the bare number after it would be
+    // a plain call.
+    bool hasServiceCode(int key) const;
     // The desk phone is in use: desk-phone mode with its control interface.
     bool deskPhoneApiAvailable() const;
     // Puts a number dialled from the number field on top of its history.

@@ -213,8 +213,8 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
     if (state == 8 && (m_clientMode == Softphone || (m_clientMode == DeskPhone && m_phoneApi)) && !m_transferPending) {
         m_actionPickUp->setText(tr("Preleva: ") + exten);
         m_actionPickUpInvite->setText(tr("Preleva con invito: ") + exten);
-        m_actionPickUp->setEnabled(ready && !m_serviceCodes.value(7).isEmpty());
-        m_actionPickUpInvite->setEnabled(ready && !m_serviceCodes.value(13).isEmpty());
+        m_actionPickUp->setEnabled(ready && hasServiceCode(7));
+        m_actionPickUpInvite->setEnabled(ready && hasServiceCode(13));
         if (exten != active) {
             menu->addAction(m_actionPickUp);
             menu->addAction(m_actionPickUpInvite);

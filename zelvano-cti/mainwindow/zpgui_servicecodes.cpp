@@ -59,10 +59,15 @@ void ZPGui::setZServicesCodes(QString servicesXml)
     offerConference(m_conferenceAllowed);
 }
 
+bool ZPGui::hasServiceCode(int key) const
+{
+    return !m_serviceCodes.value(key).trimmed().isEmpty();
+}
+
 void ZPGui::offerConference(bool sessionAllows)
 {
     m_conferenceAllowed = sessionAllows;
-    btnConference->setEnabled(sessionAllows && !m_serviceCodes.value(3).trimmed().isEmpty());
+    btnConference->setEnabled(sessionAllows && hasServiceCode(3));
 }
 
 bool ZPGui::isZServiceCode(QString number)
@@ -120,7 +125,7 @@ void ZPGui::enableRedirect(bool on)
             if (target.isEmpty()) {
                 ZMessageBoxes::warning(this, m_title + tr(" - Errore"),
                                        tr("Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto."));
-            } else if (!m_serviceCodes.value(9).isEmpty()) {
+            } else if (hasServiceCode(9)) {
                 // A code sent as an empty value counts as missing: dialling
                 // the bare target would call it instead of forwarding to it.
                 dialForwardCode(m_serviceCodes.value(9) + target);
@@ -129,7 +134,7 @@ void ZPGui::enableRedirect(bool on)
                     << "Redirect to " + shown + " requested" << RVNL::EndLine;
             }
         }
-    } else if (!m_serviceCodes.value(91).isEmpty()) {
+    } else if (hasServiceCode(91)) {
         dialForwardCode(m_serviceCodes.value(91));
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Redirect disabled" << RVNL::EndLine;
     }
@@ -255,7 +260,7 @@ void ZPGui::toggleDualRing()
     // Without its code there is nothing to dial: an empty dial string would
     // be refused or mistaken for a call. The button then stays as it is,
     // since no notice would come to enable it again.
-    if (m_serviceCodes.value(16).isEmpty())
+    if (!hasServiceCode(16))
         return;
     // The next dual-ring notice enables the button again.
     btnDualRingToggle->setEnabled(false);
@@ -309,7 +314,7 @@ void ZPGui::callPickUp()
         return;
     // Without the pickup code the bare extension would be dialled: a call
     // to the ringing phone, not a pickup of its call.
-    if (m_serviceCodes.value(7).isEmpty())
+    if (!hasServiceCode(7))
         return;
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Call pickup from " + exten << RVNL::EndLine;
     startAudioCall(m_serviceCodes.value(7) + exten);
@@ -318,7 +323,7 @@ void ZPGui::callPickUp()
 void ZPGui::callPickUpInvite()
 {
     QString exten;
-    if (!pickupExtension(sender(), &exten) || m_serviceCodes.value(13).isEmpty())
+    if (!pickupExtension(sender(), &exten) || !hasServiceCode(13))
         return;
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
         << "Call pickup with invitation from " + exten << RVNL::EndLine;
@@ -333,11 +338,11 @@ void ZPGui::callPickUpInvite()
 
 void ZPGui::requestVoiceMail()
 {
-    const QString code = m_serviceCodes.value(2);
     // Without its code the own extension alone would be dialled: a call to
     // oneself, not to the mailbox.
-    if (code.isEmpty())
+    if (!hasServiceCode(2))
         return;
+    const QString code = m_serviceCodes.value(2);
     if (m_clientMode == Softphone) {
         if (m_engine && m_engine->getAccount())
             startAudioCall(code + m_engine->getAccount()->getUsername());
@@ -350,11 +355,11 @@ void ZPGui::requestVoiceMail()
 
 void ZPGui::requestConference()
 {
-    const QString code = m_serviceCodes.value(3);
     // Without its code there is nothing to dial: an empty request would
     // reach the PBX as a call to no number.
-    if (code.trimmed().isEmpty())
+    if (!hasServiceCode(3))
         return;
+    const QString code = m_serviceCodes.value(3);
     if (m_clientMode == Softphone)
         startAudioCall(code);
     else if (m_phoneApi)
