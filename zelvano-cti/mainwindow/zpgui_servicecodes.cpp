@@ -155,7 +155,7 @@ void ZPGui::updateRedirect(bool active, QString number)
         return;
     }
     if (!number.isEmpty())
-        number.prepend(QLatin1String("su "));
+        number.prepend(tr("su "));
     btnRedirect->setToolTip(tr("Inoltro incondizionato attivo ") + number);
     btnRedirect->setAccessibleDescription(tr("Inoltro incondizionato attivo ") + number);
     btnRedirect->setIcon(m_iconRedirectOnButton);
@@ -217,7 +217,9 @@ void ZPGui::enableDoNotDisturb(bool enable)
 {
     btnDnd->setEnabled(true);
     if (enable) {
-        if (!windowTitle().contains(QLatin1String("DND attivo")))
+        // Looked for in the window's language: in English or Spanish the
+        // Italian words never occur, and every report added the suffix again.
+        if (!windowTitle().contains(tr("- DND attivo")))
             setWindowTitle(windowTitle() + tr("- DND attivo"));
         btnDnd->setIcon(m_iconDndOn);
         btnDnd->setToolTip(tr("Do Not Disturb attivo"));
@@ -423,25 +425,37 @@ void ZPGui::updateTrayStatusSuffixes()
 {
     if (!m_trayIcon)
         return;
+    // Each suffix is found by its text in the window's language: tested by
+    // the Italian words, an English or Spanish tooltip never held them and
+    // grew by one suffix at every refresh.
+    const QString dnd = tr(" - DND attivo");
+    const QString forward = tr(" - Inoltro attivo");
+    const QString allPaused = tr(" - In pausa");
+    const QString somePaused = tr(" - Parz. In pausa");
     QString tip = m_trayIcon->toolTip();
     if (m_dndActive) {
-        if (!tip.contains(QLatin1String("DND attivo")))
-            tip += tr(" - DND attivo");
+        if (!tip.contains(dnd))
+            tip += dnd;
     } else {
-        tip.remove(tr(" - DND attivo"));
+        tip.remove(dnd);
     }
-    if (m_redirectActive && !tip.contains(QLatin1String("Inoltro attivo")))
-        tip += tr(" - Inoltro attivo");
+    if (m_redirectActive && !tip.contains(forward))
+        tip += forward;
     else if (!m_redirectActive)
-        tip.remove(tr(" - Inoltro attivo"));
+        tip.remove(forward);
+    // The two pause suffixes exclude each other: the tooltip tells the
+    // pause state of now, not of every state it went through.
     if (m_allQueuesPaused) {
-        if (!tip.contains(QLatin1String("In pausa")))
-            tip += tr(" - In pausa");
+        tip.remove(somePaused);
+        if (!tip.contains(allPaused))
+            tip += allPaused;
     } else if (m_anyQueuePaused) {
-        if (!tip.contains(QLatin1String("Parz. In pausa")))
-            tip += tr(" - Parz. In pausa");
+        tip.remove(allPaused);
+        if (!tip.contains(somePaused))
+            tip += somePaused;
     } else {
-        tip.remove(tr(" - In pausa"));
+        tip.remove(allPaused);
+        tip.remove(somePaused);
     }
     m_trayIcon->setToolTip(tip);
 }

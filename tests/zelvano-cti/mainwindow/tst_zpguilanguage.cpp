@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QStyledItemDelegate>
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -49,6 +50,8 @@ private slots:
     void directoryTabsFitTheWindow();
     void serverErrorsInTheStoredLanguage_data();
     void serverErrorsInTheStoredLanguage();
+    void stateSuffixesInTheStoredLanguage_data();
+    void stateSuffixesInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -382,6 +385,85 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(date, QLocale()),
              QStringLiteral("2026-12-01 11:30") + QChar(QChar::LineSeparator) + duration);
+}
+
+// Do-not-disturb, forwarding and queue pauses in the window title and the
+// tray tooltip: each state once, in the window's language, however often the
+// phone or the PBX repeats it, and only the pause state of now.
+void TestZPGuiLanguage::stateSuffixesInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("dndTitle");
+    QTest::addColumn<QString>("forwardTitle");
+    QTest::addColumn<QString>("connected");
+    QTest::addColumn<QString>("dnd");
+    QTest::addColumn<QString>("forward");
+    QTest::addColumn<QString>("allPaused");
+    QTest::addColumn<QString>("somePaused");
+    QTest::newRow("Italian") << 0 << "- DND attivo" << "- Inoltro incondizionato attivo su 555"
+                             << " - CTI connesso" << " - DND attivo" << " - Inoltro attivo" << " - In pausa"
+                             << " - Parz. In pausa";
+    QTest::newRow("English") << 1 << "- DND on" << "- Unconditional forwarding on to 555" << " - CTI connected"
+                             << " - DND on" << " - Forwarding on" << " - Paused" << " - Partly paused";
+    QTest::newRow("Spanish") << 2 << "- DND activo" << "- Desvío incondicional activo a 555" << " - CTI conectado"
+                             << " - DND activo" << " - Desvío activo" << " - En pausa" << " - Parc. en pausa";
+}
+
+void TestZPGuiLanguage::stateSuffixesInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, dndTitle);
+    QFETCH(QString, forwardTitle);
+    QFETCH(QString, connected);
+    QFETCH(QString, dnd);
+    QFETCH(QString, forward);
+    QFETCH(QString, allPaused);
+    QFETCH(QString, somePaused);
+    LoggedInWindow w;
+    w.language = language;
+    QVERIFY(w.start(1));
+    QSystemTrayIcon *tray = w.access().tray();
+    const QString title = w.gui->windowTitle();
+    const QString tip = QStringLiteral("ZelvanoCTI") + connected;
+    QCOMPARE(tray->toolTip(), tip);
+
+    // The desk phone reports its do-not-disturb twice.
+    w.gui->enableDoNotDisturb(true);
+    w.gui->enableDoNotDisturb(true);
+    QCOMPARE(w.gui->windowTitle(), title + dndTitle);
+    QCOMPARE(tray->toolTip(), tip + dnd);
+
+    // The PBX reports the forward typed into the forward dialog, twice.
+    const QString forwardOn = QStringLiteral(
+        "<ZServBlfStatus><EName>201</EName><State>2</State><blfContext>ufwd_hints</blfContext></ZServBlfStatus>");
+    w.access().forwardField()->setText(QStringLiteral("555"));
+    w.send(forwardOn);
+    w.send(forwardOn);
+    QTRY_COMPARE(w.gui->windowTitle(), title + dndTitle + forwardTitle);
+    w.gui->updateTrayIcon();
+    QCOMPARE(tray->toolTip(), tip + dnd + forward);
+
+    // Paused in some queues, then in all, then in some again.
+    const struct
+    {
+        bool all;
+        QString suffix;
+    } pauses[] = {{false, somePaused}, {true, allPaused}, {false, somePaused}};
+    for (const auto &pause : pauses) {
+        w.access().setStates(true, true, pause.all, true);
+        w.gui->updateTrayIcon();
+        w.gui->updateTrayIcon();
+        QCOMPARE(tray->toolTip(), tip + dnd + forward + pause.suffix);
+    }
+
+    w.access().setStates(true, true, false, false);
+    w.gui->enableDoNotDisturb(false);
+    QCOMPARE(tray->toolTip(), tip + forward);
+    QCOMPARE(w.gui->windowTitle(), title + forwardTitle);
+    w.send(QStringLiteral(
+        "<ZServBlfStatus><EName>201</EName><State>0</State><blfContext>ufwd_hints</blfContext></ZServBlfStatus>"));
+    QTRY_COMPARE(w.gui->windowTitle(), title);
+    QCOMPARE(tray->toolTip(), tip);
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

@@ -550,6 +550,10 @@ in mode </translation>
         <translation>Unconditional forwarding on </translation>
     </message>
     <message>
+        <source>su </source>
+        <translation>to </translation>
+    </message>
+    <message>
         <source>Dual ring: </source>
         <translation>Dual ring: </translation>
     </message>

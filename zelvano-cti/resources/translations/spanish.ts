@@ -550,6 +550,10 @@ en modo </translation>
         <translation>Desvío incondicional activo </translation>
     </message>
     <message>
+        <source>su </source>
+        <translation>a </translation>
+    </message>
+    <message>
         <source>Dual ring: </source>
         <translation>Dual ring: </translation>
     </message>
