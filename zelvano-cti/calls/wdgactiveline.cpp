@@ -381,9 +381,10 @@ void wdgActiveLine::cancelTransfer()
 
 void wdgActiveLine::updateAccessibilityDescription()
 {
-    // The caller whole, as the label shows it when it has the room.
-    btnUnattendTransfer->setAccessibleName(lblCallStatus->text() + QStringLiteral(" con ") + shownSpeaker()
-                                           + QStringLiteral("Trasferisci senza offerta"));
+    // The caller whole, as the label shows it when it has the room; read
+    // out in the window's language, the button's own name set apart.
+    btnUnattendTransfer->setAccessibleName(lblCallStatus->text() + tr(" con ") + shownSpeaker()
+                                           + QStringLiteral(" - ") + tr("Trasferisci senza offerta"));
 }
 
 void wdgActiveLine::focusInEvent(QFocusEvent *event)

@@ -160,7 +160,7 @@ void wdgIncomingCallLine::onCloseRequest()
 
 void wdgIncomingCallLine::focusInEvent(QFocusEvent *event)
 {
-    setAccessibleDescription(lblCallStatus->text() + QStringLiteral(" da ")
+    setAccessibleDescription(lblCallStatus->text() + tr(" da ")
                              + QString(m_callerNum).remove(QStringLiteral("0*")));
     event->accept();
 }

@@ -78,7 +78,7 @@ void wdgOnHoldLine::focusInEvent(QFocusEvent *event)
 {
     event->accept();
     lblCallStatus->setFocus(Qt::OtherFocusReason);
-    const QString text = lblCallStatus->text() + QStringLiteral(" da ") + shownSpeaker();
+    const QString text = lblCallStatus->text() + tr(" da ") + shownSpeaker();
     lblCallStatus->setAccessibleName(text);
     lblCallStatus->setAccessibleDescription(text);
 }

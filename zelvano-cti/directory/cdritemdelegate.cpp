@@ -27,22 +27,26 @@ QSize cdrItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     return QSize(30, qMax(m_rowHeight, needed));
 }
 
-QString cdrItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+QString cdrItemDelegate::readableCellText(const QString &cellText)
 {
     // A call's date cell ends with "durata: N secs", as the CTI library
-    // hands it over (the accessible text is built from it); on screen the
-    // duration reads in the window's language.
-    if (value.userType() == QMetaType::QString) {
-        QString text = value.toString();
-        static const QRegularExpression duration(QStringLiteral("\ndurata: ([^\n]*) secs$"));
-        const QRegularExpressionMatch match = text.endsWith(QLatin1String(" secs")) ? duration.match(text)
-                                                                                    : QRegularExpressionMatch();
-        if (match.hasMatch()) {
-            text.replace(match.capturedStart(), match.capturedLength(),
-                         QLatin1Char('\n') + tr("durata: %1 secondi").arg(match.captured(1)));
-            return QStyledItemDelegate::displayText(text, locale);
-        }
-    }
+    // hands it over; the user reads the duration in the window's language.
+    if (!cellText.endsWith(QLatin1String(" secs")))
+        return cellText;
+    static const QRegularExpression duration(QStringLiteral("\ndurata: ([^\n]*) secs$"));
+    const QRegularExpressionMatch match = duration.match(cellText);
+    if (!match.hasMatch())
+        return cellText;
+    QString text = cellText;
+    text.replace(match.capturedStart(), match.capturedLength(),
+                 QLatin1Char('\n') + tr("durata: %1 secondi").arg(match.captured(1)));
+    return text;
+}
+
+QString cdrItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    if (value.userType() == QMetaType::QString)
+        return QStyledItemDelegate::displayText(readableCellText(value.toString()), locale);
     return QStyledItemDelegate::displayText(value, locale);
 }
 

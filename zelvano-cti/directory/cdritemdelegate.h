@@ -18,6 +18,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QString displayText(const QVariant &value, const QLocale &locale) const override;
 
+    // A date cell of the call log as the user reads it: its closing
+    // "durata: N secs" in the window's language; any other text unchanged.
+    static QString readableCellText(const QString &cellText);
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 

@@ -87,8 +87,10 @@ void ZPGui::recvdCdr(QStandardItemModel *model)
         if (!known)
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
                 << "Unable to find a proper icon for type = " << disposition << RVNL::EndLine;
-        kind->setData(QString(kind->toolTip() + QLatin1String(" con ") + user + QLatin1String(" data ") + date)
-                          .replace(QLatin1String("secs"), QLatin1String("secondi")),
+        // What a screen reader says of the row, in the window's language.
+        kind->setData(QString(kind->toolTip() + tr(" con ") + user + tr(" data ")
+                              + cdrItemDelegate::readableCellText(date))
+                          .replace(QLatin1String("secs"), tr("secondi")),
                       Qt::AccessibleTextRole);
         kind->setData(user, 1009);
     }

@@ -533,7 +533,7 @@ private slots:
         QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(&w, &event);
         auto *blind = child<QPushButton>(w, "btnUnattendTransfer");
-        QCOMPARE(blind->accessibleName(), QStringLiteral("Ch. in corso con 201Trasferisci senza offerta"));
+        QCOMPARE(blind->accessibleName(), QStringLiteral("Ch. in corso con 201 - Trasferisci senza offerta"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(blind));
     }
 };

@@ -6,15 +6,20 @@
 #include "guitestenv.h"
 #include "zpguitestaccess.h"
 
+#include "calls/wdgactiveline.h"
+#include "calls/wdgincomingcallline.h"
+#include "calls/wdgonholdline.h"
 #include "mainwindow/zpgui.h"
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDateEdit>
 #include <QMessageBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -52,6 +57,8 @@ private slots:
     void serverErrorsInTheStoredLanguage();
     void stateSuffixesInTheStoredLanguage_data();
     void stateSuffixesInTheStoredLanguage();
+    void screenReaderTextsInTheStoredLanguage_data();
+    void screenReaderTextsInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -464,6 +471,63 @@ void TestZPGuiLanguage::stateSuffixesInTheStoredLanguage()
         "<ZServBlfStatus><EName>201</EName><State>0</State><blfContext>ufwd_hints</blfContext></ZServBlfStatus>"));
     QTRY_COMPARE(w.gui->windowTitle(), title);
     QCOMPARE(tray->toolTip(), tip);
+}
+
+// What a screen reader says of a call-log row and of the call lines when
+// they take the focus: whole sentences in the window's language, not
+// Italian joiners around English or Spanish words.
+void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("logRow");
+    QTest::addColumn<QString>("activeLine");
+    QTest::addColumn<QString>("ringingLine");
+    QTest::addColumn<QString>("heldLine");
+    QTest::newRow("Italian") << 0 << "Chiamata in ingresso risposta con 305 data 2026-12-01 11:30\ndurata: 95 secondi"
+                             << "Ch. in corso con 201 - Trasferisci senza offerta" << "Chiamata in arrivo da 201"
+                             << "Chiamata in attesa da 202";
+    QTest::newRow("English") << 1 << "Incoming call answered with 305 on 2026-12-01 11:30\nduration: 95 seconds"
+                             << "Call in progress with 201 - Forward without consultation" << "Incoming call from 201"
+                             << "Call on hold from 202";
+    QTest::newRow("Spanish") << 2 << "Llamada entrante atendida con 305 el 2026-12-01 11:30\nduración: 95 segundos"
+                             << "Llamada en curso con 201 - Desviar sin consulta" << "Llamada entrante de 201"
+                             << "Llamada en espera de 202";
+}
+
+void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, logRow);
+    QFETCH(QString, activeLine);
+    QFETCH(QString, ringingLine);
+    QFETCH(QString, heldLine);
+    LoggedInWindow w;
+    w.language = language;
+    QVERIFY(w.start(0));
+
+    auto *log = w.gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
+    QVERIFY(log);
+    w.send(QStringLiteral("<CallList><Call><Caller>305</Caller><Called>201</Called><Status>8</Status>"
+                          "<Direction>1</Direction><Date>2026-12-01 11:30</Date><Duration>95</Duration></Call></CallList>"));
+    QTRY_VERIFY(log->model() && log->model()->rowCount() == 1);
+    QCOMPARE(log->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), logRow);
+
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    wdgActiveLine active(2, false, false, 0, -1);
+    active.setCallStatus(1);
+    active.setSpeakerName(QStringLiteral("0*201"));
+    QCoreApplication::sendEvent(&active, &focus);
+    QCOMPARE(active.findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer"))->accessibleName(), activeLine);
+
+    wdgIncomingCallLine ringing(nullptr, 2);
+    ringing.setCallerNum(QStringLiteral("0*201"));
+    QCoreApplication::sendEvent(&ringing, &focus);
+    QCOMPARE(ringing.accessibleDescription(), ringingLine);
+
+    wdgOnHoldLine held(4, QString());
+    held.setSpeakerName(QStringLiteral("202"));
+    QCoreApplication::sendEvent(&held, &focus);
+    QCOMPARE(held.findChild<QLabel *>(QStringLiteral("lblCallStatus"))->accessibleName(), heldLine);
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

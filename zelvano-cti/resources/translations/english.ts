@@ -280,6 +280,18 @@ Please contact your system administrator to fix the problem.</translation>
 <context>
     <name>ZPGui</name>
     <message>
+        <source> con </source>
+        <translation> with </translation>
+    </message>
+    <message>
+        <source> data </source>
+        <translation> on </translation>
+    </message>
+    <message>
+        <source>secondi</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
         <source>cerca interno</source>
         <translation>search extension</translation>
     </message>
@@ -1564,6 +1576,14 @@ The phone needs firmware version 8.7.3 or later.
 <context>
     <name>wdgActiveLine</name>
     <message>
+        <source> con </source>
+        <translation> with </translation>
+    </message>
+    <message>
+        <source>Trasferisci senza offerta</source>
+        <translation>Forward without consultation</translation>
+    </message>
+    <message>
         <source>Zelvano SoftPhone</source>
         <translation>Zelvano SoftPhone</translation>
     </message>
@@ -1820,6 +1840,10 @@ color: black;
 <context>
     <name>wdgIncomingCallLine</name>
     <message>
+        <source> da </source>
+        <translation> from </translation>
+    </message>
+    <message>
         <source>Zelvano SoftPhone</source>
         <translation>Zelvano SoftPhone</translation>
     </message>
@@ -1846,6 +1870,10 @@ color: black;
 </context>
 <context>
     <name>wdgOnHoldLine</name>
+    <message>
+        <source> da </source>
+        <translation> from </translation>
+    </message>
     <message>
         <source>Zelvano SoftPhone</source>
         <translation>Zelvano SoftPhone</translation>

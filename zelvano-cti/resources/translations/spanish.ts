@@ -280,6 +280,18 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
 <context>
     <name>ZPGui</name>
     <message>
+        <source> con </source>
+        <translation> con </translation>
+    </message>
+    <message>
+        <source> data </source>
+        <translation> el </translation>
+    </message>
+    <message>
+        <source>secondi</source>
+        <translation>segundos</translation>
+    </message>
+    <message>
         <source>cerca interno</source>
         <translation>buscar extensión</translation>
     </message>
@@ -1564,6 +1576,14 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
 <context>
     <name>wdgActiveLine</name>
     <message>
+        <source> con </source>
+        <translation> con </translation>
+    </message>
+    <message>
+        <source>Trasferisci senza offerta</source>
+        <translation>Desviar sin consulta</translation>
+    </message>
+    <message>
         <source>Zelvano SoftPhone</source>
         <translation>Zelvano SoftPhone</translation>
     </message>
@@ -1820,6 +1840,10 @@ color: black;
 <context>
     <name>wdgIncomingCallLine</name>
     <message>
+        <source> da </source>
+        <translation> de </translation>
+    </message>
+    <message>
         <source>Zelvano SoftPhone</source>
         <translation>Zelvano SoftPhone</translation>
     </message>
@@ -1846,6 +1870,10 @@ color: black;
 </context>
 <context>
     <name>wdgOnHoldLine</name>
+    <message>
+        <source> da </source>
+        <translation> de </translation>
+    </message>
     <message>
         <source>Zelvano SoftPhone</source>
         <translation>Zelvano SoftPhone</translation>
