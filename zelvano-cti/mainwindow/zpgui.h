@@ -306,6 +306,10 @@ public slots:
     // Directory views (zpgui_directory.cpp, zpgui_directoryglue.cpp).
     void changeBlfItem(QStandardItem *item, CustomTreeView *view);
     void refreshBlfItems(QTreeView *view);
+    // As above; `spoken`, indexed by source row, marks with 1 the rows whose
+    // spoken text is due: a visited row gets it from the description built
+    // anyway and its mark goes to 0.
+    void refreshBlfItems(QTreeView *view, QVector<char> *spoken);
     void initExtensionsModel();
     void resetExtensionsTables(CustomTreeView *view);
     void resetContactTables(CustomTreeView *view);
@@ -448,6 +452,8 @@ private:
     // those rows for the caller to paint.
     QVector<int> applyExtenStatuses(const ExtenStatusList &list, bool paint);
     void paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceTexts &texts);
+    // As paintLamp, with the lamp's cell in the view's model already known.
+    void paintLampAt(QStandardItem *item, CustomTreeView *view, const QModelIndex &cell, const PresenceTexts &texts);
     // Whether a lamp cell of the view is (partly) in the view's sight.
     bool lampInSight(QTreeView *view, const QModelIndex &cell) const;
     // Gives the ringing lamps that came into sight (scrolled, resized,

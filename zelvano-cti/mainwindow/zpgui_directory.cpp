@@ -254,19 +254,31 @@ void ZPGui::updateExtenListStatus(ExtenStatusList list)
         return;
     // The lamps of the whole list are painted once, by the refreshes.
     const QVector<int> changed = applyExtenStatuses(list, false);
-    refreshBlfItems(tvExtensions);
-    refreshBlfItems(tvFavourites);
+    // The refreshes build every visited row's description with its lamp's
+    // tooltip anyway: the changed rows take their spoken text from it
+    // instead of a third pass reading the same items again.
+    QVector<char> spoken(m_extensionsModel->rowCount(), 0);
+    for (int row : changed)
+        spoken[row] = 1;
+    refreshBlfItems(tvExtensions, &spoken);
+    refreshBlfItems(tvFavourites, &spoken);
 
+    // Changed rows that neither view shows (a search hides them).
     const PresenceTexts texts = PresenceTexts::current();
     m_muxExtenModel.lock(Q_FUNC_INFO);
     const bool wasBlocked = m_extensionsModel->blockSignals(true);
     for (int row : changed) {
+        if (!spoken.at(row))
+            continue;
+        spoken[row] = 0;
         QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
         const QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
-        if (kind && lamp)
+        if (kind && lamp) {
+            const QString logged = kind->data(DirectoryRoles::CtiLoggedText).toString();
+            kind->setToolTip(texts.cti(logged));
             kind->setAccessibleText(QString(kind->data(DirectoryRoles::Description).toString() % lamp->toolTip()
-                                            % QLatin1Char(' ')
-                                            % texts.spokenCti(kind->data(DirectoryRoles::CtiLoggedText).toString())));
+                                            % QLatin1Char(' ') % texts.spokenCti(logged)));
+        }
     }
     m_extensionsModel->blockSignals(wasBlocked);
     m_muxExtenModel.unlock(Q_FUNC_INFO);
@@ -349,15 +361,15 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
                 QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
                 kind->setData(status.ctiLogged, DirectoryRoles::CtiLoggedText);
                 lamp->setData(status.state, DirectoryRoles::StateText);
-                kind->setToolTip(texts.cti(status.ctiLogged));
                 if (paint) {
+                    kind->setToolTip(texts.cti(status.ctiLogged));
                     paintLamp(lamp, tvExtensions, texts);
                     paintLamp(lamp, tvFavourites, texts);
                     kind->setAccessibleText(QString(kind->data(DirectoryRoles::Description).toString()
                                                     % lamp->toolTip() % QLatin1Char(' ')
                                                     % texts.spokenCti(status.ctiLogged)));
                 } else {
-                    // The spoken text takes the lamp's tooltip once it is painted.
+                    // Tooltip and spoken text follow once the lamp is painted.
                     changedRows.append(row);
                 }
             }
@@ -393,7 +405,12 @@ void ZPGui::paintLamp(QStandardItem *item, CustomTreeView *view, const PresenceT
     if (!item || !view || !view->model() || !item->index().isValid())
         return;
     auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
-    const QModelIndex cell = proxy ? proxy->mapFromSource(item->index()) : item->index();
+    paintLampAt(item, view, proxy ? proxy->mapFromSource(item->index()) : item->index(), texts);
+}
+
+void ZPGui::paintLampAt(QStandardItem *item, CustomTreeView *view, const QModelIndex &cell,
+                        const PresenceTexts &texts)
+{
     if (!cell.isValid())
         return;
 
@@ -485,6 +502,11 @@ void ZPGui::placeRingingLabels(CustomTreeView *view)
 
 void ZPGui::refreshBlfItems(QTreeView *view)
 {
+    refreshBlfItems(view, nullptr);
+}
+
+void ZPGui::refreshBlfItems(QTreeView *view, QVector<char> *spoken)
+{
     auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
     if (!proxy || proxy->sourceModel() != m_extensionsModel)
         return;
@@ -493,7 +515,10 @@ void ZPGui::refreshBlfItems(QTreeView *view)
     const bool wasBlocked = m_extensionsModel->blockSignals(true);
     const int rows = proxy->rowCount();
     for (int r = 0; r < rows; ++r) {
-        const int row = proxy->mapToSource(proxy->index(r, 0)).row();
+        // The lamp's cell in the view is the proxy's own index: mapping the
+        // item back through the proxy would only find it again.
+        const QModelIndex cell = proxy->index(r, ExtensionRows::StateColumn);
+        const int row = proxy->mapToSource(cell).row();
         QStandardItem *kind = m_extensionsModel->item(row, ExtensionRows::KindColumn);
         QStandardItem *lamp = m_extensionsModel->item(row, ExtensionRows::StateColumn);
         QStandardItem *favourite = m_extensionsModel->item(row, ExtensionRows::FavouriteColumn);
@@ -507,13 +532,17 @@ void ZPGui::refreshBlfItems(QTreeView *view)
             setIconOnce(lamp, m_iconLedBlue);
             lamp->setToolTip(texts.remote);
         } else if (tree) {
-            paintLamp(lamp, tree, texts);
+            paintLampAt(lamp, tree, cell, texts);
         }
         // Built in one allocation: this runs for every extension at every
         // status list.
-        kind->setData(QString(kind->data(DirectoryRoles::Description).toString() % lamp->toolTip()
-                              % QLatin1Char(' ') % texts.spokenCti(logged)),
-                      Qt::AccessibleDescriptionRole);
+        const QString description(kind->data(DirectoryRoles::Description).toString() % lamp->toolTip()
+                                  % QLatin1Char(' ') % texts.spokenCti(logged));
+        if (spoken && row < spoken->size() && spoken->at(row)) {
+            (*spoken)[row] = 0;
+            kind->setAccessibleText(description);
+        }
+        kind->setData(description, Qt::AccessibleDescriptionRole);
     }
     m_extensionsModel->blockSignals(wasBlocked);
     if (!wasBlocked)
