@@ -9,7 +9,19 @@ wdgAddDynamicOperator::wdgAddDynamicOperator(int queueId, QWidget *parent) : QWi
 
 void wdgAddDynamicOperator::addExtension(QString name, int exten)
 {
-    cbExten->addItem(name + QLatin1String(" (") + QString::number(exten) + QLatin1Char(')'), exten);
+    cbExten->addItem(extensionText(name, exten), exten);
+}
+
+QString wdgAddDynamicOperator::extensionText(const QString &name, int exten)
+{
+    return name + QLatin1String(" (") + QString::number(exten) + QLatin1Char(')');
+}
+
+void wdgAddDynamicOperator::setExtensionModel(QAbstractItemModel *model)
+{
+    cbExten->setModel(model);
+    if (cbExten->count() > 0)
+        cbExten->setCurrentIndex(0);
 }
 
 void wdgAddDynamicOperator::clearExtensions()

@@ -8,6 +8,8 @@
 // The operator table's last row, one per queue column: a list of the
 // directory's extensions and a button that asks to add the chosen one to the
 // queue as a dynamic member.
+class QAbstractItemModel;
+
 class wdgAddDynamicOperator : public QWidget, private Ui::wdgAddDynamicOperator
 {
     Q_OBJECT
@@ -15,8 +17,16 @@ class wdgAddDynamicOperator : public QWidget, private Ui::wdgAddDynamicOperator
 public:
     wdgAddDynamicOperator(int queueId, QWidget *parent = nullptr);
 
+    int queueId() const { return m_queueId; }
     void addExtension(QString name, int exten);
     void clearExtensions();
+    // Shows the entries of a list made elsewhere (one column, the text as
+    // addExtension writes it, the extension in Qt::UserRole): the operator
+    // table's add row shares one list among all its queues. The first entry
+    // is chosen, as after filling the list one by one.
+    void setExtensionModel(QAbstractItemModel *model);
+    // The entry's text for an extension: "name (exten)".
+    static QString extensionText(const QString &name, int exten);
 
 signals:
     void sigAddOperatorRequested(int queueId, int extenNum);

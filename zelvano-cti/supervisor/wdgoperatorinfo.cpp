@@ -76,6 +76,19 @@ void wdgOperatorInfo::setOperatorStatus(int status)
     lblMembership->setText(status == 1 ? QStringLiteral("D") : QString());
 }
 
+void wdgOperatorInfo::resetState()
+{
+    if (m_paused) {
+        m_paused = false;
+        btPause->setText(QCoreApplication::translate("operatorInfoWdg", "Pausa"));
+    }
+    lblCalls->setText(QStringLiteral("0"));
+    m_stateAgeBase = 0;
+    m_stateClock.restart();
+    updateStateTimeLabel(0);
+    m_refreshTimer.start(1000);
+}
+
 void wdgOperatorInfo::onPauseChangeRequest()
 {
     emit sigPauseTrigger(m_extenNum, m_queueId, !m_paused);

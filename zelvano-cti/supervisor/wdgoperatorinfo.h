@@ -38,6 +38,10 @@ public slots:
     void setPaused(bool isPaused, qulonglong msecsElapsed);
     void setPaused(bool isPaused);
     void setOperatorStatus(int status);
+    // Back to the state of a card just made (not paused, no served calls,
+    // stopwatch and refresh restarted), for a table that keeps its cards
+    // across a rebuild instead of making them again.
+    void resetState();
     void onPauseChangeRequest();
     void updateStateTimeLabel(qulonglong msecs);
     void onUpdatePauseStatusLastChange();

@@ -20,6 +20,7 @@ class DbHandler;
 class QAction;
 class QMenu;
 class QMovie;
+class QStandardItemModel;
 class QTableWidget;
 class QTableWidgetItem;
 class QThread;
@@ -152,6 +153,12 @@ private:
     int operatorRow(int exten) const;
     // Column of the operator table for the queue, or -1.
     int operatorColumn(int queueId) const;
+    // Whether the operator table already has the rows and columns of the
+    // queue model (same members in the same order, same queues in the same
+    // order, the add row in place): a rebuild then keeps the table's cards.
+    bool operatorTableFitsModel() const;
+    // The directory's extensions as the add row lists them.
+    QStandardItemModel *makeExtensionModel();
     // Column of the queue table for the queue, or -1.
     int queueColumn(int queueId) const;
     // Counts one period answer; the loader goes once all four are complete.
@@ -198,6 +205,8 @@ private:
     // Extension -> row of the operator table, made with the rows, so a card
     // is placed without searching the table.
     QHash<int, int> m_operatorRows;
+    // The list of every add-row cell of the operator table (one for all).
+    QStandardItemModel *m_extensionModel = nullptr;
     QMovie *m_loaderMovie = nullptr;
     QMovie *m_noMovie = nullptr;
     QMovie *m_blinkMovie = nullptr;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
+#include <QStandardItemModel>
 #include <QTableWidgetItem>
 
 namespace {
@@ -39,11 +40,65 @@ int ZspMainWidget::operatorColumn(int queueId) const
     return index < 0 ? -1 : index + 2;
 }
 
+bool ZspMainWidget::operatorTableFitsModel() const
+{
+    const QTableWidget *table = ui.tbOperators;
+    const int addRow = m_operatorQueuesMap.size();
+    if (table->columnCount() != m_queueNames.size() + 2 || table->rowCount() != addRow + 1)
+        return false;
+    for (int c = 0; c < m_queueNames.size(); ++c) {
+        const QTableWidgetItem *header = table->horizontalHeaderItem(c + 2);
+        if (!header || header->text() != m_queueNames.at(c))
+            return false;
+        const auto *add = qobject_cast<wdgAddDynamicOperator *>(table->cellWidget(addRow, c + 2));
+        if (!add || add->queueId() != queueIdFromName(m_queueNames.at(c)))
+            return false;
+    }
+    int row = 0;
+    for (auto it = m_operatorQueuesMap.cbegin(); it != m_operatorQueuesMap.cend(); ++it, ++row) {
+        const QTableWidgetItem *name = table->item(row, 0);
+        if (!name || name->data(Qt::UserRole).toInt() != it.key())
+            return false;
+    }
+    return true;
+}
+
+QStandardItemModel *ZspMainWidget::makeExtensionModel()
+{
+    auto *model = new QStandardItemModel(this);
+    if (!m_extensionsListMap)
+        return model;
+    QList<QStandardItem *> items;
+    items.reserve(m_extensionsListMap->size());
+    for (auto ext = m_extensionsListMap->cbegin(); ext != m_extensionsListMap->cend(); ++ext) {
+        if (ext.key() == 0)
+            continue;
+        const int exten = static_cast<int>(ext.key());
+        auto *item = new QStandardItem(wdgAddDynamicOperator::extensionText(ext.value().name, exten));
+        item->setData(exten, Qt::UserRole);
+        items.append(item);
+    }
+    if (!items.isEmpty())
+        model->appendColumn(items);
+    return model;
+}
+
 void ZspMainWidget::refreshOperatorsView()
 {
     lockStats(Q_FUNC_INFO);
-    ui.tbOperators->clear();
-    ui.tbOperators->setColumnCount(m_queueNames.size() + 2);
+    // A statistics message usually repeats the members of the last one:
+    // the table then keeps its rows, cards and add row and only rewrites
+    // them, since making some hundred cards again costs far more than the
+    // message. What the user sees afterwards is the same either way.
+    const bool keep = operatorTableFitsModel();
+    if (keep) {
+        // As after a rebuild: no cell chosen.
+        ui.tbOperators->selectionModel()->clear();
+    } else {
+        ui.tbOperators->clear();
+        ui.tbOperators->setColumnCount(m_queueNames.size() + 2);
+        ui.tbOperators->setRowCount(m_operatorQueuesMap.size());
+    }
     // The same word as the queue table's row of members, in the same language.
     ui.tbOperators->setHorizontalHeaderLabels(QStringList {tr("Operatori"), QStringLiteral("T")} + m_queueNames);
     // As in the queue table: a name wider than its column is elided, and
@@ -54,7 +109,6 @@ void ZspMainWidget::refreshOperatorsView()
     ui.tbOperators->setColumnWidth(0, ui.tbQueues->verticalHeader()->width() - 20);
     ui.tbOperators->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     ui.tbOperators->setColumnWidth(1, 20);
-    ui.tbOperators->setRowCount(m_operatorQueuesMap.size());
     m_operatorRows.clear();
 
     int row = 0;
@@ -74,34 +128,64 @@ void ZspMainWidget::refreshOperatorsView()
         nameItem->setFont(QFont(QStringLiteral("Arial Narrow"), 10));
         ui.tbOperators->setItem(row, 0, nameItem);
 
+        // The status is unknown again until the PBX answers: a kept row
+        // loses its ringing animation as a new one never had it.
+        if (keep)
+            ui.tbOperators->removeCellWidget(row, 1);
         auto *statusItem = new QTableWidgetItem;
         statusItem->setData(ExtenStateRole, 4);
         updateStatusCell(statusItem, ui.tbOperators);
         ui.tbOperators->setItem(row, 1, statusItem);
+
+        if (!keep)
+            continue;
+        // Kept cells of queues the operator has left lose card and colour.
+        for (int c = 0; c < m_queueNames.size(); ++c) {
+            if (!ui.tbOperators->item(row, c + 2))
+                continue;
+            const auto queue = m_queueStatsMap.constFind(queueIdFromName(m_queueNames.at(c)));
+            if (queue != m_queueStatsMap.cend() && queue.value().operators.contains(it.key()))
+                continue;
+            ui.tbOperators->removeCellWidget(row, c + 2);
+            delete ui.tbOperators->takeItem(row, c + 2);
+        }
     }
 
     for (auto queue = m_queueStatsMap.cbegin(); queue != m_queueStatsMap.cend(); ++queue) {
         for (const QueueUserStatus &member : queue.value().operators) {
             dumpQueueUserStatus(member);
+            if (keep) {
+                if (wdgOperatorInfo *card = findOperatorInfoWdg(queue.key(), member.extenNum, nullptr, nullptr)) {
+                    card->resetState();
+                    card->setExtenNum(member.extenNum);
+                    card->setQueueId(queue.key());
+                }
+            }
             addOperatorInfoWdg(member, queue.key());
         }
     }
 
-    const int addRow = ui.tbOperators->rowCount();
-    ui.tbOperators->setRowCount(addRow + 1);
+    // One list of extensions for every queue's add cell.
+    QStandardItemModel *oldExtensions = m_extensionModel;
+    m_extensionModel = makeExtensionModel();
+    const int addRow = m_operatorQueuesMap.size();
+    if (!keep)
+        ui.tbOperators->setRowCount(addRow + 1);
     for (int c = 2; c < ui.tbOperators->columnCount(); ++c) {
-        auto *add = new wdgAddDynamicOperator(queueIdFromName(m_queueNames.at(c - 2)));
+        auto *add = qobject_cast<wdgAddDynamicOperator *>(ui.tbOperators->cellWidget(addRow, c));
+        if (add) {
+            disconnect(add, SIGNAL(sigAddOperatorRequested(int,int)), nullptr, nullptr);
+        } else {
+            add = new wdgAddDynamicOperator(queueIdFromName(m_queueNames.at(c - 2)), ui.tbOperators->viewport());
+            ui.tbOperators->setCellWidget(addRow, c, add);
+        }
         if (m_ctiLib)
             connect(add, SIGNAL(sigAddOperatorRequested(int,int)), m_ctiLib, SLOT(addQueueDynamicMember(int,int)));
-        ui.tbOperators->setCellWidget(addRow, c, add);
-        add->clearExtensions();
-        if (m_extensionsListMap) {
-            for (auto ext = m_extensionsListMap->cbegin(); ext != m_extensionsListMap->cend(); ++ext) {
-                if (ext.key() != 0)
-                    add->addExtension(ext.value().name, static_cast<int>(ext.key()));
-            }
-        }
+        add->setExtensionModel(m_extensionModel);
     }
+    // Add cells of a replaced table may still show it until they go.
+    if (oldExtensions)
+        oldExtensions->deleteLater();
     unlockStats(Q_FUNC_INFO);
 
     adjustTbOperatorColumns();
@@ -120,7 +204,9 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
 
     auto *card = qobject_cast<wdgOperatorInfo *>(ui.tbOperators->cellWidget(row, column));
     if (!card) {
-        card = new wdgOperatorInfo(status.extenNum, queueId);
+        // Made inside the table: a card made as a window of its own and then
+        // moved into the table costs several times its making.
+        card = new wdgOperatorInfo(status.extenNum, queueId, ui.tbOperators->viewport());
         connect(card, SIGNAL(sigPauseTrigger(int,int,bool)), this, SLOT(onOperatorPausedRequest(int,int,bool)));
         ui.tbOperators->setCellWidget(row, column, card);
     } else {

@@ -104,6 +104,48 @@ QStringList headers(QTableWidget *table)
     return labels;
 }
 
+// Everything the operator table shows or offers, cell by cell: texts,
+// colours, tooltips, lamps, the cards' labels and buttons, the add row's
+// lists, and the chosen cell.
+QStringList operatorTableView(QTableWidget *table)
+{
+    QStringList view {headers(table).join(QLatin1Char('|')),
+                      QStringLiteral("current %1,%2").arg(table->currentRow()).arg(table->currentColumn())};
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            QString cell = QStringLiteral("%1,%2:").arg(r).arg(c);
+            if (const QTableWidgetItem *item = table->item(r, c)) {
+                cell += QStringLiteral(" item '%1' tip '%2' bg %3 icon %4 font %5")
+                            .arg(item->text(), item->toolTip(), item->background().color().name(QColor::HexArgb))
+                            .arg(item->icon().isNull() ? 0 : 1)
+                            .arg(item->font().family());
+            }
+            QWidget *widget = table->cellWidget(r, c);
+            if (auto *card = qobject_cast<wdgOperatorInfo *>(widget)) {
+                cell += QStringLiteral(" card %1/%2 paused %3 type %4")
+                            .arg(card->extenNum())
+                            .arg(card->queueId())
+                            .arg(card->isPaused())
+                            .arg(card->operatorStatus());
+                for (const char *name : {"lblCalls", "lblMembership", "lblLastCall", "lblStateTime"})
+                    cell += QLatin1Char(' ') + card->findChild<QLabel *>(QLatin1String(name))->text();
+                cell += QLatin1Char(' ') + card->findChild<QPushButton *>(QStringLiteral("btPause"))->text();
+            } else if (auto *add = qobject_cast<wdgAddDynamicOperator *>(widget)) {
+                QComboBox *list = add->findChild<QComboBox *>();
+                QStringList entries;
+                for (int i = 0; i < list->count(); ++i)
+                    entries << list->itemText(i) + QLatin1Char('=') + list->itemData(i).toString();
+                cell += QStringLiteral(" add %1 [%2] chosen %3").arg(add->queueId()).arg(entries.join(QLatin1Char(',')))
+                            .arg(list->currentIndex());
+            } else if (widget) {
+                cell += QStringLiteral(" widget ") + QLatin1String(widget->metaObject()->className());
+            }
+            view << cell;
+        }
+    }
+    return view;
+}
+
 } // namespace
 
 class TestSupervisorPanel : public QObject
@@ -136,6 +178,9 @@ private slots:
     void textsFitTheirPlaces();
     void operatorsHeaderInTheProgramsLanguage_data();
     void operatorsHeaderInTheProgramsLanguage();
+    void repeatedStatisticsShowWhatANewTableShows_data();
+    void repeatedStatisticsShowWhatANewTableShows();
+    void repeatedStatisticsKeepOneRequestPerClick();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -800,6 +845,119 @@ void TestSupervisorPanel::textsFitTheirPlaces()
     const QString from = m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"))->text();
     QCOMPARE(from, QLocale(QLocale::Italian).toString(QDate::currentDate(), QStringLiteral("ddd dd/MM/yy"))
                        + QStringLiteral(" 00:00"));
+}
+
+void TestSupervisorPanel::repeatedStatisticsShowWhatANewTableShows_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+
+    QTest::newRow("same message") << twoQueues() << twoQueues();
+    // Same members, new states: 202 paused, 203 back, 201 static with a
+    // shorter age, 204 with a last call.
+    QTest::newRow("same members, new states")
+        << twoQueues()
+        << statsMessage({queue(3, QStringLiteral("Vendite"), 1,
+                               {member(202, QStringLiteral("static"), 1, 7000),
+                                member(203, QStringLiteral("static"), 0, 0)}),
+                         queue(7, QStringLiteral("Assistenza"), 0,
+                               {member(201, QStringLiteral("static"), 0, 1000),
+                                member(204, QStringLiteral("static"), 0, 0, 1428676200),
+                                member(205, QStringLiteral("dynamic"), 1, 0), member(206, QStringLiteral("static"), 0, 0),
+                                member(2010, QStringLiteral("static"), 0, 0)})});
+    // 202 leaves queue 3 but stays a member of queue 7: same rows, one card less.
+    QTest::newRow("member leaves one of its queues")
+        << statsMessage({queue(3, QStringLiteral("Vendite"), 0, {member(202, QStringLiteral("static"), 0, 0),
+                                                               member(203, QStringLiteral("static"), 0, 0)}),
+                         queue(7, QStringLiteral("Assistenza"), 0, {member(202, QStringLiteral("dynamic"), 0, 0)})})
+        << statsMessage({queue(3, QStringLiteral("Vendite"), 0, {member(203, QStringLiteral("static"), 0, 0)}),
+                         queue(7, QStringLiteral("Assistenza"), 0, {member(202, QStringLiteral("dynamic"), 0, 0)})});
+    QTest::newRow("new member") << statsMessage({queue(3, QStringLiteral("Vendite"), 0,
+                                                       {member(202, QStringLiteral("static"), 0, 0)})})
+                                << statsMessage({queue(3, QStringLiteral("Vendite"), 0,
+                                                       {member(202, QStringLiteral("static"), 0, 0),
+                                                        member(203, QStringLiteral("static"), 1, 0)})});
+    QTest::newRow("queues swap places") << twoQueues()
+                                        << statsMessage({queue(7, QStringLiteral("Assistenza"), 0,
+                                                               {member(202, QStringLiteral("static"), 0, 0)}),
+                                                         queue(3, QStringLiteral("Vendite"), 0,
+                                                               {member(203, QStringLiteral("static"), 0, 0)})});
+    QTest::newRow("queue renamed") << twoQueues()
+                                   << statsMessage({queue(3, QStringLiteral("Vendite Estero"), 2,
+                                                          {member(202, QStringLiteral("static"), 0, 1000),
+                                                           member(203, QStringLiteral("static"), 1, 5000)}),
+                                                    queue(7, QStringLiteral("Assistenza"), 5,
+                                                          {member(201, QStringLiteral("dynamic"), 0, 3725000),
+                                                           member(204, QStringLiteral("static"), 0, 0),
+                                                           member(205, QStringLiteral("static"), 0, 0),
+                                                           member(206, QStringLiteral("static"), 0, 0),
+                                                           member(2010, QStringLiteral("static"), 0, 0)})});
+}
+
+// A table that already shows a message and then gets another one shows
+// exactly what a table that only got the second one shows, whatever the
+// user and the PBX did in between.
+void TestSupervisorPanel::repeatedStatisticsShowWhatANewTableShows()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    ZspMainWidget fresh;
+    fresh.setExtensionsMap(&m_extensions);
+    fresh.setCapabFlags(2);
+    fresh.onQueueStatsRcvd(second);
+    QTableWidget *freshTable = fresh.findChild<QTableWidget *>(QStringLiteral("tbOperators"));
+
+    m_panel->setCapabFlags(2);
+    m_panel->onQueueStatsRcvd(first);
+    // Between the two: served calls counted, a pause, a ringing lamp, a
+    // chosen cell and a chosen extension to add.
+    for (int r = 0; r < operators()->rowCount(); ++r) {
+        for (int c = 2; c < operators()->columnCount(); ++c) {
+            if (auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(r, c)))
+                card->setCalls(17);
+            else if (auto *add = qobject_cast<wdgAddDynamicOperator *>(operators()->cellWidget(r, c)))
+                add->findChild<QComboBox *>()->setCurrentIndex(2);
+        }
+    }
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onQueueMemberPauseChanged", Q_ARG(QString, "202"),
+                                      Q_ARG(QString, "queue_3"), Q_ARG(bool, true)));
+    m_extensions[202].state = 8;
+    m_panel->updateQueueOperatorStatus(202, 8, false);
+    operators()->setCurrentCell(0, 2);
+    m_extensions[202].state = 2;
+
+    m_panel->onQueueStatsRcvd(second);
+    QCOMPARE(operatorTableView(operators()), operatorTableView(freshTable));
+}
+
+// Kept add cells and cards ask the PBX once per click, not once per
+// statistics message received.
+void TestSupervisorPanel::repeatedStatisticsKeepOneRequestPerClick()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(2, 2));
+    QVERIFY(deliver(twoQueues()));
+    QVERIFY(deliver(twoQueues()));
+    // The same card, not a new one: a kept table keeps its cards.
+    QCOMPARE(qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(2, 2)), card);
+    const int sent = settledCommands();
+
+    auto *add = qobject_cast<wdgAddDynamicOperator *>(operators()->cellWidget(7, 3));
+    QVERIFY(add);
+    QComboBox *list = add->findChild<QComboBox *>();
+    list->setCurrentIndex(list->findData(202));
+    QTest::mouseClick(add->findChild<QPushButton *>(), Qt::LeftButton);
+    QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("btPause")), Qt::LeftButton);
+    QTRY_COMPARE(commandsFrom(sent).size(), 2);
+    QCOMPARE(settledCommands() - sent, 2);
+    QCOMPARE(commandsFrom(sent),
+             (QStringList {QStringLiteral("<QueueDynamicMemberAdd><QueueId>queue_7</QueueId>"
+                                          "<Operator>202</Operator></QueueDynamicMemberAdd>"),
+                           QStringLiteral("<PauseQueues><Exten>203</Exten><Status>false</Status>"
+                                          "<Reason>Requested by supervisor</Reason><Queue>queue_3</Queue>"
+                                          "</PauseQueues>")}));
 }
 
 QTEST_MAIN(TestSupervisorPanel)
