@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -61,6 +62,8 @@ private slots:
     void callLogDatesAndCompleter();
     void loaderAnimatesOnlyWhileOnScreen();
     void languageWithoutTranslationInstallsNothing();
+    void keypadKeysShowTheKeyboardFocus_data();
+    void keypadKeysShowTheKeyboardFocus();
     void screenshots();
 
 private:
@@ -664,6 +667,39 @@ void TestZPGuiViews::languageWithoutTranslationInstallsNothing()
     m_gui->onLanguageChangeRequested(1);
     m_gui->onLanguageChangeRequested(7);
     QCOMPARE(QCoreApplication::translate("ZPGui", "&Esci"), QStringLiteral("&Esci"));
+}
+
+// Tab walks through the keypad's keys: the key that has the keyboard focus
+// must look different from the others, or a user without a mouse cannot
+// tell where a Space press would go.
+void TestZPGuiViews::keypadKeysShowTheKeyboardFocus_data()
+{
+    QTest::addColumn<bool>("visuallyImpaired");
+    QTest::newRow("normal") << false;
+    QTest::newRow("visually impaired") << true;
+}
+
+void TestZPGuiViews::keypadKeysShowTheKeyboardFocus()
+{
+    QFETCH(bool, visuallyImpaired);
+    build(0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isVisible(), 2000);
+    if (visuallyImpaired)
+        m_gui->onVimpairedViewRequested(true);
+    m_gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_gui.get()));
+    auto *five = access().widget<QPushButton>("bt5");
+    auto *six = access().widget<QPushButton>("bt6");
+    QCOMPARE(five->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+    six->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(six->hasFocus());
+    const QImage unfocused = five->grab().toImage();
+    five->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(five->hasFocus());
+    const QImage focused = five->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+    QVERIFY2(focused != unfocused, "the focused key looks like the others");
 }
 
 void TestZPGuiViews::screenshots()
