@@ -8,6 +8,19 @@ void ZPGui::onUpdatedQueuesList(const QMap<QString, QString> &queues)
 {
     m_ownQueuesMap = queues;
     queuesGui->updateQueuesList(m_ownQueuesMap);
+    // A queue the user is no longer in keeps no pause flag: the status line,
+    // the pause action and the tray would go on telling a pause on it.
+    bool dropped = false;
+    for (auto it = m_queuePausedMap.begin(); it != m_queuePausedMap.end();) {
+        if (queues.contains(it.key())) {
+            ++it;
+        } else {
+            it = m_queuePausedMap.erase(it);
+            dropped = true;
+        }
+    }
+    if (dropped)
+        updatePausedFromQueues();
 }
 
 void ZPGui::onQueuePauseStatusChanged(QString queueIdStr, qulonglong msecs, bool paused)

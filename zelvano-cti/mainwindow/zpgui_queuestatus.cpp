@@ -70,7 +70,9 @@ void ZPGui::updatePausedFromQueues()
         allPaused = allPaused && paused;
         somePaused = somePaused || paused;
     }
-    setPaused(allPaused, somePaused);
+    // In no queue at all (the last one left) is not paused everywhere: the
+    // tray would show the pause picture beside an active status line.
+    setPaused(allPaused && somePaused, somePaused);
 }
 
 void ZPGui::setPaused(bool allPaused, bool somePaused)

@@ -1,6 +1,7 @@
 // The main window's agent queue panels, fed by the supervisor panel through
 // the window's own wiring, against the scripted CTI server.
 #include "../mainwindow/guitestenv.h"
+#include "../mainwindow/zpguitestaccess.h"
 
 #include "mainwindow/zpgui.h"
 #include "supervisor/wdgqueues.h"
@@ -67,6 +68,7 @@ private slots:
     void cleanup();
 
     void panelsFollowTheOwnQueuesAndPauses();
+    void leavingAQueueTakesItsPauseAlong();
     void operatorCountsFollowMemberEvents();
     void debugTracesOnlyWhenSwitchedOn();
 
@@ -148,6 +150,58 @@ void TestZPGuiQueuePanels::panelsFollowTheOwnQueuesAndPauses()
                        "</QueueMemberPause>")));
     QTRY_COMPARE(labelText(support, "lblPauseStatus"), QStringLiteral("Stato sulla coda: ATTIVO"));
     QCOMPARE(gui->panel(QStringLiteral("queue_7")), support);
+}
+
+// The status line, the pause action and the tray tell the pause on the
+// queues the user is in now: a queue the PBX took the user out of leaves no
+// pause behind.
+void TestZPGuiQueuePanels::leavingAQueueTakesItsPauseAlong()
+{
+    QVERIFY(startLoggedIn(QStringLiteral("OPERATOR")));
+    ZPGuiTestAccess a(m_gui.get());
+    auto *gui = a.widget<wdgQueues>("queuesGui");
+    auto *status = a.widget<QLabel>("lblQueueStatus");
+    const auto pause = [this](int queue, int paused) {
+        m_server->send(ScriptedCtiServer::message(
+            QStringLiteral("<QueueMemberPause><Operator>201</Operator><Queue>queue_%1</Queue><Pause>%2</Pause>"
+                           "</QueueMemberPause>").arg(queue).arg(paused)));
+    };
+    const auto leave = [this](int queue) {
+        m_server->send(ScriptedCtiServer::message(
+            QStringLiteral("<QueueMemberRemoved><Operator>201</Operator><Queue>queue_%1</Queue></QueueMemberRemoved>")
+                .arg(queue)));
+    };
+
+    // With the user among the extensions, the statistics report the pause
+    // state on each of the user's queues.
+    m_server->send(ScriptedCtiServer::message(QStringLiteral(
+        "<ExtenList><User><First>Bob</First><Last>B</Last><Contacts><Contact><Type>exten</Type><Value>201</Value>"
+        "</Contact></Contacts></User></ExtenList>")));
+    m_server->send(ScriptedCtiServer::message(QStringLiteral(
+        "<ExtenStatusList><Exten><EName>201</EName><CTILogged>true</CTILogged><State>0</State></Exten>"
+        "</ExtenStatusList>")));
+    m_server->send(ScriptedCtiServer::message(ownQueuesMessage()));
+    QTRY_COMPARE(gui->panelCount(), 2);
+    QTRY_COMPARE(status->text(), QStringLiteral("Stato Code: ATTIVE"));
+
+    // Paused on queue 7 only, then taken out of queue 7.
+    pause(7, 1);
+    QTRY_COMPARE(status->text(), QStringLiteral("Stato Code: PARZ.IN PAUSA"));
+    QVERIFY(a.pauseAction()->isChecked());
+    leave(7);
+    QTRY_COMPARE(gui->panelCount(), 1);
+    QTRY_COMPARE(status->text(), QStringLiteral("Stato Code: ATTIVE"));
+    QVERIFY(!a.pauseAction()->isChecked());
+    QCOMPARE(a.pauseAction()->text(), QStringLiteral("&Pausa su tutte le code"));
+
+    // Paused on the one queue left, then taken out of it too.
+    pause(3, 1);
+    QTRY_COMPARE(status->text(), QStringLiteral("Stato Code: IN PAUSA"));
+    leave(3);
+    QTRY_COMPARE(gui->panelCount(), 0);
+    QTRY_COMPARE(status->text(), QStringLiteral("Stato Code: ATTIVE"));
+    QVERIFY(!a.pauseAction()->isChecked());
+    QCOMPARE(a.tray()->toolTip(), QStringLiteral("ZelvanoCTI - CTI connesso"));
 }
 
 void TestZPGuiQueuePanels::operatorCountsFollowMemberEvents()
