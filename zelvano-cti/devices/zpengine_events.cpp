@@ -9,6 +9,15 @@ void ZPEngine::callEstablished(int line)
 {
     if (m_micLine == line)
         return;
+    // The engine reports the call from its own thread; a hang-up here may
+    // have ended it before this report came. Such a line is not routed:
+    // nothing would take the sound devices off it again, and its line would
+    // never be free for another call.
+    if (m_engine->getLineOnHoldStatus(line) < 0) {
+        log(RVNL::WarningPriority, Q_FUNC_INFO)
+            << "Call on line " << line << " ended before its start was handled: not routed" << RVNL::EndLine;
+        return;
+    }
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call established : line " << line << RVNL::EndLine;
 
     if (m_micDeviceId >= 0 && m_speakerDeviceId >= 0) {

@@ -328,7 +328,10 @@ void MoIpLine::rtpStopRequest()
     if (deviceRunning())
         return;
     if (!m_rtpSession.IsActive()) {
+        // The release closed the session before these devices ran: their
+        // end still leaves the line's media idle.
         qDebug("*** NOT STOPPING rtp media flow ****");
+        m_mediaIdle = true;
         return;
     }
     qDebug("*** STOPPING rtp media flow ****");

@@ -6,8 +6,10 @@
 #include "sippeers.h"
 #include "softphonecase.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 
 using namespace SoftphoneTestBed;
 
@@ -23,6 +25,7 @@ private slots:
 
     void incomingRingsIsAnsweredHeldResumedAndHungUp();
     void hungUpByThePeer();
+    void hungUpBeforeTheStartIsReported();
     void heldLineHungUpBeforeOrAfterTheActiveOne_data();
     void heldLineHungUpBeforeOrAfterTheActiveOne();
     void dtmfSequenceReachesThePeer();
@@ -114,6 +117,34 @@ void TestZPEngineCalls::hungUpByThePeer()
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+// The user hangs up a call that the engine has in conversation before the
+// engine's report of its start has reached the wrapper (the reports cross
+// from the engine's thread): the late report routes nothing to the ended
+// call, and its line is free again for the next call.
+void TestZPEngineCalls::hungUpBeforeTheStartIsReported()
+{
+    const int line = callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    // The engine's thread takes baresip's ACK while this thread handles no
+    // event: the report of the call's start stays queued meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_engine->isLineActive(line) && clock.elapsed() < 10000)
+        QThread::msleep(2);
+    QVERIFY(m_engine->isLineActive(line));
+    QCOMPARE(m_established->count(), 0);
+    m_engine->hangupAudioCall(line);
+
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 10000);
+    QCOMPARE(m_established->count(), 0);
+    QCOMPARE(m_engine->micLine(), -1);
+    QCOMPARE(m_engine->speakerLine(), -1);
+    QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
 
 // Two calls, the first held: each hang-up ends its own call at the peer

@@ -41,6 +41,7 @@ private slots:
     void answerGetsTheRealPort();
     void busyPortFallsBackToTheRange();
     void releaseClearsTheCall();
+    void devicesStoppedAfterTheReleaseLeaveTheLineFree();
     void linesCarryRtp();
 
 private:
@@ -358,6 +359,29 @@ void TestMoIpLine::releaseClearsTheCall()
     QCOMPARE(line->getCodecParams().codecName, QString("NOCODEC"));
     QVERIFY(!line->getRtpSession()->IsActive());
     QVERIFY(line->isFree());
+}
+
+// A release that finds none of the line's devices running closes the
+// call's session at once. Devices routed to the line after that (a late
+// report of the call's start) leave the line free when they stop.
+void TestMoIpLine::devicesStoppedAfterTheReleaseLeaveTheLineFree()
+{
+    MoIpLineManager pool;
+    pool.setMaxUsableLines(1);
+    pool.initLines();
+    MoIpLine *line = pool.getFreeLine();
+    QCOMPARE(line->createRtpSession(0), 0);
+    line->setLineStatus(MoIpLine::AudioCallInProgress);
+    pool.releaseLine(0);
+    QVERIFY(!line->getRtpSession()->IsActive());
+    QVERIFY(line->isFree());
+
+    line->setMediaIdle(false);
+    QVERIFY(!pool.getFreeLine());
+    // What the end of each device's thread runs.
+    line->rtpStopRequest();
+    QVERIFY(line->isFree());
+    QCOMPARE(pool.getFreeLine(), line);
 }
 
 void TestMoIpLine::linesCarryRtp()
