@@ -208,7 +208,9 @@ public:
     }
 
     // Answers the ringing line through its widget and waits until both
-    // sides have the call established.
+    // sides have the call established. The window shows the line as
+    // answered at once; the engine reports the call's start from its own
+    // thread later, and routes the sound devices to the line then.
     bool answer(qulonglong line)
     {
         wdgIncomingCallLine *ringing = access().ringing().value(line);
@@ -221,7 +223,8 @@ public:
         const bool up = QTest::qWaitFor(
             [&] {
                 const wdgActiveLine *active = access().activeLines().value(line);
-                return active && active->getCallStatus() == 1 && access().activeLineId() == line;
+                return active && active->getCallStatus() == 1 && access().activeLineId() == line
+                    && access().engine()->isLineActive(int(line)) && access().engine()->micLine() == int(line);
             },
             10000);
         if (!up || bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, calls + 1).isEmpty()) {
