@@ -174,7 +174,22 @@ private:
     bool connectHeadsetSink();
     void dropHeadsetSink();
     void chooseDevices();
-    void moveLiveAudio(int oldMic, int oldSpeaker, int oldRing);
+    // The live audio paths and the devices they were on when a device
+    // change began.
+    struct LivePaths
+    {
+        int micLine = -1;
+        int speakerLine = -1;
+        int ringingTone = -1;
+        int mic = -1;
+        int speaker = -1;
+        int ring = -1;
+    };
+    LivePaths livePaths() const;
+    // Takes the paths off their devices; safe in a thread of its own.
+    void releaseLiveAudio(const LivePaths &paths);
+    // Puts the released paths that still exist on the given devices.
+    void routeLiveAudio(const LivePaths &released, int mic, int speaker, int ring);
     bool initAudioEndpointControl();
     void attachCaptureEndpointVolume(const QString &name);
     void attachRenderEndpointVolume(const QString &name);

@@ -19,6 +19,8 @@
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 
+#include <thread>
+
 namespace {
 
 const char kHeadsetAppName[] = "ZelvanoCTI Phone";
@@ -81,21 +83,32 @@ bool ZPEngine::setupDevices()
             log(RVNL::WarningPriority, Q_FUNC_INFO) << player.label << engineText(player.id) << RVNL::EndLine;
     }
 
+    // The call's audio and the ringing tone leave their devices whatever
+    // devices are chosen next. Stopping the old sound-card streams takes
+    // about as long as Qt's listing of the devices: the streams are stopped
+    // in a thread of their own meanwhile.
+    const LivePaths released = livePaths();
+    std::thread releasing([this, released] { releaseLiveAudio(released); });
     const QStringList engineInputs = m_engine->getAudioInputDeviceList();
     const QStringList engineOutputs = m_engine->getAudioOutputDeviceList();
     const QList<QAudioDeviceInfo> qtInputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
     const QList<QAudioDeviceInfo> qtOutputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    // Nothing below runs beside the release: a message may open a dialog
+    // whose event loop delivers the engine's call events.
+    releasing.join();
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Input devices: " << engineInputs << RVNL::EndLine;
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Output devices: " << engineOutputs << RVNL::EndLine;
 
     if (qtInputs.isEmpty()) {
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Input device NOT FOUND" << RVNL::EndLine;
+        routeLiveAudio(released, released.mic, released.speaker, released.ring);
         emit sigError(3, micMissingText());
         m_micDeviceId = -1;
         return false;
     }
     if (qtOutputs.isEmpty()) {
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Output device NOT FOUND" << RVNL::EndLine;
+        routeLiveAudio(released, released.mic, released.speaker, released.ring);
         emit sigError(3, speakerMissingText());
         m_speakerDeviceId = -1;
         return false;
@@ -122,9 +135,6 @@ bool ZPEngine::setupDevices()
         m_outputDevices.append(device);
     }
 
-    const int oldMic = m_micDeviceId;
-    const int oldSpeaker = m_speakerDeviceId;
-    const int oldRing = m_ringDeviceId;
     chooseDevices();
 
     if (m_micDeviceId < 0) {
@@ -141,6 +151,7 @@ bool ZPEngine::setupDevices()
         m_speakerDeviceId = m_engine->getDefaultAudioOutputDevice();
         if (m_speakerDeviceId < 0) {
             log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Output device NOT FOUND" << RVNL::EndLine;
+            routeLiveAudio(released, released.mic, released.speaker, released.ring);
             emit sigError(3, speakerMissingText());
             return false;
         }
@@ -151,6 +162,7 @@ bool ZPEngine::setupDevices()
         m_ringDeviceId = m_engine->getDefaultAudioOutputDevice();
         if (m_ringDeviceId < 0) {
             log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Ring device NOT FOUND" << RVNL::EndLine;
+            routeLiveAudio(released, released.mic, released.speaker, released.ring);
             emit sigError(2, tr("Non è stato trovato un device audio per la suoneria valido.\n"
                                 "Non sarà possibile sentire la suoneria.\n"
                                 "Contattare l'amministratore di sistema per correggere il problema."));
@@ -160,7 +172,7 @@ bool ZPEngine::setupDevices()
                           "correttamente.\nVerrà utilizzato il device audio di default del sistema operativo."));
     }
 
-    moveLiveAudio(oldMic, oldSpeaker, oldRing);
+    routeLiveAudio(released, m_micDeviceId, m_speakerDeviceId, m_ringDeviceId);
 
     log(RVNL::TracePriority, Q_FUNC_INFO) << "MicrophoneId is " << m_micDeviceId << " and SpeakerId is "
                                           << m_speakerDeviceId << RVNL::EndLine;
@@ -285,20 +297,39 @@ void ZPEngine::chooseDevices()
     }
 }
 
-void ZPEngine::moveLiveAudio(int oldMic, int oldSpeaker, int oldRing)
+ZPEngine::LivePaths ZPEngine::livePaths() const
 {
-    if (m_micLine >= 0) {
-        m_engine->disconnectDeviceFromLine(oldMic, m_micLine);
-        m_engine->connectDeviceToLine(m_micDeviceId, m_micLine);
-    }
-    if (m_speakerLine >= 0) {
-        m_engine->disconnectLineFromDevice(m_speakerLine, oldSpeaker);
-        m_engine->connectLineToDevice(m_speakerLine, m_speakerDeviceId);
-    }
-    if (m_ringingTone >= 0) {
-        m_engine->disconnectDevices(m_ringingTone, oldRing);
-        m_engine->connectDevices(m_ringingTone, m_ringDeviceId);
-    }
+    LivePaths paths;
+    paths.micLine = m_micLine;
+    paths.speakerLine = m_speakerLine;
+    paths.ringingTone = m_ringingTone;
+    paths.mic = m_micDeviceId;
+    paths.speaker = m_speakerDeviceId;
+    paths.ring = m_ringDeviceId;
+    return paths;
+}
+
+void ZPEngine::releaseLiveAudio(const LivePaths &paths)
+{
+    // Only engine calls: the engine takes them from any thread.
+    if (paths.micLine >= 0)
+        m_engine->disconnectDeviceFromLine(paths.mic, paths.micLine);
+    if (paths.speakerLine >= 0)
+        m_engine->disconnectLineFromDevice(paths.speakerLine, paths.speaker);
+    if (paths.ringingTone >= 0)
+        m_engine->disconnectDevices(paths.ringingTone, paths.ring);
+}
+
+void ZPEngine::routeLiveAudio(const LivePaths &released, int mic, int speaker, int ring)
+{
+    // A path that ended meanwhile (a call closed while a message was shown)
+    // is not brought back.
+    if (released.micLine >= 0 && m_micLine == released.micLine)
+        m_engine->connectDeviceToLine(mic, m_micLine);
+    if (released.speakerLine >= 0 && m_speakerLine == released.speakerLine)
+        m_engine->connectLineToDevice(m_speakerLine, speaker);
+    if (released.ringingTone >= 0 && m_ringingTone == released.ringingTone)
+        m_engine->connectDevices(m_ringingTone, ring);
 }
 
 bool ZPEngine::initAudioEndpointControl()

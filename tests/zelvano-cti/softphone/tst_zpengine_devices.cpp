@@ -35,6 +35,8 @@ private slots:
     void cleanup();
 
     void deviceChangeMovesLiveAudioAndTheRingingTone();
+    void partialDeviceChangeKeepsTheCallsAudio_data();
+    void partialDeviceChangeKeepsTheCallsAudio();
     void heldCallEndingLeavesTheActiveCallRouted();
     void unknownDeviceOnALaterRunKeepsThePreviousOne();
 };
@@ -95,6 +97,67 @@ void TestZPEngineDevices::deviceChangeMovesLiveAudioAndTheRingingTone()
 
     m_engine->stopRinging();
     QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), newSpeaker));
+    m_engine->hangupAudioCall(line);
+    QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
+    QCOMPARE(linesFedBy(m_engine->engine(), newMic), 0);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), newSpeaker), 0);
+}
+
+// Only some of the devices change, or none: every path of the call and the
+// ringing tone ends on the device now chosen, and the microphone still
+// feeds the line (the null sink's monitor hears the far end's tone).
+void TestZPEngineDevices::partialDeviceChangeKeepsTheCallsAudio_data()
+{
+    QTest::addColumn<QString>("mic");
+    QTest::addColumn<QString>("speaker");
+    QTest::addColumn<QString>("ring");
+    const QString first = QStringLiteral("pulse");
+    const QString second = QStringLiteral("default");
+    QTest::newRow("no device changes") << first << first << first;
+    QTest::newRow("microphone only") << second << first << first;
+    QTest::newRow("speaker and bell") << first << second << second;
+    QTest::newRow("bell only") << first << first << second;
+}
+
+void TestZPEngineDevices::partialDeviceChangeKeepsTheCallsAudio()
+{
+    QFETCH(QString, mic);
+    QFETCH(QString, speaker);
+    QFETCH(QString, ring);
+    const QString first = QStringLiteral("pulse");
+    QVERIFY(m_bed->writeOrxIni(first, first, first));
+    QVERIFY(m_engine->setupDevices());
+    const int oldMic = m_engine->micDeviceId();
+    const int oldSpeaker = m_engine->speakerDeviceId();
+
+    QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    QVERIFY(m_engine->startRinging(line + 1));
+
+    QVERIFY(m_bed->writeOrxIni(mic, speaker, ring));
+    QVERIFY(m_engine->setupDevices());
+    const int newMic = idOf(m_engine->getAudioInputDeviceList(), mic);
+    const int newSpeaker = idOf(m_engine->getAudioOutputDeviceList(), speaker);
+    const int newRing = idOf(m_engine->getAudioOutputDeviceList(), ring);
+    QCOMPARE(m_engine->micDeviceId(), newMic);
+    QCOMPARE(m_engine->speakerDeviceId(), newSpeaker);
+    QCOMPARE(m_engine->ringDeviceId(), newRing);
+    QCOMPARE(m_engine->micLine(), line);
+    QCOMPARE(m_engine->speakerLine(), line);
+
+    QCOMPARE(linesFedBy(m_engine->engine(), newMic), 1);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), newSpeaker), 1);
+    if (newMic != oldMic)
+        QCOMPARE(linesFedBy(m_engine->engine(), oldMic), 0);
+    if (newSpeaker != oldSpeaker)
+        QCOMPARE(linesPlayingOn(m_engine->engine(), oldSpeaker), 0);
+    QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), newRing));
+    if (newRing != oldSpeaker)
+        QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), oldSpeaker));
+    QTRY_VERIFY_WITH_TIMEOUT(m_engine->engine()->getLineOutgoingPeakLevel(line, AUDIO_CHANNEL_LEFT) > 0, 10000);
+
+    m_engine->stopRinging();
     m_engine->hangupAudioCall(line);
     QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
     QCOMPARE(linesFedBy(m_engine->engine(), newMic), 0);
