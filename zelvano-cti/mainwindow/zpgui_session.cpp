@@ -548,6 +548,12 @@ void ZPGui::updateAccountTitle()
 
 void ZPGui::resetServiceTooltips()
 {
+    // Do-not-disturb ends with the window's state, in the window and in the
+    // softphone alike: the engine keeps its own flag across a lost session
+    // or registration and went on refusing every call under a button that
+    // showed do-not-disturb off.
+    if (m_dndActive)
+        enableDoNotDisturb(false);
     btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
     btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
     btnRedirect->setToolTip(tr("Inoltro incondizionato non attivo"));

@@ -35,6 +35,7 @@ private slots:
     void callerGivesUpWhileRinging();
     // These end the session; they come last.
     void lostCtiConnectionKeepsTheEngineAndItsCall();
+    void lostCtiConnectionEndsDoNotDisturbInThePhoneToo();
     void userLogOffDropsTheSoftphone();
     void quitEndsTheCallsAndTheEngine();
 
@@ -469,6 +470,30 @@ void TestSoftphoneWindowCalls::lostCtiConnectionKeepsTheEngineAndItsCall()
     m_window.gui->hangupCall(line);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
+}
+
+// The lost session shows do-not-disturb off, and the phone rings again: it
+// went on refusing every call under a button that showed it off.
+void TestSoftphoneWindowCalls::lostCtiConnectionEndsDoNotDisturbInThePhoneToo()
+{
+    const QString title = m_window.gui->windowTitle();
+    m_window.gui->dndTrigger();
+    QVERIFY(ZPGuiCallsTestAccess(m_window.gui.get()).dndActive());
+    QVERIFY(m_window.gui->windowTitle().contains(QStringLiteral("DND attivo")));
+
+    m_window.server->closeConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ctiConnected(), 10000);
+    QVERIFY(!ZPGuiCallsTestAccess(m_window.gui.get()).dndActive());
+    m_window.expectLogin();
+    emit m_window.access().reconnectTimer()->timeout({});
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ctiConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().registered(), 10000);
+    QVERIFY(!ZPGuiCallsTestAccess(m_window.gui.get()).dndActive());
+    QCOMPARE(m_window.gui->windowTitle(), title);
+
+    const qlonglong line = m_window.callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(m_window.reason()));
+    m_window.access().ringing().value(qulonglong(line))->refuseCall();
 }
 
 // The user logs off with a call in conversation and another ringing: the
