@@ -80,10 +80,15 @@ wdgActiveLine::wdgActiveLine(int mode, bool dualRingEnabled, bool phoneApiAvaila
     setMinimumHeight(90);
     setMaximumHeight(90);
 
-    m_normalStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineNormalStyle.qss"));
-    m_transferStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineTransfCallStyle.qss"));
-    m_finishedStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineFinishedCallStyle.qss"));
-    m_startingStyleSheet = stateStyleSheet(QStringLiteral(":/qss/activeLineStartingCallStyle.qss"));
+    // Read once for every line: the bundle's files never change.
+    static const QString normal = stateStyleSheet(QStringLiteral(":/qss/activeLineNormalStyle.qss"));
+    static const QString transfer = stateStyleSheet(QStringLiteral(":/qss/activeLineTransfCallStyle.qss"));
+    static const QString finished = stateStyleSheet(QStringLiteral(":/qss/activeLineFinishedCallStyle.qss"));
+    static const QString starting = stateStyleSheet(QStringLiteral(":/qss/activeLineStartingCallStyle.qss"));
+    m_normalStyleSheet = normal;
+    m_transferStyleSheet = transfer;
+    m_finishedStyleSheet = finished;
+    m_startingStyleSheet = starting;
 
     btnCancelTransfer->setToolTip(tr("Annulla trasferimento della chiamata"));
     connect(btnHangup, &QPushButton::clicked, this, &wdgActiveLine::hangupCall);

@@ -139,7 +139,9 @@ public slots:
     void onTransparencyChangeRequest();
     void onVimpairedViewRequested(bool on);
     void onShowFuncButtonsTriggered();
-    void adjustLayout();
+    // After the call lines changed; wholeWindow: after a change of the
+    // window's make-up (back from slim), every layout is measured again.
+    void adjustLayout(bool wholeWindow = false);
     void changeTab();
     void digitClicked(QString digit);
     void onNumPadClicked();
@@ -507,7 +509,9 @@ private:
     void dropSoftphone();
     void placeWindow();
     // Grows the window to the minimum its content needs (never shrinks it).
-    void fitWindowToContent();
+    // changed: the one layout whose content changed; only it and the
+    // layouts holding it are measured again. Without it, all of them.
+    void fitWindowToContent(QLayout *changed = nullptr);
     // The chat window of a message sender, by extension number or, for a
     // sender that is no number, by its text; null when none is open.
     wdgChatTab *chatTabOf(const QString &sender) const;

@@ -97,7 +97,7 @@ void ZPGui::onExtendedModeSelected()
     move(position);
     if (m_settingsDialog)
         m_settingsDialog->setSlimMode(false);
-    adjustLayout();
+    adjustLayout(true);
 }
 
 void ZPGui::onSlimModeSelected()
@@ -120,7 +120,7 @@ void ZPGui::onSlimModeSelected()
     move(position);
 }
 
-void ZPGui::adjustLayout()
+void ZPGui::adjustLayout(bool wholeWindow)
 {
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
     if (m_slimMode) {
@@ -131,7 +131,7 @@ void ZPGui::adjustLayout()
         updateGeometry();
         // New call lines take their room from the directory tabs; once those
         // are at their smallest the window grows rather than cutting lines.
-        fitWindowToContent();
+        fitWindowToContent(wholeWindow ? nullptr : vLineLayout);
     }
 }
 
@@ -245,7 +245,7 @@ void ZPGui::onVimpairedViewRequested(bool on)
     fitWindowToContent();
 }
 
-void ZPGui::fitWindowToContent()
+void ZPGui::fitWindowToContent(QLayout *changed)
 {
     // The form's own minimum width keeps the window from taking the
     // minimum its content needs: it is given the room here, in slim mode by
@@ -257,9 +257,21 @@ void ZPGui::fitWindowToContent()
     }
     if (isMaximized())
         return;
-    const QList<QLayout *> layouts = findChildren<QLayout *>();
-    for (QLayout *each : layouts)
-        each->invalidate();
+    // The rest of the window keeps the sizes it has: measuring every layout
+    // again would also lay out and repaint the whole window at every call
+    // line that comes or goes. A layout of the central widget's own is
+    // measured through the layouts holding it; any other, with all.
+    QLayout *holder = changed;
+    while (holder && qobject_cast<QLayout *>(holder->parent()))
+        holder = static_cast<QLayout *>(holder->parent());
+    if (holder && holder == centralWidget()->layout()) {
+        for (QLayout *layout = changed; layout; layout = qobject_cast<QLayout *>(layout->parent()))
+            layout->invalidate();
+    } else {
+        const QList<QLayout *> layouts = findChildren<QLayout *>();
+        for (QLayout *each : layouts)
+            each->invalidate();
+    }
     centralWidget()->layout()->activate();
     const QSize fitted = size().expandedTo(minimumSizeHint());
     if (fitted != size())
