@@ -193,7 +193,7 @@ public:
         const QMap<qulonglong, wdgIncomingCallLine *> before = access().ringing();
         if (!bed->control()->command(QStringLiteral("dial"),
                                      QStringLiteral("sip:201@%1").arg(QLatin1String(SoftphoneTestBed::kRegistrarIp)))) {
-            m_reason = QStringLiteral("baresip did not dial");
+            m_reason = QStringLiteral("baresip did not dial\n") + bed->diagnostics();
             return -1;
         }
         if (!QTest::qWaitFor([&] { return access().ringing().size() > before.size(); }, 10000)) {
