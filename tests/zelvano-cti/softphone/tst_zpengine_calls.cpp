@@ -26,6 +26,7 @@ private slots:
     void incomingRingsIsAnsweredHeldResumedAndHungUp();
     void hungUpByThePeer();
     void hungUpBeforeTheStartIsReported();
+    void hungUpBeforeTheAnswerIsAcknowledged();
     void heldLineHungUpBeforeOrAfterTheActiveOne_data();
     void heldLineHungUpBeforeOrAfterTheActiveOne();
     void dtmfSequenceReachesThePeer();
@@ -143,6 +144,28 @@ void TestZPEngineCalls::hungUpBeforeTheStartIsReported()
     QCOMPARE(m_established->count(), 0);
     QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(m_engine->speakerLine(), -1);
+    QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+}
+
+// The user hangs up a call just answered, before the caller has
+// acknowledged the answer: the call can no longer be cancelled, the engine
+// ends it with a BYE, and the ACK that comes after it brings nothing back.
+void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
+{
+    SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_invite_bye_before_ack.xml"), QLatin1String(kSippIp),
+                          5090);
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QVERIFY(caller.start());
+    QTRY_COMPARE_WITH_TIMEOUT(m_incoming->count(), 1, 10000);
+    const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    m_engine->hangupAudioCall(line);
+
+    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 10000);
+    QCOMPARE(m_established->count(), 0);
+    QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
