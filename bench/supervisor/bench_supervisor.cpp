@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 const int kQueues = 30;
@@ -116,6 +118,33 @@ void BM_OperatorTableRebuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OperatorTableRebuild)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first statistics message of a session: a panel without any card yet
+// builds every row, card and add cell.
+void BM_OperatorTableFirstBuild(benchmark::State &state)
+{
+    QMap<qulonglong, ZctiExtenDetails> extensions;
+    for (int e = 0; e < kExtensions; ++e) {
+        ZctiExtenDetails details;
+        details.name = QStringLiteral("Operatore %1").arg(e);
+        details.state = e % 3 == 0 ? 2 : 0;
+        extensions.insert(static_cast<qulonglong>(200 + e), details);
+    }
+    const QString message = statsMessage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto panel = std::make_unique<ZspMainWidget>();
+        panel->setExtensionsMap(&extensions);
+        panel->setCapabFlags(2);
+        state.ResumeTiming();
+        panel->onQueueStatsRcvd(message);
+        state.PauseTiming();
+        panel.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OperatorTableFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
