@@ -2,12 +2,27 @@
 
 #include "supervisor/pauseagetext.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
 
 wdgOperatorInfo::wdgOperatorInfo(int extenNum, int queueId, QWidget *parent)
     : QWidget(parent), m_extenNum(extenNum), m_queueId(queueId)
 {
     setupUi(this);
+    // The card's raised grey border is drawn by the card (see eventFilter)
+    // instead of a style sheet of its own: a sheet per card made each of
+    // its widgets go through style sheet rules, and a table of hundreds of
+    // cards spent most of its time there. What the sheet gave the card
+    // stays: a frame of one pixel inside the border, the program's font
+    // (a widget under a sheet takes it instead of its parent's), and the
+    // button's look under a sheet (its own sheet, without rules, costs
+    // only that widget).
+    mainframe->setContentsMargins(1, 1, 1, 1);
+    mainframe->installEventFilter(this);
+    setFont(QApplication::font(this));
+    btPause->setStyleSheet(QStringLiteral("/* drawn as under the card's sheet */"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -24,6 +39,25 @@ wdgOperatorInfo::~wdgOperatorInfo()
 {
     m_refreshTimer.disconnect();
     m_refreshTimer.stop();
+}
+
+bool wdgOperatorInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mainframe && event->type() == QEvent::Paint) {
+        // An outset border of one pixel in grey: lighter at the top and
+        // left, grey at the right and bottom; the top-right and bottom-left
+        // corners are the lighter ones.
+        const QColor grey(QStringLiteral("gray"));
+        const QColor light = grey.lighter();
+        const int w = mainframe->width();
+        const int h = mainframe->height();
+        QPainter painter(mainframe);
+        painter.fillRect(0, 0, w, 1, light);
+        painter.fillRect(w - 1, 1, 1, h - 1, grey);
+        painter.fillRect(0, h - 1, w, 1, grey);
+        painter.fillRect(0, 0, 1, h, light);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void wdgOperatorInfo::setExtenNum(int num)

@@ -46,6 +46,9 @@ public slots:
     void updateStateTimeLabel(qulonglong msecs);
     void onUpdatePauseStatusLastChange();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool m_paused = false;
     int m_extenNum;

@@ -4,7 +4,10 @@
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +28,7 @@ private slots:
     void cardButtonInTheProgramsLanguage();
     void cardStopwatchRestartsOnlyOnChange();
     void cardMembershipAndTexts();
+    void cardLookInsideATable();
     void addOperatorAsksForTheChosenExtension();
     void addOperatorWithEmptyListAsksForNothing();
 };
@@ -148,6 +152,42 @@ void TestOperatorWidgets::cardMembershipAndTexts()
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblCalls"))->text(), QStringLiteral("17"));
     card.setlastCall(QStringLiteral("10.04.2015 14:30"));
     QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblLastCall"))->text(), QStringLiteral("10.04.2015 14:30"));
+}
+
+// A card as the operator table shows it, inside a parent with a font of its
+// own: a raised grey border of one pixel (lighter top and left, with the
+// lighter top-right and bottom-left corners), the widgets a pixel inside
+// it, and the program's font rather than the parent's.
+void TestOperatorWidgets::cardLookInsideATable()
+{
+    // The program's font as a desktop names it: family and size.
+    const QFont programFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    auto restore = qScopeGuard([&programFont] { QApplication::setFont(programFont); });
+    QWidget table;
+    table.setFont(QFont(QStringLiteral("Arial Narrow"), 20));
+    table.resize(240, 60);
+    auto *card = new wdgOperatorInfo(201, 3, &table);
+    card->setGeometry(0, 0, 233, 47);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    const QImage image = card->grab().toImage();
+    const QColor grey(QStringLiteral("gray"));
+    const QColor light = grey.lighter();
+    const int w = image.width() - 1;
+    const int h = image.height() - 1;
+    const QList<QPair<QPoint, QColor>> border {
+        {{0, 0}, light}, {{w / 2, 0}, light}, {{w, 0}, light}, {{0, h / 2}, light}, {{0, h}, light},
+        {{w, h / 2}, grey}, {{w, h}, grey}, {{w / 2, h}, grey}};
+    for (const auto &point : border)
+        QCOMPARE(image.pixelColor(point.first).name(), point.second.name());
+
+    auto *button = card->findChild<QPushButton *>(QStringLiteral("btPause"));
+    QCOMPARE(button->mapTo(card, QPoint(0, 0)).y(), 2);
+    QCOMPARE(button->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(button->font().pointSize(), 9);
+    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblCalls"))->font().family(), QStringLiteral("Arial Black"));
 }
 
 void TestOperatorWidgets::addOperatorAsksForTheChosenExtension()
