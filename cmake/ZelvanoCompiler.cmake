@@ -9,6 +9,9 @@ if(ZELVANO_ASAN_UBSAN)
     set(_zelvano_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_compile_options(${_zelvano_san})
     add_link_options(${_zelvano_san})
+    # gcc and clang tell an AddressSanitizer build apart differently; code
+    # that must know asks for this one name.
+    add_compile_definitions(ZELVANO_ADDRESS_SANITIZER)
 endif()
 
 # Coverage feedback for libFuzzer in every object; only the fuzz targets
@@ -16,6 +19,7 @@ endif()
 if(ZELVANO_LIBFUZZER)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    add_compile_definitions(ZELVANO_ADDRESS_SANITIZER)
 endif()
 
 if(ZELVANO_TSAN)

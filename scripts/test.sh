@@ -6,6 +6,11 @@
 # each fuzz target runs for a few seconds in a clang libFuzzer build.
 # Benchmarks are built, never run.
 #
+# gcc builds the normal and ThreadSanitizer passes; clang builds the
+# AddressSanitizer pass (it compiles instrumented code in about two thirds of
+# gcc's time, and its undefined-behaviour checks also catch out-of-range enum
+# values) as well as the fuzz targets.
+#
 # While one build's tests run, the next builds go on at a low CPU priority:
 # they take only what the tests leave idle (most tests wait on sockets and
 # timers), and the tests keep their pace.
@@ -108,7 +113,7 @@ background sanitizers 10 "
     configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
     build tsan
     touch '$root/build/tsan-built'
-    configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON \
+    CC=clang CXX=clang++ configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON \
         -DZELVANO_TEST_CODE_FLAGS=-O0
     build asan"
 run_tests normal

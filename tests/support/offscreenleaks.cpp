@@ -5,7 +5,7 @@
 // the screens are marked as intentionally kept once the application exists,
 // which keeps everything they own out of the report as well. Leaks of our
 // own objects are still reported.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZELVANO_ADDRESS_SANITIZER)
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,8 +1,9 @@
 #ifndef ORXDEVICETYPES_H
 #define ORXDEVICETYPES_H
 
-// Which sound-card devices a device list names.
-enum AudioDeviceType {
+// Which sound-card devices a device list names. Any int is a valid value
+// (see AUDIO_DEVICE_ALL), so the type is a plain int.
+enum AudioDeviceType : int {
     AUDIO_DEVICE_ALL = 0,    // any value other than the two below lists all devices
     AUDIO_DEVICE_INPUT = 1,  // devices with at least one capture channel
     AUDIO_DEVICE_OUTPUT = 2  // devices with at least one playback channel

@@ -20,12 +20,15 @@ void InternalLogger::log(int level, const char *format, ...)
 
     // A buffer per call: one logger may serve several threads at once.
     char buffer[MaxMessageBytes];
-    va_list args;
-    va_start(args, format);
-    const int written = std::vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
-    va_end(args);
-    if (written < 0)
-        buffer[0] = '\0';
+    buffer[0] = '\0';
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        const int written = std::vsnprintf(buffer, sizeof(buffer), format, args);
+        va_end(args);
+        if (written < 0)
+            buffer[0] = '\0';
+    }
 
     QString tag;
     {

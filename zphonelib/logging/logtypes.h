@@ -2,8 +2,10 @@
 #define LOGTYPES_H
 
 // Log levels of the engine's logging interface. The words of the settings
-// key "log/loglevel" name the same values.
-enum LogLevelType {
+// key "log/loglevel" name the same values. The type is a plain int: callers
+// pass any int as a level, and every value between the named ones (and
+// beyond them) must stay a valid value of the type.
+enum LogLevelType : int {
     LOG_OFF_AND_ERASE = -1,   // off, and the writer concerned is stopped and its file deleted
     LOG_OFF = 0,
     LOG_DEBUG = 1,

@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sink += payload[i];
     for (int i = 0; i < packet->GetCSRCCount(); ++i)
         sink += packet->GetCSRC(i);
+    static_cast<void>(sink);
     source.ProcessPacket(std::move(packet));
     while (source.TakeNextPacket()) {
     }

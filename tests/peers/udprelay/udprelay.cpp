@@ -47,7 +47,7 @@ struct Pending {
 } // namespace
 
 UdpRelay::UdpRelay(uint32_t ip, const Faults &faults)
-    : m_ip(ip), m_faults(faults)
+    : m_faults(faults)
 {
     // An even port with a free odd neighbour for each side.
     for (int side = 0; side < 2; ++side) {

@@ -51,7 +51,6 @@ private:
     bool m_ok = false;
     int m_sock[2][2] = {{-1, -1}, {-1, -1}}; // [side][rtp, rtcp]
     uint16_t m_port[2] = {0, 0};
-    uint32_t m_ip;
     std::mutex m_mutex;
     uint32_t m_peerIp[2] = {0, 0};
     uint16_t m_peerPort[2] = {0, 0};

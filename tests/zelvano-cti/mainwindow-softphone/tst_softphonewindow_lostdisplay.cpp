@@ -20,7 +20,7 @@ private slots:
 
 void TestSoftphoneLostDisplay::lostDisplayLogsOffAndUnregisters()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZELVANO_ADDRESS_SANITIZER)
     // The helper on a real X display stops before its login under the
     // sanitizers, before any of the code this checks runs.
     QSKIP("the helper program does not reach its login on an X display under the sanitizers");
