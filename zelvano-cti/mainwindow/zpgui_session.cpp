@@ -343,12 +343,13 @@ void ZPGui::disconnectedFromZ(QString reason)
         }
         if (m_clientMode == Softphone && m_engine && m_engine->isStarted())
             dropSoftphone();
-        if (m_extensionsModel)
-            m_extensionsModel->clear();
-        if (m_contactsModel)
-            m_contactsModel->clear();
-        if (m_cdrModel)
-            m_cdrModel->clear();
+        // Only the rows go: the columns and their headers stay, so the
+        // empty lists read as they do before the next login's lists arrive
+        // instead of as blank tables.
+        for (QStandardItemModel *model : {m_extensionsModel, m_contactsModel, m_cdrModel}) {
+            if (model)
+                model->removeRows(0, model->rowCount());
+        }
     }
 
     m_trayIcon->setIcon(m_iconTrayDisconnected);

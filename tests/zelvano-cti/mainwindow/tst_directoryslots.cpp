@@ -62,6 +62,7 @@ private slots:
     void phonebookMergedWithAddressBook();
     void incomingCallNamesTheCaller();
     void extensionSearchAndFavourites();
+    void userLogOffEmptiesTheListsUnderTheirHeaders();
     void searchAfterOpeningNumbersShowsWholeRows_data();
     void searchAfterOpeningNumbersShowsWholeRows();
     void picture();
@@ -574,6 +575,52 @@ void TestDirectorySlots::searchAfterOpeningNumbersShowsWholeRows()
         for (int x = 0; x < shot.width() && !ink; ++x)
             ink = qGray(shot.pixel(x, y)) < 100;
     QVERIFY(ink);
+}
+
+// Logged off by the user, the three lists are empty and keep their column
+// headers, as they look before the first lists of the next login arrive.
+void TestDirectorySlots::userLogOffEmptiesTheListsUnderTheirHeaders()
+{
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.send(fixture("phonebook.xml"));
+    w.send(fixture("calllist.xml"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 5);
+    auto *extensions = a.widget<CustomTreeView>("tvExtensions");
+    auto *contacts = a.widget<CustomTreeView>("tvContacts");
+    auto *calls = a.widget<QTreeView>("tvCdr");
+    QTRY_VERIFY(calls->model() && calls->model()->rowCount() > 0);
+    const auto headers = [](QAbstractItemView *view) {
+        QStringList texts;
+        for (int c = 0; view->model() && c < view->model()->columnCount(); ++c)
+            texts << view->model()->headerData(c, Qt::Horizontal).toString();
+        return texts;
+    };
+    const QStringList extensionHeaders = headers(extensions);
+    const QStringList contactHeaders = headers(contacts);
+    const QStringList callHeaders = headers(calls);
+    QCOMPARE(extensionHeaders, QStringList({"Z", "T", "Num", "Nome", "Cognome", "Azienda", "Reparto", "Pref."}));
+    QCOMPARE(contactHeaders, QStringList({"T", "Nome", "Cognome", "Azienda", "Dettagli"}));
+    QCOMPARE(callHeaders, QStringList({"T", "Utente", "Data"}));
+
+    const int before = w.server->commands().size();
+    w.server->expect(QStringLiteral("<Logoff/>"), {ScriptedCtiServer::Action::sendMessage(
+                                                      QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+    ZPGuiTestAccess(w.gui.get()).disconnectAction()->trigger();
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QTRY_VERIFY(!ZPGuiTestAccess(w.gui.get()).ctiConnected());
+
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(extensions), static_cast<QAbstractItemView *>(contacts),
+                                    static_cast<QAbstractItemView *>(calls)})
+        QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(a.extensions()->rowCount(), 0);
+    QCOMPARE(a.contacts()->rowCount(), 0);
+    QCOMPARE(headers(extensions), extensionHeaders);
+    QCOMPARE(headers(contacts), contactHeaders);
+    QCOMPARE(headers(calls), callHeaders);
+    // Column widths and hidden columns of the extension list stay as laid out.
+    QVERIFY(extensions->isColumnHidden(6));
 }
 
 void TestDirectorySlots::picture()
