@@ -14,7 +14,7 @@
 #include "zctilib.h"
 
 #include <QAction>
-#include <QCursor>
+#include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QSortFilterProxyModel>
@@ -22,6 +22,15 @@
 #include <QUrl>
 
 namespace {
+
+// Where a view's menu opens: at the point of the request, which is where the
+// mouse was clicked, or the middle of the current row when the keyboard's
+// menu key asked. A current row scrolled out of sight opens it over the rows.
+QPoint menuPosition(const QAbstractScrollArea *view, const QPoint &pos)
+{
+    const QWidget *rows = view->viewport();
+    return rows->mapToGlobal(rows->rect().contains(pos) ? pos : rows->rect().center());
+}
 
 // Opens a "mailto:" link; the address is encoded as a URL path, so blanks,
 // "?" or "&" in it cannot add headers or recipients.
@@ -69,7 +78,6 @@ QString ZPGui::activeRemoteNumber() const
 
 void ZPGui::cdr_cxtMenu(const QPoint &pos)
 {
-    Q_UNUSED(pos)
     if (m_cdrMenu)
         m_cdrMenu->deleteLater();
     m_cdrMenu = new QMenu(tvCdr);
@@ -107,12 +115,11 @@ void ZPGui::cdr_cxtMenu(const QPoint &pos)
     }
     m_actionCallCdr->setData(number);
     m_cdrMenu->addAction(m_actionCallCdr);
-    m_cdrMenu->exec(QCursor::pos());
+    m_cdrMenu->exec(menuPosition(tvCdr, pos));
 }
 
 void ZPGui::ext_cxtMenu(const QPoint &pos)
 {
-    Q_UNUSED(pos)
     auto *view = qobject_cast<CustomTreeView *>(sender());
     if (view != tvExtensions && view != tvFavourites)
         return;
@@ -127,7 +134,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
     auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
     if (!index.isValid() || !proxy || proxy->sourceModel() != m_extensionsModel) {
         m_muxExtenModel.unlock(Q_FUNC_INFO);
-        menu->exec(QCursor::pos());
+        menu->exec(menuPosition(view, pos));
         return;
     }
     const bool ready = softphoneReady();
@@ -182,7 +189,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
             && !m_transferPending && m_clientMode != CtiOnly)
             addTransfers(item->text());
         m_muxExtenModel.unlock(Q_FUNC_INFO);
-        menu->exec(QCursor::pos());
+        menu->exec(menuPosition(view, pos));
         return;
     }
 
@@ -234,12 +241,11 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
         }
     }
     m_muxExtenModel.unlock(Q_FUNC_INFO);
-    menu->exec(QCursor::pos());
+    menu->exec(menuPosition(view, pos));
 }
 
 void ZPGui::cont_cxtMenu(const QPoint &pos)
 {
-    Q_UNUSED(pos)
     // The entries made for the previous menu are its children and go with it.
     if (m_contMenu) {
         m_contMenu->clear();
@@ -252,7 +258,7 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
     const QModelIndex index = tvContacts->currentIndex();
     if (!index.isValid() || !m_contactsProxy || !m_contactsModel) {
         m_muxContactsModel.unlock(Q_FUNC_INFO);
-        menu->exec(QCursor::pos());
+        menu->exec(menuPosition(tvContacts, pos));
         return;
     }
     const bool ready = softphoneReady();
@@ -290,7 +296,7 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
         if (const QStandardItem *item = m_contactsModel->itemFromIndex(source))
             addNumber(item);
         m_muxContactsModel.unlock(Q_FUNC_INFO);
-        menu->exec(QCursor::pos());
+        menu->exec(menuPosition(tvContacts, pos));
         return;
     }
     const int row = source.row();
@@ -311,7 +317,7 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
             ->setEnabled(own);
     }
     m_muxContactsModel.unlock(Q_FUNC_INFO);
-    menu->exec(QCursor::pos());
+    menu->exec(menuPosition(tvContacts, pos));
 }
 
 void ZPGui::emailExtContact()

@@ -10,6 +10,10 @@
 #include "directory/dlgcontactedit.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QTabWidget>
+#include <QWindow>
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
@@ -110,6 +114,8 @@ private slots:
     void contactsMenu();
     void contactEntriesAct();
     void doubleClicks();
+    void menuOpensAtTheRowOrTheClick_data();
+    void menuOpensAtTheRowOrTheClick();
 
 private:
     bool startWithLists(LoggedInWindow &w, int mode);
@@ -417,6 +423,79 @@ void TestContextMenus::contactEntriesAct()
     view->setCurrentIndex(view->model()->index(0, 0, anna.sibling(anna.row(), 0)));
     QMetaObject::invokeMethod(w.gui.get(), "onUpdateContactRequested");
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestContextMenus::menuOpensAtTheRowOrTheClick_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("call log") << "tvCdr" << "1" << "0612345";
+    QTest::newRow("extensions") << "tvExtensions" << "2" << "203";
+    QTest::newRow("contacts") << "tvContacts" << "1" << "Marco";
+}
+
+// The keyboard's menu key opens the menu at the current row, however far the
+// mouse pointer is; a click opens it where the click was.
+void TestContextMenus::menuOpensAtTheRowOrTheClick()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *model = new QStandardItemModel(0, 3);
+    model->appendRow({new QStandardItem(QStringLiteral("NOANSWER_IN")), new QStandardItem(QStringLiteral("0612345")),
+                      new QStandardItem(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00"))});
+    QMetaObject::invokeMethod(w.gui.get(), "recvdCdr", Q_ARG(QStandardItemModel *, model));
+    auto *tree = w.gui->findChild<CustomTreeView *>(view);
+    QVERIFY(tree);
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(tree))
+            tabs->setCurrentIndex(i);
+    }
+    w.gui->move(10, 10);
+    w.gui->show();
+    w.gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    const QModelIndex row = rowWith(tree->model(), column.toInt(), text);
+    QVERIFY(row.isValid());
+    tree->setCurrentIndex(row);
+    tree->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+    const QRect rowOnScreen(tree->viewport()->mapToGlobal(tree->visualRect(row).topLeft()), tree->visualRect(row).size());
+    QVERIFY(!rowOnScreen.isEmpty());
+
+    const auto openedAt = [](const std::function<void()> &open) {
+        QPoint at(-1, -1);
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&at] {
+            if (QWidget *menu = QApplication::activePopupWidget()) {
+                at = menu->pos();
+                menu->close();
+            }
+        });
+        open();
+        return at;
+    };
+
+    // The menu key, the way the platform reports it: a context-menu request
+    // of the keyboard to the window, which hands it to the focused view.
+    const QPoint farAway = w.gui->geometry().bottomRight() + QPoint(40, 40);
+    QCursor::setPos(farAway);
+    const QPoint byKey = openedAt([&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), farAway);
+        QApplication::sendEvent(w.gui->windowHandle(), &event);
+    });
+    QVERIFY2(rowOnScreen.contains(byKey), qPrintable(QStringLiteral("menu at %1,%2").arg(byKey.x()).arg(byKey.y())));
+
+    // A right click on the row opens it at the click.
+    const QPoint click = tree->visualRect(row).topLeft() + QPoint(3, 2);
+    QCursor::setPos(tree->viewport()->mapToGlobal(click));
+    const QPoint byMouse = openedAt([&] { emit tree->customContextMenuRequested(click); });
+    QCOMPARE(byMouse, tree->viewport()->mapToGlobal(click));
 }
 
 void TestContextMenus::doubleClicks()
