@@ -6,6 +6,7 @@
 #include "devices/zpaccount.h"
 #include "devices/zpengine.h"
 #include "directory/contactfilterproxymodel.h"
+#include "directory/contextmenuplace.h"
 #include "directory/customtreeview.h"
 #include "directory/directoryroles.h"
 #include "directory/dlgcontactedit.h"
@@ -14,7 +15,6 @@
 #include "zctilib.h"
 
 #include <QAction>
-#include <QAbstractScrollArea>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QSortFilterProxyModel>
@@ -22,15 +22,6 @@
 #include <QUrl>
 
 namespace {
-
-// Where a view's menu opens: at the point of the request, which is where the
-// mouse was clicked, or the middle of the current row when the keyboard's
-// menu key asked. A current row scrolled out of sight opens it over the rows.
-QPoint menuPosition(const QAbstractScrollArea *view, const QPoint &pos)
-{
-    const QWidget *rows = view->viewport();
-    return rows->mapToGlobal(rows->rect().contains(pos) ? pos : rows->rect().center());
-}
 
 // Opens a "mailto:" link; the address is encoded as a URL path, so blanks,
 // "?" or "&" in it cannot add headers or recipients.
@@ -115,7 +106,7 @@ void ZPGui::cdr_cxtMenu(const QPoint &pos)
     }
     m_actionCallCdr->setData(number);
     m_cdrMenu->addAction(m_actionCallCdr);
-    m_cdrMenu->exec(menuPosition(tvCdr, pos));
+    m_cdrMenu->exec(ContextMenuPlace::of(tvCdr, pos));
 }
 
 void ZPGui::ext_cxtMenu(const QPoint &pos)
@@ -134,7 +125,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
     auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
     if (!index.isValid() || !proxy || proxy->sourceModel() != m_extensionsModel) {
         m_muxExtenModel.unlock(Q_FUNC_INFO);
-        menu->exec(menuPosition(view, pos));
+        menu->exec(ContextMenuPlace::of(view, pos));
         return;
     }
     const bool ready = softphoneReady();
@@ -189,7 +180,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
             && !m_transferPending && m_clientMode != CtiOnly)
             addTransfers(item->text());
         m_muxExtenModel.unlock(Q_FUNC_INFO);
-        menu->exec(menuPosition(view, pos));
+        menu->exec(ContextMenuPlace::of(view, pos));
         return;
     }
 
@@ -241,7 +232,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
         }
     }
     m_muxExtenModel.unlock(Q_FUNC_INFO);
-    menu->exec(menuPosition(view, pos));
+    menu->exec(ContextMenuPlace::of(view, pos));
 }
 
 void ZPGui::cont_cxtMenu(const QPoint &pos)
@@ -258,7 +249,7 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
     const QModelIndex index = tvContacts->currentIndex();
     if (!index.isValid() || !m_contactsProxy || !m_contactsModel) {
         m_muxContactsModel.unlock(Q_FUNC_INFO);
-        menu->exec(menuPosition(tvContacts, pos));
+        menu->exec(ContextMenuPlace::of(tvContacts, pos));
         return;
     }
     const bool ready = softphoneReady();
@@ -296,7 +287,7 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
         if (const QStandardItem *item = m_contactsModel->itemFromIndex(source))
             addNumber(item);
         m_muxContactsModel.unlock(Q_FUNC_INFO);
-        menu->exec(menuPosition(tvContacts, pos));
+        menu->exec(ContextMenuPlace::of(tvContacts, pos));
         return;
     }
     const int row = source.row();
@@ -317,7 +308,7 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
             ->setEnabled(own);
     }
     m_muxContactsModel.unlock(Q_FUNC_INFO);
-    menu->exec(menuPosition(tvContacts, pos));
+    menu->exec(ContextMenuPlace::of(tvContacts, pos));
 }
 
 void ZPGui::emailExtContact()

@@ -4,13 +4,12 @@
 #include "zspmainwidget.h"
 
 #include "app/debugtraces.h"
-
+#include "directory/contextmenuplace.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
 #include "zctilib.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -331,7 +330,6 @@ void ZspMainWidget::updateStatusCell(QTableWidgetItem *item, QTableWidget *table
 
 void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
 {
-    Q_UNUSED(pos)
     if (m_opsMenu)
         m_opsMenu->deleteLater();
     m_opsMenu = new QMenu(ui.tbOperators);
@@ -371,7 +369,7 @@ void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
     } else {
         return;
     }
-    m_opsMenu->exec(QCursor::pos());
+    m_opsMenu->exec(ContextMenuPlace::of(ui.tbOperators, pos));
 }
 
 void ZspMainWidget::addQueueMember()

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -171,6 +174,7 @@ private slots:
     void addOperatorSendsTheCommand();
     void contextMenuEntries_data();
     void contextMenuEntries();
+    void menuKeyOpensTheMenuAtTheCell();
     void cdrFiguresReachTablesAndCards();
     void meanTimesKeepTheirHours_data();
     void meanTimesKeepTheirHours();
@@ -599,6 +603,45 @@ void TestSupervisorPanel::contextMenuEntries()
     } else {
         QTRY_COMPARE(commandsFrom(sent), QStringList {command});
     }
+}
+
+// The keyboard's menu key opens the operator menu at the current cell, not
+// at the mouse pointer.
+void TestSupervisorPanel::menuKeyOpensTheMenuAtTheCell()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    m_panel->move(10, 10);
+    m_panel->show();
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    QTableWidget *table = operators();
+    table->setCurrentCell(0, 2);
+    table->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
+    const QRect cell = table->visualRect(table->currentIndex());
+    const QRect cellOnScreen(table->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+
+    QRect opened;
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened = menu->geometry();
+            shown = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+            menu->close();
+        }
+    });
+    // The pointer rests in the screen's corner, far from the table.
+    QCursor::setPos(0, 0);
+    // The menu key as the platform reports it: a keyboard context-menu
+    // request to the window, handed to the focused table.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(0, 0));
+    QApplication::sendEvent(m_panel->windowHandle(), &event);
+    QCOMPARE(shown, QStringLiteral("Aggiungi Reception (201) alla coda \"Vendite\""));
+    // The panel is taller than the test screen: the menu may be moved to
+    // fit the screen, but it covers the cell.
+    QVERIFY2(opened.intersects(cellOnScreen),
+             qPrintable(QStringLiteral("menu at %1,%2").arg(opened.x()).arg(opened.y())));
 }
 
 void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
