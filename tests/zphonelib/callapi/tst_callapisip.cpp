@@ -359,13 +359,20 @@ void TestCallApiSip::holdAndResume()
     int line = -1;
     QVERIFY(callSipp(line));
 
+    // Each change is pending until SIPp answers its re-INVITE; on a busy
+    // machine the answer on loopback can be taken before this thread asks,
+    // but the line never reads as still in its old state.
+    const auto pendingOr = [&](int done) {
+        const int state = m_engine->getLineOnHoldStatus(line);
+        return state == HOLD_CHANGE_PENDING || state == done;
+    };
     QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
-    QCOMPARE(m_engine->getLineOnHoldStatus(line), int(HOLD_CHANGE_PENDING));
+    QVERIFY(pendingOr(ON_HOLD));
     QVERIFY2(waitUntil([&]() { return m_engine->getLineOnHoldStatus(line) == ON_HOLD; }),
              qPrintable(QString::number(m_engine->getLineOnHoldStatus(line))));
 
     QCOMPARE(m_engine->setLineOnHoldStatus(line, FULL_DUPLEX), 0);
-    QCOMPARE(m_engine->getLineOnHoldStatus(line), int(HOLD_CHANGE_PENDING));
+    QVERIFY(pendingOr(FULL_DUPLEX));
     QVERIFY(waitUntil([&]() { return m_engine->getLineOnHoldStatus(line) == FULL_DUPLEX; }));
 
     QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);

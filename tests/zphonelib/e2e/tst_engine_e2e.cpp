@@ -414,7 +414,10 @@ void TestEngineEndToEnd::holdAndResumeByEngine()
     QCOMPARE(m_engine->getLineOnHoldStatus(line), int(FULL_DUPLEX));
 
     QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
-    QCOMPARE(m_engine->getLineOnHoldStatus(line), int(HOLD_CHANGE_PENDING));
+    // The change is pending until baresip answers the re-INVITE; on a busy
+    // machine its answer on loopback can be taken before this thread asks.
+    const int justAfter = m_engine->getLineOnHoldStatus(line);
+    QVERIFY2(justAfter == HOLD_CHANGE_PENDING || justAfter == ON_HOLD, qPrintable(QString::number(justAfter)));
     WAIT_ENGINE("holdOk");
     QCOMPARE(m_engine->getLineOnHoldStatus(line), int(ON_HOLD));
 
