@@ -191,7 +191,7 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
     };
     if (callerText.contains(QLatin1String("R:*0:"))) {
         ringing->setCallNotificationType(3);
-        ringing->setQueueInfo(QStringLiteral("Ritorno Trasf."));
+        ringing->setQueueInfo(tr("Ritorno Trasf."));
         callerText.remove(QLatin1String("R:*0:"));
         // The number shown is the one without the marker, like an ordinary
         // call from the same caller.
@@ -200,7 +200,7 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
     } else if (callerText.contains(QLatin1String("R:"))) {
         ringing->setCallNotificationType(3);
         const QString returnedBy = QString(callerText)
-                                       .replace(QLatin1String("R:"), QStringLiteral("Ritorno da "))
+                                       .replace(QLatin1String("R:"), tr("Ritorno da "))
                                        .section(QLatin1Char(':'), 0, 0)
                                        .remove(QLatin1Char('"'));
         ringing->setQueueInfo(returnedBy);

@@ -9,6 +9,7 @@
 #include "calls/wdgactiveline.h"
 #include "calls/wdgincomingcallline.h"
 #include "calls/wdgonholdline.h"
+#include "recordingphoneapi.h"
 #include "mainwindow/zpgui.h"
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
@@ -59,6 +60,8 @@ private slots:
     void stateSuffixesInTheStoredLanguage();
     void screenReaderTextsInTheStoredLanguage_data();
     void screenReaderTextsInTheStoredLanguage();
+    void returnedCallsInTheStoredLanguage_data();
+    void returnedCallsInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -528,6 +531,38 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
     held.setSpeakerName(QStringLiteral("202"));
     QCoreApplication::sendEvent(&held, &focus);
     QCOMPARE(held.findChild<QLabel *>(QStringLiteral("lblCallStatus"))->accessibleName(), heldLine);
+}
+
+// A call that comes back to the user (from a named party, or a transfer
+// that was not taken) says so on its ringing line in the window's language.
+void TestZPGuiLanguage::returnedCallsInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("queueInfo");
+    QTest::newRow("Italian, named party") << 0 << "R:Ufficio Vendite:305" << "Ritorno da Ufficio Vendite";
+    QTest::newRow("English, named party") << 1 << "R:Ufficio Vendite:305" << "Returned by Ufficio Vendite";
+    QTest::newRow("Spanish, named party") << 2 << "R:Ufficio Vendite:305" << "Devuelta por Ufficio Vendite";
+    QTest::newRow("Italian, transfer") << 0 << "R:*0:305" << "Ritorno Trasf.";
+    QTest::newRow("English, transfer") << 1 << "R:*0:305" << "Transfer returned";
+    QTest::newRow("Spanish, transfer") << 2 << "R:*0:305" << "Transferencia devuelta";
+}
+
+void TestZPGuiLanguage::returnedCallsInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, caller);
+    QFETCH(QString, queueInfo);
+    LoggedInWindow w;
+    w.language = language;
+    QVERIFY(w.start(1));
+    RecordingPhoneApi api;
+    w.access().setPhoneApi(&api, true);
+    w.gui->onPApiIcomingCall(caller, QString(), 3);
+    auto *ringing = w.gui->findChild<wdgIncomingCallLine *>();
+    QVERIFY(ringing);
+    QCOMPARE(ringing->getQueueInfo(), queueInfo);
+    w.access().setPhoneApi(nullptr, false);
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

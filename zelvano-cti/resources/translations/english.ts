@@ -1015,6 +1015,14 @@ to transfer to</translation>
         <source>Aggiungi nuovo contatto</source>
         <translation>Add new contact</translation>
     </message>
+    <message>
+        <source>Ritorno da </source>
+        <translation>Returned by </translation>
+    </message>
+    <message>
+        <source>Ritorno Trasf.</source>
+        <translation>Transfer returned</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

@@ -1015,6 +1015,14 @@ al que transferir</translation>
         <source>Aggiungi nuovo contatto</source>
         <translation>Añadir nuevo contacto</translation>
     </message>
+    <message>
+        <source>Ritorno da </source>
+        <translation>Devuelta por </translation>
+    </message>
+    <message>
+        <source>Ritorno Trasf.</source>
+        <translation>Transferencia devuelta</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
