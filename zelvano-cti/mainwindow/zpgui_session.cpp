@@ -328,6 +328,9 @@ void ZPGui::disconnectedFromZ(QString reason)
         m_supervisorPanel->setPanelConnected(false);
         m_supervisorPanel->close();
     } else {
+        // As after a loss: the tray stops telling the state of the session
+        // the user has just ended ("CTI connected", "phone registered").
+        m_trayIcon->setToolTip(m_title);
         for (wdgChatTab *chat : m_chatTabsMap.values() + m_namedChatTabs.values()) {
             chat->close();
             chat->deleteLater();

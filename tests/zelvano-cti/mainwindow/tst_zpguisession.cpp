@@ -364,6 +364,8 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     QVERIFY(a.connectAction()->isEnabled());
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
     QCOMPARE(tabs->indexOf(a.widget<QWidget>("queueTabWidget")), -1);
+    // The tray no longer says the session is connected.
+    QCOMPARE(a.tray()->toolTip(), QStringLiteral("ZelvanoCTI"));
 
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
     before = m_server->commands().size();
