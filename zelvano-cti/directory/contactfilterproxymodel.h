@@ -1,8 +1,11 @@
 #pragma once
 
+#include "directory/rowsearchtexts.h"
 #include "directory/searchwords.h"
 
+#include <QMetaObject>
 #include <QSortFilterProxyModel>
+#include <QVector>
 
 // The contacts search: every word of the search box in the contact's search
 // text; number rows of a shown contact are always shown.
@@ -22,11 +25,18 @@ public:
     // rows stay shown.
     void search(const QRegularExpression &expression);
 
+    void setSourceModel(QAbstractItemModel *model) override;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    void watchSourceChanges(QAbstractItemModel *model);
+
     mutable SearchWords m_words;
+    // Each contact's search text, kept between searches.
+    mutable RowSearchTexts m_texts;
+    QVector<QMetaObject::Connection> m_sourceWatch;
     // While set, every row keeps its place: shown rows stay, hidden stay hidden.
     bool m_keepRows = false;
     // Shown top rows Qt has still to ask about while the rows are held.

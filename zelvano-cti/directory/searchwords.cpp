@@ -20,7 +20,9 @@ bool hasSpecialCharacters(const QString &word)
 
 void SearchWords::setPattern(const QString &pattern, bool literal)
 {
-    if (m_compiled && pattern == m_pattern && literal == m_literal)
+    // Asked for every row: a pattern that shares the last one's text is the
+    // same without comparing it.
+    if (m_compiled && literal == m_literal && (pattern.isSharedWith(m_pattern) || pattern == m_pattern))
         return;
     m_pattern = pattern;
     m_literal = literal;
@@ -37,6 +39,8 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
         if (literal || !hasSpecialCharacters(part)) {
             word.isLiteral = true;
             word.folded = part.toCaseFolded();
+            if (word.folded.size() > 1)
+                word.matcher.setPattern(word.folded);
             m_anyLiteral = true;
         } else {
             word.expression = QRegularExpression(part, QRegularExpression::CaseInsensitiveOption);
@@ -71,7 +75,13 @@ bool SearchWords::matchWords(const QString &text, const QString &folded) const
     if (m_anyInvalid)
         return false;
     for (const Word &word : m_words) {
-        const bool found = word.isLiteral ? folded.contains(word.folded) : word.expression.match(text).hasMatch();
+        bool found;
+        if (!word.isLiteral)
+            found = word.expression.match(text).hasMatch();
+        else if (word.folded.size() == 1)
+            found = folded.contains(word.folded.at(0));
+        else
+            found = word.matcher.indexIn(folded) >= 0;
         if (!found)
             return false;
     }

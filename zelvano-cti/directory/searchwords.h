@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringMatcher>
 #include <QVector>
 
 class QModelIndex;
@@ -21,6 +22,11 @@ public:
     // the row's folded copy of it when the row has one.
     bool matchAllIn(const QModelIndex &index, int role) const;
     bool isEmptyPattern() const { return m_pattern.isEmpty(); }
+    // Whether every word is in a row's search text, given as kept by the
+    // caller: the text and its case-folded copy (the text itself may be
+    // left empty when no word needs an expression).
+    bool matchWords(const QString &text, const QString &folded) const;
+    bool needsText() const { return m_anyExpression; }
 
     // The pattern a proxy filters with, whichever way it was set (a filter
     // set as a QRegularExpression is read fastest).
@@ -33,8 +39,11 @@ private:
     {
         // Parts without special characters are plain substrings, looked
         // for case-folded in the case-folded text: much faster than an
-        // expression or a case-insensitive search.
+        // expression or a case-insensitive search. The matcher's skip table
+        // is built once per search, not once per row; a single character is
+        // looked for directly, which is faster than any table.
         QString folded;
+        QStringMatcher matcher;
         QRegularExpression expression;
         bool isLiteral = false;
     };
@@ -43,7 +52,6 @@ private:
     bool m_literal = false;
     bool m_compiled = false;
     bool matchAll(const QString &text) const;
-    bool matchWords(const QString &text, const QString &folded) const;
 
     bool m_anyInvalid = false;
     bool m_anyLiteral = false;

@@ -44,6 +44,8 @@ private slots:
     void dateRange();
     void changedSearchRefilters();
     void searchKeepsStayingRowsInView();
+    void searchFollowsModelChanges_data();
+    void searchFollowsModelChanges();
 
 private:
     std::unique_ptr<RecordedLists> m_lists;
@@ -77,6 +79,9 @@ void TestDirectoryFilters::contactsSearch_data()
     QTest::newRow("expression") << "^(marco|luca) " << QStringList {"Marco", "Luca"};
     QTest::newRow("unbalanced bracket") << "anna (" << QStringList {};
     QTest::newRow("nobody") << "zeta" << QStringList {};
+    QTest::newRow("one letter, other case") << "G" << QStringList {"Giulia", "Ugo"};
+    QTest::newRow("one sign") << "@" << QStringList {"Anna"};
+    QTest::newRow("letter and word") << "u neri" << QStringList {"Luca"};
     QTest::newRow("blank only") << " " << all;
 }
 
@@ -278,6 +283,75 @@ void TestDirectoryFilters::searchKeepsStayingRowsInView()
 
     proxy.search(QRegularExpression());
     QCOMPARE(shown(proxy, 1), (QStringList {"Ugo", "Marco", "Luca", "Giulia", "Anna"}));
+}
+
+namespace {
+enum ModelChange { RowInserted, RowRemoved, SearchTextChanged, ModelRebuilt, SourceSorted };
+}
+
+void TestDirectoryFilters::searchFollowsModelChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("contact inserted before others") << int(RowInserted) << "acme"
+                                                    << QStringList {"Anna", "Giulia"};
+    QTest::newRow("inserted contact found") << int(RowInserted) << "omega" << QStringList {"Zeno"};
+    QTest::newRow("contact removed before others") << int(RowRemoved) << "acme" << QStringList {"Giulia"};
+    QTest::newRow("new search text") << int(SearchTextChanged) << "omega" << QStringList {"Ugo"};
+    QTest::newRow("old search text gone") << int(SearchTextChanged) << "proprietario" << QStringList {};
+    QTest::newRow("model emptied and filled again") << int(ModelRebuilt) << "acme" << QStringList {"Anna"};
+    QTest::newRow("source sorted") << int(SourceSorted) << "acme" << QStringList {"Giulia", "Anna"};
+}
+
+void TestDirectoryFilters::searchFollowsModelChanges()
+{
+    QFETCH(int, change);
+    QFETCH(QString, pattern);
+    std::unique_ptr<QStandardItemModel> model(buildContactsModel(m_books));
+    ContactFilterProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    // A first search over every contact: their texts are read.
+    proxy.search(QRegularExpression(QStringLiteral("i"), QRegularExpression::CaseInsensitiveOption));
+    QCOMPARE(proxy.rowCount(), 5);
+
+    const PhoneBookEntryList &entries = m_books.first().entries;
+    switch (change) {
+    case RowInserted: {
+        PhoneBookEntry zeno = entries.at(1);
+        zeno.firstName = QStringLiteral("Zeno");
+        zeno.company = QStringLiteral("Omega");
+        model->insertRow(1, ContactsModel::contactRow(zeno));
+        break;
+    }
+    case RowRemoved:
+        model->removeRow(0);
+        break;
+    case SearchTextChanged: {
+        const QString text = QStringLiteral("Ugo OMEGA 777");
+        QStandardItem *kind = model->item(3, 0);
+        kind->setData(text, DirectoryRoles::SearchText);
+        kind->setData(text.toCaseFolded(), DirectoryRoles::FoldedSearchText);
+        break;
+    }
+    case ModelRebuilt:
+        model->removeRows(0, model->rowCount());
+        model->appendRow(ContactsModel::contactRow(entries.at(1)));
+        model->appendRow(ContactsModel::contactRow(entries.at(0)));
+        break;
+    case SourceSorted:
+        model->sort(1, Qt::DescendingOrder);
+        break;
+    }
+
+    proxy.search(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    QTEST(shown(proxy, 1), "names");
+    // The same as a proxy that never searched before.
+    ContactFilterProxyModel fresh;
+    fresh.setSourceModel(model.get());
+    fresh.search(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    QCOMPARE(shown(proxy, 1), shown(fresh, 1));
 }
 
 QTEST_MAIN(TestDirectoryFilters)
