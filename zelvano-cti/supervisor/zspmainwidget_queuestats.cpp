@@ -7,6 +7,7 @@
 #include "supervisor/zsplog.h"
 #include "zctilib.h"
 
+#include <QPair>
 #include <QTableWidgetItem>
 
 ZctiExtenDetails ZspMainWidget::extensionRecord(qulonglong exten) const
@@ -44,6 +45,8 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
 {
     ZspLog::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
 
+    // The calls waiting now in each of the user's own queues (queue, count).
+    QList<QPair<int, int>> ownWaiting;
     if (m_capabFlags & 3) {
         const QList<QueueStatsParser::Queue> queues =
             QueueStatsParser::parse(xml, m_ownExten, (m_capabFlags & 2) != 0);
@@ -68,8 +71,10 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
                 status.lastcall = QDateTime::fromSecsSinceEpoch(member.lastCallSecs);
                 status.paused = member.isPaused();
                 status.stateChangeAge = member.statusAge;
-                if (ext == m_ownExten)
+                if (ext == m_ownExten) {
                     m_myQueuesMap.insert(queue.idText, queue.name);
+                    ownWaiting.append({queue.queueId, queue.currentCalls});
+                }
                 status.op_type = member.isStatic() ? 0 : 1;
 
                 // Pre-counts; updateOperatorsNum recounts every queue that
@@ -108,6 +113,11 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
     }
 
     emit sigUpdatedQueuesList(m_myQueuesMap);
+    // The user's queue cards start from the calls waiting now; they showed 0
+    // beside the table's count until a call entered or left the queue. The
+    // longest wait is not in the message, and the cards do not show it.
+    for (const QPair<int, int> &waiting : qAsConst(ownWaiting))
+        emit sigCallsCountUpdated(waiting.first, waiting.second, 0);
     refreshOperatorsView();
     onPeriodChanged(ui.cbTimeRange->currentIndex());
 }

@@ -128,6 +128,9 @@ void TestZPGuiQueuePanels::panelsFollowTheOwnQueuesAndPauses()
     wdgQueueStats *support = gui->panel(QStringLiteral("queue_7"));
     QVERIFY(sales && support);
     QCOMPARE(labelText(sales, "lblPauseStatus"), QStringLiteral("Stato sulla coda: -"));
+    // Each card starts from the calls waiting in its queue now.
+    QCOMPARE(labelText(sales, "currentCallsValue"), QStringLiteral("1"));
+    QCOMPARE(labelText(support, "currentCallsValue"), QStringLiteral("0"));
 
     // The PBX reports the user paused on queue 7: only that panel follows.
     m_server->send(ScriptedCtiServer::message(
