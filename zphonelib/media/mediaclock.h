@@ -7,11 +7,16 @@
 #include <mutex>
 #include <vector>
 
+class MediaTimer;
+
 // The process-wide tick of the media engine: the clock thread publishes the
 // media time once per tick. Threads waiting for any tick wake at every tick;
 // a device thread waiting for a media time of its own wakes only at the tick
 // that reaches it, so a device with a 20 ms packet wakes 50 times a second
-// whatever the tick.
+// whatever the tick. While a clock ticking on demand lends the clock its
+// timer, a device thread times its own wait instead: it sleeps until its
+// media time is reached and publishes that time itself, so the clock thread
+// no longer wakes once for every device phase.
 class MediaClock
 {
 public:
@@ -47,9 +52,13 @@ public:
     void interrupt();
     uint64_t interruptions() const { return m_interruptions.load(std::memory_order_acquire); }
 
+    // Clock thread, when it ticks only on demand: lends the clock the timer
+    // it reads (nullptr takes it back). With a timer, waitUntil times itself.
+    void setSelfTimer(MediaTimer* timer);
+
     // Clock thread, when it ticks only on demand: milliseconds from nowMs
     // until a tick is wanted (0 while a thread waits for any tick), at most
-    // limitMs.
+    // limitMs. Waits that time themselves want no tick.
     uint32_t msUntilWanted(uint32_t nowMs, uint32_t limitMs);
     // Clock thread: sleeps up to timeout, or until a thread starts waiting
     // for a tick earlier than the end of this sleep.
@@ -60,9 +69,14 @@ private:
     {
         uint32_t due;
         bool woken;
+        // The wait wakes itself at its media time.
+        bool selfTimed;
         const std::atomic<uint64_t>* kicks;
         std::condition_variable wake;
     };
+
+    // With m_mutex held: publishes nowMs and wakes whom it reaches.
+    void publishLocked(uint32_t nowMs, bool& wakeTickWaiters);
 
     std::atomic<uint64_t> m_now{0};
     std::atomic<uint64_t> m_ticks{0};
@@ -76,6 +90,8 @@ private:
     bool m_clockSleeping = false;
     std::chrono::steady_clock::time_point m_clockWakesAt;
     std::chrono::steady_clock::time_point m_publishedAt;
+    // Lent by an on-demand clock; guarded by m_mutex.
+    MediaTimer* m_selfTimer = nullptr;
     // Guarded by m_mutex; each waiter lives on its own thread's stack.
     std::vector<Waiter*> m_waiters;
 };

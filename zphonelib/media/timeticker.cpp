@@ -55,6 +55,10 @@ void TimeTicker::run()
     m_priorityRaised.store(m_timer->setTimeCriticalPriority(), std::memory_order_release);
     MediaLogSink::debugf(m_logger, "TimeTicker: starting");
     m_timer->beginPeriod(1);
+    // Device waits then time themselves: the clock need not wake once per
+    // device phase, only for threads waiting for any tick and when idle.
+    if (m_onDemand)
+        m_clock->setSelfTimer(m_timer);
     bool first = true;
     uint64_t count = 0;
     do {
@@ -88,6 +92,8 @@ void TimeTicker::run()
         if (sleep > 0)
             m_timer->sleepMs(uint32_t(sleep));
     } while (!m_stopRequested.load(std::memory_order_acquire));
+    if (m_onDemand)
+        m_clock->setSelfTimer(nullptr);
     m_running.store(false, std::memory_order_release);
     m_timer->endPeriod(1);
     m_threadActive.store(false, std::memory_order_release);

@@ -13,7 +13,10 @@ class MediaTimer;
 // anchored to the first tick, so a late tick is followed by the missed ones
 // back to back until the clock is on time again. Ticking on demand, it
 // skips the ticks no thread waits for: it sleeps until the earliest media
-// time a device waits for, or kIdleTickMs, and anchors its schedule anew.
+// time a device waits for, or kIdleTickMs, and anchors its schedule anew;
+// while it runs so, device waits time themselves on its timer (see
+// MediaClock::setSelfTimer) and wake the clock thread only for waits of any
+// tick.
 class TimeTicker
 {
 public:

@@ -282,6 +282,73 @@ TEST(TimeTicker, OnDemandSleepsWhileNobodyWaitsAndTicksForAWaiter)
     EXPECT_EQ(ticked, 10);
 }
 
+namespace {
+
+// The system's timer, counting the times the clock thread reads it: the
+// clock thread is the one that asks for the time-critical priority.
+class ClockThreadReads : public LinuxMediaTimer
+{
+public:
+    uint32_t nowMs() override
+    {
+        if (std::this_thread::get_id() == m_clockThread.load())
+            ++m_reads;
+        return LinuxMediaTimer::nowMs();
+    }
+    bool setTimeCriticalPriority() override
+    {
+        m_clockThread = std::this_thread::get_id();
+        return LinuxMediaTimer::setTimeCriticalPriority();
+    }
+    uint64_t reads() const { return m_reads.load(); }
+
+private:
+    std::atomic<std::thread::id> m_clockThread{};
+    std::atomic<uint64_t> m_reads{0};
+};
+
+} // namespace
+
+// Devices a few milliseconds apart each wake at their own media time
+// without the on-demand clock thread waking for them; a stopped clock takes
+// its timer back, and then only published ticks end a wait.
+TEST(TimeTicker, OnDemandClockLeavesTimedWaitsToTheirThreads)
+{
+    ClockThreadReads timer;
+    MediaClock clock;
+    TimeTicker ticker(1, &timer, &clock);
+    ticker.setTickOnDemand(true);
+    ticker.start();
+    while (!ticker.isTicking())
+        std::this_thread::yield();
+    const uint64_t readsBefore = timer.reads();
+    const auto begin = std::chrono::steady_clock::now();
+    int woken = 0;
+    int early = 0;
+    for (int i = 0; i < 25; ++i) {
+        const uint32_t due = timer.nowMs() + 3 + uint32_t(i % 7);
+        if (clock.waitUntil(due, clock.interruptions(), std::chrono::seconds(2)))
+            ++woken;
+        if (int32_t(uint32_t(clock.now()) - due) < 0 || int32_t(timer.nowMs() - due) < 0)
+            ++early;
+    }
+    const auto waitedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    const uint64_t clockReads = timer.reads() - readsBefore;
+    // A time read before a later published one leaves the media time as it is.
+    const uint64_t published = clock.now();
+    clock.publish(uint32_t(published) - 50);
+    EXPECT_EQ(clock.now(), published);
+    ticker.stop();
+    ticker.wait();
+    EXPECT_EQ(woken, 25);
+    EXPECT_EQ(early, 0) << "a wait ended before its media time";
+    // Only the idle ticks: about one every kIdleTickMs.
+    EXPECT_LE(clockReads, uint64_t(waitedMs) / TimeTicker::kIdleTickMs + 3) << "over " << waitedMs << " ms";
+    EXPECT_FALSE(clock.waitUntil(timer.nowMs() + 5, clock.interruptions(), std::chrono::milliseconds(30)))
+        << "no clock, no tick";
+}
+
 // The process-wide clock outlives the process's exit: the clock thread may
 // still sleep in it while exit() runs the static destructors (a desktop
 // log-out, a lost display), and the program must end at once all the same.
