@@ -140,8 +140,17 @@ void MediaClock::sleepUntilWanted(std::chrono::milliseconds timeout)
     m_clockWakesAt = std::chrono::steady_clock::now() + timeout;
     // A wake-up by a new waiter ends the sleep early: the clock then works
     // out its next tick again.
-    m_demand.wait_until(lock, m_clockWakesAt);
+    if (!m_clockWakeRequested)
+        m_demand.wait_until(lock, m_clockWakesAt);
+    m_clockWakeRequested = false;
     m_clockSleeping = false;
+}
+
+void MediaClock::wakeClock()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clockWakeRequested = true;
+    m_demand.notify_one();
 }
 
 void MediaClock::kick(std::atomic<uint64_t>& kicks)

@@ -61,8 +61,11 @@ public:
     // limitMs. Waits that time themselves want no tick.
     uint32_t msUntilWanted(uint32_t nowMs, uint32_t limitMs);
     // Clock thread: sleeps up to timeout, or until a thread starts waiting
-    // for a tick earlier than the end of this sleep.
+    // for a tick earlier than the end of this sleep, or wakeClock() is called.
     void sleepUntilWanted(std::chrono::milliseconds timeout);
+    // Ends the clock's current or next sleepUntilWanted at once: the clock
+    // is to look at its stop request.
+    void wakeClock();
 
 private:
     struct Waiter
@@ -88,6 +91,7 @@ private:
     // m_clockSleeping).
     std::condition_variable m_demand;
     bool m_clockSleeping = false;
+    bool m_clockWakeRequested = false;
     std::chrono::steady_clock::time_point m_clockWakesAt;
     std::chrono::steady_clock::time_point m_publishedAt;
     // Lent by an on-demand clock; guarded by m_mutex.

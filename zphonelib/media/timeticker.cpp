@@ -18,6 +18,8 @@ TimeTicker::~TimeTicker()
 {
     if (m_thread.joinable()) {
         m_stopRequested.store(true, std::memory_order_release);
+        if (m_onDemand)
+            m_clock->wakeClock();
         m_thread.join();
     }
 }
@@ -42,6 +44,9 @@ void TimeTicker::stop()
     }
     MediaLogSink::debugf(m_logger, "TimeTicker: stopping");
     m_stopRequested.store(true, std::memory_order_release);
+    // An idle clock on demand would otherwise sleep out its idle tick.
+    if (m_onDemand)
+        m_clock->wakeClock();
 }
 
 void TimeTicker::wait()

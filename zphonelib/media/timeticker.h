@@ -29,7 +29,7 @@ public:
 
     // Set before start(): tick only when a thread waits for a tick.
     void setTickOnDemand(bool onDemand) { m_onDemand = onDemand; }
-    static constexpr uint32_t kIdleTickMs = 100;
+    static constexpr uint32_t kIdleTickMs = 250;
 
     // Starts the clock thread at time-critical priority where the system
     // grants it.
