@@ -2,6 +2,7 @@
 
 #include "rtperrors.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -683,8 +684,11 @@ void RTPSession::sendRtcp(bool bye)
         octets = m_octetCount;
         RTPTime since = now;
         since -= m_lastSentTime;
-        rtpTs = m_lastSentTimestamp
-                + static_cast<uint32_t>(since.GetDouble() / m_params.GetOwnTimestampUnit());
+        // A packet sent after now was read, or a wall clock set back, makes
+        // the interval negative: no time has passed since that packet then.
+        const double units = std::max(0.0, since.GetDouble() / m_params.GetOwnTimestampUnit());
+        // RTP time stamps wrap at 32 bits.
+        rtpTs = m_lastSentTimestamp + static_cast<uint32_t>(static_cast<uint64_t>(units));
     }
 
     std::vector<RTPSourceData::ReportBlock> reports;
