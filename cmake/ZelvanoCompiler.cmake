@@ -17,9 +17,12 @@ endif()
 # Coverage feedback for libFuzzer in every object; only the fuzz targets
 # link the fuzzer's own main.
 if(ZELVANO_LIBFUZZER)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
-    add_compile_definitions(ZELVANO_ADDRESS_SANITIZER)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    if(NOT ZELVANO_ASAN_UBSAN)
+        add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+        add_compile_definitions(ZELVANO_ADDRESS_SANITIZER)
+    endif()
 endif()
 
 if(ZELVANO_TSAN)

@@ -3,13 +3,14 @@
 # three times: a normal build with warnings as errors, a ThreadSanitizer
 # build of the Qt-free code, and an AddressSanitizer + UndefinedBehavior-
 # Sanitizer build of everything (which also replays every fuzz corpus), then
-# each fuzz target runs for a few seconds in a clang libFuzzer build.
+# each fuzz target of that build runs for a few seconds under libFuzzer.
 # Benchmarks are built, never run.
 #
 # gcc builds the normal and ThreadSanitizer passes; clang builds the
 # AddressSanitizer pass (it compiles instrumented code in about two thirds of
 # gcc's time, and its undefined-behaviour checks also catch out-of-range enum
-# values) as well as the fuzz targets.
+# values). That pass is also instrumented for libFuzzer and links the fuzz
+# targets to it, so one build serves the suite and the fuzzing.
 #
 # While one build's tests run, the next builds go on at a low CPU priority:
 # they take only what the tests leave idle (most tests wait on sockets and
@@ -113,7 +114,7 @@ background sanitizers 10 "
     configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
     build tsan
     touch '$root/build/tsan-built'
-    CC=clang CXX=clang++ configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_BUILD_FUZZ=ON \
+    CC=clang CXX=clang++ configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_LIBFUZZER=ON \
         -DZELVANO_TEST_CODE_FLAGS=-O0
     build asan"
 run_tests normal
@@ -126,18 +127,8 @@ await_file sanitizers "$root/build/tsan-built"
 run_tests tsan
 await sanitizers
 
-# The fuzz build starts with the AddressSanitizer tests: they spend much of
-# their time waiting on sockets and timers, and the fuzz build fills those
-# waits. Run beside the builds instead, it only delays the sanitizer build
-# that those tests wait for.
-background fuzz 19 "
-    CC=clang CXX=clang++ configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-O1 -gline-tables-only' \
-        -DZELVANO_LIBFUZZER=ON -DZELVANO_BUILD_BENCH=OFF
-    echo '=== fuzz build (clang, libFuzzer) ==='
-    cmake --build \"\$root/build/test-fuzz\" --target fuzz_all -j \"\$jobs\""
-run_tests asan
-await fuzz
+run_tests asan -LE '^fuzz$'
 
 echo "=== fuzz runs ==="
-ctest --test-dir "$root/build/test-fuzz" --output-on-failure -L '^fuzz$' -j "$jobs"
+ctest --test-dir "$root/build/test-asan" --output-on-failure -L '^fuzz$' -j "$jobs"
 report_reruns
