@@ -94,9 +94,9 @@ QString statsMessage()
     return xml + QStringLiteral("</QueuesStatsList>");
 }
 
-// The full rebuild a queue statistics message causes: model, queue table,
-// operator rows, cards and the add-operator row.
-void BM_OperatorTableRebuild(benchmark::State &state)
+// The extensions the operators of the statistics message are, a third of
+// them busy.
+QMap<qulonglong, ZctiExtenDetails> operatorExtensions()
 {
     QMap<qulonglong, ZctiExtenDetails> extensions;
     for (int e = 0; e < kExtensions; ++e) {
@@ -105,6 +105,14 @@ void BM_OperatorTableRebuild(benchmark::State &state)
         details.state = e % 3 == 0 ? 2 : 0;
         extensions.insert(static_cast<qulonglong>(200 + e), details);
     }
+    return extensions;
+}
+
+// The full rebuild a queue statistics message causes: model, queue table,
+// operator rows, cards and the add-operator row.
+void BM_OperatorTableRebuild(benchmark::State &state)
+{
+    QMap<qulonglong, ZctiExtenDetails> extensions = operatorExtensions();
     ZspMainWidget panel;
     panel.setExtensionsMap(&extensions);
     panel.setCapabFlags(2);
@@ -123,13 +131,7 @@ BENCHMARK(BM_OperatorTableRebuild)->Unit(benchmark::kMillisecond)->Iterations(10
 // builds every row, card and add cell.
 void BM_OperatorTableFirstBuild(benchmark::State &state)
 {
-    QMap<qulonglong, ZctiExtenDetails> extensions;
-    for (int e = 0; e < kExtensions; ++e) {
-        ZctiExtenDetails details;
-        details.name = QStringLiteral("Operatore %1").arg(e);
-        details.state = e % 3 == 0 ? 2 : 0;
-        extensions.insert(static_cast<qulonglong>(200 + e), details);
-    }
+    QMap<qulonglong, ZctiExtenDetails> extensions = operatorExtensions();
     const QString message = statsMessage();
     for (auto _ : state) {
         state.PauseTiming();
