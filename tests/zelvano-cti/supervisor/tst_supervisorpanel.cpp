@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPushButton>
+#include <QScreen>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -616,11 +617,18 @@ void TestSupervisorPanel::menuKeyOpensTheMenuAtTheCell()
     m_panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
     QTableWidget *table = operators();
+    // The panel is taller than the test screen, and how much depends on the
+    // fonts: it is moved up so that the operators' first row is on the
+    // screen, as a user would scroll it into view.
+    const int rowTop = table->viewport()->mapTo(m_panel.get(), QPoint(0, 0)).y();
+    m_panel->move(10, qMin(10, 100 - rowTop));
+    QApplication::processEvents();
     table->setCurrentCell(0, 2);
     table->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table));
     const QRect cell = table->visualRect(table->currentIndex());
     const QRect cellOnScreen(table->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+    QVERIFY(m_panel->screen()->geometry().contains(cellOnScreen.topLeft()));
 
     QRect opened;
     QString shown;
@@ -638,10 +646,13 @@ void TestSupervisorPanel::menuKeyOpensTheMenuAtTheCell()
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(0, 0));
     QApplication::sendEvent(m_panel->windowHandle(), &event);
     QCOMPARE(shown, QStringLiteral("Aggiungi Reception (201) alla coda \"Vendite\""));
-    // The panel is taller than the test screen: the menu may be moved to
-    // fit the screen, but it covers the cell.
+    // The menu may be moved to fit the screen, but it covers the cell.
     QVERIFY2(opened.intersects(cellOnScreen),
-             qPrintable(QStringLiteral("menu at %1,%2").arg(opened.x()).arg(opened.y())));
+             qPrintable(QStringLiteral("menu at %1,%2, cell at %3,%4")
+                                    .arg(opened.x())
+                                    .arg(opened.y())
+                                    .arg(cellOnScreen.x())
+                                    .arg(cellOnScreen.y())));
 }
 
 void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
@@ -842,8 +853,10 @@ void TestSupervisorPanel::textsFitTheirPlaces()
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     startPanel(2);
     QStringList six;
-    const QStringList names {"Supporto Tecnico Livello 2", "Vendite", "Assistenza", "Amministrazione",
-                             "Centralino", "Notte"};
+    // The first name is wider than its column whichever fonts the machine
+    // has (a narrow font once made a shorter name fit).
+    const QStringList names {"Supporto Tecnico Livello 2 per i Clienti Aziendali", "Vendite", "Assistenza",
+                             "Amministrazione", "Centralino", "Notte"};
     for (int q = 0; q < names.size(); ++q)
         six << queue(q + 1, names.at(q), q, {member(201 + q, QStringLiteral("static"), q % 2, 1000)});
     QVERIFY(deliver(statsMessage(six)));
