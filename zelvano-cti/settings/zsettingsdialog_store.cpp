@@ -46,6 +46,9 @@ void ZSettingsDialog::runFirstRun()
     ZMessageBoxes::information(this, QStringLiteral("ZelvanoCTI"),
                                tr("Sembra che sia la prima volta che si esegue ZCTI. Prego "
                                   "inserire i dati di connessione al ZelvanoPBX."));
+    // The form is filled only after this first dialog: the actions table
+    // gets its model and column headers now, or its page shows a bare box.
+    fillActionsTable();
     exec();
 }
 

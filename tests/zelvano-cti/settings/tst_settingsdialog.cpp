@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTimer>
 #include <QTest>
 
@@ -258,10 +259,17 @@ void TestSettingsDialog::firstRun()
     SettingsTestHome home;
     ScriptedMessageBoxes boxes;
     bool filled = false;
+    QStringList actionColumns;
     QTimer::singleShot(0, [&] {
         auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
         if (!d)
             return;
+        // The automatic actions page of the first dialog has its columns
+        // (it showed a bare box without headers).
+        if (const QAbstractItemModel *actions = child<QTableView>(*d, "tbEventsAction")->model()) {
+            for (int column = 0; column < actions->columnCount(); ++column)
+                actionColumns << actions->headerData(column, Qt::Horizontal).toString();
+        }
         setField(*d, "txtZAddress", "10.0.0.7");
         setField(*d, "txtUsername", "anna");
         setField(*d, "txtPwd", "password");
@@ -273,6 +281,7 @@ void TestSettingsDialog::firstRun()
     QSignalSpy restart(&d, &ZSettingsDialog::sigRestartRequested);
 
     QVERIFY(filled);
+    QCOMPARE(actionColumns, QStringList({QStringLiteral("E"), QStringLiteral("T.A."), QStringLiteral("Azione")}));
     // Only the greeting; no restart question on a first run.
     QCOMPARE(boxes.asked().size(), 1);
     QCOMPARE(boxes.asked().first().icon, QMessageBox::Information);
