@@ -474,6 +474,9 @@ void TestSettingsDialog::codecList()
     d.setCodecList(QStringLiteral("old,stuff"));
     d.setCodecList(codecs);
     QCOMPARE(child<QLineEdit>(d, "txtCodec")->text(), shown);
+    // The order comes from the exchange and is only shown: typing into the
+    // field changed nothing anywhere.
+    QVERIFY(child<QLineEdit>(d, "txtCodec")->isReadOnly());
 }
 
 QTEST_MAIN(TestSettingsDialog)
