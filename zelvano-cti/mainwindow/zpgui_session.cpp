@@ -318,8 +318,12 @@ void ZPGui::disconnectedFromZ(QString reason)
 
     if (reason != QLatin1String(UserRequest)) {
         m_trayIcon->setToolTip(m_title);
-        m_trayIcon->showMessage(m_title, tr("Impossibile connettersi al ZelvanoPBX - Messaggio di errore: ") + reason,
-                                QSystemTrayIcon::Critical, 5000);
+        // While the server stays away the reconnection fails every few
+        // seconds: the loss is told once, not by a new error balloon at
+        // every attempt (the title keeps saying the window is disconnected).
+        if (!m_reconnectTimer->isActive())
+            m_trayIcon->showMessage(m_title, tr("Impossibile connettersi al ZelvanoPBX - Messaggio di errore: ") + reason,
+                                    QSystemTrayIcon::Critical, 5000);
         if (m_ctiConnected) {
             m_reregisterOnLogin = true;
             m_reconnectTimer->start(ReconnectMs);

@@ -80,6 +80,7 @@ private slots:
     void cleanup();
 
     void iconEmbeddedWithStateTooltip();
+    void reconnectionToAnAbsentServerTellsItsReasonOnce();
     void contextMenuEntriesDriveTheWindow();
     void closeHidesToTheTrayWithAMessage();
     void hiddenToTheTrayMessageInEveryLanguage_data();
@@ -165,6 +166,36 @@ void TestZPGuiTray::iconEmbeddedWithStateTooltip()
     QTRY_VERIFY(!access().ctiLib()->isConnected());
     m_gui->updateTrayIcon();
     QCOMPARE(tray->toolTip(), QStringLiteral("ZelvanoCTI - CTI disconnesso"));
+}
+
+void TestZPGuiTray::reconnectionToAnAbsentServerTellsItsReasonOnce()
+{
+    QVERIFY(startLoggedIn());
+    ZPGuiTestAccess a = access();
+    m_server->closeConnection();
+    m_server->close();
+    QTRY_VERIFY(!a.ctiConnected());
+    QTRY_VERIFY(balloonTexts().value(1).startsWith(QLatin1String("Impossibile connettersi al ZelvanoPBX")));
+    QVERIFY(a.reconnectTimer()->isActive());
+
+    topLevel("QBalloonTip")->hide();
+
+    // The attempts that follow bring no new balloon (one popped up every
+    // five seconds for as long as the server was away).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // The refusal on loopback may come before the attempt returns.
+        emit a.reconnectTimer()->timeout({});
+        QTRY_VERIFY(!a.loginPending());
+        QVERIFY(!a.ctiConnected());
+        QVERIFY2(balloonTexts().isEmpty(), qPrintable(balloonTexts().join(QLatin1Char('|'))));
+    }
+    QVERIFY(a.reconnectTimer()->isActive());
+
+    // The user's own attempt after the retries were given up on is told.
+    a.reconnectTimer()->stop();
+    a.connectAction()->trigger();
+    QTRY_VERIFY(!a.loginPending());
+    QTRY_VERIFY(balloonTexts().value(1).startsWith(QLatin1String("Impossibile connettersi al ZelvanoPBX")));
 }
 
 void TestZPGuiTray::contextMenuEntriesDriveTheWindow()

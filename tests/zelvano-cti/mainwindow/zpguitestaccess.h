@@ -39,6 +39,7 @@ public:
     QSystemTrayIcon *tray() const { return g->m_trayIcon; }
     ZCtiLib *ctiLib() const { return g->m_ctiLib; }
     bool ctiConnected() const { return g->m_ctiConnected; }
+    bool loginPending() const { return g->m_loginPending; }
     int roleFlags() const { return g->m_ccRoleFlags; }
     bool slimMode() const { return g->m_slimMode; }
     bool keypadVisible() const { return g->m_keypadVisible; }
