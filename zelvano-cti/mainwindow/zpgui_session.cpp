@@ -573,9 +573,12 @@ void ZPGui::resetServiceTooltips()
     btnSendSMS->setToolTip(tr("Invia SMS"));
     btnSendSMS->setAccessibleDescription(tr("Invia SMS"));
     btnDualRingToggle->setEnabled(false);
-    btnDualRingToggle->setToolTip(QStringLiteral("Servizio DualRing"));
+    btnDualRingToggle->setToolTip(tr("DualRing non attivo"));
     btnDualRingToggle->setIcon(m_iconDualRingOff);
     btnDualRingToggle->setAccessibleDescription(tr("Servizio DualRing non attivo"));
+    // Enabled only by a login with the supervisor's role, which says so;
+    // without one the button was the only one in its row without a tip.
+    btnSVP->setToolTip(tr("Pannello supervisore non disponibile"));
     for (QPushButton *button : {btnConference, btnMail, btnDnd, btnStartAudioCall, btnRedirect, btnSendSMS})
         button->setEnabled(false);
     m_phoneRegistered = false;

@@ -67,7 +67,8 @@ private:
     void build(int language);
     // What the user reads, in a fixed order: menus, actions, a tab, a
     // search field, a button's tooltip, the tray's menu and tooltip, the
-    // settings dialog's title.
+    // settings dialog's title, the tooltips of the dual ring and supervisor
+    // buttons.
     QStringList visibleTexts() const;
     void chooseLanguageInTheSettings(int language);
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
@@ -87,15 +88,15 @@ namespace {
 const QStringList Italian = {
     "Opzioni", "Visualizza", "Trasparenza", "&Esci", "Modalità estesa", "Sempre in primo piano", "Preferiti",
     "cerca interno", "Do Not Disturb non attivo", "&Connetti a ZelvanoPBX|Mi&nimizza|&Ripristina",
-    "ZelvanoCTI - CTI disconnesso", "Impostazioni"};
+    "ZelvanoCTI - CTI disconnesso", "Impostazioni", "DualRing non attivo", "Pannello supervisore non disponibile"};
 const QStringList English = {
     "Options", "View", "Transparency", "&Quit", "Extended mode", "Always on top", "Favourites",
     "search extension", "Do Not Disturb off", "&Connect to ZelvanoPBX|Mi&nimise|&Restore",
-    "ZelvanoCTI - CTI disconnected", "Settings"};
+    "ZelvanoCTI - CTI disconnected", "Settings", "DualRing off", "Supervisor panel not available"};
 const QStringList Spanish = {
     "Opciones", "Ver", "Transparencia", "&Salir", "Modo extendido", "Siempre visible", "Favoritos",
     "buscar extensión", "No molestar desactivado", "&Conectar a ZelvanoPBX|Mi&nimizar|&Restaurar",
-    "ZelvanoCTI - CTI desconectado", "Configuración"};
+    "ZelvanoCTI - CTI desconectado", "Configuración", "DualRing no activo", "Panel de supervisor no disponible"};
 
 } // namespace
 
@@ -143,7 +144,9 @@ QStringList TestZPGuiLanguage::visibleTexts() const
             QStringList({trayEntries.at(0)->text(), trayEntries.at(6)->text(), trayEntries.at(7)->text()})
                 .join(QLatin1Char('|')),
             a.tray()->toolTip(),
-            a.settings()->windowTitle()};
+            a.settings()->windowTitle(),
+            a.widget<QPushButton>("btnDualRingToggle")->toolTip(),
+            a.widget<QPushButton>("btnSVP")->toolTip()};
 }
 
 // The user picks the language in the settings dialog and saves; the

@@ -170,12 +170,12 @@ void TestZPGuiSession::loginAnswerByRole()
     QCOMPARE(a.pauseAction()->isEnabled(), roles && (flags & 3));
     auto *svp = a.widget<QPushButton>("btnSVP");
     QCOMPARE(svp->isEnabled(), roles && (flags & 2));
-    if (roles) {
-        const char *tip = !(flags & 3) ? "Pannello supervisore code non disponibile"
-            : (flags & 2)             ? "Pannello supervisore disponibile"
-                                      : "Pannello supervisore non disponibile";
-        QCOMPARE(svp->toolTip(), QString::fromLatin1(tip));
-    }
+    // Every role and mode says what the button offers (CTI only had none).
+    const char *tip = !roles      ? "Pannello supervisore non disponibile"
+        : !(flags & 3)            ? "Pannello supervisore code non disponibile"
+        : (flags & 2)             ? "Pannello supervisore disponibile"
+                                  : "Pannello supervisore non disponibile";
+    QCOMPARE(svp->toolTip(), QString::fromLatin1(tip));
     auto *sms = a.widget<QPushButton>("btnSendSMS");
     QCOMPARE(!sms->isHidden(), roles && (flags & 4));
 
