@@ -335,7 +335,17 @@ void ZPGui::createShortcuts()
         connect(m_shortcutCtrlF5, SIGNAL(activated()), this, SLOT(retrieveHoldCall()));
     }
 
-    const QStringList keyTexts = m_shortcutsMap.keys();
+    // The menus' shortcuts are handed on too: the text fields bind some of
+    // the same keys for themselves (on X11 Ctrl+E moves to the end of the
+    // line), so Ctrl+E did nothing while a field had the focus, and the slim
+    // window, whose only field always has it, never widened from the keys.
+    QStringList keyTexts = m_shortcutsMap.keys();
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (const QAction *action : actions) {
+        const QString text = action->shortcut().toString(QKeySequence::PortableText);
+        if (!text.isEmpty() && !keyTexts.contains(text))
+            keyTexts << text;
+    }
     txtExtSearch->setShortcutsMap(keyTexts);
     txtContactsSearch->setShortcutsMap(keyTexts);
     txtCdrSearch->setShortcutsMap(keyTexts);
@@ -352,9 +362,17 @@ void ZPGui::onNumPadClicked()
 
 void ZPGui::onShortcutRequested(QString key)
 {
-    customShortcut *shortcut = m_shortcutsMap.value(key);
-    if (shortcut)
+    if (customShortcut *shortcut = m_shortcutsMap.value(key)) {
         shortcut->activate();
+        return;
+    }
+    const QList<QAction *> actions = findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (action->isEnabled() && action->shortcut().toString(QKeySequence::PortableText) == key) {
+            action->trigger();
+            return;
+        }
+    }
 }
 
 void ZPGui::changeTab()

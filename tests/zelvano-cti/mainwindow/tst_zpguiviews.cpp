@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +36,8 @@ private slots:
     void showsItselfAfterSetUp();
     void startMinimisedMinimisesAfterASecond();
     void slimThenExtended();
+    void menuKeysReachTheWindowFromTheTextFields_data();
+    void menuKeysReachTheWindowFromTheTextFields();
     void extendedWindowHoldsItsContent_data();
     void extendedWindowHoldsItsContent();
     void keypadToggleMovesTheKeypadOutAndBack();
@@ -139,6 +142,45 @@ void TestZPGuiViews::slimThenExtended()
     QVERIFY(!a.settings()->isSlimMode());
     QCOMPARE(m_gui->maximumHeight(), QWIDGETSIZE_MAX);
     QCOMPARE(m_gui->pos(), QPoint(40, 30));
+}
+
+void TestZPGuiViews::menuKeysReachTheWindowFromTheTextFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("number") << "edtCallerNumber";
+    QTest::newRow("extension search") << "txtExtSearch";
+    QTest::newRow("call log search") << "txtCdrSearch";
+}
+
+// A key press that reached a text field (on X11 the field claims Ctrl+E for
+// itself: the end of the line) still does what the View menu says.
+void TestZPGuiViews::menuKeysReachTheWindowFromTheTextFields()
+{
+    QFETCH(QString, field);
+    build(0);
+    ZPGuiTestAccess a = access();
+    auto *edit = a.widget<QLineEdit>(field.toLatin1().constData());
+    // The number field takes keys once a login enables it; there is no
+    // server here.
+    edit->setEnabled(true);
+    auto press = [edit](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &event);
+    };
+
+    a.action("m_actionsSlimMode")->trigger();
+    QVERIFY(a.slimMode());
+    press(Qt::Key_E);
+    QVERIFY(!a.slimMode());
+    QVERIFY(a.keypadVisible());
+    press(Qt::Key_K);
+    QVERIFY(!a.keypadVisible());
+    press(Qt::Key_K);
+    QVERIFY(a.keypadVisible());
+    // A disabled entry stays disabled: Ctrl+E in the extended window.
+    press(Qt::Key_E);
+    QVERIFY(!a.slimMode());
+    QVERIFY(a.widget<QTabWidget>("tabContactsWidget")->isVisibleTo(m_gui.get()));
 }
 
 void TestZPGuiViews::extendedWindowHoldsItsContent_data()
