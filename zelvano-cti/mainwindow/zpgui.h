@@ -547,6 +547,9 @@ private:
     bool m_phoneRegistered = false;
     bool m_conferenceAllowed = false;
     bool m_slimMode = false;
+    // The window's size when the user last chose the slim mode, which the
+    // extended mode takes back; invalid when the window started slim.
+    QSize m_extendedSize;
     bool m_transferPending = false;
     bool m_keypadVisible = true;
     bool m_phoneApiAvailable = false;

@@ -95,6 +95,9 @@ void ZPGui::onExtendedModeSelected()
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     show();
     move(position);
+    // The lists come back as large as they were, not at their smallest.
+    if (m_extendedSize.isValid())
+        resize(m_extendedSize);
     if (m_settingsDialog)
         m_settingsDialog->setSlimMode(false);
     adjustLayout(true);
@@ -103,6 +106,8 @@ void ZPGui::onExtendedModeSelected()
 void ZPGui::onSlimModeSelected()
 {
     const QPoint position = pos();
+    if (!m_slimMode && !isMaximized())
+        m_extendedSize = size();
     m_slimMode = true;
     m_actionExtendedMode->setEnabled(true);
     m_actionExtendedMode->setChecked(false);

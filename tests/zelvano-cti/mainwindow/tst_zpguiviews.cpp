@@ -121,6 +121,9 @@ void TestZPGuiViews::slimThenExtended()
     auto *central = static_cast<QBoxLayout *>(m_gui->centralWidget()->layout());
     QCOMPARE(central->indexOf(tabs), 2);
     m_gui->move(40, 30);
+    // The user has made the window taller than its content needs.
+    m_gui->resize(m_gui->width() + 30, m_gui->height() + 150);
+    const QSize extended = m_gui->size();
 
     a.action("m_actionsSlimMode")->trigger();
     QVERIFY(a.slimMode());
@@ -142,6 +145,8 @@ void TestZPGuiViews::slimThenExtended()
     QVERIFY(!a.settings()->isSlimMode());
     QCOMPARE(m_gui->maximumHeight(), QWIDGETSIZE_MAX);
     QCOMPARE(m_gui->pos(), QPoint(40, 30));
+    // It came back at its smallest, the lists a few rows high.
+    QCOMPARE(m_gui->size(), extended);
 }
 
 void TestZPGuiViews::menuKeysReachTheWindowFromTheTextFields_data()
