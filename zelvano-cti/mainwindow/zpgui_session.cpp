@@ -573,7 +573,7 @@ void ZPGui::resetServiceTooltips()
     btnSendSMS->setToolTip(tr("Invia SMS"));
     btnSendSMS->setAccessibleDescription(tr("Invia SMS"));
     btnDualRingToggle->setEnabled(false);
-    btnDualRingToggle->setToolTip(tr("DualRing non attivo"));
+    btnDualRingToggle->setToolTip(QStringLiteral("Servizio DualRing"));
     btnDualRingToggle->setIcon(m_iconDualRingOff);
     btnDualRingToggle->setAccessibleDescription(tr("Servizio DualRing non attivo"));
     // Enabled only by a login with the supervisor's role, which says so;

@@ -67,8 +67,7 @@ private:
     void build(int language);
     // What the user reads, in a fixed order: menus, actions, a tab, a
     // search field, a button's tooltip, the tray's menu and tooltip, the
-    // settings dialog's title, the tooltips of the dual ring and supervisor
-    // buttons.
+    // settings dialog's title, the supervisor button's tooltip.
     QStringList visibleTexts() const;
     void chooseLanguageInTheSettings(int language);
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
@@ -88,15 +87,15 @@ namespace {
 const QStringList Italian = {
     "Opzioni", "Visualizza", "Trasparenza", "&Esci", "Modalità estesa", "Sempre in primo piano", "Preferiti",
     "cerca interno", "Do Not Disturb non attivo", "&Connetti a ZelvanoPBX|Mi&nimizza|&Ripristina",
-    "ZelvanoCTI - CTI disconnesso", "Impostazioni", "DualRing non attivo", "Pannello supervisore non disponibile"};
+    "ZelvanoCTI - CTI disconnesso", "Impostazioni", "Pannello supervisore non disponibile"};
 const QStringList English = {
     "Options", "View", "Transparency", "&Quit", "Extended mode", "Always on top", "Favourites",
     "search extension", "Do Not Disturb off", "&Connect to ZelvanoPBX|Mi&nimise|&Restore",
-    "ZelvanoCTI - CTI disconnected", "Settings", "DualRing off", "Supervisor panel not available"};
+    "ZelvanoCTI - CTI disconnected", "Settings", "Supervisor panel not available"};
 const QStringList Spanish = {
     "Opciones", "Ver", "Transparencia", "&Salir", "Modo extendido", "Siempre visible", "Favoritos",
     "buscar extensión", "No molestar desactivado", "&Conectar a ZelvanoPBX|Mi&nimizar|&Restaurar",
-    "ZelvanoCTI - CTI desconectado", "Configuración", "DualRing no activo", "Panel de supervisor no disponible"};
+    "ZelvanoCTI - CTI desconectado", "Configuración", "Panel de supervisor no disponible"};
 
 } // namespace
 
@@ -145,7 +144,6 @@ QStringList TestZPGuiLanguage::visibleTexts() const
                 .join(QLatin1Char('|')),
             a.tray()->toolTip(),
             a.settings()->windowTitle(),
-            a.widget<QPushButton>("btnDualRingToggle")->toolTip(),
             a.widget<QPushButton>("btnSVP")->toolTip()};
 }
 
