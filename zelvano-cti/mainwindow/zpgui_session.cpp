@@ -316,8 +316,10 @@ void ZPGui::disconnectedFromZ(QString reason)
     m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
 
+    // Lost or ended, the tray stops telling the state of the session
+    // ("CTI connected", "phone registered").
+    m_trayIcon->setToolTip(m_title);
     if (reason != QLatin1String(UserRequest)) {
-        m_trayIcon->setToolTip(m_title);
         // While the server stays away the reconnection fails every few
         // seconds: the loss is told once, not by a new error balloon at
         // every attempt (the title keeps saying the window is disconnected).
@@ -332,9 +334,6 @@ void ZPGui::disconnectedFromZ(QString reason)
         m_supervisorPanel->setPanelConnected(false);
         m_supervisorPanel->close();
     } else {
-        // As after a loss: the tray stops telling the state of the session
-        // the user has just ended ("CTI connected", "phone registered").
-        m_trayIcon->setToolTip(m_title);
         for (wdgChatTab *chat : m_chatTabsMap.values() + m_namedChatTabs.values()) {
             chat->close();
             chat->deleteLater();
