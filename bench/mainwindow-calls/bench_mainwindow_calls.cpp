@@ -3,9 +3,11 @@
 // call's active line shown (caller looked up, record kept, line opened), and
 // from the finished-call notice to the line closed, with 2,000 extensions
 // and 20,000 contacts loaded. Callers: the book's last contact, an outside
-// number found nowhere, an extension.
+// number found nowhere, an extension. And a working day's unanswered calls:
+// what each ringing that ends unanswered leaves behind in memory.
 #include "benchwindowsetup.h"
 #include "calls/wdgactiveline.h"
+#include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
 #include "scriptedctiserver.h"
 
@@ -22,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -242,6 +246,83 @@ BENCHMARK(BM_FinishedNoticeToLineClosed)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(50);
+
+// Resident memory of the process, from /proc.
+double residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+QString ringingNotice(qulonglong line)
+{
+    return QStringLiteral("<IncomingCall><From>0*0498765432</From><Uid>%1.2</Uid><toChannel>SIP/201-%2</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>")
+        .arg(line)
+        .arg(line, 8, 16, QLatin1Char('0'));
+}
+
+int ringingWidgets(ZPGui *gui)
+{
+    return gui->findChildren<wdgIncomingCallLine *>().size();
+}
+
+// 300 calls that ring and end unanswered, sent in one go, each iteration;
+// the time is the window's until the last one is handled. Counters: the
+// resident memory each call leaves behind (over the last 300) and the
+// ringing lines still alive after the calls ended.
+void BM_UnansweredCalls(benchmark::State &state)
+{
+    LoadedWindow *w = loadedWindow();
+    if (!w) {
+        state.SkipWithError(qPrintable(g_failure));
+        return;
+    }
+    const int calls = 300;
+    double perCall = 0;
+    for (auto _ : state) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double before = residentKb();
+        QByteArray batch;
+        for (int i = 0; i < calls; ++i) {
+            const qulonglong line = ++g_line;
+            batch += ScriptedCtiServer::message(ringingNotice(line));
+            batch += ScriptedCtiServer::message(finishedNotice(line));
+        }
+        // The last call still rings when the batch has been handled.
+        const qulonglong last = ++g_line;
+        const QString lastChannel = QStringLiteral("SIP/201-%1").arg(last, 8, 16, QLatin1Char('0'));
+        batch += ScriptedCtiServer::message(ringingNotice(last));
+        QElapsedTimer timer;
+        timer.start();
+        w->server.send(batch);
+        const bool handled = BenchWindowSetup::processUntil(
+            [&] {
+                const auto ringing = w->gui->findChildren<wdgIncomingCallLine *>();
+                for (const wdgIncomingCallLine *line : ringing) {
+                    if (line->getLocalChannel() == lastChannel)
+                        return true;
+                }
+                return false;
+            },
+            120000);
+        if (!handled) {
+            state.SkipWithError("the last call never rang");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        w->server.send(ScriptedCtiServer::message(finishedNotice(last)));
+        QTest::qWait(200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        perCall = (residentKb() - before) / calls;
+    }
+    state.counters["kb_per_call"] = perCall;
+    state.counters["ringing_lines_left"] = ringingWidgets(w->gui.get());
+}
+BENCHMARK(BM_UnansweredCalls)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

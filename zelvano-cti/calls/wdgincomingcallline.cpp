@@ -156,6 +156,10 @@ void wdgIncomingCallLine::onCloseRequest()
 {
     emit sigMissedCall();
     close();
+    // Hidden for good even when it had not been shown yet (its window
+    // hidden in the tray): close() leaves a widget that is not shown as it
+    // is, and it would come up once its window shows.
+    hide();
 }
 
 void wdgIncomingCallLine::focusInEvent(QFocusEvent *event)

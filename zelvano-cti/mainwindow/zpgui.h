@@ -434,8 +434,12 @@ private:
     QString queueNameOfLabel(const QString &label) const;
     void setLineChannels(qulonglong lineId, const QString &local, const QString &remote, const QString &queue);
     // Removes the ringing widget of an answered call; its queue label goes
-    // to queue.
-    void removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue);
+    // to queue. Returns the line of the widget removed, NoLineId for none.
+    qulonglong removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue);
+    // A call ended while it rang: its ringing widget (by line, else by its
+    // channel) and balloon go; a widget that had not given up by itself
+    // tells the missed call.
+    void endRinging(qulonglong lineId, const QString &channel);
     // Starts the softphone after a login answer (or keeps a registered one
     // of the same extension).
     void initPhoneEngine(QString sipSecret, QString clientIpAddress);

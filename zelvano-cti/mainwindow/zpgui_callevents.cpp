@@ -186,8 +186,14 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
         m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
     }
 
-    if (m_clientMode != Softphone)
-        removeRingingWidget(lineId, from, to, &queue);
+    if (m_clientMode != Softphone) {
+        // Answered on the phone: the ringing line and its balloon go, and
+        // the balloon's answer and refuse buttons with them.
+        const qulonglong ringingLine = removeRingingWidget(lineId, from, to, &queue);
+        hideBalloon(lineId);
+        if (ringingLine != lineId && ringingLine != NoLineId)
+            hideBalloon(ringingLine);
+    }
 
     bool actionsWanted = false;
     const bool opensLine = m_clientMode == CtiOnly || (m_clientMode == DeskPhone && !m_phoneApiAvailable);
@@ -273,8 +279,9 @@ void ZPGui::setLineChannels(qulonglong lineId, const QString &local, const QStri
     }
 }
 
-void ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue)
+qulonglong ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue)
 {
+    qulonglong removed = NoLineId;
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
     auto it = m_incomingLinesMap.find(lineId);
     if (it == m_incomingLinesMap.end()) {
@@ -290,11 +297,41 @@ void ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, const QS
         vLineLayout->removeWidget(ringing);
         m_muxLineLayout.unlock(Q_FUNC_INFO);
         *queue = ringing->getQueueInfo();
+        removed = it.key();
         m_incomingLinesMap.erase(it);
         ringing->setParent(nullptr);
         ringing->deleteLater();
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    return removed;
+}
+
+void ZPGui::endRinging(qulonglong lineId, const QString &channel)
+{
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    qulonglong ringingLine = m_incomingLinesMap.value(lineId) ? lineId : NoLineId;
+    if (ringingLine == NoLineId && !channel.isEmpty()) {
+        for (auto it = m_incomingLinesMap.cbegin(); it != m_incomingLinesMap.cend(); ++it) {
+            if (it.value() && it.value()->getLocalChannel() == channel) {
+                ringingLine = it.key();
+                break;
+            }
+        }
+    }
+    // A line that gave up by itself has told its missed call already.
+    const wdgIncomingCallLine *ringing = m_incomingLinesMap.value(ringingLine);
+    const bool stillRinging = ringing && ringing->isVisibleTo(this);
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+
+    hideBalloon(lineId);
+    if (ringingLine == NoLineId)
+        return;
+    if (ringingLine != lineId)
+        hideBalloon(ringingLine);
+    dropRingingWidget(ringingLine, false);
+    adjustLayout();
+    if (stillRinging)
+        onZctiMissedCall();
 }
 
 void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QString remoteName)
@@ -320,6 +357,10 @@ void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QS
     } else {
         lineId = lineIdFromChannel(from);
     }
+    // A call that ends while it rings takes its ringing line and balloon
+    // away at once: they would stay until their timers, and the line for
+    // ever in memory.
+    endRinging(lineId, from);
     const wdgActiveLine *line = m_activeLinesMap.value(lineId);
     finalizeCall(lineId, line ? line->getQueueInfo() : QString());
 }

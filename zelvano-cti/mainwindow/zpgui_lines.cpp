@@ -100,6 +100,7 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
 
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
     int type = -1;
+    bool ringingAnswered = false;
     if (m_incomingLinesMap.contains(lineId)) {
         m_muxLineLayout.lock(Q_FUNC_INFO);
         if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
@@ -113,8 +114,14 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
         m_muxLineLayout.unlock(Q_FUNC_INFO);
         if (m_incomingLinesMap.isEmpty() && type != -1)
             qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
+        // Answered on the desk phone: its balloon goes with the ringing
+        // line. (The softphone's answer hides it itself, holding the
+        // balloon lock while it comes here.)
+        ringingAnswered = m_clientMode != Softphone;
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    if (ringingAnswered)
+        hideBalloon(lineId);
 
     if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
         bool setText = pickup;
@@ -442,6 +449,7 @@ void ZPGui::onDisconnectedCall(qulonglong lineId)
             qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    hideBalloon(lineId);
     closeWdgActiveLine(lineId);
 }
 

@@ -4,6 +4,7 @@
 
 #include "mainwindow/cticallinfo.h"
 #include "calls/wdgactiveline.h"
+#include "calls/wdgincomingcallline.h"
 #include "mainwindow/dlgzphone.h"
 #include "mainwindow/zpgui.h"
 #include "zctilib.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -71,6 +73,10 @@ public:
         return g->m_activeLinesMap.value(line) ? g->m_activeLinesMap.value(line)->getSpeakerName() : QString();
     }
     QList<qulonglong> ringingLines() const { return g->m_incomingLinesMap.keys(); }
+    wdgIncomingCallLine *ringingLine(qulonglong line) const { return g->m_incomingLinesMap.value(line); }
+    // The call-log button blinks: a missed call was told.
+    bool missedCallBlinking() const { return g->m_missedCallBlinkTimer->isActive(); }
+    void stopMissedCallBlink() { g->m_missedCallBlinkTimer->stop(); }
     QAction *pauseAction() const { return g->m_actionPauseQueues; }
     bool allPaused() const { return g->m_allQueuesPaused; }
     bool anyPaused() const { return g->m_anyQueuePaused; }

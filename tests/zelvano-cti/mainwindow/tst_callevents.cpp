@@ -1,8 +1,11 @@
 #include "callstestfixture.h"
+#include "recordingphoneapi.h"
 
 #include "calls/wdgballoonmessage.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
 
 namespace {
 
@@ -49,6 +52,8 @@ private slots:
     void queueLabelOfUnknownQueueIsEmpty();
     void ringingNoticeBalloonShowsNameAndNumber_data();
     void ringingNoticeBalloonShowsNameAndNumber();
+    void ringingEndsWithTheCall_data();
+    void ringingEndsWithTheCall();
 };
 
 void TestCallEvents::lineIdFromChannel_data()
@@ -225,3 +230,81 @@ void TestCallEvents::ringingNoticeBalloonShowsNameAndNumber()
 }
 
 #include "tst_callevents.moc"
+
+void TestCallEvents::ringingEndsWithTheCall_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("phoneApi");
+    QTest::addColumn<bool>("gaveUp");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("missed");
+
+    QTest::newRow("cti only, the caller gives up") << 0 << false << false << "finished" << true;
+    QTest::newRow("cti only, the line gave up before") << 0 << false << true << "finished" << false;
+    QTest::newRow("cti only, answered on the phone") << 0 << false << false << "answered" << false;
+    QTest::newRow("desk phone without its interface, the caller gives up") << 1 << false << false << "finished" << true;
+    QTest::newRow("desk phone without its interface, answered") << 1 << false << false << "answered" << false;
+    // The phone tells its own missed calls.
+    QTest::newRow("desk phone, the caller gives up") << 1 << true << false << "finished" << false;
+    QTest::newRow("desk phone, answered, told by the phone") << 1 << true << false << "connected" << false;
+    QTest::newRow("desk phone, answered, told by the server") << 1 << true << false << "answered" << false;
+}
+
+// A ringing call that ends, or is answered on the phone, takes its ringing
+// line and its balloon away at once: the line no longer waits for its own
+// 20 s and then stays in memory, the balloon no longer offers its buttons
+// for a call that is no longer ringing.
+void TestCallEvents::ringingEndsWithTheCall()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, phoneApi);
+    QFETCH(bool, gaveUp);
+    QFETCH(QString, end);
+    QFETCH(bool, missed);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(mode, "PopupCall=1\n"));
+    RecordingPhoneApi api;
+    api.lineForCaller = 4;
+    if (phoneApi)
+        w.access().setPhoneApi(&api, true);
+    const qulonglong line = phoneApi ? 4 : 0x2d;
+
+    w.send(QStringLiteral("<IncomingCall><From>0612345</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().balloons().value(line));
+    QPointer<wdgBalloonMessage> balloon = w.access().balloons().value(line);
+    QPointer<wdgIncomingCallLine> ringing = w.access().ringingLine(line);
+    QVERIFY(ringing);
+    if (gaveUp) {
+        // The line's 20 s are over: it tells the missed call and hides.
+        ringing->onCloseRequest();
+        QVERIFY(w.access().missedCallBlinking());
+    }
+    w.access().stopMissedCallBlink();
+
+    const int before = w.server->commands().size();
+    if (end == QLatin1String("finished")) {
+        w.send(finished(QStringLiteral("SIP/201-0000002d"), QStringLiteral("79.2")));
+        QTRY_VERIFY(w.access().ringingLines().isEmpty());
+    } else if (end == QLatin1String("answered")) {
+        w.send(answered(QStringLiteral("SIP/trunk-00000031"), QStringLiteral("SIP/201-0000002d"),
+                        QStringLiteral("79.2"), QStringLiteral("0612345")));
+        // The answer here asks for the caller's channel once it is handled.
+        QVERIFY(w.server->waitForCommands(before + 1));
+        QVERIFY(w.access().ringingLines().isEmpty());
+    } else {
+        w.gui->openActiveLine(QStringLiteral("0612345"), line);
+        QVERIFY(w.access().ringingLines().isEmpty());
+    }
+    // The balloon slides away at once, not after its own 5 s.
+    QVERIFY(w.access().balloons().isEmpty());
+    QVERIFY(balloon);
+    const auto *slideOut = balloon->findChild<QPropertyAnimation *>(QStringLiteral("hideAnimation"));
+    QVERIFY(slideOut);
+    QCOMPARE(slideOut->state(), QAbstractAnimation::Running);
+    QTRY_VERIFY(!ringing);
+    QCOMPARE(w.access().missedCallBlinking(), missed);
+    if (phoneApi)
+        w.access().setPhoneApi(nullptr, false);
+}
