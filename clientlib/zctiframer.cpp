@@ -13,6 +13,9 @@ constexpr int DecodeSlice = 64 * 1024;
 // A text buffer kept for reuse is given back when it is more than four
 // times the size needed and above this many characters.
 constexpr int ReleaseAbove = 1024 * 1024;
+// Reads go into the last buffer until it holds this many bytes; a larger
+// read starts a buffer of its own.
+constexpr int GatherBelow = 64 * 1024;
 
 // How many bytes at the end of chunk, from `from` on, are the start of the
 // end tag. The end tag has no part that is both its start and its end, so
@@ -27,7 +30,101 @@ int partialEndTagAtEnd(const QByteArray &chunk, int from)
     return 0;
 }
 
+bool isBlank(const QString &text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (!text.at(i).isSpace())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void ZCtiFramer::append(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    m_pendingSize += bytes.size();
+    if (!m_chunks.isEmpty() && m_chunks.last().size() < GatherBelow) {
+        QByteArray &last = m_chunks.last();
+        const qint64 before = last.capacity();
+        last.append(bytes);
+        m_heldSize += last.capacity() - before;
+        return;
+    }
+    if (!m_chunks.isEmpty())
+        closeChunk(m_chunks.last());
+    m_chunks.append(bytes);
+    m_heldSize += bytes.capacity();
+}
+
+void ZCtiFramer::closeChunk(QByteArray &chunk)
+{
+    if (chunk.capacity() - chunk.size() <= chunk.size() / 4)
+        return;
+    const qint64 before = chunk.capacity();
+    chunk.squeeze();
+    m_heldSize += chunk.capacity() - before;
+}
+
+void ZCtiFramer::clear()
+{
+    m_chunks.clear();
+    m_headOffset = 0;
+    m_pendingSize = 0;
+    m_heldSize = 0;
+    m_scanChunk = 0;
+    m_scanOffset = 0;
+    m_matched = 0;
+}
+
+bool ZCtiFramer::findEnd(int &endChunk, int &endOffset)
+{
+    // The last buffer may grow after it was searched: the search then stops
+    // at its end and resumes there.
+    while (m_scanChunk < m_chunks.size()) {
+        const QByteArray &chunk = m_chunks.at(m_scanChunk);
+        const bool lastChunk = m_scanChunk == m_chunks.size() - 1;
+        int from = m_scanOffset;
+        if (m_matched > 0) {
+            while (m_matched < EndTagLength && from < chunk.size() && chunk.at(from) == EndTag[m_matched]) {
+                ++m_matched;
+                ++from;
+            }
+            if (m_matched == EndTagLength) {
+                endChunk = m_scanChunk;
+                endOffset = from;
+                return true;
+            }
+            if (from == chunk.size()) {
+                // The bytes so far end inside the end tag.
+                if (lastChunk) {
+                    m_scanOffset = from;
+                    return false;
+                }
+                ++m_scanChunk;
+                m_scanOffset = 0;
+                continue;
+            }
+            m_matched = 0;
+        }
+        const int at = chunk.indexOf(EndTag, from);
+        if (at >= 0) {
+            endChunk = m_scanChunk;
+            endOffset = at + EndTagLength;
+            return true;
+        }
+        m_matched = partialEndTagAtEnd(chunk, from);
+        if (lastChunk) {
+            m_scanOffset = chunk.size();
+            return false;
+        }
+        ++m_scanChunk;
+        m_scanOffset = 0;
+    }
+    return false;
+}
 
 void ZCtiFramer::decodeChunks(QString &text, int bytes, int endChunk, int endOffset)
 {
@@ -44,73 +141,17 @@ void ZCtiFramer::decodeChunks(QString &text, int bytes, int endChunk, int endOff
         // In slices, so that a large read needs no large temporary text.
         for (int at = from; at < to; at += DecodeSlice)
             text += decoder.toUnicode(chunk.constData() + at, qMin(DecodeSlice, to - at));
-        // A read wholly decoded is given back at once.
-        if (i < endChunk)
+        // A buffer wholly decoded is given back at once.
+        if (i < endChunk) {
+            m_heldSize -= chunk.capacity();
             chunk = QByteArray();
+        }
     }
 }
 
-void ZCtiFramer::append(const QByteArray &bytes)
+void ZCtiFramer::takeBytes(QString &text, int endChunk, int endOffset)
 {
-    if (bytes.isEmpty())
-        return;
-    m_chunks.append(bytes);
-    m_pendingSize += bytes.size();
-}
-
-void ZCtiFramer::clear()
-{
-    m_chunks.clear();
-    m_headOffset = 0;
-    m_pendingSize = 0;
-    m_scanChunk = 0;
-    m_scanOffset = 0;
-    m_matched = 0;
-}
-
-bool ZCtiFramer::takeMessage(QString &text, int *droppedChars)
-{
-    if (droppedChars)
-        *droppedChars = 0;
-
-    // Find the end of the first message: the chunk holding the last byte of
-    // its end tag and the offset just after that byte.
-    int endChunk = -1;
-    int endOffset = 0;
-    while (m_scanChunk < m_chunks.size()) {
-        const QByteArray &chunk = m_chunks.at(m_scanChunk);
-        int from = m_scanOffset;
-        if (m_matched > 0) {
-            while (m_matched < EndTagLength && from < chunk.size() && chunk.at(from) == EndTag[m_matched]) {
-                ++m_matched;
-                ++from;
-            }
-            if (m_matched == EndTagLength) {
-                endChunk = m_scanChunk;
-                endOffset = from;
-                break;
-            }
-            if (from == chunk.size()) {
-                ++m_scanChunk;
-                m_scanOffset = 0;
-                continue;
-            }
-            m_matched = 0;
-        }
-        const int at = chunk.indexOf(EndTag, from);
-        if (at >= 0) {
-            endChunk = m_scanChunk;
-            endOffset = at + EndTagLength;
-            break;
-        }
-        m_matched = partialEndTagAtEnd(chunk, from);
-        ++m_scanChunk;
-        m_scanOffset = 0;
-    }
-    if (endChunk < 0)
-        return false;
-
-    // Decode the message's bytes straight from the reads, each read freed as
+    // Decode the message's bytes straight from the buffers, each freed as
     // soon as it is decoded. The text keeps its storage from one message to
     // the next when nobody else holds it, so a stream of large messages does
     // not ask the system for fresh memory each time.
@@ -118,7 +159,7 @@ bool ZCtiFramer::takeMessage(QString &text, int *droppedChars)
     for (int i = 0; i < endChunk; ++i)
         bytes += m_chunks.at(i).size();
     if (endChunk == 0) {
-        // The usual small message, within one read.
+        // The usual small message, within one buffer.
         text = QString::fromUtf8(m_chunks.first().constData() + m_headOffset, int(bytes));
     } else {
         decodeChunks(text, int(bytes), endChunk, endOffset);
@@ -127,26 +168,38 @@ bool ZCtiFramer::takeMessage(QString &text, int *droppedChars)
 
     // Keep what follows the message.
     for (int i = 0; i < endChunk; ++i)
-        m_chunks.removeFirst();
+        m_heldSize -= m_chunks.takeFirst().capacity();
     m_headOffset = endOffset;
     if (m_headOffset == m_chunks.first().size()) {
-        m_chunks.removeFirst();
+        m_heldSize -= m_chunks.takeFirst().capacity();
         m_headOffset = 0;
     }
     m_scanChunk = 0;
     m_scanOffset = m_headOffset;
     m_matched = 0;
+}
 
-    // A second start of envelope: the message before it never ended.
-    // (Searched forwards: a backward search is several times slower.)
-    const int firstStart = text.indexOf(StartTag);
-    int lastStart = firstStart;
-    for (int next = firstStart; next >= 0; next = text.indexOf(StartTag, next + 1))
-        lastStart = next;
-    if (lastStart > firstStart) {
-        if (droppedChars)
-            *droppedChars = lastStart;
-        text.remove(0, lastStart);
+bool ZCtiFramer::takeMessage(QString &text, int *droppedChars)
+{
+    int dropped = 0;
+    bool found = false;
+    int endChunk = 0;
+    int endOffset = 0;
+    while (!found && findEnd(endChunk, endOffset)) {
+        takeBytes(text, endChunk, endOffset);
+        // The last start of envelope before the end tag. (Searched
+        // forwards: a backward search is several times slower.)
+        int start = text.indexOf(StartTag);
+        for (int next = start; next >= 0; next = text.indexOf(StartTag, next + 1))
+            start = next;
+        found = start >= 0;
+        const int outside = found ? start : text.size();
+        if (outside > 0 && !isBlank(text, outside))
+            dropped += outside;
+        if (found && start > 0)
+            text.remove(0, start);
     }
-    return true;
+    if (droppedChars)
+        *droppedChars = dropped;
+    return found;
 }

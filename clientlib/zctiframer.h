@@ -5,20 +5,22 @@
 #include <QList>
 #include <QString>
 
-// Cuts the CTI server's byte stream into messages, each ending with
-// "</ZCTI>".
+// Cuts the CTI server's byte stream into messages, each from "<ZCTI>" to
+// the next "</ZCTI>".
 //
-// The reads are kept as they came and decoded from UTF-8 once, when a
-// message is complete: a message of many megabytes arriving in small reads
-// costs its size, not a buffer grown and copied again and again. Bytes are
+// The bytes are kept in a few large buffers and decoded from UTF-8 once,
+// when a message is complete: a message of many megabytes arriving in small
+// reads costs its size, not a buffer grown and copied again and again, nor
+// a buffer per read (the socket hands over each read in a buffer of about
+// 16 KiB however few bytes it holds; such reads are gathered). Bytes are
 // searched for the end tag once, an end tag split between reads included,
 // and a character split between reads is decoded whole.
 //
-// A message holds whatever came before it (normally nothing, or what the
-// server sent between two messages), except when it holds a second start of
-// envelope ("<ZCTI>"): then an earlier message was cut off without its end,
-// and everything before the last start is dropped, so that the unfinished
-// message cannot take over the next one.
+// Only what stands between a start of envelope and its end is a message.
+// Whatever comes before the last "<ZCTI>" ahead of an end tag is dropped:
+// text the server sent outside any envelope, or an earlier message cut off
+// without its end, which must not take over the next one. Text ending with
+// "</ZCTI>" and holding no "<ZCTI>" at all is dropped whole.
 class ZCtiFramer
 {
 public:
@@ -27,22 +29,36 @@ public:
     // Decodes the next complete message into text and returns true; false
     // when no end tag has arrived yet. text's storage is reused when nobody
     // else shares it. droppedChars, when given, is set to the number of
-    // characters of unfinished messages dropped before it.
+    // characters dropped since the last message because they stood outside
+    // an envelope (white space between messages is not counted), also when
+    // no message follows yet.
     bool takeMessage(QString &text, int *droppedChars = nullptr);
     // Bytes held that belong to no complete message yet.
     qint64 pendingSize() const { return m_pendingSize; }
+    // Memory the held reads take, their spare capacity included.
+    qint64 heldSize() const { return m_heldSize; }
     // Forgets every byte held (a new connection never continues a message
     // cut off on the last one).
     void clear();
 
 private:
-    // Decodes a message of several reads into text, reusing its storage.
+    // Finds the end of the first message: the buffer holding the last byte
+    // of its end tag and the offset just after that byte. False when no end
+    // tag has arrived yet.
+    bool findEnd(int &endChunk, int &endOffset);
+    // Decodes the bytes up to that end into text and drops them.
+    void takeBytes(QString &text, int endChunk, int endOffset);
+    // Decodes a message of several buffers into text, reusing its storage.
     void decodeChunks(QString &text, int bytes, int endChunk, int endOffset);
+    // Gives back the spare capacity of a buffer that takes no more reads.
+    void closeChunk(QByteArray &chunk);
 
-    // The reads not yet taken; the first one from m_headOffset on.
+    // The buffers not yet taken; the first one from m_headOffset on. Only
+    // the last one takes more reads.
     QList<QByteArray> m_chunks;
     int m_headOffset = 0;
     qint64 m_pendingSize = 0;
+    qint64 m_heldSize = 0;
     // Where the search for the end tag resumes, and how many bytes of the
     // end tag the bytes just before that point already match.
     int m_scanChunk = 0;

@@ -271,22 +271,25 @@ void ZCtiLib::handleServerData()
     if (!m_socket)
         return;
     m_framer.append(m_socket->readAll());
-    int dropped = 0;
     // The framer and the text are members, so a message handler that spins
     // a nested event loop (and reads more) leaves them consistent: the
     // handler's copy of the text is its own once the text is written again.
-    while (m_framer.takeMessage(m_rxText, &dropped)) {
+    for (;;) {
+        int dropped = 0;
+        const bool taken = m_framer.takeMessage(m_rxText, &dropped);
         if (dropped > 0) {
-            logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "Server message of " << dropped
-                                                        << " characters dropped: a new message started before its end."
-                                                        << RVNL::EndLine;
+            logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "Server data outside a message dropped: " << dropped
+                                                        << " characters." << RVNL::EndLine;
         }
+        if (!taken)
+            break;
         parseServerData(m_rxText);
     }
     // A server that never ends its message must not make the buffer grow
     // without end: the connection is dropped (the disconnection is reported
-    // as any other, and the normal reconnection follows).
-    if (m_socket && m_framer.pendingSize() > m_receiveLimit) {
+    // as any other, and the normal reconnection follows). What counts is the
+    // memory held, which small reads could make larger than their bytes.
+    if (m_socket && m_framer.heldSize() > m_receiveLimit) {
         logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "Server message longer than " << m_receiveLimit
                                                   << " bytes without its end: dropping the connection." << RVNL::EndLine;
         m_framer.clear();

@@ -74,6 +74,34 @@ void BM_FramingSmallMessagesIn16KiBReads(benchmark::State &state)
 }
 BENCHMARK(BM_FramingSmallMessagesIn16KiBReads)->Unit(benchmark::kMillisecond);
 
+// A 1 MB message in TLS records of the argument's size, each read handed
+// over in a buffer of 16 KiB as the socket's readAll() does however few
+// bytes it holds. Counters: the most memory the framer held, in MB and per
+// byte received; it must follow the bytes, not the number of reads.
+void BM_FramingOneMegabyteInSmallRecords(benchmark::State &state)
+{
+    const int recordSize = int(state.range(0));
+    const QByteArray stream = bigMessage(1000 * 1000);
+    ZCtiFramer framer;
+    QString text;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        for (int at = 0; at < stream.size(); at += recordSize) {
+            QByteArray read;
+            read.reserve(ReadSize);
+            read.append(stream.constData() + at, qMin(recordSize, stream.size() - at));
+            framer.append(read);
+            peak = qMax(peak, framer.heldSize());
+            while (framer.takeMessage(text))
+                benchmark::DoNotOptimize(text.size());
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
+    state.counters["peak_held_MB"] = double(peak) / 1e6;
+    state.counters["held_per_byte"] = double(peak) / stream.size();
+}
+BENCHMARK(BM_FramingOneMegabyteInSmallRecords)->Arg(1)->Arg(10)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

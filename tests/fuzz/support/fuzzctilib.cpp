@@ -47,39 +47,63 @@ FuzzCtiLib::FuzzCtiLib()
     });
 }
 
+namespace {
+
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void FuzzCtiLib::feed(const QByteArray &stream, int chunkSize)
 {
     ZCtiFramer framer;
     QString message;
-    int dropped = 0;
     qint64 appended = 0;
     qint64 consumed = 0;
     for (int at = 0; at < stream.size(); at += chunkSize) {
         const QByteArray read = stream.mid(at, chunkSize);
         framer.append(read);
         appended += read.size();
-        while (framer.takeMessage(message, &dropped)) {
-            // The message is the stream's next bytes up to and including the
-            // first end tag, decoded, less any unfinished message before it.
-            const qint64 taken = appended - framer.pendingSize() - consumed;
-            const QByteArray bytes = stream.mid(int(consumed), int(taken));
-            consumed += taken;
-            if (bytes.indexOf("</ZCTI>") != bytes.size() - 7)
+        // The framer never holds much more memory than the bytes it keeps,
+        // however small the reads.
+        if (framer.heldSize() > 2 * framer.pendingSize() + 256 * 1024)
+            std::abort();
+        for (;;) {
+            int dropped = 0;
+            const bool taken = framer.takeMessage(message, &dropped);
+            // What was taken is the stream's next bytes up to and including
+            // an end tag: a message, and before it whatever stood outside an
+            // envelope, dropped.
+            const qint64 takenBytes = appended - framer.pendingSize() - consumed;
+            const QByteArray bytes = stream.mid(int(consumed), int(takenBytes));
+            consumed += takenBytes;
+            if (!bytes.isEmpty() && !bytes.endsWith("</ZCTI>"))
                 std::abort();
-            // With its length (the framer keeps NUL bytes). Invalid UTF-8
-            // split across reads may be replaced by a different number of
-            // replacement characters, so only a message of valid bytes must
-            // come through to the letter.
+            if (!taken && (!bytes.isEmpty() || dropped != 0) && bytes.contains("<ZCTI>"))
+                std::abort();
+            // Invalid UTF-8 split across reads may be replaced by a different
+            // number of replacement characters, so only bytes that are valid
+            // must come through to the letter (the framer keeps NUL bytes).
             QTextCodec::ConverterState state;
             const QString whole = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
-            if ((state.invalidChars == 0 && whole.mid(dropped) != message) || !message.endsWith(QLatin1String("</ZCTI>")))
+            const QString outside = taken ? whole.left(whole.size() - message.size()) : whole;
+            if (state.invalidChars == 0 && ((dropped > 0) == isBlank(outside) || dropped > outside.size()))
                 std::abort();
-            // At most one start of envelope, and the start of what the
-            // message holds when anything was dropped.
-            const int start = message.indexOf(QLatin1String("<ZCTI>"));
-            if (start >= 0 && message.indexOf(QLatin1String("<ZCTI>"), start + 1) >= 0)
+            if (!taken)
+                break;
+            // One whole envelope: one start, at the start, and one end, at
+            // the end.
+            if (!message.startsWith(QLatin1String("<ZCTI>")) || !message.endsWith(QLatin1String("</ZCTI>"))
+                || message.indexOf(QLatin1String("<ZCTI>"), 1) >= 0
+                || message.indexOf(QLatin1String("</ZCTI>")) != message.size() - 7)
                 std::abort();
-            if (dropped > 0 && !message.startsWith(QLatin1String("<ZCTI>")))
+            if (state.invalidChars == 0 && !whole.endsWith(message))
                 std::abort();
             parseServerData(message);
         }

@@ -41,6 +41,8 @@ private slots:
     void loggerMessagesModel();
     void twoMessagesInOneRead();
     void unfinishedMessageDoesNotTakeOverTheNext();
+    void messageWithoutEnvelopeIsDropped_data();
+    void messageWithoutEnvelopeIsDropped();
 
 private:
     std::unique_ptr<CtiTestSession> m_session;
@@ -552,7 +554,52 @@ void TestDispatcher::unfinishedMessageDoesNotTakeOverTheNext()
     QCOMPARE(spy.first().at(1).toString(), QStringLiteral("305"));
     QCOMPARE(spy.first().at(2).toString(), QStringLiteral("SIP/201-0000002a"));
     QVERIFY(m_session->logText().contains(
-        QStringLiteral("Server message of  %1  characters dropped").arg(cut.size())));
+        QStringLiteral("Server data outside a message dropped:  %1  characters.").arg(cut.size())));
+}
+
+// A notice the server wrote without its envelope, right before a whole
+// message: the notice is dropped, and the message is handled as itself.
+void TestDispatcher::messageWithoutEnvelopeIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("stray");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<QVariant>("firstArgument");
+
+    QTest::newRow("ringing before an extension status")
+        << QByteArray("<IncomingCall><From>0299999992</From><CallerName>Fantasma2</CallerName><Uid>1765790000.12</Uid>"
+                      "<toChannel>SIP/201-0000002a</toChannel></IncomingCall>")
+        << "<ExtensionStatus><EName>200</EName><CTILogged>1</CTILogged><State>1</State></ExtensionStatus>"
+        << QByteArray("extenStatusUpdated(ExtenStatus)") << QVariant();
+    QTest::newRow("answered call before a mailbox status")
+        << QByteArray("<AnsweredCall><From>SIP/305-01</From><To>SIP/201-02</To><Uid>9.1</Uid></AnsweredCall>")
+        << "<MailboxStatus><Waiting>4</Waiting></MailboxStatus>" << QByteArray("mailBoxStatusReceived(int)")
+        << QVariant(4);
+    QTest::newRow("end of an envelope never started")
+        << QByteArray("<IncomingCall><From>305</From><Uid>1.2</Uid></IncomingCall></ZCTI>")
+        << "<MailboxStatus><Waiting>2</Waiting></MailboxStatus>" << QByteArray("mailBoxStatusReceived(int)")
+        << QVariant(2);
+}
+
+void TestDispatcher::messageWithoutEnvelopeIsDropped()
+{
+    QFETCH(QByteArray, stray);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, signal);
+    QFETCH(QVariant, firstArgument);
+
+    QVERIFY(m_session->deliverRaw(stray + ScriptedCtiServer::message(body)));
+    QCOMPARE(m_session->emittedSignals(), QStringList {QString::fromLatin1(signal)});
+    const QSignalSpy &spy = m_session->spy(signal);
+    QCOMPARE(spy.size(), 1);
+    if (firstArgument.isValid())
+        QCOMPARE(spy.first().first(), firstArgument);
+    else
+        QCOMPARE(spy.first().first().value<ExtenStatus>().exten, QStringLiteral("200"));
+    QCOMPARE(m_session->lib().getNumberOfActiveCalls(), 0);
+    QVERIFY(m_session->logText().contains(
+        QStringLiteral("Server data outside a message dropped:  %1  characters.").arg(stray.size())));
+    QVERIFY(!m_session->logText().contains(QStringLiteral("<IncomingCall> - ZCTISERVER")));
 }
 
 QTEST_GUILESS_MAIN(TestDispatcher)

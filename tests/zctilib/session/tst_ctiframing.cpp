@@ -3,6 +3,7 @@
 #include "zctilib.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +21,8 @@ private slots:
     void unfinishedMessageIsDropped_data();
     void unfinishedMessageIsDropped();
     void bytesWithoutEndTagWait();
+    void smallReadsAreHeldCompactly_data();
+    void smallReadsAreHeldCompactly();
 
 private:
     QTemporaryDir m_home;
@@ -27,9 +30,12 @@ private:
 
 namespace {
 
+// A chat message: each one that reaches the dispatcher is told by a signal
+// carrying its text.
 QByteArray probe(const QString &payload)
 {
-    return ScriptedCtiServer::message(QStringLiteral("<FrameProbe>") + payload + QStringLiteral("</FrameProbe>"));
+    return ScriptedCtiServer::message(QStringLiteral("<NewMessage><From>305</From><Message>") + payload
+                                      + QStringLiteral("</Message></NewMessage>"));
 }
 
 QString logText(const QString &home)
@@ -48,10 +54,13 @@ QList<QByteArray> cutAll(const QList<QByteArray> &reads, int *dropped = nullptr)
         *dropped = 0;
     for (const QByteArray &read : reads) {
         framer.append(read);
-        while (framer.takeMessage(message, &droppedNow)) {
-            messages.append(message.toUtf8());
+        for (;;) {
+            const bool taken = framer.takeMessage(message, &droppedNow);
             if (dropped)
                 *dropped += droppedNow;
+            if (!taken)
+                break;
+            messages.append(message.toUtf8());
         }
     }
     return messages;
@@ -64,29 +73,30 @@ void TestCtiFraming::overTls_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QList<int>>("cuts");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("dropped");
 
     const QByteArray one = probe(QStringLiteral("one"));
     const QByteArray two = probe(QStringLiteral("two"));
     const QByteArray accented = probe(QString::fromUtf8("citt\xc3\xa0 perch\xc3\xa9"));
+    const QStringList oneTwo {QStringLiteral("one"), QStringLiteral("two")};
 
-    QTest::newRow("two messages in one read")
-        << one + two << QList<int>() << QStringList({QString::fromUtf8(one), QString::fromUtf8(two)});
-    QTest::newRow("end tag split between reads")
-        << one << QList<int>({one.size() - 3}) << QStringList({QString::fromUtf8(one)});
-    QTest::newRow("message over three reads")
-        << one << QList<int>({4, one.size() - 5}) << QStringList({QString::fromUtf8(one)});
+    QTest::newRow("two messages in one read") << one + two << QList<int>() << oneTwo << 0;
+    QTest::newRow("end tag split between reads") << one << QList<int>({one.size() - 3}) << QStringList {"one"} << 0;
+    QTest::newRow("message over three reads") << one << QList<int>({4, one.size() - 5}) << QStringList {"one"} << 0;
     const int inCharacter = accented.indexOf("\xc3\xa0") + 1;
     QTest::newRow("UTF-8 character split between reads")
-        << accented << QList<int>({inCharacter}) << QStringList({QString::fromUtf8(accented)});
-    QTest::newRow("read ends one message and starts the next")
-        << one + two << QList<int>({one.size() + 9})
-        << QStringList({QString::fromUtf8(one), QString::fromUtf8(two)});
+        << accented << QList<int>({inCharacter}) << QStringList {QString::fromUtf8("citt\xc3\xa0 perch\xc3\xa9")} << 0;
+    QTest::newRow("read ends one message and starts the next") << one + two << QList<int>({one.size() + 9}) << oneTwo << 0;
+    const QByteArray cut("<ZCTI><API>2.0</API><IncomingCall><From>201 Trunc");
     QTest::newRow("unfinished message before a new one")
-        << QByteArray("<ZCTI><API>2.0</API><IncomingCall><From>201 Trunc") + one << QList<int>({20})
-        << QStringList({QString::fromUtf8(one)});
-    QTest::newRow("bytes before the first message")
-        << QByteArray("\r\n  ") + one + two << QList<int>()
-        << QStringList({QStringLiteral("\r\n  ") + QString::fromUtf8(one), QString::fromUtf8(two)});
+        << cut + one << QList<int>({20}) << QStringList {"one"} << cut.size();
+    QTest::newRow("white space before and between messages")
+        << QByteArray("\r\n  ") + one + QByteArray("\n") + two << QList<int>() << oneTwo << 0;
+    const QByteArray stray("<NewMessage><From>305</From><Message>stray</Message></NewMessage>");
+    QTest::newRow("message without envelope before a whole one")
+        << stray + one << QList<int>({10}) << QStringList {"one"} << stray.size();
+    QTest::newRow("end of envelope without its start")
+        << stray + "</ZCTI>" + one << QList<int>() << QStringList {"one"} << stray.size() + 7;
 }
 
 void TestCtiFraming::overTls()
@@ -94,6 +104,7 @@ void TestCtiFraming::overTls()
     QFETCH(QByteArray, stream);
     QFETCH(QList<int>, cuts);
     QFETCH(QStringList, messages);
+    QFETCH(int, dropped);
 
     QTemporaryDir home(m_home.filePath(QStringLiteral("XXXXXX")));
     QVERIFY(home.isValid());
@@ -106,24 +117,23 @@ void TestCtiFraming::overTls()
         lib.init();
         lib.setZelvanoAddress(server.address());
         lib.ignoreSslErrors(true);
+        QSignalSpy chat(&lib, SIGNAL(msgArrived(QString,QString)));
         lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
         QVERIFY(server.waitForCommands(1));
 
-        server.sendPieces(stream, cuts);
-        const QString last = QStringLiteral("received: ") + messages.last() + QLatin1Char('\n');
-        QVERIFY(QTest::qWaitFor([&] { return logText(home.path()).contains(last); }, 5000));
+        // A last message tells when everything before it has been read.
+        server.sendPieces(stream + probe(QStringLiteral("last")), cuts);
+        QVERIFY(QTest::qWaitFor([&] { return !chat.isEmpty() && chat.last().at(1) == QStringLiteral("last"); }, 5000));
 
         // Each message reaches the dispatcher whole, once, in order.
-        const QString log = logText(home.path());
-        int from = 0;
-        for (const QString &message : qAsConst(messages)) {
-            const int at = log.indexOf(QStringLiteral("received: ") + message + QLatin1Char('\n'), from);
-            QVERIFY2(at >= from, qPrintable(message));
-            from = at + 1;
-        }
-        QCOMPARE(log.count(QStringLiteral("received: ")), messages.size());
-        const bool cut = QByteArray(QTest::currentDataTag()).startsWith("unfinished");
-        QCOMPARE(log.contains(QStringLiteral("characters dropped: a new message started before its end")), cut);
+        QStringList received;
+        for (const QList<QVariant> &args : qAsConst(chat))
+            received.append(args.at(1).toString());
+        QCOMPARE(received, messages + QStringList {"last"});
+        const QString droppedLine = QStringLiteral("Server data outside a message dropped:  %1  characters.").arg(dropped);
+        QCOMPARE(logText(home.path()).contains(QStringLiteral("Server data outside a message dropped:")), dropped > 0);
+        if (dropped > 0)
+            QVERIFY2(logText(home.path()).contains(droppedLine), qPrintable(droppedLine));
     }
     QTest::qWait(0);
 }
@@ -131,10 +141,10 @@ void TestCtiFraming::overTls()
 void TestCtiFraming::everySplitGivesTheSameMessages()
 {
     const QByteArray stream = QByteArray("xx") + probe(QString::fromUtf8("\xc3\xa8")) + probe(QStringLiteral("b"))
-        + ScriptedCtiServer::message(QString()) + QByteArray("<ZCTI>tail");
+        + QByteArray("</ZCTI") + ScriptedCtiServer::message(QString()) + QByteArray("<ZCTI>tail");
     const QList<QByteArray> whole = cutAll({stream});
     QCOMPARE(whole.size(), 3);
-    QVERIFY(whole.at(0).startsWith("xx<ZCTI>"));
+    QCOMPARE(whole.at(0), probe(QString::fromUtf8("\xc3\xa8")));
     QCOMPARE(whole.at(2), QByteArray("<ZCTI></ZCTI>"));
 
     for (int first = 0; first <= stream.size(); ++first) {
@@ -146,9 +156,10 @@ void TestCtiFraming::everySplitGivesTheSameMessages()
     }
 }
 
-// A second start of envelope before an end tag: the text before it is
-// dropped (counted in characters), whatever way the stream is cut into
-// reads.
+// Only what stands between a start of envelope and its end is a message:
+// the text before the last start is dropped (counted in characters, white
+// space not counted), and text that ends an envelope never started is
+// dropped whole, whatever way the stream is cut into reads.
 void TestCtiFraming::unfinishedMessageIsDropped_data()
 {
     QTest::addColumn<QByteArray>("stream");
@@ -166,8 +177,16 @@ void TestCtiFraming::unfinishedMessageIsDropped_data()
         << QByteArray("\r\n") + cut + one << QList<QByteArray>({one}) << cut.size() + 2;
     QTest::newRow("cut message after a whole one")
         << one + cut + two << QList<QByteArray>({one, two}) << cut.size();
-    QTest::newRow("bytes before a single start stay")
-        << QByteArray("\r\n") + one << QList<QByteArray>({QByteArray("\r\n") + one}) << 0;
+    QTest::newRow("white space before a start")
+        << QByteArray("\r\n") + one << QList<QByteArray>({one}) << 0;
+    const QByteArray headless("<IncomingCall><From>0299999992</From></IncomingCall>");
+    QTest::newRow("message without a start before a whole one")
+        << headless + one << QList<QByteArray>({one}) << headless.size();
+    QTest::newRow("text between two messages")
+        << one + QByteArray("junk") + two << QList<QByteArray>({one, two}) << 4;
+    QTest::newRow("end of envelope without its start")
+        << headless + "</ZCTI>" + one << QList<QByteArray>({one}) << headless.size() + 7;
+    QTest::newRow("ends only") << QByteArray("a</ZCTI></ZCTI>") << QList<QByteArray>() << 15;
 }
 
 void TestCtiFraming::unfinishedMessageIsDropped()
@@ -199,10 +218,61 @@ void TestCtiFraming::bytesWithoutEndTagWait()
     QCOMPARE(message, QStringLiteral("<ZCTI><Phonebook>no end yet</ZCTI>"));
     QCOMPARE(framer.pendingSize(), qint64(4));
     QVERIFY(!framer.takeMessage(message));
+    // An end without a start is no message.
     framer.append("</ZCTI>");
-    QVERIFY(framer.takeMessage(message));
-    QCOMPARE(message, QStringLiteral("rest</ZCTI>"));
+    int dropped = 0;
+    QVERIFY(!framer.takeMessage(message, &dropped));
+    QCOMPARE(dropped, 11);
     QCOMPARE(framer.pendingSize(), qint64(0));
+    framer.append("<ZCTI>x</ZCTI>");
+    QVERIFY(framer.takeMessage(message, &dropped));
+    QCOMPARE(message, QStringLiteral("<ZCTI>x</ZCTI>"));
+    QCOMPARE(dropped, 0);
+}
+
+// The socket hands over each read in a buffer of about 16 KiB however few
+// bytes it holds: what the framer keeps must follow the bytes, not the
+// number of reads.
+void TestCtiFraming::smallReadsAreHeldCompactly_data()
+{
+    QTest::addColumn<int>("readSize");
+    QTest::addColumn<int>("bodySize");
+
+    QTest::newRow("one byte per read") << 1 << 4 * 1024;
+    QTest::newRow("ten bytes per read") << 10 << 40 * 1024;
+    QTest::newRow("full records") << 16000 << 1600 * 1000;
+}
+
+void TestCtiFraming::smallReadsAreHeldCompactly()
+{
+    QFETCH(int, readSize);
+    QFETCH(int, bodySize);
+
+    const QByteArray head("<ZCTI><NewMessage><From>305</From><Message>");
+    const QByteArray tail("</Message></NewMessage></ZCTI>");
+    const QByteArray stream = head + QByteArray(bodySize, 'x') + tail;
+    const auto readLike = [](const char *data, int size) {
+        QByteArray read;
+        read.reserve(16 * 1024);
+        read.append(data, size);
+        return read;
+    };
+
+    ZCtiFramer framer;
+    QString message;
+    const int untilTail = stream.size() - tail.size();
+    for (int at = 0; at < untilTail; at += readSize)
+        framer.append(readLike(stream.constData() + at, qMin(readSize, untilTail - at)));
+    QVERIFY(!framer.takeMessage(message));
+    QCOMPARE(framer.pendingSize(), qint64(untilTail));
+    const qint64 bound = framer.pendingSize() + framer.pendingSize() / 4 + 256 * 1024;
+    QVERIFY2(framer.heldSize() <= bound, qPrintable(QString::number(framer.heldSize())));
+
+    framer.append(readLike(tail.constData(), tail.size()));
+    QVERIFY(framer.takeMessage(message));
+    QCOMPARE(message.toUtf8(), stream);
+    QCOMPARE(framer.pendingSize(), qint64(0));
+    QCOMPARE(framer.heldSize(), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestCtiFraming)
