@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <limits>
+
 namespace {
 
 QString tagValue(const QString &msg, const char *tag)
@@ -203,10 +205,12 @@ void ZCtiLib::handleIncomingCall(const QString &msg)
     QString uid = tagValue(msg, "<Uid>");
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<IncomingCall> - ZCTISERVER reports incoming call from " << from << RVNL::EndLine;
     // The server names a call towards us by the unique id of its next leg.
+    // No leg comes before the smallest number: such a uid goes on as sent.
     if (from != m_exten) {
         const QStringList parts = uid.split(QLatin1Char('.'));
-        if (parts.size() > 1)
-            uid = parts.first() + QLatin1Char('.') + QString::number(parts.last().toLongLong() - 1);
+        const qlonglong leg = parts.last().toLongLong();
+        if (parts.size() > 1 && leg > std::numeric_limits<qlonglong>::min())
+            uid = parts.first() + QLatin1Char('.') + QString::number(leg - 1);
     }
     emit incomingCall(uid, from, tagValue(msg, "<toChannel>"), tagValue(msg, "<FromQ>"));
 }

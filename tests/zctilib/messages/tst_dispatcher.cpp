@@ -87,6 +87,14 @@ void TestDispatcher::branches_data()
         << "<IncomingCall><From>305</From><Uid>500.1.37</Uid></IncomingCall>"
         << QByteArray("incomingCall(QString,QString,QString,QString)")
         << Emissions {{"500.36", "305", "", ""}} << QString();
+    QTest::newRow("incoming with the smallest leg number: uid as sent")
+        << "<IncomingCall><From>305</From><Uid>1765790000.-9223372036854775808</Uid></IncomingCall>"
+        << QByteArray("incomingCall(QString,QString,QString,QString)")
+        << Emissions {{"1765790000.-9223372036854775808", "305", "", ""}} << QString();
+    QTest::newRow("incoming with the largest leg number")
+        << "<IncomingCall><From>305</From><Uid>1765790000.9223372036854775807</Uid></IncomingCall>"
+        << QByteArray("incomingCall(QString,QString,QString,QString)")
+        << Emissions {{"1765790000.9223372036854775806", "305", "", ""}} << QString();
     QTest::newRow("answered")
         << "<AnsweredCall><From>SIP/305-00000001</From><To>SIP/201-00000002</To><Uid>77.1</Uid>"
            "<RemoteCallerID>Ugo</RemoteCallerID></AnsweredCall>"
