@@ -25,15 +25,20 @@ int monthKey(const QDate &date)
 // difference of answer and exit time; a time not written as
 // "yyyy-MM-dd hh:mm:ss" contributes 0. The times are the PBX's local
 // times: both go to UTC before they are subtracted, so a conversation
-// across a daylight-saving change keeps its real length.
+// across a daylight-saving change keeps its real length. A duration below
+// zero (an exit before the answer, a negative waiting time) is as
+// unreadable as a missing time and contributes 0 too: the call still
+// counts, but it no longer pulls the mean down.
 QString windowQuery(bool bounded)
 {
     const QString timePattern = QStringLiteral(
         "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'");
     QString sql = QStringLiteral(
-                      "SELECT destination_id, exit_cause, operator, COUNT(*), TOTAL(waiting_time), "
+                      "SELECT destination_id, exit_cause, operator, COUNT(*), "
+                      "TOTAL(MAX(COALESCE(CAST(waiting_time AS REAL), 0), 0)), "
                       "TOTAL(CASE WHEN answer_time GLOB %1 AND exit_time GLOB %1 "
-                      "THEN COALESCE(strftime('%s', exit_time, 'utc') - strftime('%s', answer_time, 'utc'), 0) ELSE 0 END) "
+                      "THEN MAX(COALESCE(strftime('%s', exit_time, 'utc') - strftime('%s', answer_time, 'utc'), 0), 0) "
+                      "ELSE 0 END) "
                       "FROM call_details WHERE exit_cause IN ('CANCELED', 'NCC') AND enter_time >= :from")
                       .arg(timePattern);
     if (bounded)

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <memory>
 
+Q_DECLARE_METATYPE(CdrRow)
+
 namespace {
 
 QDateTime at(const QString &text)
@@ -96,6 +98,8 @@ private slots:
     void figuresOfAWindow();
     void conversationAcrossClockChange_data();
     void conversationAcrossClockChange();
+    void impossibleDurationsAreUnreadable_data();
+    void impossibleDurationsAreUnreadable();
     void walkChoosesTheFiles_data();
     void walkChoosesTheFiles();
     void windowWithoutEnd();
@@ -225,6 +229,54 @@ void TestDbHandler::conversationAcrossClockChange()
     QVERIFY(written);
     QCOMPARE(figures.served, 1);
     QCOMPARE(figures.mct, seconds);
+}
+
+// A row whose exit is before its answer, or whose waiting time is below
+// zero, has a duration no call can have: it counts as served, like a row
+// with a missing time, and adds nothing to the sums of the means.
+void TestDbHandler::impossibleDurationsAreUnreadable_data()
+{
+    QTest::addColumn<QList<CdrRow>>("odd");
+    QTest::addColumn<int>("served");
+    QTest::addColumn<float>("mwt");
+    QTest::addColumn<float>("mct");
+
+    const QDateTime enter = at("2015-03-10 09:30:00");
+    CdrRow exitBeforeAnswer = CdrRow::served(3, 203, enter, 20, 0);
+    exitBeforeAnswer.exitTime = CdrFixture::timeText(enter.addSecs(20 - 120));
+    CdrRow negativeWait = CdrRow::served(3, 203, enter, 20, 0);
+    negativeWait.waitingTime = -50;
+    CdrRow noAnswer = CdrRow::served(3, 203, enter, 20, 0);
+    noAnswer.answerTime = QString();
+    CdrRow garbledExit = CdrRow::served(3, 203, enter, 20, 0);
+    garbledExit.exitTime = QStringLiteral("10/03/2015 09:31");
+
+    // Beside four good calls: waits 10 + 20 + 30 + 20, talks 40 + 60 + 50 + 50.
+    QTest::newRow("exit 120 s before the answer") << QList<CdrRow> {exitBeforeAnswer} << 5 << 100.0f / 5 << 200.0f / 5;
+    QTest::newRow("waiting time -50") << QList<CdrRow> {negativeWait} << 5 << 80.0f / 5 << 200.0f / 5;
+    QTest::newRow("both") << QList<CdrRow> {exitBeforeAnswer, negativeWait} << 6 << 100.0f / 6 << 200.0f / 6;
+    QTest::newRow("no answer time") << QList<CdrRow> {noAnswer} << 5 << 100.0f / 5 << 200.0f / 5;
+    QTest::newRow("exit time in another form") << QList<CdrRow> {garbledExit} << 5 << 100.0f / 5 << 200.0f / 5;
+}
+
+void TestDbHandler::impossibleDurationsAreUnreadable()
+{
+    QFETCH(QList<CdrRow>, odd);
+    QFETCH(int, served);
+    QFETCH(float, mwt);
+    QFETCH(float, mct);
+
+    QList<CdrRow> rows {CdrRow::served(3, 201, at("2015-03-10 09:00:00"), 10, 40),
+                        CdrRow::served(3, 201, at("2015-03-10 09:05:00"), 20, 60),
+                        CdrRow::served(3, 202, at("2015-03-10 09:10:00"), 30, 50),
+                        CdrRow::served(3, 202, at("2015-03-10 09:15:00"), 20, 50)};
+    QVERIFY(writeMonths({{QStringLiteral("2015-03"), rows + odd}}));
+    auto handler = newHandler();
+    const Figures figures = ask(*handler, 3, at("2015-03-10 00:00:00"), at("2015-03-10 23:59:59"));
+    QCOMPARE(figures.served, served);
+    QCOMPARE(figures.byOperator.value(203), odd.size());
+    QCOMPARE(figures.mwt, mwt);
+    QCOMPARE(figures.mct, mct);
 }
 
 void TestDbHandler::walkChoosesTheFiles_data()
