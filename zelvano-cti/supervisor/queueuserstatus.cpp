@@ -12,5 +12,6 @@ void dumpQueueUserStatus(const QueueUserStatus &status)
     qCDebug(DebugTraces::supervisor) << "lastcall:" << status.lastcall;
     qCDebug(DebugTraces::supervisor) << "paused:" << status.paused;
     qCDebug(DebugTraces::supervisor) << "stateChangeAge:" << status.stateChangeAge;
+    qCDebug(DebugTraces::supervisor) << "stateAgeTakenAt:" << status.stateAgeTakenAt;
     qCDebug(DebugTraces::supervisor) << "-----------------------";
 }

@@ -20,6 +20,10 @@ struct QueueUserStatus
     bool paused = false;
     // Milliseconds since the member's last state change, as the PBX reported.
     qulonglong stateChangeAge = 0;
+    // When that age was reported, on the supervisor panel's own clock
+    // (milliseconds): the age keeps growing from then on, so a card made or
+    // rewritten later shows the age of now, not the one of the report.
+    qint64 stateAgeTakenAt = 0;
 };
 
 // Writes the member to the debug output, one field a line.

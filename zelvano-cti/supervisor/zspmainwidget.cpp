@@ -46,6 +46,7 @@ ZspMainWidget::ZspMainWidget(QWidget *parent) : QWidget(parent)
     qRegisterMetaType<QMap<int, int>>("QMap<int,int>");
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
 
+    m_ageClock.start();
     m_cdrTimer = new QTimer;
     m_clockTimer = new QTimer;
     m_statsTimer = new QTimer;
@@ -262,6 +263,7 @@ void ZspMainWidget::setPanelConnected(bool connected)
     m_operatorQueuesMap.clear();
     m_queueStatsMap.clear();
     m_queueNames.clear();
+    m_servedCalls.clear();
 
     // Only what reaches this panel is cut: the main window keeps its own
     // connections to the CTI library.
@@ -349,6 +351,12 @@ void ZspMainWidget::deleteCellWidget(QWidget *w, QTableWidget *table, QTableWidg
     const int column = item->tableWidget() ? item->column() : -1;
     table->removeCellWidget(row, column);
     delete w;
+}
+
+qulonglong ZspMainWidget::stateAgeNow(const QueueUserStatus &status) const
+{
+    const qint64 since = m_ageClock.elapsed() - status.stateAgeTakenAt;
+    return status.stateChangeAge + static_cast<qulonglong>(qMax<qint64>(0, since));
 }
 
 bool ZspMainWidget::ctiConnected() const

@@ -7,6 +7,7 @@
 #include "ui_zspmainwidget.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -161,6 +162,9 @@ private:
     QStandardItemModel *makeExtensionModel();
     // Column of the queue table for the queue, or -1.
     int queueColumn(int queueId) const;
+    // A member's state age as of now: the reported age plus the time since
+    // it was reported.
+    qulonglong stateAgeNow(const QueueUserStatus &status) const;
     // Counts one period answer; the loader goes once all four are complete.
     void countPeriodAnswer(int &answers, bool &done);
     QTableWidgetItem *queueCell(int row, int column, bool bigFont);
@@ -205,6 +209,12 @@ private:
     // Extension -> row of the operator table, made with the rows, so a card
     // is placed without searching the table.
     QHash<int, int> m_operatorRows;
+    // Served calls of the period by queue and operator, as last answered: a
+    // card made or rewritten between two answers (a member joined, left or
+    // came back) shows them instead of 0.
+    QMap<int, QMap<int, int>> m_servedCalls;
+    // The clock of the members' state ages (QueueUserStatus::stateAgeTakenAt).
+    QElapsedTimer m_ageClock;
     // The list of every add-row cell of the operator table (one for all).
     QStandardItemModel *m_extensionModel = nullptr;
     QMovie *m_loaderMovie = nullptr;

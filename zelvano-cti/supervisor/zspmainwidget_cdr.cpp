@@ -109,6 +109,7 @@ void ZspMainWidget::onUpdateCompletedCalls(int queueId, int count, const QMap<in
 
     lockStats(Q_FUNC_INFO);
     const QMap<int, QueueUserStatus> members = m_queueStatsMap.value(queueId).operators;
+    m_servedCalls.insert(queueId, byOperator);
     unlockStats(Q_FUNC_INFO);
     for (auto it = members.cbegin(); it != members.cend(); ++it) {
         if (wdgOperatorInfo *card = findOperatorInfoWdg(queueId, it.key(), nullptr, nullptr)) {

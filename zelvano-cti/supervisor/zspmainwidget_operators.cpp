@@ -213,19 +213,27 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
             << queueId;
     }
 
-    const QString lastCall = status.lastcall.date().year() == 1970
+    // No last call known yet (a member just added) reads as none at all.
+    const QString lastCall = !status.lastcall.isValid() || status.lastcall.date().year() == 1970
         ? QStringLiteral("-")
         : status.lastcall.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
     card->setlastCall(lastCall);
     if (status.extenNum == m_ownExten)
         emit sigUpdatedLastCall(queueId, lastCall);
 
-    card->setPaused(status.paused, status.stateChangeAge);
+    // The age of now: a table rebuilt after a member event shows the time
+    // since the reported change, not the age the last statistics gave.
+    const qulonglong age = stateAgeNow(status);
+    card->setPaused(status.paused, age);
     if (status.extenNum == m_ownExten)
-        emit sigQueueMemberPauseChange(QLatin1String("queue_") + QString::number(queueId), status.stateChangeAge,
-                                       status.paused);
+        emit sigQueueMemberPauseChange(QLatin1String("queue_") + QString::number(queueId), age, status.paused);
 
     card->setOperatorStatus(status.op_type);
+    // The served calls last answered for the period: a card made or kept
+    // between two answers keeps them (a member back in a queue included).
+    const auto served = m_servedCalls.constFind(queueId);
+    if (served != m_servedCalls.cend())
+        card->setCalls(served.value().value(status.extenNum, 0));
 
     QTableWidgetItem *item = ui.tbOperators->item(row, column);
     if (!item) {

@@ -51,6 +51,8 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
         const QList<QueueStatsParser::Queue> queues =
             QueueStatsParser::parse(xml, m_ownExten, (m_capabFlags & 2) != 0);
 
+        // The ages of the message are those of its arrival.
+        const qint64 received = m_ageClock.elapsed();
         lockStats(Q_FUNC_INFO);
         m_queueNames.clear();
         m_operatorQueuesMap.clear();
@@ -71,6 +73,7 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
                 status.lastcall = QDateTime::fromSecsSinceEpoch(member.lastCallSecs);
                 status.paused = member.isPaused();
                 status.stateChangeAge = member.statusAge;
+                status.stateAgeTakenAt = received;
                 if (ext == m_ownExten) {
                     m_myQueuesMap.insert(queue.idText, queue.name);
                     ownWaiting.append({queue.queueId, queue.currentCalls});
@@ -220,7 +223,12 @@ void ZspMainWidget::onQueueMemberPauseChanged(QString opNum, QString queueId, bo
     lockStats(Q_FUNC_INFO);
     auto record = m_queueStatsMap.find(qid);
     if (record != m_queueStatsMap.end() && record->operators.contains(ext)) {
-        record->operators[ext].paused = paused;
+        // The card starts its state time again from 0; so does the model,
+        // for a card made or rewritten later.
+        QueueUserStatus &entry = record->operators[ext];
+        entry.paused = paused;
+        entry.stateChangeAge = 0;
+        entry.stateAgeTakenAt = m_ageClock.elapsed();
         updateOperatorsNum(qid);
     }
     unlockStats(Q_FUNC_INFO);
@@ -245,28 +253,30 @@ void ZspMainWidget::onNewQueueMemberAdded(int exten, int queueId, const QString 
         memberQueues.append(queueId);
 
     QueueUserStatus status;
+    int waiting = 0;
     auto record = m_queueStatsMap.find(queueId);
-    if (record != m_queueStatsMap.end()) {
+    const bool known = record != m_queueStatsMap.end();
+    if (known) {
+        waiting = record->currentCalls;
         QueueUserStatus &entry = record->operators[exten];
         entry.extenNum = exten;
         entry.stateChangeAge = 0;
+        entry.stateAgeTakenAt = m_ageClock.elapsed();
         entry.paused = false;
         if (hasExtensionRecord(static_cast<qulonglong>(exten))) {
             entry.name = extensionRecord(static_cast<qulonglong>(exten)).name;
             updateOperatorsNum(queueId);
         }
-        if (membership == QLatin1String("static")) {
-            entry.op_type = 0;
-        } else {
-            entry.op_type = 1;
-            // A first queue: the operator table has no row for it yet, so
-            // the whole panel is rebuilt from a new statistics message.
-            if (memberQueues.size() == 1) {
-                if (ctiConnected())
-                    m_ctiLib->getQueuesStats();
-                unlockStats(Q_FUNC_INFO);
-                return;
-            }
+        entry.op_type = membership == QLatin1String("static") ? 0 : 1;
+        // A first queue: the operator table has no row for the member yet
+        // (a member back after leaving its last queue has lost it), so the
+        // whole panel is rebuilt from a new statistics message, whatever the
+        // membership.
+        if (memberQueues.size() == 1) {
+            if (ctiConnected())
+                m_ctiLib->getQueuesStats();
+            unlockStats(Q_FUNC_INFO);
+            return;
         }
         status = entry;
     }
@@ -275,8 +285,20 @@ void ZspMainWidget::onNewQueueMemberAdded(int exten, int queueId, const QString 
 
     const QString key = QLatin1String("queue_") + QString::number(queueId);
     if (exten == m_ownExten && !m_myQueuesMap.contains(key)) {
-        m_myQueuesMap.insert(key, queueNameFromId(queueId));
-        emit sigUpdatedQueuesList(m_myQueuesMap);
+        // The user's panel of a new own queue shows its name, its waiting
+        // calls, the user's state on it and the period's figures; they come
+        // with a statistics message, so one is asked for. A queue this panel
+        // has no record of (an operator's keeps only the own queues) has no
+        // name yet: the answer announces it, named, instead of a nameless
+        // panel now. A known one is announced at once with what is known.
+        if (known) {
+            m_myQueuesMap.insert(key, queueNameFromId(queueId));
+            emit sigUpdatedQueuesList(m_myQueuesMap);
+            emit sigCallsCountUpdated(queueId, waiting, 0);
+            emit sigQueueMemberPauseChange(key, stateAgeNow(status), status.paused);
+        }
+        if (ctiConnected())
+            m_ctiLib->getQueuesStats();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -150,6 +151,26 @@ QStringList operatorTableView(QTableWidget *table)
     return view;
 }
 
+// The card of an extension in a queue's column, or null.
+wdgOperatorInfo *cardOf(QTableWidget *table, int exten, const QString &queueName)
+{
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const QTableWidgetItem *name = table->item(r, 0);
+        if (!name || name->data(Qt::UserRole).toInt() != exten)
+            continue;
+        for (int c = 2; c < table->columnCount(); ++c) {
+            if (table->horizontalHeaderItem(c) && table->horizontalHeaderItem(c)->text() == queueName)
+                return qobject_cast<wdgOperatorInfo *>(table->cellWidget(r, c));
+        }
+    }
+    return nullptr;
+}
+
+QString cardLabel(wdgOperatorInfo *card, const char *name)
+{
+    return card ? card->findChild<QLabel *>(QLatin1String(name))->text() : QStringLiteral("<no card>");
+}
+
 } // namespace
 
 class TestSupervisorPanel : public QObject
@@ -170,6 +191,8 @@ private slots:
     void clockAgesTheOldestCall();
     void pauseEvents();
     void membersAddedAndRemoved();
+    void memberEventsKeepEveryCard_data();
+    void memberEventsKeepEveryCard();
     void extensionStateUpdates();
     void cardPauseSendsTheCommand();
     void addOperatorSendsTheCommand();
@@ -317,14 +340,21 @@ void TestSupervisorPanel::ownQueuesAreAnnounced()
     QSignalSpy lists(m_panel.get(), &ZspMainWidget::sigUpdatedQueuesList);
     QSignalSpy pauses(m_panel.get(), &ZspMainWidget::sigQueueMemberPauseChange);
     QSignalSpy lastCalls(m_panel.get(), &ZspMainWidget::sigUpdatedLastCall);
+    QElapsedTimer sinceSent;
+    sinceSent.start();
     QVERIFY(deliver(twoQueues()));
+    const qulonglong mostSince = static_cast<qulonglong>(sinceSent.elapsed());
     QCOMPARE(lists.size(), 1);
     const QMap<QString, QString> ownQueues {{QStringLiteral("queue_7"), QStringLiteral("Assistenza")}};
     using QueueMap = QMap<QString, QString>;
     QCOMPARE(lists.at(0).at(0).value<QueueMap>(), ownQueues);
-    // The own card reports its state age and last call to the agent panel.
+    // The own card reports its state age and last call to the agent panel:
+    // the age reported, plus the little time since the message came.
     QCOMPARE(pauses.size(), 1);
-    QCOMPARE(pauses.at(0), (QList<QVariant> {QStringLiteral("queue_7"), 3725000ull, false}));
+    QCOMPARE(pauses.at(0).at(0).toString(), QStringLiteral("queue_7"));
+    QCOMPARE(pauses.at(0).at(2).toBool(), false);
+    const qulonglong age = pauses.at(0).at(1).toULongLong();
+    QVERIFY2(age >= 3725000ull && age <= 3725000ull + mostSince, qPrintable(QString::number(age)));
     QCOMPARE(lastCalls.size(), 1);
     QCOMPARE(lastCalls.at(0).at(1).toString(),
              QDateTime::fromSecsSinceEpoch(1428676200).toString(QStringLiteral("dd.MM.yyyy hh:mm")));
@@ -491,6 +521,110 @@ void TestSupervisorPanel::membersAddedAndRemoved()
     QVERIFY(deliver(QStringLiteral("<QueueMemberRemoved><Operator>2010</Operator><Queue>queue_7</Queue>"
                                    "</QueueMemberRemoved>")));
     QTRY_VERIFY(commandsFrom(sent).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")));
+}
+
+void TestSupervisorPanel::memberEventsKeepEveryCard_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<bool>("refreshAsked");
+
+    const auto removed = [](int exten, int queue) {
+        return QStringLiteral("<QueueMemberRemoved><Operator>%1</Operator><Queue>queue_%2</Queue></QueueMemberRemoved>")
+            .arg(exten)
+            .arg(queue);
+    };
+    const auto added = [](int exten, int queue, const char *membership) {
+        return QStringLiteral("<QueueMemberAdded><Operator>%1</Operator><Queue>queue_%2</Queue>"
+                              "<Membership>%3</Membership></QueueMemberAdded>")
+            .arg(exten)
+            .arg(queue)
+            .arg(QLatin1String(membership));
+    };
+    QTest::newRow("another member leaves") << QStringList {removed(205, 7)} << QStringList {"205@Assistenza"} << false;
+    QTest::newRow("a member leaves its last queue")
+        << QStringList {removed(206, 7)} << QStringList {"206@Assistenza"} << false;
+    // The own extension's new queue asks for the statistics of the user's panel.
+    QTest::newRow("the own extension leaves and comes back")
+        << QStringList {removed(201, 7), added(201, 7, "dynamic")} << QStringList() << true;
+    // The member has no row any more: the statistics bring it back.
+    QTest::newRow("a member leaves its last queue and comes back")
+        << QStringList {removed(204, 7), added(204, 7, "static")} << QStringList {"204@Assistenza"} << true;
+}
+
+// A member leaving or joining a queue changes that member's card only: the
+// other cards keep the calls they served in the period and the time in
+// their state, which goes on from the age the PBX reported; a member back
+// in a queue shows the calls it served there.
+void TestSupervisorPanel::memberEventsKeepEveryCard()
+{
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, gone);
+    QFETCH(bool, refreshAsked);
+
+    // Today: in Assistenza (7) the own extension 201 served two calls and
+    // 204 one; in Vendite (3) 202 and 201 one each.
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime early = today.addSecs(qMin<qint64>(60, today.secsTo(QDateTime::currentDateTime()) / 2));
+    QVERIFY(CdrFixture::write(CdrFixture::monthPath(today.toString(QStringLiteral("yyyy-MM"))),
+                              {CdrRow::served(7, 201, early, 20, 100), CdrRow::served(7, 201, early, 40, 200),
+                               CdrRow::served(7, 204, early, 60, 3600), CdrRow::lost(7, early, 30),
+                               CdrRow::served(3, 202, early, 5, 59), CdrRow::served(3, 201, early, 5, 59)}));
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    // 201 in Vendite and 204 in Assistenza changed state a millisecond short
+    // of a minute before the message.
+    const QString message =
+        statsMessage({queue(3, QStringLiteral("Vendite"), 0,
+                            {member(202, QStringLiteral("static"), 0, 1000), member(203, QStringLiteral("static"), 1, 5000),
+                             member(201, QStringLiteral("static"), 0, 59999)}),
+                      queue(7, QStringLiteral("Assistenza"), 0,
+                            {member(201, QStringLiteral("dynamic"), 0, 3725000), member(204, QStringLiteral("static"), 0, 59999),
+                             member(205, QStringLiteral("static"), 0, 0), member(206, QStringLiteral("static"), 0, 0)})});
+    QVERIFY(deliver(message));
+    QElapsedTimer sinceMessage;
+    sinceMessage.start();
+    const QMap<QString, QString> served {{"201@Assistenza", "2"}, {"204@Assistenza", "1"}, {"205@Assistenza", "0"},
+                                         {"206@Assistenza", "0"}, {"201@Vendite", "1"}, {"202@Vendite", "1"},
+                                         {"203@Vendite", "0"}};
+    QTRY_COMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Assistenza")), "lblCalls"), QStringLiteral("2"));
+    QTRY_COMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Vendite")), "lblCalls"), QStringLiteral("1"));
+    QCOMPARE(cellText(queues(), 5, 1), QStringLiteral("3"));
+    QTest::qWait(20);
+
+    QSignalSpy ownPause(m_panel.get(), &ZspMainWidget::sigQueueMemberPauseChange);
+    const int sent = m_session->server().commands().size();
+    const qulonglong passed = static_cast<qulonglong>(sinceMessage.elapsed());
+    for (const QString &event : qAsConst(events))
+        QVERIFY(deliver(event));
+
+    // Every card still there shows the hand count of its member's calls.
+    for (auto it = served.cbegin(); it != served.cend(); ++it) {
+        const QStringList where = it.key().split(QLatin1Char('@'));
+        wdgOperatorInfo *card = cardOf(operators(), where.at(0).toInt(), where.at(1));
+        QVERIFY2(!card == gone.contains(it.key()), qPrintable(it.key()));
+        if (card)
+            QCOMPARE(cardLabel(card, "lblCalls"), it.value());
+    }
+    QCOMPARE(cellText(queues(), 5, 1), QStringLiteral("3"));
+    // The state times went on from the reported ages: past the minute.
+    QCOMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Vendite")), "lblStateTime"), QStringLiteral("0:01:00"));
+    if (wdgOperatorInfo *card = cardOf(operators(), 204, QStringLiteral("Assistenza")))
+        QCOMPARE(cardLabel(card, "lblStateTime"), QStringLiteral("0:01:00"));
+    // So does the age the user's own panel of Vendite gets.
+    QList<QVariant> ownVendite;
+    for (const QList<QVariant> &emitted : qAsConst(ownPause)) {
+        if (emitted.at(0).toString() == QLatin1String("queue_3"))
+            ownVendite = emitted;
+    }
+    QVERIFY(!ownVendite.isEmpty());
+    QVERIFY2(ownVendite.at(1).toULongLong() >= 59999ull + passed, qPrintable(ownVendite.at(1).toString()));
+
+    const bool asked = QTest::qWaitFor(
+        [&] { return commandsFrom(sent).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")); },
+        refreshAsked ? 5000 : 100);
+    QCOMPARE(asked, refreshAsked);
 }
 
 void TestSupervisorPanel::extensionStateUpdates()

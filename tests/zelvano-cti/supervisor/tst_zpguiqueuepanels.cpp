@@ -3,12 +3,14 @@
 #include "../mainwindow/guitestenv.h"
 #include "../mainwindow/zpguitestaccess.h"
 
+#include "cdrfixture.h"
 #include "mainwindow/zpgui.h"
 #include "supervisor/wdgqueues.h"
 #include "supervisor/wdgqueuestats.h"
 #include "supervisor/zspmainwidget.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLoggingCategory>
 #include <QTableWidget>
 
@@ -70,6 +72,8 @@ private slots:
     void panelsFollowTheOwnQueuesAndPauses();
     void leavingAQueueTakesItsPauseAlong();
     void operatorCountsFollowMemberEvents();
+    void ownExtensionJoinsAQueue_data();
+    void ownExtensionJoinsAQueue();
     void debugTracesOnlyWhenSwitchedOn();
 
 private:
@@ -107,11 +111,11 @@ bool TestZPGuiQueuePanels::startLoggedIn(const QString &role)
     m_env->writeSettings(1);
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(role))});
     m_gui = std::make_unique<ZPGui>(User, Password, m_server->address());
-    // The supervisor panel asks for its CDR files once it is connected.
+    // The supervisor panel asks for its CDR files once it is connected (from
+    // the newest month it has, if any).
     return QTest::qWaitFor(
         [this] {
-            return m_server->commands().contains(
-                QStringLiteral("<DownloadCdrCallCenter><From></From></DownloadCdrCallCenter>"));
+            return !m_server->commands().filter(QStringLiteral("<DownloadCdrCallCenter><From>")).isEmpty();
         },
         5000);
 }
@@ -281,6 +285,67 @@ void TestZPGuiQueuePanels::operatorCountsFollowMemberEvents()
     m_server->send(ScriptedCtiServer::message(
         QStringLiteral("<QueueMemberRemoved><Operator>202</Operator><Queue>queue_2</Queue></QueueMemberRemoved>")));
     QTRY_COMPARE(counts(1), QStringLiteral("1/0/0/0"));
+}
+
+void TestZPGuiQueuePanels::ownExtensionJoinsAQueue_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::newRow("operator") << QStringLiteral("OPERATOR");
+    QTest::newRow("supervisor") << QStringLiteral("SUPERVISOR");
+}
+
+// The PBX adds the user to a third queue, Vendite, where 7 calls wait and
+// the user served one call today (15 s waiting, 45 s talking): its panel
+// shows the queue's name and every figure at once, not a nameless grey
+// panel of zeros until the next refresh.
+void TestZPGuiQueuePanels::ownExtensionJoinsAQueue()
+{
+    QFETCH(QString, role);
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime early = today.addSecs(qMin<qint64>(60, today.secsTo(QDateTime::currentDateTime()) / 2));
+    QVERIFY(CdrFixture::write(CdrFixture::monthPath(today.toString(QStringLiteral("yyyy-MM"))),
+                              {CdrRow::served(9, 201, early, 15, 45), CdrRow::served(3, 202, early, 10, 10)}));
+    QVERIFY(startLoggedIn(role));
+    auto *gui = m_gui->findChild<wdgQueues *>(QStringLiteral("queuesGui"));
+    m_server->send(ScriptedCtiServer::message(QStringLiteral(
+        "<ExtenList><User><First>Bob</First><Last>B</Last><Contacts><Contact><Type>exten</Type><Value>201</Value>"
+        "</Contact></Contacts></User><User><First>Ada</First><Last>C</Last><Contacts><Contact><Type>exten</Type>"
+        "<Value>202</Value></Contact></Contacts></User></ExtenList>")));
+    const auto member = [](int exten) {
+        return QStringLiteral("<operator><name>SIP/%1</name><lastCall>0</lastCall><membership>dynamic</membership>"
+                              "<paused>0</paused><statusAge>0</statusAge></operator>")
+            .arg(exten);
+    };
+    const auto stats = [&member](bool inSales) {
+        return QStringLiteral("<QueuesStatsList><QueueStats><Id>queue_3</Id><Name>Assistenza</Name>"
+                              "<currentCalls>0</currentCalls>")
+               + member(201) + member(202)
+               + QStringLiteral("</QueueStats><QueueStats><Id>queue_5</Id><Name>Magazzino</Name>"
+                                "<currentCalls>1</currentCalls>")
+               + member(201)
+               + QStringLiteral("</QueueStats><QueueStats><Id>queue_9</Id><Name>Vendite</Name>"
+                                "<currentCalls>7</currentCalls>")
+               + member(202) + (inSales ? member(201) : QString()) + QStringLiteral("</QueueStats></QueuesStatsList>");
+    };
+    m_server->send(ScriptedCtiServer::message(stats(false)));
+    QTRY_COMPARE(gui->panelCount(), 2);
+
+    m_server->expect(QStringLiteral("<GetQueuesStats></GetQueuesStats>"),
+                     {ScriptedCtiServer::Action::sendMessage(stats(true))});
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<QueueMemberAdded><Operator>201</Operator><Queue>queue_9</Queue>"
+                       "<Membership>dynamic</Membership></QueueMemberAdded>")));
+    QTRY_VERIFY(gui->panel(QStringLiteral("queue_9")));
+    wdgQueueStats *sales = gui->panel(QStringLiteral("queue_9"));
+    // The title is there from the start: a panel keeps the name it was made with.
+    QCOMPARE(sales->findChild<QGroupBox *>(QStringLiteral("gbGroup"))->title(), QStringLiteral("Vendite"));
+    QTRY_COMPARE(labelText(sales, "currentCallsValue"), QStringLiteral("7"));
+    QTRY_COMPARE(labelText(sales, "lblPauseStatus"), QStringLiteral("Stato sulla coda: ATTIVO"));
+    QTRY_COMPARE(labelText(sales, "completedCallsValue"), QStringLiteral("1"));
+    QTRY_COMPARE(labelText(sales, "holdTimeValue"), QStringLiteral("00:15"));
+    QTRY_COMPARE(labelText(sales, "convTimeValue"), QStringLiteral("00:45"));
+    QTRY_COMPARE(labelText(sales, "localCompletedCalls"), QStringLiteral("1"));
+    QCOMPARE(gui->panelCount(), 3);
 }
 
 namespace {
