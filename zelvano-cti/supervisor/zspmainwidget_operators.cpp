@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableWidgetItem>
 
@@ -90,6 +91,10 @@ void ZspMainWidget::refreshOperatorsView()
     // them, since making some hundred cards again costs far more than the
     // message. What the user sees afterwards is the same either way.
     const bool keep = operatorTableFitsModel();
+    // A rebuilt table starts at its top; the user stays where they were
+    // (at the add row after adding an operator, say) instead.
+    const QPoint scrolled(ui.tbOperators->horizontalScrollBar()->value(),
+                          ui.tbOperators->verticalScrollBar()->value());
     if (keep) {
         // As after a rebuild: no cell chosen.
         ui.tbOperators->selectionModel()->clear();
@@ -188,6 +193,11 @@ void ZspMainWidget::refreshOperatorsView()
     unlockStats(Q_FUNC_INFO);
 
     adjustTbOperatorColumns();
+    if (!keep) {
+        ui.tbOperators->doItemsLayout();
+        ui.tbOperators->horizontalScrollBar()->setValue(scrolled.x());
+        ui.tbOperators->verticalScrollBar()->setValue(scrolled.y());
+    }
     if (ctiConnected())
         m_ctiLib->getExtenStatus(QStringList());
 }

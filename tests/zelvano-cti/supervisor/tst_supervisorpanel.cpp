@@ -20,6 +20,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -196,6 +197,7 @@ private slots:
     void extensionStateUpdates();
     void cardPauseSendsTheCommand();
     void addOperatorSendsTheCommand();
+    void addedOperatorKeepsTheTableWhereItWas();
     void contextMenuEntries_data();
     void contextMenuEntries();
     void menuKeyOpensTheMenuAtTheCell();
@@ -683,6 +685,42 @@ void TestSupervisorPanel::addOperatorSendsTheCommand()
     QTest::mouseClick(add->findChild<QPushButton *>(), Qt::LeftButton);
     QTRY_COMPARE(commandsFrom(sent), QStringList {QStringLiteral("<QueueDynamicMemberAdd><QueueId>queue_7</QueueId>"
                                                                  "<Operator>202</Operator></QueueDynamicMemberAdd>")});
+}
+
+// Adding an operator from the add row at the bottom of a long table: the
+// member's new row makes the panel rebuild the table, which stays where the
+// user had scrolled it instead of jumping back to the top.
+void TestSupervisorPanel::addedOperatorKeepsTheTableWhereItWas()
+{
+    startPanel(2);
+    QStringList members;
+    for (int exten = 3000; exten < 3030; ++exten)
+        members << member(exten, QStringLiteral("static"), 0, 0);
+    QVERIFY(deliver(statsMessage({queue(3, QStringLiteral("Vendite"), 0, members)})));
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QScrollBar *scroll = operators()->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum());
+    const int scrolled = scroll->value();
+
+    const int sent = m_session->server().commands().size();
+    auto *add = qobject_cast<wdgAddDynamicOperator *>(operators()->cellWidget(30, 2));
+    QVERIFY(add);
+    QComboBox *list = add->findChild<QComboBox *>();
+    list->setCurrentIndex(list->findData(205));
+    QTest::mouseClick(add->findChild<QPushButton *>(), Qt::LeftButton);
+    QTRY_VERIFY(commandsFrom(sent).contains(QStringLiteral(
+        "<QueueDynamicMemberAdd><QueueId>queue_3</QueueId><Operator>205</Operator></QueueDynamicMemberAdd>")));
+    // The PBX adds 205 to its first queue; the panel asks for the statistics.
+    QVERIFY(deliver(QStringLiteral("<QueueMemberAdded><Operator>205</Operator><Queue>queue_3</Queue>"
+                                   "<Membership>dynamic</Membership></QueueMemberAdded>")));
+    QTRY_VERIFY(commandsFrom(sent).contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>")));
+    QVERIFY(deliver(statsMessage(
+        {queue(3, QStringLiteral("Vendite"), 0, members + QStringList {member(205, QStringLiteral("dynamic"), 0, 0)})})));
+    QCOMPARE(operators()->rowCount(), 32);
+    QVERIFY(cardOf(operators(), 205, QStringLiteral("Vendite")));
+    QCOMPARE(scroll->value(), scrolled);
 }
 
 void TestSupervisorPanel::contextMenuEntries_data()
