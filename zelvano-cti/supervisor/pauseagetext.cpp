@@ -1,5 +1,7 @@
 #include "pauseagetext.h"
 
+#include <QCoreApplication>
+
 QString pauseAgeText(qulonglong msecs)
 {
     const qulonglong seconds = msecs / 1000;
@@ -9,7 +11,11 @@ QString pauseAgeText(qulonglong msecs)
                               .arg(hours % 24)
                               .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
                               .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (days > 0)
-        return QString::number(days) + QLatin1String("g ") + clock;
+    if (days > 0) {
+        // The days' letter is the program's language's ("g" for giorni).
+        return QCoreApplication::translate("pauseAgeText", "%1g %2", "days, then hours:minutes:seconds")
+            .arg(days)
+            .arg(clock);
+    }
     return clock;
 }

@@ -371,17 +371,15 @@ void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
             return;
     }
 
-    const QString quotedQueue = QLatin1Char('"') + queueName + QLatin1Char('"');
     const QString data = memberActionData(exten, queueIdFromName(queueName));
     auto *card = qobject_cast<wdgOperatorInfo *>(cell);
+    // In the program's language, as the rest of the panel.
     if (card && card->operatorStatus() == 1) {
-        m_removeMemberAction->setText(QLatin1String("Rimuovi ") + operatorName + QLatin1String(" dalla coda ")
-                                      + quotedQueue);
+        m_removeMemberAction->setText(tr("Rimuovi %1 dalla coda \"%2\"").arg(operatorName, queueName));
         m_removeMemberAction->setData(data);
         m_opsMenu->addAction(m_removeMemberAction);
     } else if (!cell && column >= 2 && nameItem) {
-        m_addMemberAction->setText(QLatin1String("Aggiungi ") + operatorName + QLatin1String(" alla coda ")
-                                   + quotedQueue);
+        m_addMemberAction->setText(tr("Aggiungi %1 alla coda \"%2\"").arg(operatorName, queueName));
         m_addMemberAction->setData(data);
         m_opsMenu->addAction(m_addMemberAction);
     } else {

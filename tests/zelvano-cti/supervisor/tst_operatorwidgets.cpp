@@ -3,6 +3,7 @@
 #include "supervisor/pauseagetext.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
+#include "supervisor/wdgqueuestats.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +28,8 @@ private slots:
     void cardButtonInTheProgramsLanguage_data();
     void cardButtonInTheProgramsLanguage();
     void cardStopwatchRestartsOnlyOnChange();
+    void timesInTheProgramsLanguage_data();
+    void timesInTheProgramsLanguage();
     void cardMembershipAndTexts();
     void cardLookInsideATable();
     void addOperatorAsksForTheChosenExtension();
@@ -118,6 +121,47 @@ void TestOperatorWidgets::cardButtonInTheProgramsLanguage()
     card.setPaused(false);
     QCOMPARE(button->text(), pause);
     QCoreApplication::removeTranslator(&translator);
+}
+
+// The state time on an operator card and on the user's queue panel writes
+// its days with the letter of the program's language, and the panel's mean
+// times say the unit they are shown in (minutes and seconds, not seconds).
+void TestOperatorWidgets::timesInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("stateTime");
+    QTest::addColumn<QString>("waitLabel");
+    QTest::addColumn<QString>("talkLabel");
+    QTest::newRow("italian") << QString() << "1g 1:01:31" << "T. m. di attesa (mm:ss):" << "T. m. di convers. (mm:ss):";
+    QTest::newRow("english") << "english" << "1d 1:01:31" << "Avg. wait (mm:ss):" << "Avg. talk (mm:ss):";
+    QTest::newRow("spanish") << "spanish" << "1d 1:01:31" << "T. medio de espera (mm:ss):"
+                             << "T. medio de conv. (mm:ss):";
+}
+
+void TestOperatorWidgets::timesInTheProgramsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, stateTime);
+    QFETCH(QString, waitLabel);
+    QFETCH(QString, talkLabel);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    const qulonglong age = 90091000ull;
+    QCOMPARE(pauseAgeText(age), stateTime);
+    wdgOperatorInfo card(201, 3);
+    card.setPaused(true, age);
+    QCOMPARE(card.findChild<QLabel *>(QStringLiteral("lblStateTime"))->text(), stateTime);
+
+    wdgQueueStats panel(QStringLiteral("Vendite"), QStringLiteral("201"), QStringLiteral("queue_3"));
+    panel.setPaused(true, age);
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("lblStateTime"))->text(), stateTime);
+    panel.setMWT(QStringLiteral("02:50"));
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("lblMHT"))->text(), waitLabel);
+    QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("lblMCT"))->text(), talkLabel);
 }
 
 void TestOperatorWidgets::cardStopwatchRestartsOnlyOnChange()

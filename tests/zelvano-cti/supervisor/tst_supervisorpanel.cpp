@@ -920,10 +920,18 @@ void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("countsTip");
-    QTest::newRow("italian") << QString() << "Operatori" << "Operatori Disponibili/Occupati/In pausa/Non registrati";
-    QTest::newRow("english") << "english" << "Agents" << "Agents available/busy/paused/not registered";
+    QTest::addColumn<QString>("removeEntry");
+    QTest::addColumn<QString>("addEntry");
+    QTest::newRow("italian") << QString() << "Operatori" << "Operatori Disponibili/Occupati/In pausa/Non registrati"
+                             << "Rimuovi Reception (201) dalla coda \"Assistenza\""
+                             << "Aggiungi Reception (201) alla coda \"Vendite\"";
+    QTest::newRow("english") << "english" << "Agents" << "Agents available/busy/paused/not registered"
+                             << "Remove Reception (201) from queue \"Assistenza\""
+                             << "Add Reception (201) to queue \"Vendite\"";
     QTest::newRow("spanish") << "spanish" << "Operadores"
-                             << "Operadores disponibles/ocupados/en pausa/no registrados";
+                             << "Operadores disponibles/ocupados/en pausa/no registrados"
+                             << "Quitar Reception (201) de la cola \"Assistenza\""
+                             << QStringLiteral("Añadir Reception (201) a la cola \"Vendite\"");
 }
 
 void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
@@ -931,6 +939,8 @@ void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
     QFETCH(QString, language);
     QFETCH(QString, header);
     QFETCH(QString, countsTip);
+    QFETCH(QString, removeEntry);
+    QFETCH(QString, addEntry);
     QTranslator translator;
     if (!language.isEmpty()) {
         QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
@@ -945,6 +955,22 @@ void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
     QCOMPARE(headers(operators()).mid(0, 2), (QStringList {header, QStringLiteral("T")}));
     // The counts' tooltip names them in the same language.
     QCOMPARE(queues()->item(3, 0)->toolTip(), countsTip);
+    // So do the operator menu's entries (closed without choosing).
+    const auto menuAt = [this](int row, int column) {
+        operators()->setCurrentCell(row, column);
+        QStringList shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    shown << action->text();
+                menu->close();
+            }
+        });
+        QMetaObject::invokeMethod(m_panel.get(), "ops_cxtMenu", Q_ARG(QPoint, QPoint()));
+        return shown;
+    };
+    QCOMPARE(menuAt(0, 3), QStringList {removeEntry});
+    QCOMPARE(menuAt(0, 2), QStringList {addEntry});
     QCoreApplication::removeTranslator(&translator);
 }
 

@@ -1408,6 +1408,14 @@ The phone needs firmware version 8.7.3 or later.
 <context>
     <name>ZspMainWidget</name>
     <message>
+        <source>Rimuovi %1 dalla coda &quot;%2&quot;</source>
+        <translation>Remove %1 from queue &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Aggiungi %1 alla coda &quot;%2&quot;</source>
+        <translation>Add %1 to queue &quot;%2&quot;</translation>
+    </message>
+    <message>
         <source>Utenti in coda</source>
         <translation>Callers in queue</translation>
     </message>
@@ -1579,6 +1587,14 @@ The phone needs firmware version 8.7.3 or later.
     <message>
         <source>Riattiva</source>
         <translation>Resume</translation>
+    </message>
+</context>
+<context>
+    <name>pauseAgeText</name>
+    <message>
+        <source>%1g %2</source>
+        <comment>days, then hours:minutes:seconds</comment>
+        <translation>%1d %2</translation>
     </message>
 </context>
 <context>
@@ -1968,12 +1984,12 @@ QLabel
         <translation>Handled calls:</translation>
     </message>
     <message>
-        <source>T. m. di attesa (sec):</source>
-        <translation>Avg. wait (s):</translation>
+        <source>T. m. di attesa (mm:ss):</source>
+        <translation>Avg. wait (mm:ss):</translation>
     </message>
     <message>
-        <source>T. m. di convers. (sec):</source>
-        <translation>Avg. talk (s):</translation>
+        <source>T. m. di convers. (mm:ss):</source>
+        <translation>Avg. talk (mm:ss):</translation>
     </message>
     <message>
         <source>Ultima chiamata:</source>

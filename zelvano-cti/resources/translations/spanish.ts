@@ -1408,6 +1408,14 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
 <context>
     <name>ZspMainWidget</name>
     <message>
+        <source>Rimuovi %1 dalla coda &quot;%2&quot;</source>
+        <translation>Quitar %1 de la cola &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Aggiungi %1 alla coda &quot;%2&quot;</source>
+        <translation>Añadir %1 a la cola &quot;%2&quot;</translation>
+    </message>
+    <message>
         <source>Utenti in coda</source>
         <translation>Usuarios en cola</translation>
     </message>
@@ -1579,6 +1587,14 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
     <message>
         <source>Riattiva</source>
         <translation>Reactivar</translation>
+    </message>
+</context>
+<context>
+    <name>pauseAgeText</name>
+    <message>
+        <source>%1g %2</source>
+        <comment>days, then hours:minutes:seconds</comment>
+        <translation>%1d %2</translation>
     </message>
 </context>
 <context>
@@ -1968,12 +1984,12 @@ QLabel
         <translation>Llamadas atendidas:</translation>
     </message>
     <message>
-        <source>T. m. di attesa (sec):</source>
-        <translation>T. medio de espera (s):</translation>
+        <source>T. m. di attesa (mm:ss):</source>
+        <translation>T. medio de espera (mm:ss):</translation>
     </message>
     <message>
-        <source>T. m. di convers. (sec):</source>
-        <translation>T. medio de conv. (s):</translation>
+        <source>T. m. di convers. (mm:ss):</source>
+        <translation>T. medio de conv. (mm:ss):</translation>
     </message>
     <message>
         <source>Ultima chiamata:</source>
