@@ -2,6 +2,7 @@
 
 #include "mainwindow/cticallinfo.h"
 #include "mainwindow/dlgzphone.h"
+#include "mainwindow/windowplacement.h"
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/callsresources.h"
@@ -31,6 +32,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 
@@ -189,6 +191,11 @@ void ZPGui::setupGuiLayout()
     m_supervisorPanel->setMinimumSize(1280, 900);
     m_supervisorPanel->updateLogoFile(QStringLiteral(":/images/zelvano-pbx-CCenter.png"));
 
+    // The size the user left the window at; the slim layout keeps it for
+    // the way back to the extended one.
+    const QSize storedSize = m_settingsDialog->getWindowSize();
+    if (storedSize.width() > 0 && storedSize.height() > 0)
+        resize(storedSize);
     if (m_settingsDialog->isSlimMode())
         onSlimModeSelected();
     else
@@ -286,17 +293,17 @@ void ZPGui::setupGuiLayout()
 
 void ZPGui::placeWindow()
 {
-    const QPoint stored = m_settingsDialog->getWindowPos();
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (stored.x() > area.width() || stored.y() > area.height()) {
-        const int centreX = (area.left() + area.right()) / 2;
-        const int centreY = (area.top() + area.bottom()) / 2;
-        QRect frame = frameGeometry();
-        frame.moveCenter(QPoint(centreX, centreY));
-        move(frame.topLeft());
-    } else {
-        move(stored);
-    }
+    // The stored place is the client area's corner: the frame around it is
+    // the window manager's and is not known before the window is mapped.
+    QList<QRect> areas;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        areas.append(screen->availableGeometry());
+    const int framed = geometry().top() - frameGeometry().top();
+    const int titleHeight = framed > 0 ? framed : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    setGeometry(WindowPlacement::place(QRect(m_settingsDialog->getWindowPos(), size()),
+                                       minimumSize().expandedTo(minimumSizeHint()), titleHeight, areas,
+                                       QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 void ZPGui::showOrHideLater(int delayMs)

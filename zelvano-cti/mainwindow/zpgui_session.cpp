@@ -440,6 +440,13 @@ void ZPGui::closeApplication(bool isRestartRequired)
     m_closing = true;
     // No automatic login may start once the program is on its way out.
     m_reconnectTimer->stop();
+    // Where the user left the window, taken before it leaves the screen: the
+    // client area (the window manager's frame is put around it again at the
+    // next start), the size it has when not maximised, and in slim mode the
+    // size of the extended layout, since the slim one always fits itself.
+    const QRect normal = (isMaximized() || isFullScreen()) && normalGeometry().isValid() ? normalGeometry()
+                                                                                         : geometry();
+    const QSize keptSize = m_slimMode && m_extendedSize.isValid() ? m_extendedSize : normal.size();
     hide();
     showMinimized();
     m_settingsDialog->disconnect();
@@ -469,8 +476,8 @@ void ZPGui::closeApplication(bool isRestartRequired)
 
     m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
-    m_settingsDialog->setWindowSize(width(), height());
-    m_settingsDialog->setWindowPos(x(), y());
+    m_settingsDialog->setWindowSize(keptSize.width(), keptSize.height());
+    m_settingsDialog->setWindowPos(normal.x(), normal.y());
     if (m_clientMode != CtiOnly)
         m_settingsDialog->saveTabStates(tvFavourites->header()->saveState(), tvExtensions->header()->saveState(),
                                         tvContacts->header()->saveState(), tvCdr->header()->saveState());

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,8 @@ public:
     QPoint getWindowPos() const;
     void setWindowPos(int x, int y);
     void setWindowSize(int width, int height);
+    // The size the window had at the last quit (0 x 0 when none is stored).
+    QSize getWindowSize() const;
     bool isSlimMode() const;
     void setSlimMode(bool on);
     bool isKeypadVisible() const;

@@ -244,6 +244,11 @@ void ZSettingsDialog::setWindowSize(int width, int height)
     m_winHeight = height;
 }
 
+QSize ZSettingsDialog::getWindowSize() const
+{
+    return QSize(m_winWidth, m_winHeight);
+}
+
 bool ZSettingsDialog::isSlimMode() const
 {
     return m_slimMode != 0;

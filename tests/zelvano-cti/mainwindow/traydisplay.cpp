@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QVector>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -74,6 +76,7 @@ void stop(pid_t &pid)
 
 TrayDisplay::~TrayDisplay()
 {
+    stopWindowManager();
     stopTray();
     stop(m_server);
 }
@@ -136,4 +139,57 @@ bool TrayDisplay::startTray()
 void TrayDisplay::stopTray()
 {
     stop(m_tray);
+}
+
+bool TrayDisplay::startWindowManager()
+{
+    if (m_windowManager > 0)
+        return true;
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        return false;
+    m_windowManager = spawn({"openbox", "--replace", "--sm-disable"}, m_display, -1);
+    return m_windowManager > 0;
+}
+
+void TrayDisplay::stopWindowManager()
+{
+    stop(m_windowManager);
+}
+
+TrayDisplay::Frame TrayDisplay::frameOf(quint64 window) const
+{
+    Frame result;
+    xcb_connection_t *x = xcb_connect(m_display.constData(), nullptr);
+    if (xcb_connection_has_error(x)) {
+        xcb_disconnect(x);
+        return result;
+    }
+    // Up the tree to the child of the root window: the frame, or the window
+    // itself when nothing framed it.
+    xcb_window_t top = xcb_window_t(window);
+    xcb_window_t root = XCB_NONE;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr);
+        if (!tree)
+            break;
+        root = tree->root;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (parent == root || parent == XCB_NONE)
+            break;
+        top = parent;
+    }
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(x, xcb_get_geometry(x, top), nullptr);
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, xcb_window_t(window), root, 0, 0), nullptr);
+    if (geometry && origin && top != xcb_window_t(window)) {
+        result.frame = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                             geometry->height + 2 * geometry->border_width);
+    }
+    if (origin)
+        result.client = QPoint(origin->dst_x, origin->dst_y);
+    free(geometry);
+    free(origin);
+    xcb_disconnect(x);
+    return result;
 }

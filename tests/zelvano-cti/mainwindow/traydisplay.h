@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <sys/types.h>
@@ -8,6 +10,8 @@
 // An X server of the test's own (Xvfb on a display it picks itself, so tests
 // run side by side) with a system tray host (trayer) that the test starts
 // and stops: the tray icon is embedded the way a desktop panel embeds it.
+// A window manager (openbox) can be started too, where a test needs windows
+// framed with a title bar as on a desktop.
 // The server has to run before the application object is made, since the
 // platform connects to the display at start.
 class TrayDisplay
@@ -26,6 +30,20 @@ public:
     // Starts or stops the tray host on the display.
     bool startTray();
     void stopTray();
+    // Starts the window manager unless it runs (false when openbox is
+    // missing), or stops it.
+    bool startWindowManager();
+    void stopWindowManager();
+
+    // The window manager's frame around a top-level window and the window's
+    // own place, as the X server has them (Qt learns the frame's size at its
+    // own pace); an empty frame while the window is not framed.
+    struct Frame
+    {
+        QRect frame;
+        QPoint client;
+    };
+    Frame frameOf(quint64 window) const;
 
     QByteArray display() const { return m_display; }
     QString reason() const { return m_reason; }
@@ -33,6 +51,7 @@ public:
 private:
     pid_t m_server = -1;
     pid_t m_tray = -1;
+    pid_t m_windowManager = -1;
     QByteArray m_display;
     QString m_reason;
 };

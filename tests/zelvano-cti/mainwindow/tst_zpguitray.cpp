@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -86,10 +87,19 @@ private slots:
     void hiddenToTheTrayMessageInEveryLanguage_data();
     void hiddenToTheTrayMessageInEveryLanguage();
     void trayActivationRestoresTheWindow();
+    void sizeAndPlaceKeptAcrossQuits();
+    void placeOffEveryScreenComesBack_data();
+    void placeOffEveryScreenComesBack();
     void withoutTrayCloseMinimises();
 
 private:
     bool startLoggedIn(int language = 0);
+    // The window, once the window manager has put its frame around it.
+    bool startFramed();
+    // Starts the window manager unless it runs; true once it frames windows.
+    bool startWindowManager();
+    // The client rectangle stored in the settings file.
+    QRect storedGeometry() const;
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
 
     TrayDisplay *m_display;
@@ -346,9 +356,94 @@ void TestZPGuiTray::trayActivationRestoresTheWindow()
     QVERIFY(!m_gui->isMinimized());
 }
 
+bool TestZPGuiTray::startWindowManager()
+{
+    if (!m_display->startWindowManager())
+        return false;
+    QWidget probe;
+    probe.show();
+    return QTest::qWaitFor([this, &probe] { return !m_display->frameOf(probe.winId()).frame.isEmpty(); }, 10000);
+}
+
+bool TestZPGuiTray::startFramed()
+{
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    if (!QTest::qWaitForWindowExposed(m_gui.get()))
+        return false;
+    // Framed: the title bar lies above the client area.
+    return QTest::qWaitFor(
+        [this] {
+            const TrayDisplay::Frame framed = m_display->frameOf(m_gui->winId());
+            return !framed.frame.isEmpty() && framed.frame.top() < framed.client.y();
+        },
+        5000);
+}
+
+QRect TestZPGuiTray::storedGeometry() const
+{
+    QSettings file(m_env->home.zctiIni(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("GUI"));
+    return QRect(file.value(QStringLiteral("x")).toInt(), file.value(QStringLiteral("y")).toInt(),
+                 file.value(QStringLiteral("width")).toInt(), file.value(QStringLiteral("height")).toInt());
+}
+
+// A window the user made larger and moved opens as it was left, start after
+// start, with the window manager's frame around it: the size was not
+// restored, and the frame's corner was stored and restored as the client
+// area's, so every start raised the window by the title bar's height until
+// the title bar was above the screen.
+void TestZPGuiTray::sizeAndPlaceKeptAcrossQuits()
+{
+    // The window manager stays for the tests that follow (starting it again
+    // and again is slow).
+    QVERIFY2(startWindowManager(), "openbox is not installed or does not frame windows");
+    m_env->writeSettings(0);
+    QVERIFY(startFramed());
+    const QRect chosen(120, 90, 700, 800);
+    m_gui->setGeometry(chosen);
+    QTRY_COMPARE(m_display->frameOf(m_gui->winId()).client, chosen.topLeft());
+    const QRect frame = m_display->frameOf(m_gui->winId()).frame;
+    QCOMPARE(m_gui->size(), chosen.size());
+    for (int start = 0; start < 3; ++start) {
+        m_gui->quitWithoutAsking();
+        m_gui.reset();
+        QCOMPARE(storedGeometry(), chosen);
+        QVERIFY(startFramed());
+        QTRY_COMPARE(m_display->frameOf(m_gui->winId()).client, chosen.topLeft());
+        QCOMPARE(m_display->frameOf(m_gui->winId()).frame, frame);
+        QCOMPARE(m_gui->size(), chosen.size());
+    }
+}
+
+void TestZPGuiTray::placeOffEveryScreenComesBack_data()
+{
+    QTest::addColumn<QByteArray>("place");
+    QTest::newRow("title bar above the screen") << QByteArray("x=100\ny=-60\n");
+    QTest::newRow("left of the screen") << QByteArray("x=-2000\ny=100\n");
+    QTest::newRow("right of the screen") << QByteArray("x=1280\ny=100\n");
+    QTest::newRow("below the screen") << QByteArray("x=100\ny=1500\n");
+}
+
+// Stored where no screen is (a screen unplugged, or the title bar raised
+// above the screen by earlier starts), the window opens in the middle of
+// the screen with its title bar on it.
+void TestZPGuiTray::placeOffEveryScreenComesBack()
+{
+    QFETCH(QByteArray, place);
+    QVERIFY2(startWindowManager(), "openbox is not installed or does not frame windows");
+    m_env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n[GUI]\nwidth=600\nheight=700\n" + place);
+    QVERIFY(startFramed());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(m_gui->size(), QSize(600, 700));
+    const int centre = area.left() + (area.width() - 600) / 2;
+    QTRY_VERIFY(qAbs(m_display->frameOf(m_gui->winId()).client.x() - centre) <= 1);
+    QVERIFY(area.contains(m_display->frameOf(m_gui->winId()).frame));
+}
+
 void TestZPGuiTray::withoutTrayCloseMinimises()
 {
-    // Runs last: the tray host goes away for good.
+    // Runs last: the tray host goes away for good, the window manager too.
+    m_display->stopWindowManager();
     m_display->stopTray();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     QVERIFY(startLoggedIn());

@@ -2,6 +2,7 @@
 #include "zpguitestaccess.h"
 
 #include "mainwindow/dlgzphone.h"
+#include "mainwindow/windowplacement.h"
 #include "zctilib.h"
 #include "mainwindow/zpgui.h"
 
@@ -62,6 +63,8 @@ private slots:
     void forwardDialogAcceptsDialStringsOnly();
     void windowPlacement_data();
     void windowPlacement();
+    void placementRules_data();
+    void placementRules();
     void callLogDatesAndCompleter();
     void loaderAnimatesOnlyWhileOnScreen();
     void languageWithoutTranslationInstallsNothing();
@@ -623,7 +626,8 @@ void TestZPGuiViews::windowPlacement_data()
     QTest::addColumn<int>("y");
     QTest::addColumn<bool>("centred");
     QTest::newRow("inside") << 30 << 40 << false;
-    QTest::newRow("x at the width") << area.width() << 40 << false;
+    // The window would start right of the screen's last column.
+    QTest::newRow("x at the width") << area.width() << 40 << true;
     QTest::newRow("x beyond the width") << area.width() + 1 << 40 << true;
     QTest::newRow("y beyond the height") << 30 << area.height() + 1 << true;
 }
@@ -633,14 +637,62 @@ void TestZPGuiViews::windowPlacement()
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(bool, centred);
-    build(0, QStringLiteral("x=%1\ny=%2\n").arg(x).arg(y).toLatin1().replace("x=10\ny=10\n", ""));
+    // A size that fits the test screen; the stored place is the client
+    // area's.
+    build(0, QStringLiteral("x=%1\ny=%2\nwidth=500\nheight=450\n").arg(x).arg(y).toLatin1());
     if (centred) {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(qAbs(m_gui->frameGeometry().center().x() - area.center().x()) <= 1);
         QVERIFY(qAbs(m_gui->frameGeometry().center().y() - area.center().y()) <= 1);
     } else {
-        QCOMPARE(m_gui->pos(), QPoint(x, y));
+        QCOMPARE(m_gui->geometry().topLeft(), QPoint(x, y));
     }
+}
+
+// The rules alone, on screens of a size users have: a 1366 x 768 screen
+// with a 40-pixel panel at the bottom, and a second screen left of it.
+void TestZPGuiViews::placementRules_data()
+{
+    const QRect primary(0, 0, 1366, 728);
+    const QRect left(-1280, 0, 1280, 1024);
+    const QList<QRect> one {primary};
+    const QList<QRect> two {primary, left};
+    const QSize small(477, 600);
+    const QRect centred(333, 64, 700, 600);
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("inside stays") << QRect(100, 60, 700, 600) << small << one << QRect(100, 60, 700, 600);
+    QTest::newRow("title bar at the top edge stays") << QRect(100, 8, 700, 600) << small << one
+                                                     << QRect(100, 8, 700, 600);
+    QTest::newRow("title bar cut by the top edge") << QRect(100, 7, 700, 600) << small << one << centred;
+    QTest::newRow("title bar above the screen") << QRect(100, -20, 700, 600) << small << one << centred;
+    QTest::newRow("x at the width") << QRect(1366, 60, 700, 600) << small << one << centred;
+    QTest::newRow("y beyond the height") << QRect(100, 729, 700, 600) << small << one << centred;
+    QTest::newRow("left of every screen") << QRect(-2000, 60, 700, 600) << small << one << centred;
+    QTest::newRow("partly off the left edge stays") << QRect(-300, 60, 700, 600) << small << one
+                                                    << QRect(-300, 60, 700, 600);
+    QTest::newRow("50 pixels of the title bar on the screen") << QRect(-650, 60, 700, 600) << small << one
+                                                              << centred;
+    QTest::newRow("on a second screen at the left stays") << QRect(-1000, 100, 700, 600) << small << two
+                                                          << QRect(-1000, 100, 700, 600);
+    QTest::newRow("left screen unplugged") << QRect(-1000, 100, 700, 600) << small << one << centred;
+    QTest::newRow("larger than the screen fits it") << QRect(0, 30, 1900, 1200) << small << one
+                                                    << QRect(0, 20, 1366, 708);
+    QTest::newRow("larger than the screen and off it") << QRect(5000, 0, 1900, 1200) << small << one
+                                                       << QRect(0, 20, 1366, 708);
+    QTest::newRow("no smaller than its minimum") << QRect(50, 30, 700, 800) << QSize(477, 760) << one
+                                                 << QRect(50, 20, 700, 760);
+}
+
+void TestZPGuiViews::placementRules()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QSize, minimum);
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QRect, expected);
+    QCOMPARE(WindowPlacement::place(stored, minimum, 20, areas, areas.first()), expected);
 }
 
 void TestZPGuiViews::callLogDatesAndCompleter()

@@ -1,0 +1,58 @@
+#include "mainwindow/windowplacement.h"
+
+#include <QtGlobal>
+
+bool WindowPlacement::isReachable(const QRect &client, int titleHeight, const QList<QRect> &areas)
+{
+    const int gripY = client.top() - qMin(titleHeight, int(MinGripHeight));
+    const int needed = qMin(client.width(), int(MinGripWidth));
+    for (const QRect &area : areas) {
+        if (gripY < area.top() || gripY > area.bottom())
+            continue;
+        const int left = qMax(client.left(), area.left());
+        const int right = qMin(client.right(), area.right());
+        if (right - left + 1 >= needed)
+            return true;
+    }
+    return false;
+}
+
+QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titleHeight,
+                             const QList<QRect> &areas, const QRect &primary)
+{
+    // A window larger than the screen it opens on (one stored on a larger
+    // screen) is made to fit, as far as its own minimum allows.
+    const auto fitInto = [&minimum, titleHeight](QRect client, const QRect &area) {
+        const int width = qMax(qMin(client.width(), area.width()), minimum.width());
+        const int height = qMax(qMin(client.height(), area.height() - titleHeight), minimum.height());
+        if (width < client.width()) {
+            client.setWidth(width);
+            client.moveLeft(area.left());
+        }
+        if (height < client.height()) {
+            client.setHeight(height);
+            client.moveTop(area.top() + titleHeight);
+        }
+        return client;
+    };
+
+    // The place of a window beyond the primary screen's free area, or on no
+    // screen at all, is not the user's to find again: the window opens in
+    // the middle of the primary screen.
+    const bool beyondPrimary = stored.x() > primary.width() || stored.y() > primary.height();
+    if (beyondPrimary || !isReachable(stored, titleHeight, areas)) {
+        QRect client = fitInto(stored, primary);
+        // Centres as the integer half of the sum of the two edges.
+        const int centreX = (primary.left() + primary.right()) / 2;
+        const int centreY = (primary.top() + primary.bottom()) / 2;
+        client.moveCenter(QPoint(centreX, centreY));
+        if (client.top() - titleHeight < primary.top())
+            client.moveTop(primary.top() + titleHeight);
+        return client;
+    }
+    for (const QRect &area : areas) {
+        if (isReachable(stored, titleHeight, {area}))
+            return fitInto(stored, area);
+    }
+    return stored;
+}
