@@ -9,6 +9,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -20,6 +21,14 @@ const unsigned kRingMs = 2000;
 const unsigned kPreloadUs = 20000;
 const unsigned kMaxBufferUs = 200000;
 const unsigned kSkipQuantumUs = 150;
+// A sound server may hand a source's audio over in blocks: one whose latency
+// is fixed at two seconds delivers two seconds at once, every two seconds.
+// The ring then stands far above the limit right after each block and runs
+// down to its margin before the next one; that is the source's own latency,
+// not an excess, and dropping samples from it breaks the sound at every
+// block. An excess is a level that stays above the limit: the lowest level
+// over a window longer than such blocks.
+const uint64_t kExcessWindowUs = 5000000;
 
 // Shared by every capture device: one skipping phase drains whichever ring
 // overflowed, and one counter spaces out the buffer-level reports.
@@ -195,6 +204,13 @@ void AudioReaderThread::setDejitterDefaults()
     MinBufferUsecs = kPreloadUs;
     m_maxBuffer = kMaxBufferUs;
     setSkipQuantumUsecs(kSkipQuantumUs);
+    restartExcessWindow();
+}
+
+void AudioReaderThread::restartExcessWindow()
+{
+    m_lowestBufferedUs = UINT64_MAX;
+    m_excessWindowUs = 0;
 }
 
 void AudioReaderThread::run()
@@ -261,7 +277,16 @@ void AudioReaderThread::fillRing(bool delivered)
     }
 
     buffered = m_ring->getBufferedUs();
-    if (buffered > m_maxBuffer || s_skipping.load()) {
+    bool excess = false;
+    if (delivered) {
+        m_lowestBufferedUs = std::min(m_lowestBufferedUs, buffered);
+        m_excessWindowUs += m_packetTime;
+        if (m_excessWindowUs >= kExcessWindowUs) {
+            excess = m_lowestBufferedUs > m_maxBuffer;
+            restartExcessWindow();
+        }
+    }
+    if (excess || s_skipping.load()) {
         if (!s_skipping.exchange(true)) {
             qDebug("-------------->>>>>Ring of %s: too much data in the ring. Starting skipping phase.",
                    qPrintable(m_name));

@@ -5,11 +5,12 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <cstdint>
 
 // Sound-card capture: reads a packet from a blocking PortAudio input stream
-// whenever the stream holds one and feeds its ring, which it keeps between
-// 20 and 200 ms of audio so that the devices reading it neither starve nor
-// fall behind.
+// whenever the stream holds one and feeds its ring, which it keeps from 20 ms
+// of audio on so that the devices reading it do not starve; a level that
+// stays above 200 ms is drained so that they do not fall behind.
 class AudioReaderThread : public VirtualInputDevice
 {
     Q_OBJECT
@@ -44,10 +45,13 @@ protected:
     uint32_t msUntilNextStep() const override;
     // Frames of one packet at the stream's rate.
     unsigned long framesPerPacket() const;
-    // Preload 20 ms, drain above 200 ms by one sample at a time.
+    // Preload 20 ms, drain a level that stays above 200 ms by one sample at
+    // a time.
     void setDejitterDefaults();
 
 private:
+    void restartExcessWindow();
+
     std::atomic<bool> m_streamOpen{false};
     PaStream* m_stream = nullptr;
     int32_t m_deviceIndex;
@@ -55,4 +59,8 @@ private:
     int32_t m_sampleWidth = 0;
     int32_t m_channels = 0;
     bool m_deviceFound = false;
+    // The lowest level of the ring after a delivered packet, over the audio
+    // delivered since the window started.
+    uint64_t m_lowestBufferedUs = UINT64_MAX;
+    uint64_t m_excessWindowUs = 0;
 };

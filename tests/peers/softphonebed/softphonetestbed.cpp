@@ -144,6 +144,11 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
                                    registered ? QStringLiteral("60") : QStringLiteral("0"), answerMode));
     for (const QString &line : BaresipControl::configLines(QLatin1String(kBaresipIp), 4444))
         m_baresip->addConfigLine(line);
+    if (m_recordHeard) {
+        QDir().mkpath(m_dir.filePath(QStringLiteral("heard")));
+        m_baresip->addConfigLine(QStringLiteral("module sndfile.so"));
+        m_baresip->addConfigLine(QStringLiteral("snd_path ") + m_dir.filePath(QStringLiteral("heard")));
+    }
     m_control = std::make_unique<BaresipControl>();
     if (!m_baresip->start({}, 60) || !m_control->connectTo(QLatin1String(kBaresipIp), 4444, 5000)) {
         m_reason = m_baresip->output();
@@ -155,6 +160,13 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
     if (!found)
         m_reason = QStringLiteral("baresip did not register");
     return found;
+}
+
+QString Bed::baresipHeardFile() const
+{
+    const QDir dir(m_dir.filePath(QStringLiteral("heard")));
+    const QStringList files = dir.entryList({QStringLiteral("*dec*.wav")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : dir.filePath(files.first());
 }
 
 void Bed::stopBaresip()

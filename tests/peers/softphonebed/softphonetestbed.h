@@ -59,6 +59,10 @@ public:
     bool startBaresip(bool registered, const QString &answerMode = QStringLiteral("manual"),
                       const QString &displayName = QString());
     BaresipControl *control() const { return m_control.get(); }
+    // From the next start on, baresip keeps what it hears of each call as a
+    // WAV file; the latest one, or empty text.
+    void recordWhatBaresipHears(bool record) { m_recordHeard = record; }
+    QString baresipHeardFile() const;
     void stopBaresip();
     QString diagnostics() const;
     QString dir() const;
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<SipPeers::Baresip> m_baresip;
     std::unique_ptr<BaresipControl> m_control;
     QString m_reason;
+    bool m_recordHeard = false;
 };
 
 // The engine's device connections: for each output device id, the names of

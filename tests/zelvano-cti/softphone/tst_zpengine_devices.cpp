@@ -8,11 +8,66 @@
 #include "sippeers.h"
 #include "softphonecase.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+
+#include <cmath>
 
 using namespace SoftphoneTestBed;
 
 namespace {
+
+// A PulseAudio sine source made the default source for the lifetime of the
+// object: a steady tone as the microphone. Its latency is fixed at two
+// seconds, so the server hands its audio over two seconds at a time.
+class ToneMicrophone
+{
+public:
+    ToneMicrophone()
+    {
+        QProcess load;
+        load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                             QStringLiteral("source_name=tone"), QStringLiteral("frequency=1000")});
+        if (!load.waitForFinished(5000) || load.exitCode() != 0)
+            return;
+        m_module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+        m_ready = QProcess::execute(QStringLiteral("pactl"),
+                                    {QStringLiteral("set-default-source"), QStringLiteral("tone")})
+            == 0;
+    }
+    ~ToneMicrophone()
+    {
+        QProcess::execute(QStringLiteral("pactl"),
+                          {QStringLiteral("set-default-source"), QStringLiteral("nullsink.monitor")});
+        if (!m_module.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
+    }
+    bool isReady() const { return m_ready; }
+
+private:
+    QString m_module;
+    bool m_ready = false;
+};
+
+// The first channel of a 16-bit PCM WAV file, and its rate.
+std::vector<int> wavSamples(const QString &path, int *rate)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const int data = bytes.indexOf("data");
+    if (bytes.size() < 44 || data < 0)
+        return {};
+    auto le16 = [&](int at) { return int(qint16(quint16(uchar(bytes[at])) | quint16(uchar(bytes[at + 1])) << 8)); };
+    const int channels = le16(22);
+    *rate = int(quint32(uchar(bytes[24])) | quint32(uchar(bytes[25])) << 8 | quint32(uchar(bytes[26])) << 16);
+    std::vector<int> samples;
+    for (int at = data + 8; at + 2 * channels <= bytes.size(); at += 2 * channels)
+        samples.push_back(le16(at));
+    return samples;
+}
 
 int idOf(const QList<ZAudioDevice *> &devices, const QString &longName)
 {
@@ -39,6 +94,7 @@ private slots:
     void partialDeviceChangeKeepsTheCallsAudio();
     void heldCallEndingLeavesTheActiveCallRouted();
     void unknownDeviceOnALaterRunKeepsThePreviousOne();
+    void microphoneToneReachesTheFarEndWhole();
 };
 
 void TestZPEngineDevices::initTestCase()
@@ -216,6 +272,55 @@ void TestZPEngineDevices::unknownDeviceOnALaterRunKeepsThePreviousOne()
     QCOMPARE(m_engine->ringDeviceId(), ring);
     QCOMPARE(m_notices->count(), 0);
     QCOMPARE(m_errors->count(), 0);
+}
+
+// A steady tone as the microphone, through the engine, G.711 and RTP to
+// baresip, which keeps what it decodes: the tone arrives whole, without a
+// dropped sample or a silent packet. (The tone's source hands its audio over
+// two seconds at a time, and its first block fills the capture ring far
+// above its usual level.)
+void TestZPEngineDevices::microphoneToneReachesTheFarEndWhole()
+{
+    ToneMicrophone tone;
+    QVERIFY(tone.isReady());
+    m_bed->recordWhatBaresipHears(true);
+    QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
+    m_bed->recordWhatBaresipHears(false);
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    QTest::qWait(2000);
+    m_engine->hangupAudioCall(line);
+    QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
+    m_bed->stopBaresip();
+
+    int rate = 0;
+    const std::vector<int> heard = wavSamples(m_bed->baresipHeardFile(), &rate);
+    QVERIFY2(rate > 0 && !heard.empty(), qPrintable(m_bed->baresipHeardFile()));
+    double peak = 0;
+    for (const int sample : heard)
+        peak = std::max(peak, double(std::abs(sample)));
+    QVERIFY2(peak > 3000, qPrintable(QString::number(peak)));
+    size_t first = 0;
+    while (first < heard.size() && std::abs(heard[first]) < peak / 2)
+        ++first;
+    // From the first packet of tone on, for a second and a half: the
+    // source's next block is due about two seconds after the first.
+    const size_t packet = size_t(rate / 50);
+    const size_t from = first + packet;
+    const size_t to = from + size_t(rate) * 3 / 2;
+    QVERIFY2(to + 1 < heard.size(), qPrintable(QStringLiteral("%1 samples of %2 Hz, tone from %3")
+                                                    .arg(heard.size()).arg(rate).arg(first)));
+    // A steady sine obeys x[n-1] + x[n+1] = 2 cos(w) x[n] (G.711 adds a few
+    // per cent of noise); a dropped sample or a silent packet breaks it.
+    const double twoCos = 2 * std::cos(2 * M_PI * 1000 / rate);
+    QStringList breaks;
+    for (size_t i = from; i < to; ++i) {
+        const double residual = heard[i - 1] + heard[i + 1] - twoCos * heard[i];
+        if (std::fabs(residual) > peak * 0.2)
+            breaks << QString::number(double(i - first) / rate, 'f', 4);
+    }
+    QVERIFY2(breaks.isEmpty(), qPrintable(QStringLiteral("breaks at (s after the first tone): ")
+                                          + breaks.mid(0, 20).join(' ')));
 }
 
 int main(int argc, char **argv)

@@ -192,6 +192,8 @@ private slots:
     void defaultFormatIsLogged();
     void capturePreload();
     void captureSkippingPhase();
+    void captureDeliveryPatterns_data();
+    void captureDeliveryPatterns();
     void openErrors_data();
     void openErrors();
     void captureStreamLifecycle();
@@ -199,6 +201,7 @@ private slots:
     void pausedPlaybackKeepsPace();
     void toneRoundTrip_data();
     void toneRoundTrip();
+    void captureFromBlockSource();
 
 private:
     void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out);
@@ -364,7 +367,14 @@ void TestSoundDevices::captureSkippingPhase()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(ring->append(reinterpret_cast<const uint8_t*>(hundredMs.constData()), 100000), 0);
 
-    // Above 200 ms one sample goes on 99 packets of every 100.
+    // A level above 200 ms is no excess as long as it may be a block of
+    // audio the sound server handed over at once: nothing goes while the
+    // level has not stayed above the limit for five seconds of audio.
+    for (int i = 0; i < 249; ++i)
+        capture.cycle(true);
+    QCOMPARE(ring->getBufferedUs(), uint64_t(300000));
+
+    // Then one sample goes on 99 packets of every 100.
     QTest::ignoreMessage(QtDebugMsg,
                          "-------------->>>>>Ring of skip: too much data in the ring. Starting skipping phase.");
     for (int i = 0; i < 100; ++i)
@@ -384,6 +394,88 @@ void TestSoundDevices::captureSkippingPhase()
     // Phase over: nothing more is dropped.
     capture.cycle(true);
     QCOMPARE(ring->getBufferedUs(), uint64_t(17500));
+}
+
+void TestSoundDevices::captureDeliveryPatterns_data()
+{
+    // How the sound server hands the audio over: packets per delivery, and
+    // audio ahead of the reader at the start (ms); whether the level stays
+    // above the limit, so that samples must go.
+    QTest::addColumn<int>("packetsPerDelivery");
+    QTest::addColumn<int>("aheadMs");
+    QTest::addColumn<bool>("drained");
+    QTest::newRow("one packet at a time") << 1 << 0 << false;
+    QTest::newRow("blocks of two seconds") << 100 << 0 << false;
+    QTest::newRow("blocks of a second, 100 ms ahead") << 50 << 100 << false;
+    QTest::newRow("one packet at a time, 300 ms ahead") << 1 << 300 << true;
+    QTest::newRow("blocks of half a second, 300 ms ahead") << 25 << 300 << true;
+}
+
+// The capture device against a reader that takes a packet every 20 ms:
+// what the reader gets is the audio the card delivered, sample for sample,
+// unless the ring stays too full for a whole window; then the skipping
+// phase brings the level down to the preload.
+void TestSoundDevices::captureDeliveryPatterns()
+{
+    QFETCH(int, packetsPerDelivery);
+    QFETCH(int, aheadMs);
+    QFETCH(bool, drained);
+    SteppedReader capture(QStringLiteral("pattern"), 999, 0, 0, 0);
+    RawAudioRBuf* ring = capture.ring();
+    capture.defaults();
+    ring->closeReadGate();
+
+    // The card's audio counts up sample by sample; the reader checks that
+    // each sample follows the one before.
+    uint32_t next = 0;
+    auto deliver = [&](int packets) {
+        for (int p = 0; p < packets; ++p) {
+            int16_t pcm[160];
+            for (int16_t& sample : pcm)
+                sample = int16_t(next++ % 30000);
+            QCOMPARE(ring->append(pcm, 20000), 0);
+            capture.cycle(true);
+        }
+    };
+    deliver(aheadMs / 20);
+    uint64_t position = 0;
+    int expected = -1;
+    int breaks = 0;
+    int reads = 0;
+    uint64_t highest = 0;
+    uint64_t lowestAtEnd = UINT64_MAX;
+    // 70 s of audio, read a packet per tick.
+    const int ticks = 3500;
+    for (int tick = 0; tick < ticks; ++tick) {
+        if (tick % packetsPerDelivery == 0)
+            deliver(packetsPerDelivery);
+        highest = std::max(highest, ring->getBufferedUs());
+        if (tick >= ticks - 100)
+            lowestAtEnd = std::min(lowestAtEnd, ring->getBufferedUs());
+        int16_t got[160];
+        if (!ring->read(got, position, 20000))
+            continue;
+        ++reads;
+        for (const int16_t sample : got) {
+            if (expected >= 0 && sample != expected)
+                ++breaks;
+            expected = (sample + 1) % 30000;
+        }
+    }
+    // Draining to the preload may let the reader miss a packet at the
+    // bottom of a block; audio as it comes is never missed.
+    QVERIFY2(reads >= ticks - (drained ? 10 : 0), qPrintable(QStringLiteral("%1 packets read").arg(reads)));
+    QVERIFY2(highest <= ring->getLengthUs(), qPrintable(QString::number(highest)));
+    if (drained) {
+        // The excess went, a sample at a time, and the phase is over.
+        QVERIFY(breaks > 0);
+        QVERIFY2(ring->getSkipOffset() >= uint64_t(aheadMs - 40) * 8,
+                 qPrintable(QStringLiteral("%1 samples dropped").arg(ring->getSkipOffset())));
+        QVERIFY2(lowestAtEnd <= 40000, qPrintable(QString::number(lowestAtEnd)));
+    } else {
+        QCOMPARE(breaks, 0);
+        QCOMPARE(ring->getSkipOffset(), uint64_t(0));
+    }
 }
 
 void TestSoundDevices::openErrors_data()
@@ -690,6 +782,88 @@ void TestSoundDevices::toneRoundTrip()
                                               .arg(bestPurity)));
     QVERIFY2(bestLevel > expected * 0.5 && bestLevel < expected * 1.5,
              qPrintable(QStringLiteral("level %1, expected about %2").arg(bestLevel).arg(expected)));
+}
+
+// A sound server source whose latency is fixed at two seconds (PulseAudio's
+// sine source) hands its audio over two seconds at a time. The recorder
+// starts once the first block is in the ring and is still working through
+// it when the next one comes: the recording must be the source's tone
+// without a break, no sample dropped for a level that is only the source's
+// own latency.
+void TestSoundDevices::captureFromBlockSource()
+{
+    if (!m_noPulse.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no sound server: ") + m_noPulse));
+    if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        QSKIP("pactl is not installed");
+    QProcess load;
+    load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                         QStringLiteral("source_name=blocks"), QStringLiteral("frequency=1000")});
+    QVERIFY(load.waitForFinished(5000) && load.exitCode() == 0);
+    const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+    struct SourceGuard {
+        QString module;
+        ~SourceGuard()
+        {
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"),
+                                                        QStringLiteral("nullsink.monitor")});
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+        }
+    } guard{module};
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"),
+                                                         QStringLiteral("blocks")}),
+             0);
+
+    const QString recordingPath = m_dir.filePath(QStringLiteral("blocks.wav"));
+    TimeTicker ticker(1);
+    ticker.start();
+    {
+        AudioReaderThread microphone(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), 0, 0, 0);
+        microphone.start();
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.isDeviceRunning(), 5000);
+        QCOMPARE(microphone.startStream(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.ring()->getBufferedUs() >= 1900000, 5000);
+        FileWriterThread recorder(recordingPath);
+        QVERIFY(DeviceWiring::connectDevices(&microphone, &recorder));
+        // The next block is due about two seconds after the first.
+        QTest::qWait(2500);
+        QCOMPARE(recorder.unregisterVid(&microphone), 0);
+        recorder.CDOPPending.store(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.CDOPPending.load(), 5000);
+        QCOMPARE(microphone.stopStream(), 0);
+        QCOMPARE(microphone.stopStream(), 0);
+        QVERIFY(microphone.wait(5000));
+        QCOMPARE(recorder.stopStream(), 0);
+        QVERIFY(recorder.wait(5000));
+    }
+    ticker.stop();
+    ticker.wait();
+
+    QFile f(recordingPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const std::vector<int> got = TestWav::samples16(f.readAll(), 44);
+    QVERIFY2(got.size() >= 2 * 8000, qPrintable(QString::number(got.size())));
+    // A steady sine obeys x[n-1] + x[n+1] = 2 cos(w) x[n]; a lost or
+    // dropped stretch, or silence cut into it, breaks that at its edges.
+    const double twoCos = 2 * std::cos(2 * M_PI * 1000 / 8000.0);
+    double peak = 0;
+    for (const int sample : got)
+        peak = std::max(peak, double(std::abs(sample)));
+    QVERIFY2(peak > 5000, qPrintable(QString::number(peak)));
+    // The recording starts with the first packet and ends with silence
+    // once the microphone is taken off: the first and the last loud packet
+    // are left out.
+    size_t end = got.size();
+    while (end > 0 && std::abs(got[end - 1]) < peak / 2)
+        --end;
+    QVERIFY2(end >= 2 * 8000, qPrintable(QStringLiteral("%1 samples of tone").arg(end)));
+    QStringList breaks;
+    for (size_t i = 160; i + 160 < end; ++i) {
+        const double residual = got[i - 1] + got[i + 1] - twoCos * got[i];
+        if (std::fabs(residual) > peak * 0.05)
+            breaks << QString::number(double(i) / 8000, 'f', 4);
+    }
+    QVERIFY2(breaks.isEmpty(), qPrintable(QStringLiteral("breaks at (s): ") + breaks.mid(0, 20).join(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestSoundDevices)
