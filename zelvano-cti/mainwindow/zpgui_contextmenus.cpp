@@ -397,7 +397,7 @@ void ZPGui::onDeleteContactRequested()
     question.title = m_title + tr(" - Conferma cancellazione contatto");
     question.text = tr("Sei sicuro di cancellare il contatto ") + first + QLatin1Char(' ') + last + QLatin1Char('?');
     question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+    question.buttonTexts = {{QMessageBox::Yes, tr("Sì")}};
     question.defaultButton = QMessageBox::No;
     question.escapeButton = QMessageBox::No;
     if (ZMessageBoxes::ask(question) != QMessageBox::Yes || !m_ctiLib || !m_ctiConnected)

@@ -415,7 +415,7 @@ void ZPGui::quitApplication(bool isRestartRequired)
         question.text = QStringLiteral("<p align='center'>") + tr("Sei sicuro di voler chiudere l'applicazione<br>")
             + m_title + ending + QStringLiteral("</p>");
         question.buttons = QMessageBox::Yes | QMessageBox::No;
-        question.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+        question.buttonTexts = {{QMessageBox::Yes, tr("Sì")}};
         // A stray Enter or Escape must not end calls in progress.
         question.defaultButton = QMessageBox::No;
         question.escapeButton = QMessageBox::No;

@@ -93,7 +93,7 @@ bool ZPGui::confirmTransferToBusyExtension(const QString &target)
                    + tr(" a cui si vuole inoltrare la chiamata è occupato.\nSi desidera comunque procedere "
                         "all'inoltro?");
     request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.buttonTexts = {{QMessageBox::Yes, tr("Si")}};
+    request.buttonTexts = {{QMessageBox::Yes, tr("Sì")}};
     return ZMessageBoxes::ask(request) != QMessageBox::No;
 }
 

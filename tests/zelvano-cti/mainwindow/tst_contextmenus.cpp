@@ -410,6 +410,7 @@ void TestContextMenus::contactEntriesAct()
     QCOMPARE(asked.first().text, QStringLiteral("Sei sicuro di cancellare il contatto Anna Bianchi?"));
     QCOMPARE(asked.first().title, QStringLiteral("ZelvanoCTI - Conferma cancellazione contatto"));
     QCOMPARE(asked.first().defaultButton, QMessageBox::No);
+    QCOMPARE(asked.first().buttonTexts.value(0), qMakePair(QMessageBox::Yes, QStringLiteral("Sì")));
     QTest::qWait(50);
     QCOMPARE(w.server->commands().size(), before);
     answer = QMessageBox::Yes;

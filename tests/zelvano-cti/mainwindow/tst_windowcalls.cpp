@@ -536,6 +536,7 @@ void TestWindowCalls::blindTransferToBusyExtensionAsks()
     m_gui->askForUnTransferEstablishedCall(4, QStringLiteral("204"));
     QCOMPARE(m_env->boxes.asked().size(), 1);
     QCOMPARE(m_env->boxes.asked().first().title, QStringLiteral("Interno occupato"));
+    QCOMPARE(m_env->boxes.asked().first().buttonTexts.value(0).second, QStringLiteral("Sì"));
     QVERIFY(api.calls.isEmpty());
 
     m_env->boxes.answer(QMessageBox::Yes);

@@ -62,6 +62,8 @@ private slots:
     void screenReaderTextsInTheStoredLanguage();
     void returnedCallsInTheStoredLanguage_data();
     void returnedCallsInTheStoredLanguage();
+    void quitQuestionInTheStoredLanguage_data();
+    void quitQuestionInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -564,6 +566,33 @@ void TestZPGuiLanguage::returnedCallsInTheStoredLanguage()
     QVERIFY(ringing);
     QCOMPARE(ringing->getQueueInfo(), queueInfo);
     w.access().setPhoneApi(nullptr, false);
+}
+
+
+// The yes button of the quit question speaks the window's language, and
+// says "Sì" with its accent in Italian as Qt's own yes buttons do.
+void TestZPGuiLanguage::quitQuestionInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("yes");
+    QTest::newRow("Italian") << 0 << "ZelvanoCTI - Chiusura applicazione" << "Sì";
+    QTest::newRow("English") << 1 << "ZelvanoCTI - Closing the application" << "Yes";
+    QTest::newRow("Spanish") << 2 << "ZelvanoCTI - Cierre de la aplicación" << "Sí";
+}
+
+void TestZPGuiLanguage::quitQuestionInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, yes);
+    build(language);
+    m_env->boxes.answer(QMessageBox::No);
+    m_gui->quitApplication(false);
+    QCOMPARE(m_env->boxes.asked().size(), 1);
+    const ZMessageBoxes::Request asked = m_env->boxes.asked().first();
+    QCOMPARE(asked.title, title);
+    QCOMPARE(asked.buttonTexts.value(0), qMakePair(QMessageBox::Yes, yes));
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

@@ -478,7 +478,7 @@ in mode </translation>
         <translation>Do you really want to close the application&lt;br&gt;</translation>
     </message>
     <message>
-        <source>Si</source>
+        <source>Sì</source>
         <translation>Yes</translation>
     </message>
     <message>

@@ -478,7 +478,7 @@ en modo </translation>
         <translation>¿Está seguro de que desea cerrar la aplicación&lt;br&gt;</translation>
     </message>
     <message>
-        <source>Si</source>
+        <source>Sì</source>
         <translation>Sí</translation>
     </message>
     <message>
