@@ -142,10 +142,11 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
             m_supervisorPanel->setWindowTitle(QStringLiteral("Zelvano Supervisor Panel"));
             m_actionPauseQueues->setEnabled(true);
             lblLedQueueStatus->show();
-            const int present = tabContactsWidget->indexOf(queueTabWidget);
-            if (present >= 0)
-                tabContactsWidget->removeTab(present);
-            tabContactsWidget->addTab(queueTabWidget, m_iconOperator, tr("Stato Code"));
+            // A login that finds the tab in place (a reconnection, a second
+            // login answer) keeps it: taken out and added again, it took the
+            // user off the queues to another tab.
+            if (tabContactsWidget->indexOf(queueTabWidget) < 0)
+                tabContactsWidget->addTab(queueTabWidget, m_iconOperator, tr("Stato Code"));
             if (m_ccRoleFlags & 2) {
                 btnSVP->setEnabled(true);
                 btnSVP->setToolTip(tr("Pannello supervisore disponibile"));

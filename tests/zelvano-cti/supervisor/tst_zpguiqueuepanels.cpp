@@ -8,6 +8,7 @@
 #include "supervisor/wdgqueues.h"
 #include "supervisor/wdgqueuestats.h"
 #include "supervisor/zspmainwidget.h"
+#include "zctilib.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -74,6 +76,8 @@ private slots:
     void operatorCountsFollowMemberEvents();
     void ownExtensionJoinsAQueue_data();
     void ownExtensionJoinsAQueue();
+    void queueTabStaysOpen_data();
+    void queueTabStaysOpen();
     void debugTracesOnlyWhenSwitchedOn();
 
 private:
@@ -346,6 +350,43 @@ void TestZPGuiQueuePanels::ownExtensionJoinsAQueue()
     QTRY_COMPARE(labelText(sales, "convTimeValue"), QStringLiteral("00:45"));
     QTRY_COMPARE(labelText(sales, "localCompletedCalls"), QStringLiteral("1"));
     QCOMPARE(gui->panelCount(), 3);
+}
+
+void TestZPGuiQueuePanels::queueTabStaysOpen_data()
+{
+    QTest::addColumn<bool>("connectionLost");
+    QTest::newRow("the server goes and comes back") << true;
+    QTest::newRow("a second login answer") << false;
+}
+
+// The user watches the queue tab: a new login keeps it open.
+void TestZPGuiQueuePanels::queueTabStaysOpen()
+{
+    QFETCH(bool, connectionLost);
+    QVERIFY(startLoggedIn(QStringLiteral("OPERATOR")));
+    ZPGuiTestAccess a(m_gui.get());
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    auto *queuePage = a.widget<QWidget>("queueTabWidget");
+    tabs->setCurrentWidget(queuePage);
+    const int tabCount = tabs->count();
+
+    if (connectionLost) {
+        const QString address = m_server->address();
+        m_server->closeConnection();
+        m_server->close();
+        QTRY_VERIFY(!a.ctiConnected());
+        QTRY_VERIFY(!a.ctiLib()->isConnected());
+        QVERIFY(m_server->listen(QHostAddress(address), 5039));
+        m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
+        emit a.reconnectTimer()->timeout({});
+    } else {
+        m_server->send(ScriptedCtiServer::message(loginAnswer(QStringLiteral("OPERATOR"))));
+    }
+    // Logged in again: the login's requests were sent a second time.
+    QTRY_VERIFY(a.ctiConnected() && m_server->commands().filter(QStringLiteral("<GetExtenList")).size() == 2);
+    QCOMPARE(tabs->count(), tabCount);
+    QCOMPARE(tabs->currentWidget(), queuePage);
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Stato Code"));
 }
 
 namespace {
