@@ -60,7 +60,12 @@ void ZCtiLib::init()
     initLogger(defaultLogPath());
 
     m_keepAliveTimer = new QTimer(this);
+    m_keepAliveTimer->setObjectName(QStringLiteral("keepAliveTimer"));
     connect(m_keepAliveTimer, SIGNAL(timeout()), this, SLOT(sendKeepAlive()));
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setObjectName(QStringLiteral("answerTimer"));
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, SIGNAL(timeout()), this, SLOT(onAnswerTimeout()));
 
     initZLoggerModel();
     initPhoneCdrModel();
@@ -102,6 +107,10 @@ void ZCtiLib::connectToZelvano(QString user, QString pwd)
         m_socket = nullptr;
     }
     initSslSocket();
+    m_loginPending = false;
+    // A server that takes the connection and never completes the handshake
+    // (or completes it a byte at a time) would hold the attempt for ever.
+    m_answerTimer->start(m_answerTimeoutMs);
     m_socket->connectToHostEncrypted(m_serverAddress, CtiServerPort, QIODevice::ReadWrite,
                                      QAbstractSocket::AnyIPProtocol);
 }
@@ -134,6 +143,11 @@ bool ZCtiLib::isConnected()
 void ZCtiLib::setReceiveLimit(int bytes)
 {
     m_receiveLimit = bytes;
+}
+
+void ZCtiLib::setAnswerTimeout(int ms)
+{
+    m_answerTimeoutMs = ms;
 }
 
 void ZCtiLib::ignoreSslErrors(bool b)
@@ -173,6 +187,8 @@ void ZCtiLib::sendZelvanoAuth()
     logLine(RVNL::TracePriority, Q_FUNC_INFO)
         << "Sending auth to ZCTIserver - username: " << m_username << RVNL::EndLine;
     m_loggedOff = false;
+    m_loginPending = true;
+    m_answerTimer->start(m_answerTimeoutMs);
     sendCmd(QStringLiteral("<Login><User>") + xmlEscaped(m_username) + QStringLiteral("</User><PWD>")
             + xmlEscaped(m_password) + QStringLiteral("</PWD><ClientVers>") + xmlEscaped(m_clientVersion)
             + QStringLiteral("</ClientVers></Login>"));
@@ -247,6 +263,8 @@ void ZCtiLib::handleTcpError()
                 Qt::QueuedConnection);
         }
     }
+    m_answerTimer->stop();
+    m_loginPending = false;
     // The next login answer wires the list builders again.
     m_contactsWatcher.disconnect();
     m_extensWatcher.disconnect();
@@ -259,6 +277,8 @@ void ZCtiLib::handleServerDisconnection()
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "ZCTISERVER disconnected us." << RVNL::EndLine;
     if (m_socket && m_socket->isOpen())
         m_socket->close();
+    m_answerTimer->stop();
+    m_loginPending = false;
     m_contactsWatcher.disconnect();
     m_extensWatcher.disconnect();
     emit disconnectedFromZelvano();
@@ -295,6 +315,27 @@ void ZCtiLib::handleServerData()
         m_framer.clear();
         m_socket->abort();
     }
+}
+
+void ZCtiLib::onAnswerTimeout()
+{
+    if (!m_socket)
+        return;
+    const QString what = m_socket->isEncrypted() ? QStringLiteral("answer the login")
+                                                 : QStringLiteral("complete the secure connection");
+    const QString text = QStringLiteral("The CTI server did not %1 within %2 s").arg(what).arg(m_answerTimeoutMs / 1000.0);
+    logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << text << ": dropping the connection." << RVNL::EndLine;
+    // A failed attempt, told once with its reason as a refused connection
+    // is: the socket's own report of the abort would come without it.
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_loginPending = false;
+    m_keepAliveTimer->stop();
+    m_framer.clear();
+    m_contactsWatcher.disconnect();
+    m_extensWatcher.disconnect();
+    emit unloggedFromZelvano(text);
+    m_phoneAuthorized = false;
 }
 
 Logger &ZCtiLib::logLine(RVNL::LogMessagePriorityType priority, const char *function)

@@ -69,6 +69,11 @@ public slots:
     // it the connection is dropped. 64 MiB unless set (tests set less): the
     // largest real message, a phonebook of 20,000 users, is some 8 MB.
     void setReceiveLimit(int bytes);
+    // The longest wait for the secure connection to be made, and then for
+    // the answer to a login; past it the attempt counts as failed
+    // (unloggedFromZelvano) and the connection is dropped. 30 s unless set
+    // (tests set less).
+    void setAnswerTimeout(int ms);
     QString getExten();
     QString getUsername();
     QString getApiVers();
@@ -179,6 +184,8 @@ protected slots:
     void handleTcpError();
     void handleServerDisconnection();
     void handleServerData();
+    // The secure connection or the login answer took too long.
+    void onAnswerTimeout();
     // One complete message of the server, in arrival order.
     void parseServerData(QString msg);
     void getQueues();
@@ -324,6 +331,12 @@ private:
     // A log-off went out since the last login was sent: the destruction
     // does not log off a second time.
     bool m_loggedOff = false;
+    // A login went out and has had no answer yet: only then is a login
+    // answer taken.
+    bool m_loginPending = false;
+    // Runs from the start of a connection until the login answer.
+    QTimer *m_answerTimer = nullptr;
+    int m_answerTimeoutMs = 30000;
     PhoneBookEntryList m_extensList;
     PhoneBookEntryList m_zContactsList;
     PhoneBookEntryList m_outlookContactsList;

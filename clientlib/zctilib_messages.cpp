@@ -76,7 +76,12 @@ void ZCtiLib::parseServerData(QString msg)
     } else if (has("<FinishedCall>")) {
         handleFinishedCall(msg);
     } else if (has("<Authenticated>")) {
-        handleLoginAnswer(msg);
+        // Each login is answered once: a repeated or unasked answer would
+        // start the session's requests again.
+        if (m_loginPending)
+            handleLoginAnswer(msg);
+        else
+            logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Authenticated> - Login answer with no login waiting for it: ignored." << RVNL::EndLine;
     } else if (has("<LoggedOff>")) {
         const QString reason = tagValue(msg, "<Reason>");
         // The next login answer connects the list builders again.
@@ -192,6 +197,11 @@ void ZCtiLib::parseServerData(QString msg)
         handlePhoneEvent(msg);
     } else if (has("<Error>")) {
         logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Error> - ERROR." << msg << RVNL::EndLine;
+        // A refused login has its answer: the wait for it ends.
+        if (m_loginPending) {
+            m_loginPending = false;
+            m_answerTimer->stop();
+        }
     } else if (has("<Response><KAACK/></Response>")) {
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<KAACK> Keep alive acknowledgment received" << RVNL::EndLine;
     } else {
@@ -244,6 +254,8 @@ void ZCtiLib::handleFinishedCall(const QString &msg)
 
 void ZCtiLib::handleLoginAnswer(const QString &msg)
 {
+    m_loginPending = false;
+    m_answerTimer->stop();
     connectListWatchers();
 
     const QString api = tagValue(msg, "<API>");

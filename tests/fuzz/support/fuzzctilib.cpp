@@ -40,6 +40,9 @@ FuzzCtiLib::FuzzCtiLib()
     : ZCtiLib(0, QStringLiteral("fuzz"))
 {
     init();
+    // As after the handshake: the login has gone out (nowhere, with no
+    // connection), so the first login answer is taken.
+    sendZelvanoAuth();
     // Every call list comes in a new model that its receiver owns.
     connect(this, &ZCtiLib::cdrParsed, this, [](QStandardItemModel *model) {
         if (!model->parent())

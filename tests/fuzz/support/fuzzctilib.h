@@ -19,6 +19,8 @@ public:
     // results be published.
     static void settle();
 
+    // As after the handshake: a login has gone out and its answer is
+    // awaited.
     FuzzCtiLib();
 
     // Cuts the byte stream into messages exactly as the connection does,

@@ -211,6 +211,8 @@ void ScriptedCtiServer::incomingConnection(qintptr descriptor)
         emit clientDisconnected();
         socket->deleteLater();
     });
+    if (!m_answersHandshake)
+        return;
     socket->setLocalCertificate(m_certificate);
     socket->setPrivateKey(m_key);
     socket->setProtocol(QSsl::TlsV1_2OrLater);

@@ -86,6 +86,10 @@ public:
     // false when that fails (the self-signed certificate stays).
     bool issueAddressCertificate();
 
+    // False: new connections are taken and their TLS handshake is never
+    // answered (a server that hangs). True again for the next connection.
+    void setAnswersHandshake(bool answers) { m_answersHandshake = answers; }
+
     void expect(const QString &command, const QList<Action> &actions = {});
     void perform(const QList<Action> &actions);
     void send(const QByteArray &bytes);
@@ -139,6 +143,7 @@ private:
     QList<Action> m_pending;
     bool m_waiting = false;
     bool m_encrypted = false;
+    bool m_answersHandshake = true;
     int m_connectionCount = 0;
     QStringList m_commands;
     QList<QByteArray> m_envelopes;

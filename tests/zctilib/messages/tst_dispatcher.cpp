@@ -32,6 +32,7 @@ private slots:
     void loginAnswer_data();
     void loginAnswer();
     void emptyApiKeepsPreviousVersion();
+    void loginAnswerWithoutLoginIsIgnored();
     void logOffNoticeIsNotALoss();
     void answeredCallsAreCountedUntilFinished();
     void restContactAnswerFetchesPhonebookAgain();
@@ -358,6 +359,27 @@ void TestDispatcher::emptyApiKeepsPreviousVersion()
 {
     QVERIFY(m_session->logIn(CtiTestSession::loginAnswer(QStringLiteral("OPERATOR"), QString())));
     QCOMPARE(m_session->lib().getApiVers(), QStringLiteral("3.1"));
+}
+
+// Each login is answered once: the same answer again, or one nobody asked
+// for, starts no second session (no signal, no queue request).
+void TestDispatcher::loginAnswerWithoutLoginIsIgnored()
+{
+    ScriptedCtiServer &server = m_session->server();
+    const int before = server.commands().size();
+    const QByteArray answer = ScriptedCtiServer::message(CtiTestSession::loginAnswer(QStringLiteral("SUPERVISOR")));
+    QVERIFY(m_session->deliverRaw(answer + answer + answer));
+    QVERIFY(m_session->emittedSignals().isEmpty());
+    // A command of the client's own: whatever came before it was sent first.
+    m_session->lib().getMailBoxStatus();
+    QVERIFY(server.waitForCommands(before + 1));
+    QCOMPARE(server.commands().mid(before),
+             QStringList {QStringLiteral("<GetMailboxStatus><Mailbox>201</Mailbox></GetMailboxStatus>")});
+    QCOMPARE(m_session->logText().count(QStringLiteral("Login answer with no login waiting for it: ignored.")), 3);
+
+    // An answer to a login that went out is taken.
+    QVERIFY(m_session->logIn(CtiTestSession::loginAnswer(QStringLiteral("SUPERVISOR"))));
+    QCOMPARE(m_session->spy("loggedToZelvanoServer(QString,int,QString,QString,QString)").last().at(1).toInt(), 2);
 }
 
 void TestDispatcher::logOffNoticeIsNotALoss()

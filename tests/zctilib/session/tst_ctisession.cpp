@@ -39,12 +39,14 @@ private slots:
     void tlsCloseWithTcpOpenIsALoss();
     void keepAliveGoesOnAfterLogOff();
     void reconnectUsesNewSocketAndEmptyBuffer();
+    void unansweredAttemptFailsAfterTheTimeout_data();
+    void unansweredAttemptFailsAfterTheTimeout();
     void destructionLogsOff();
     void destructionAfterALogOffLogsOffNoMore();
 
 private:
     QString logText() const;
-    QTimer *keepAliveTimer() const { return m_lib->findChild<QTimer *>(); }
+    QTimer *keepAliveTimer() const { return m_lib->findChild<QTimer *>(QStringLiteral("keepAliveTimer")); }
     // Connects with TLS errors ignored and waits for the login.
     bool login(const QString &user = QStringLiteral("bob"), const QString &pwd = QStringLiteral("secret"));
 
@@ -277,6 +279,57 @@ void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()
     const QString expected = QString::fromUtf8("received: " + next + "\n");
     QVERIFY(QTest::qWaitFor([&] { return logText().contains(expected); }, 5000));
     QVERIFY(!logText().contains(QStringLiteral("lost")));
+}
+
+// A server that takes the connection and never completes the handshake, or
+// never answers the login: after the time-out the attempt has failed, as a
+// refused connection has, and the next attempt goes to a new connection.
+void TestCtiSession::unansweredAttemptFailsAfterTheTimeout_data()
+{
+    QTest::addColumn<bool>("handshake");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("handshake never answered")
+        << false << "The CTI server did not complete the secure connection within 0.3 s";
+    QTest::newRow("login never answered") << true << "The CTI server did not answer the login within 0.3 s";
+}
+
+void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
+{
+    QFETCH(bool, handshake);
+    QFETCH(QString, reason);
+
+    m_server->setAnswersHandshake(handshake);
+    m_lib->setAnswerTimeout(300);
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    m_lib->ignoreSslErrors(true);
+    m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(unlogged.wait(5000));
+    QCOMPARE(unlogged.first().first().toString(), reason);
+    QCOMPARE(m_server->commands().size(), handshake ? 1 : 0);
+    QVERIFY(!m_lib->isConnected());
+    QVERIFY(!keepAliveTimer()->isActive());
+    QVERIFY(logText().contains(reason + QStringLiteral(" : dropping the connection.")));
+    QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, 5000));
+
+    // The next attempt, to a server that answers, logs in, and its session
+    // is not dropped once the answer is in.
+    m_server->setAnswersHandshake(true);
+    m_lib->setAnswerTimeout(20000);
+    m_server->expect(loginCommand("bob", "secret", "2.1.643.0"),
+                     {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<Authenticated><Exten>201</Exten></Authenticated>"))});
+    QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)));
+    auto *answerTimer = m_lib->findChild<QTimer *>(QStringLiteral("answerTimer"));
+    QVERIFY(answerTimer);
+    m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(answerTimer->isActive());
+    QVERIFY(logged.wait(5000));
+    QVERIFY(!answerTimer->isActive());
+    QVERIFY(m_lib->isConnected());
+    QCOMPARE(unlogged.count(), 1);
+    QCOMPARE(disconnected.count(), 0);
+    QCOMPARE(m_server->connectionCount(), 2);
 }
 
 void TestCtiSession::destructionLogsOff()

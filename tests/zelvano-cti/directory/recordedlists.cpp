@@ -22,6 +22,8 @@ RecordedLists::RecordedLists()
     registerZCtiRecordTypes();
     qRegisterMetaType<QStandardItemModel *>();
     init();
+    // The answer is taken only for a login that went out (here nowhere).
+    sendZelvanoAuth();
     parseServerData(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><UserId>u1</UserId>"
                                    "<CcRole>OPERATOR</CcRole></Authenticated></ZCTI>"));
 }

@@ -20,10 +20,15 @@ namespace {
 const QString User = QStringLiteral("bob");
 const QString Password = QStringLiteral("secret");
 
+QString passwordMd5()
+{
+    return QString::fromLatin1(QCryptographicHash::hash(Password.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
 QString loginCommand()
 {
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(Password.toLatin1(), QCryptographicHash::Md5).toHex());
-    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
+    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
+        .arg(passwordMd5());
 }
 
 QString loginAnswer(const QString &role)
@@ -78,6 +83,8 @@ private slots:
     void connectWhileLoggedInSendsNothing();
     void serverCloseCleansUpAndReconnectsUntilServerIsBack();
     void serverLogOffReconnects();
+    void reconnectionGoesOnPastAnUnansweredServer_data();
+    void reconnectionGoesOnPastAnUnansweredServer();
     void reconnectKeepsTheWindowWidth_data();
     void reconnectKeepsTheWindowWidth();
     void userLogOffThenConnectLogsInAgain();
@@ -203,8 +210,10 @@ void TestZPGuiSession::secondLoginAnswerKeepsOneQueueTab()
 {
     QVERIFY(startLoggedIn(1, QStringLiteral("OPERATOR")));
     const int before = m_server->commands().size();
-    m_server->send(ScriptedCtiServer::message(loginAnswer(QStringLiteral("OPERATOR"))));
-    QVERIFY(m_server->waitForCommands(before + loginCommands(true).size() - 1));
+    // A second login on the same connection, and its answer.
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
+    access().ctiLib()->connectToZelvano(User, passwordMd5());
+    QVERIFY(m_server->waitForCommands(before + loginCommands(true).size()));
     auto *tabs = access().widget<QTabWidget>("tabContactsWidget");
     QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->indexOf(access().widget<QWidget>("queueTabWidget")), 4);
@@ -310,6 +319,52 @@ void TestZPGuiSession::serverLogOffReconnects()
     QTRY_VERIFY(a.ctiConnected());
     QVERIFY(!a.reconnectTimer()->isActive());
     QCOMPARE(m_server->connectionCount(), 1);
+}
+
+// After a loss the server comes back but hangs: it takes the connection
+// and never completes the handshake, or never answers the login. The
+// attempt fails after the library's time-out, the reconnection goes on, and
+// the next attempt to a sane server logs in.
+void TestZPGuiSession::reconnectionGoesOnPastAnUnansweredServer_data()
+{
+    QTest::addColumn<bool>("handshake");
+
+    QTest::newRow("handshake never answered") << false;
+    QTest::newRow("login never answered") << true;
+}
+
+void TestZPGuiSession::reconnectionGoesOnPastAnUnansweredServer()
+{
+    QFETCH(bool, handshake);
+
+    QVERIFY(startLoggedIn(0));
+    ZPGuiTestAccess a = access();
+    m_server->closeConnection();
+    QTRY_VERIFY(!a.ctiConnected());
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QVERIFY(a.reconnectTimer()->isActive());
+
+    a.ctiLib()->setAnswerTimeout(300);
+    m_server->setAnswersHandshake(handshake);
+    const int connections = m_server->connectionCount();
+    emit a.reconnectTimer()->timeout({});
+    QTRY_COMPARE(m_server->connectionCount(), connections + 1);
+    QVERIFY(a.ctiLib()->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.ctiLib()->isConnected(), 5000);
+    QVERIFY(!a.ctiConnected());
+    QVERIFY(a.reconnectTimer()->isActive());
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
+
+    a.ctiLib()->setAnswerTimeout(20000);
+    m_server->setAnswersHandshake(true);
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
+    const int before = m_server->commands().size();
+    emit a.reconnectTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(before + loginCommands(false).size()));
+    QCOMPARE(commandsSince(before), loginCommands(false));
+    QTRY_VERIFY(a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("Status: UTENTE CONNESSO"));
 }
 
 void TestZPGuiSession::reconnectKeepsTheWindowWidth_data()
