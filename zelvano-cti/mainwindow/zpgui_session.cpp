@@ -88,6 +88,17 @@ void ZPGui::connectToZ()
     if (m_ctiLib && m_ctiLib->isConnected() && (m_ctiConnected || m_loginPending))
         return;
     initZctiLib();
+    if (m_settingsDialog->getAddress().isEmpty()) {
+        // No address given yet (a first dialog cancelled, no "-a"): there is
+        // nothing to connect to, and a host lookup of an empty name would
+        // only tell "host not found".
+        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO) << "No ZelvanoPBX address to connect to"
+                                                               << RVNL::EndLine;
+        const QString missing = tr("Indirizzo del ZelvanoPBX non impostato: inserirlo in Opzioni - Impostazioni");
+        disconnectedFromZ(missing);
+        lblStatusText->setText(tr("ZCTI: INDIRIZZO MANCANTE"));
+        return;
+    }
     m_ctiLib->setZelvanoAddress(m_settingsDialog->getAddress());
     stackedContacts->setCurrentWidget(pageUpdating);
     m_loginPending = true;

@@ -50,6 +50,10 @@ void ZSettingsDialog::runFirstRun()
     // gets its model and column headers now, or its page shows a bare box.
     fillActionsTable();
     exec();
+    // Only this first dialog saves without asking about a restart: once it
+    // is closed, saved or cancelled, the window is built in the mode it
+    // gave, and a mode or address changed later needs the restart.
+    m_firstRun = false;
 }
 
 void ZSettingsDialog::readZctiFile()

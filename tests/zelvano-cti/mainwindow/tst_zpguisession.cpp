@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -89,6 +90,7 @@ private slots:
     void reconnectKeepsTheWindowWidth();
     void userLogOffThenConnectLogsInAgain();
     void firstConnectionFailureArmsNoRetry();
+    void noAddressNoConnection();
     void quitAnsweredNoChangesNothing();
     void quitQuestionEnterAndEscapeAnswerNo_data();
     void quitQuestionEnterAndEscapeAnswerNo();
@@ -447,6 +449,28 @@ void TestZPGuiSession::firstConnectionFailureArmsNoRetry()
     QVERIFY(!a.ctiConnected());
     QVERIFY(!a.reconnectTimer()->isActive());
     QVERIFY(a.connectAction()->isEnabled());
+}
+
+// A first start whose dialog was cancelled, without "-a": no address to
+// connect to. The window says so instead of looking up an empty host name
+// and reporting "host not found".
+void TestZPGuiSession::noAddressNoConnection()
+{
+    m_env->home.writeZcti("[CTI]\nuser=bob\napplicationMode=0\n[GUI]\nx=10\ny=10\n");
+    m_gui = std::make_unique<ZPGui>(User, Password, QString());
+    ZPGuiTestAccess a = access();
+    QSignalSpy refused(a.ctiLib(), &ZCtiLib::unloggedFromZelvano);
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: INDIRIZZO MANCANTE"));
+    QCOMPARE(m_gui->windowTitle(), QStringLiteral("ZelvanoCTI - Disconnesso"));
+    QVERIFY(!a.loginPending());
+    QVERIFY(a.connectAction()->isEnabled());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QTest::qWait(200);
+    QCOMPARE(refused.count(), 0);
+    QVERIFY(!a.ctiLib()->isConnected());
+    const QByteArray log = SettingsTestHome::read(m_env->home.folder() + QStringLiteral("/zphoneLog.txt"));
+    QVERIFY(log.contains("No ZelvanoPBX address to connect to"));
+    QVERIFY(!log.contains("Connecting to ZelvanoPBX"));
 }
 
 void TestZPGuiSession::quitAnsweredNoChangesNothing()

@@ -82,6 +82,7 @@ private slots:
     void restartAccepted();
     void restartDeclined();
     void firstRun();
+    void changeAfterCancelledFirstRunAsksToRestart();
     void invalidAddress_data();
     void invalidAddress();
     void cancelRestoresForm();
@@ -321,6 +322,45 @@ void TestSettingsDialog::firstRun()
     setField(second, "txtUsername", "bruno");
     clickSave(second);
     QCOMPARE(boxes.asked().size(), 1);
+}
+
+// The first dialog cancelled, the program runs on the command-line data;
+// a mode chosen later in the settings takes the restart it needs, as it does
+// after a first dialog that was saved (it was saved with no question and
+// never applied: the window stayed in the mode it started in).
+void TestSettingsDialog::changeAfterCancelledFirstRunAsksToRestart()
+{
+    SettingsTestHome home;
+    ScriptedMessageBoxes boxes;
+    QTimer::singleShot(0, [] {
+        if (auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget()))
+            clickCancel(*d);
+    });
+    ZSettingsDialog d{QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("10.0.0.9")};
+    QCOMPARE(boxes.asked().size(), 1);
+    QCOMPARE(d.getApplicationMode(), 0);
+    QSignalSpy restart(&d, &ZSettingsDialog::sigRestartRequested);
+
+    // The form keeps the command-line values out of its fields: Save first
+    // finds the address missing.
+    boxes.clear();
+    d.show();
+    setField(d, "cbAppMode", "1");
+    clickSave(d);
+    QCOMPARE(boxes.asked().size(), 1);
+    QCOMPARE(boxes.asked().first().title, QStringLiteral("Errore di indirizzamento"));
+    QVERIFY(d.isVisible());
+
+    boxes.clear();
+    boxes.answer(QMessageBox::Yes);
+    setField(d, "txtZAddress", "10.0.0.9");
+    setField(d, "txtUsername", "bob");
+    setField(d, "txtPwd", "secret");
+    clickSave(d);
+    QCOMPARE(boxes.asked().size(), 1);
+    QCOMPARE(boxes.asked().first().text, kRestartText);
+    QCOMPARE(restart.count(), 1);
+    QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("applicationMode=1\n"));
 }
 
 void TestSettingsDialog::invalidAddress_data()

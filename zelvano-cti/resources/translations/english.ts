@@ -454,6 +454,14 @@ in mode </translation>
         <translation> - Disconnected</translation>
     </message>
     <message>
+        <source>Indirizzo del ZelvanoPBX non impostato: inserirlo in Opzioni - Impostazioni</source>
+        <translation>ZelvanoPBX address not set: enter it in Options - Settings</translation>
+    </message>
+    <message>
+        <source>ZCTI: INDIRIZZO MANCANTE</source>
+        <translation>ZCTI: ADDRESS MISSING</translation>
+    </message>
+    <message>
         <source>ZCTI: NON CONNESSO</source>
         <translation>ZCTI: NOT CONNECTED</translation>
     </message>

@@ -454,6 +454,14 @@ en modo </translation>
         <translation> - Desconectado</translation>
     </message>
     <message>
+        <source>Indirizzo del ZelvanoPBX non impostato: inserirlo in Opzioni - Impostazioni</source>
+        <translation>Dirección de ZelvanoPBX no configurada: introdúzcala en Opciones - Configuración</translation>
+    </message>
+    <message>
+        <source>ZCTI: INDIRIZZO MANCANTE</source>
+        <translation>ZCTI: FALTA LA DIRECCIÓN</translation>
+    </message>
+    <message>
         <source>ZCTI: NON CONNESSO</source>
         <translation>ZCTI: NO CONECTADO</translation>
     </message>
