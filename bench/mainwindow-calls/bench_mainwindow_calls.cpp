@@ -16,15 +16,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -247,6 +251,15 @@ BENCHMARK(BM_FinishedNoticeToLineClosed)
     ->UseManualTime()
     ->Iterations(50);
 
+// CPU time of the calling thread.
+double threadCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 // Resident memory of the process, from /proc.
 double residentKb()
 {
@@ -323,6 +336,152 @@ void BM_UnansweredCalls(benchmark::State &state)
     state.counters["ringing_lines_left"] = ringingWidgets(w->gui.get());
 }
 BENCHMARK(BM_UnansweredCalls)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A window of its own whose ringing calls start a program (/bin/true): the
+// loaded window above has no automatic action.
+class RingingActionWindow
+{
+public:
+    QString start()
+    {
+        if (!BenchWindowSetup::writeSettings(0))
+            return QStringLiteral("no settings file");
+        {
+            QSettings settings(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("ACTIONS/1/actionText"), QStringLiteral("/bin/true <callernum>"));
+            settings.setValue(QStringLiteral("ACTIONS/1/actionType"), 1);
+            settings.setValue(QStringLiteral("ACTIONS/1/event"), 0);
+        }
+        if (!BenchWindowSetup::trustScriptedServer())
+            return QStringLiteral("no server certificate");
+        if (!server.start() || !server.issueAddressCertificate())
+            return QStringLiteral("no server");
+        server.expect(BenchWindowSetup::loginCommand(),
+                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
+                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
+        gui->show();
+        if (!QTest::qWaitForWindowExposed(gui.get()))
+            return QStringLiteral("window not shown");
+        return server.waitForCommands(9) ? QString() : QStringLiteral("no login");
+    }
+
+    ScriptedCtiServer server;
+    std::unique_ptr<ZPGui> gui;
+};
+
+// 500 ringing notices sent in one go, the time until the window has handled
+// the last one: range(0) 0, the same call's notice again and again (one
+// Uid, one channel); 1, 500 calls. Each ringing call starts a program.
+// Counters: the longest the window's thread was held in one go, and the
+// ringing lines shown.
+void BM_RingingNotices(benchmark::State &state)
+{
+    static std::unique_ptr<RingingActionWindow> window;
+    static QString failure;
+    if (!window) {
+        window = std::make_unique<RingingActionWindow>();
+        failure = window->start();
+    }
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    const bool repeated = state.range(0) == 0;
+    const int notices = 500;
+    double longestMs = 0;
+    double ringingCpu = 0;
+    int shown = 0;
+    for (auto _ : state) {
+        QByteArray batch;
+        const qulonglong first = ++g_line;
+        for (int i = 0; i < notices; ++i)
+            batch += ScriptedCtiServer::message(ringingNotice(repeated ? first : ++g_line));
+        // The last notice names a call of its own: once it rings, every
+        // notice before it has been handled.
+        const qulonglong last = ++g_line;
+        const QString lastChannel = QStringLiteral("SIP/201-%1").arg(last, 8, 16, QLatin1Char('0'));
+        batch += ScriptedCtiServer::message(ringingNotice(last));
+
+        // A timer of the window's thread: the longest gap between two of its
+        // ticks is the longest the thread was held.
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = qMax(longest, sinceTick.restart());
+        });
+        QElapsedTimer timer;
+        timer.start();
+        sinceTick.start();
+        probe.start(1);
+        window->server.send(batch);
+        const bool handled = BenchWindowSetup::processUntil(
+            [&] {
+                for (const wdgIncomingCallLine *line : window->gui->findChildren<wdgIncomingCallLine *>()) {
+                    if (line->getLocalChannel() == lastChannel)
+                        return true;
+                }
+                return false;
+            },
+            300000);
+        probe.stop();
+        if (!handled) {
+            state.SkipWithError("the last call never rang");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        longestMs = double(longest);
+        shown = window->gui->findChildren<wdgIncomingCallLine *>().size();
+        // What the ringing lines cost the window's thread while they only
+        // ring (they blink once a second).
+        const double cpuBefore = threadCpuMs();
+        QTest::qWait(2000);
+        ringingCpu = (threadCpuMs() - cpuBefore) / 20.0;
+
+        // The calls end: the next iteration starts without ringing lines.
+        QByteArray ends;
+        for (qulonglong line = first; line <= last; ++line)
+            ends += ScriptedCtiServer::message(finishedNotice(line));
+        window->server.send(ends);
+        BenchWindowSetup::processUntil(
+            [&] { return window->gui->findChildren<wdgIncomingCallLine *>().isEmpty(); }, 300000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["longest_hold_ms"] = longestMs;
+    state.counters["ringing_lines"] = shown;
+    state.counters["ringing_cpu_pct"] = ringingCpu;
+}
+BENCHMARK(BM_RingingNotices)->ArgName("distinct")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// The ringing lines alone, range(0) of them in a column of a shown widget:
+// the CPU their blinking (once a second each) costs the window's thread.
+void BM_RingingLinesBlink(benchmark::State &state)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    for (int i = 0; i < state.range(0); ++i) {
+        auto *line = new wdgIncomingCallLine(&column, 0);
+        line->setCallerNum(QStringLiteral("\"Mario Rossi\"\n0612345"));
+        line->setQueueInfo(QStringLiteral("Coda: Vendite"));
+        layout->addWidget(line);
+    }
+    column.show();
+    if (!QTest::qWaitForWindowExposed(&column)) {
+        state.SkipWithError("not shown");
+        return;
+    }
+    QTest::qWait(100);
+    double share = 0;
+    for (auto _ : state) {
+        const double before = threadCpuMs();
+        QTest::qWait(2000);
+        share = (threadCpuMs() - before) / 20.0;
+    }
+    state.counters["cpu_pct"] = share;
+}
+BENCHMARK(BM_RingingLinesBlink)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -154,6 +154,8 @@ void wdgIncomingCallLine::transferCall()
 
 void wdgIncomingCallLine::onCloseRequest()
 {
+    // Hidden for good: restyling it every second would only cost time.
+    m_blinkTimer->stop();
     emit sigMissedCall();
     close();
     // Hidden for good even when it had not been shown yet (its window

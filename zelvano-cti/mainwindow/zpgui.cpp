@@ -1,5 +1,6 @@
 #include "mainwindow/zpgui.h"
 
+#include "mainwindow/automaticactionlauncher.h"
 #include "mainwindow/cticallinfo.h"
 #include "mainwindow/dlgzphone.h"
 #include "mainwindow/windowplacement.h"
@@ -69,6 +70,9 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     // (see eventFilter), since it is seen only while contacts load.
     m_blinkMovie->setCacheMode(QMovie::CacheAll);
     m_blinkMovie->start();
+
+    m_actionLauncher = new AutomaticActionLauncher(this);
+    connect(m_actionLauncher, &AutomaticActionLauncher::launchFailed, this, &ZPGui::onAutomaticActionFailed);
 
     m_settingsDialog = new ZSettingsDialog(user, password, address);
     onLanguageChangeRequested(m_settingsDialog->getLanguage());

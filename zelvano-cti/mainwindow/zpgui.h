@@ -21,6 +21,7 @@
 #include <QSystemTrayIcon>
 #include <QVector>
 
+class AutomaticActionLauncher;
 class CdrFilterProxyModel;
 class ContactFilterProxyModel;
 struct ContactDetails;
@@ -270,6 +271,8 @@ public slots:
     // Automatic actions (zpgui_automaticactions.cpp).
     void triggerAutomaticActions(int event, QString num, QString name, QString uid, QString company,
                                  QString unit, QString queueName = QString());
+    // A launched action's URL could not be opened or its program started.
+    void onAutomaticActionFailed(bool url, const QString &loggedNumber);
     // PBX service codes and features (zpgui_servicecodes.cpp).
     bool isZServiceCode(QString number);
     void enableRedirect(bool on);
@@ -436,6 +439,9 @@ private:
     // Removes the ringing widget of an answered call; its queue label goes
     // to queue. Returns the line of the widget removed, NoLineId for none.
     qulonglong removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue);
+    // Whether a ringing notice names a call that already rings on the line
+    // with the same PBX channel.
+    bool isRingingNoticeRepeated(qulonglong lineId, const QString &channel);
     // A call ended while it rang: its ringing widget (by line, else by its
     // channel) and balloon go; a widget that had not given up by itself
     // tells the missed call.
@@ -723,6 +729,8 @@ private:
     QIcon m_iconMissedCall;
     QIcon m_iconCallLog;
     ZPEngine *m_engine = nullptr;
+    // Opens and starts what the automatic actions ask for, off this thread.
+    AutomaticActionLauncher *m_actionLauncher = nullptr;
     QMap<QString, QString> m_ownQueuesMap;
     QMap<QString, bool> m_queuePausedMap;
     QInputDialog m_transferDialog;

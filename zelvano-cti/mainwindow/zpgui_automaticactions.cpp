@@ -1,11 +1,11 @@
 #include "mainwindow/zpgui.h"
 
+#include "mainwindow/automaticactionlauncher.h"
 #include "mainwindow/zphonelogger.h"
 #include "settings/automaticaction.h"
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
 
-#include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
 
@@ -62,8 +62,13 @@ void ZPGui::triggerAutomaticActions(int event, QString num, QString name, QStrin
         {QLatin1String("<uid>"), uid},
     };
 
+    // What each action opens or starts is made here; the launcher opens and
+    // starts it on its own thread, so that the window never waits for it.
+    QList<AutomaticActionLauncher::Launch> launches;
     const QList<AutomaticAction> actions = m_settingsDialog->getActionsForEvent(event);
     for (const AutomaticAction &action : actions) {
+        AutomaticActionLauncher::Launch launch;
+        launch.loggedNumber = maskNumber(number);
         if (action.type() == AutoActionOpenUrl) {
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
                 << "Triggering automatic action (openUrl) for caller num " << maskNumber(number) << RVNL::EndLine;
@@ -72,10 +77,7 @@ void ZPGui::triggerAutomaticActions(int event, QString num, QString name, QStrin
             const QString filled = fillPlaceholders(action.text(), placeholders, [](const QString &value) {
                 return QString::fromLatin1(QUrl::toPercentEncoding(value));
             });
-            if (!QDesktopServices::openUrl(QUrl(filled, QUrl::TolerantMode)))
-                ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
-                    << "ERROR in triggering automatic action (openUrl) for caller num " << maskNumber(number)
-                    << RVNL::EndLine;
+            launch.url = QUrl(filled, QUrl::TolerantMode);
         } else if (action.type() == AutoActionRunProgram) {
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
                 << "Triggering automatic action (external process) for caller num " << maskNumber(number)
@@ -85,13 +87,23 @@ void ZPGui::triggerAutomaticActions(int event, QString num, QString name, QStrin
             QStringList arguments = QProcess::splitCommand(action.text());
             if (arguments.isEmpty())
                 continue;
-            const QString program = arguments.takeFirst();
+            launch.openUrl = false;
+            launch.program = arguments.takeFirst();
             for (QString &argument : arguments)
                 argument = fillPlaceholders(argument, placeholders, [](const QString &value) { return value; });
-            if (!QProcess::startDetached(program, arguments))
-                ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
-                    << "ERROR in triggering automatic action (external process) for caller num "
-                    << maskNumber(number) << RVNL::EndLine;
+            launch.arguments = arguments;
+        } else {
+            continue;
         }
+        launches.append(launch);
     }
+    m_actionLauncher->launch(launches);
+}
+
+void ZPGui::onAutomaticActionFailed(bool url, const QString &loggedNumber)
+{
+    ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+        << (url ? "ERROR in triggering automatic action (openUrl) for caller num "
+                : "ERROR in triggering automatic action (external process) for caller num ")
+        << loggedNumber << RVNL::EndLine;
 }

@@ -102,6 +102,12 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
         ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
     }
 
+    // The server may repeat the notice of a call that already rings here
+    // (the same channel on the same line): it changes nothing, and above
+    // all it does not start the ringing call's actions again.
+    if (lineId != NoLineId && isRingingNoticeRepeated(lineId, toChannel))
+        return;
+
     if (lineId != NoLineId) {
         if (m_settingsDialog->isPopupEnabled())
             openBaloonMsg(popupText, lineText, 0, lineId, getQueueLabel(originQ));
@@ -123,6 +129,17 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
     if (m_settingsDialog->hasActionForEvent(AutoActionOnRinging) && qualifiesForActions(number))
         triggerAutomaticActions(AutoActionOnRinging, number, callerName, uniqueId, company, unit,
                                 getQueueLabel(originQ));
+}
+
+bool ZPGui::isRingingNoticeRepeated(qulonglong lineId, const QString &channel)
+{
+    if (channel.isEmpty())
+        return false;
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    const wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId);
+    const bool repeated = ringing && ringing->getLocalChannel() == channel;
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    return repeated;
 }
 
 void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "calls/wdgincomingcallline.h"
 #include "calltesthelpers.h"
@@ -146,6 +147,24 @@ private slots:
         QCOMPARE(missed.count(), 1);
         QVERIFY(w.isHidden());
         QVERIFY(!closeTimer->isActive());
+        // Hidden for good, it no longer restyles itself every second.
+        QVERIFY(!child<QTimer>(w, "blinkTimer")->isActive());
+    }
+
+    // A line that gives up before it was first shown (its window shows the
+    // lines that come into its layout a moment later) stays hidden.
+    void gaveUpBeforeShownStaysHidden()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *line = new wdgIncomingCallLine(&window, 0);
+        layout->addWidget(line);
+        line->setZctiMode(false);
+        QVERIFY(fireTimer(child<QTimer>(*line, "closeTimer")));
+        QCoreApplication::processEvents();
+        QVERIFY(!line->isVisible());
     }
 
     void blinksRedYellowRed()

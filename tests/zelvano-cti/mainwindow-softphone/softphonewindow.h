@@ -15,6 +15,7 @@
 #include "devices/zpengine.h"
 #include "orxqtengine.h"
 #include "mainwindow/cticallinfo.h"
+#include "mainwindow/automaticactionlauncher.h"
 #include "mainwindow/zpgui.h"
 
 #include <QLabel>
@@ -48,6 +49,13 @@ public:
     void logIn() const { g->connectToZ(); }
     void quit() const { g->quitWithoutAsking(); }
     void stopMissedCallBlinking() const { g->m_missedCallBlinkTimer->stop(); }
+    // Returns once the automatic actions triggered so far have been started,
+    // and their URLs caught.
+    void waitForActions() const
+    {
+        g->m_actionLauncher->waitUntilStarted();
+        QCoreApplication::sendPostedEvents();
+    }
     qulonglong activeLineId() const { return g->m_activeLineId; }
     QMap<qulonglong, wdgActiveLine *> activeLines() const { return g->m_activeLinesMap; }
     QMap<qulonglong, wdgIncomingCallLine *> ringing() const { return g->m_incomingLinesMap; }

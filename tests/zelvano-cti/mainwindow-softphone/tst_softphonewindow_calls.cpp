@@ -120,6 +120,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     QCOMPARE(m_window.access().ringing().keys(), QList<qulonglong>{line});
     QCOMPARE(m_window.access().ringing().value(line)->getLocalChannel(), OwnChannel);
     QCOMPARE(m_window.access().balloonQueueText(line), QStringLiteral("Coda: Vendite"));
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://ringing/200?uid=81.1&q=Coda%3A%20Vendite")});
 
     QVERIFY2(m_window.answer(line), qPrintable(m_window.reason()));
@@ -140,6 +141,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
                              .arg(line)
                              .arg(OwnChannel, CallerChannel)});
     QCOMPARE(active->getRemoteChannel(), CallerChannel);
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls).last(), QStringLiteral("zcrm://answered/200?uid=81.1&q=Vendite"));
 
     // Hold through the line's button: the engine confirms and the line
@@ -166,6 +168,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().records().isEmpty());
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls).last(), QStringLiteral("zcrm://finished/200?uid=81.1&q=Vendite"));
     QCOMPARE(catcher.urls.size(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
@@ -174,6 +177,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     // line; in softphone mode it changes nothing.
     m_window.send(finished(OwnChannel, QStringLiteral("81.1")));
     QTest::qWait(100);
+    m_window.access().waitForActions();
     QCOMPARE(catcher.urls.size(), 3);
 }
 

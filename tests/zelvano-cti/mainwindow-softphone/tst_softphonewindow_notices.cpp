@@ -117,6 +117,7 @@ void TestSoftphoneWindowNotices::noticesOnAnAnsweredCall()
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
     QVERIFY(m_window.access().records().isEmpty());
     QVERIFY(!m_window.access().transferPending());
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls), urls);
 }
 
@@ -144,6 +145,7 @@ void TestSoftphoneWindowNotices::answeredElsewhere()
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(m_window.access().records(), QStringList());
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://ringing/200?uid=87.1&q=Coda%3A%20Assistenza")});
 }
 

@@ -81,11 +81,13 @@ void TestSoftphoneWindowOutgoing::callFromTheNumberField()
                  QStringList{QStringLiteral("%1 dir 1 num 200 local SIP/201-00000040 remote SIP/200-00000041 uid 90.1 "
                                             "queue ")
                                  .arg(line)});
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://answered/200?uid=90.1")});
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
     QVERIFY(m_window.access().records().isEmpty());
+    m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls),
              (QStringList{QStringLiteral("zcrm://answered/200?uid=90.1"), QStringLiteral("zcrm://finished/200?uid=90.1")}));
 }

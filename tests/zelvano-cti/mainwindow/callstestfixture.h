@@ -2,6 +2,7 @@
 
 #include "guitestenv.h"
 
+#include "mainwindow/automaticactionlauncher.h"
 #include "mainwindow/cticallinfo.h"
 #include "calls/wdgactiveline.h"
 #include "calls/wdgincomingcallline.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 #include <QTest>
 #include <QUrl>
@@ -72,6 +74,13 @@ public:
     {
         return g->m_activeLinesMap.value(line) ? g->m_activeLinesMap.value(line)->getSpeakerName() : QString();
     }
+    // Returns once the automatic actions triggered so far have been started,
+    // and their URLs caught.
+    void waitForActions() const
+    {
+        g->m_actionLauncher->waitUntilStarted();
+        QCoreApplication::sendPostedEvents();
+    }
     QList<qulonglong> ringingLines() const { return g->m_incomingLinesMap.keys(); }
     wdgIncomingCallLine *ringingLine(qulonglong line) const { return g->m_incomingLinesMap.value(line); }
     // The call-log button blinks: a missed call was told.
@@ -106,12 +115,29 @@ public:
     ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
 
     QList<QUrl> urls;
+    // Whether every URL was opened on another thread than the catcher's
+    // (the test's, which is the window's).
+    bool openedOffTheWindowThread() const { return m_offThread > 0 && m_onThread == 0; }
 
 public slots:
-    void open(const QUrl &url) { urls.append(url); }
+    // The automatic actions open their URLs on a thread of their own: the
+    // URL reaches the list on the test's thread (waitForActions hands it
+    // over).
+    void open(const QUrl &url)
+    {
+        if (QThread::currentThread() == thread()) {
+            ++m_onThread;
+            urls.append(url);
+            return;
+        }
+        ++m_offThread;
+        QMetaObject::invokeMethod(this, [this, url] { urls.append(url); }, Qt::QueuedConnection);
+    }
 
 private:
     QString m_scheme;
+    QAtomicInt m_onThread;
+    QAtomicInt m_offThread;
 };
 
 // A window logged in as user bob, extension 201, against the scripted CTI

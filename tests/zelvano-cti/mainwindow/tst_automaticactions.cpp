@@ -70,7 +70,10 @@ void TestAutomaticActions::urlActionEncodesEachValue()
 
     w.gui->triggerAutomaticActions(1, num, name, QStringLiteral("1700.5"), QStringLiteral(" ACME "),
                                    QStringLiteral("Sales & Co"), QStringLiteral("Vendite"));
+    w.access().waitForActions();
     QCOMPARE(catcher.urls.size(), 1);
+    // The window's thread never waits for the URL to open.
+    QVERIFY(catcher.openedOffTheWindowThread());
     const QUrl url = catcher.urls.first();
     QCOMPARE(url.host(), QStringLiteral("crm.example"));
     const QUrlQuery query(url);
@@ -105,6 +108,7 @@ void TestAutomaticActions::onlyTheEventsActionsRunInOrder()
     UrlCatcher catcher(QStringLiteral("zcrm"));
 
     w.gui->triggerAutomaticActions(1, QStringLiteral("555"), QString(), QString(), QString(), QString());
+    w.access().waitForActions();
     QCOMPARE(catcher.urls, (QList<QUrl>{QUrl(QStringLiteral("zcrm://first/555")), QUrl(QStringLiteral("zcrm://second/555"))}));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 5000);
     QCOMPARE(SettingsTestHome::read(out), QByteArray("answered\0" "555\0", 13));
@@ -164,6 +168,7 @@ void TestAutomaticActions::programThatCannotStartDoesNotStopTheNextAction()
     })));
     UrlCatcher catcher(QStringLiteral("zcrm"));
     w.gui->triggerAutomaticActions(0, QStringLiteral("3331234567"), QString(), QString(), QString(), QString());
+    w.access().waitForActions();
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("zcrm://after/3331234567"))});
 }
 
@@ -173,6 +178,7 @@ void TestAutomaticActions::unknownTypeDoesNothing()
     QVERIFY(w.start(0, QByteArray(), actionsGroup({{QStringLiteral("zcrm://x/<callernum>"), 3, 0}})));
     UrlCatcher catcher(QStringLiteral("zcrm"));
     w.gui->triggerAutomaticActions(0, QStringLiteral("555"), QString(), QString(), QString(), QString());
+    w.access().waitForActions();
     QVERIFY(catcher.urls.isEmpty());
 }
 

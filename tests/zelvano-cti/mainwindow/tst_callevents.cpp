@@ -54,6 +54,7 @@ private slots:
     void ringingNoticeBalloonShowsNameAndNumber();
     void ringingEndsWithTheCall_data();
     void ringingEndsWithTheCall();
+    void repeatedRingingNoticeChangesNothing();
 };
 
 void TestCallEvents::lineIdFromChannel_data()
@@ -132,6 +133,7 @@ void TestCallEvents::noticesDriveRecordsAndActions()
             QTest::qWait(100);
     }
 
+    w.access().waitForActions();
     QStringList got;
     const auto &calls = w.access().calls();
     for (auto it = calls.cbegin(); it != calls.cend(); ++it)
@@ -169,6 +171,7 @@ void TestCallEvents::ringingNoticeOpensTheLineAndRunsActions()
     w.send(QStringLiteral("<IncomingCall><From>%1</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
                           "<FromQ></FromQ></IncomingCall>").arg(from));
     QTRY_COMPARE(w.access().ringingLines(), QList<qulonglong>{45});
+    w.access().waitForActions();
     QStringList opened;
     for (const QUrl &url : catcher.urls)
         opened << url.toString();
@@ -307,4 +310,40 @@ void TestCallEvents::ringingEndsWithTheCall()
     QCOMPARE(w.access().missedCallBlinking(), missed);
     if (phoneApi)
         w.access().setPhoneApi(nullptr, false);
+}
+
+// The server repeats the notice of a call that already rings (same Uid,
+// same channel): nothing changes, and the ringing call's action is not
+// started again. The action starts off the window's thread.
+void TestCallEvents::repeatedRingingNoticeChangesNothing()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0, "PopupCall=1\n", actionsGroup({{QStringLiteral("zcrm://ringing/<callernum>?uid=<uid>"), 0, 0}})));
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    const QByteArray notice = ScriptedCtiServer::message(QStringLiteral(
+        "<IncomingCall><From>0612345</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+        "<FromQ></FromQ></IncomingCall>"));
+    w.server->send(notice);
+    QTRY_VERIFY(w.access().ringingLine(0x2d));
+    QPointer<wdgIncomingCallLine> ringing = w.access().ringingLine(0x2d);
+    QPointer<wdgBalloonMessage> balloon = w.access().balloons().value(0x2d);
+    QVERIFY(balloon);
+
+    // Three more of the same, then another call's notice: once that one
+    // rings, the repeats have been handled.
+    w.server->send(notice + notice + notice
+                   + ScriptedCtiServer::message(QStringLiteral(
+                       "<IncomingCall><From>0699999</From><Uid>80.2</Uid><toChannel>SIP/201-0000002e</toChannel>"
+                       "<FromQ></FromQ></IncomingCall>")));
+    QTRY_VERIFY(w.access().ringingLine(0x2e));
+    QCOMPARE(w.access().ringingLines(), (QList<qulonglong>{0x2d, 0x2e}));
+    QCOMPARE(w.access().ringingLine(0x2d), ringing.data());
+    QCOMPARE(w.access().balloons().value(0x2d), balloon.data());
+    QCOMPARE(w.access().balloons().size(), 2);
+    w.access().waitForActions();
+    QStringList opened;
+    for (const QUrl &url : catcher.urls)
+        opened << url.toString();
+    QCOMPARE(opened, (QStringList{"zcrm://ringing/0612345?uid=79.1", "zcrm://ringing/0699999?uid=80.1"}));
+    QVERIFY(catcher.openedOffTheWindowThread());
 }

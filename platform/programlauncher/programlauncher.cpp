@@ -1,0 +1,9 @@
+#include "programlauncher.h"
+
+#include "linuxprogramlauncher.h"
+
+ProgramLauncher &ProgramLauncher::system()
+{
+    static LinuxProgramLauncher launcher;
+    return launcher;
+}
