@@ -155,13 +155,9 @@ void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
 {
     SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_invite_bye_before_ack.xml"), QLatin1String(kSippIp),
                           5090);
-    // Until the ACK comes the engine repeats its 200 OK (after 0.5 s, 1 s,
-    // ...), as it must. SIPp takes a repeat that arrives after the BYE and
-    // before its own ACK for an unexpected message and aborts the call; it is
-    // told to go on instead, so the test does not depend on how soon after
-    // the answer the BYE leaves.
-    caller.setArguments({QStringLiteral("-default_behaviors"), QStringLiteral("all,-abortunexp"), QStringLiteral("-s"),
-                         QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    // The scenario takes the engine's repeated 200 OK wherever it arrives
+    // (an answer repeated until the ACK comes) and nothing else unexpected.
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(caller.start());
     QTRY_COMPARE_WITH_TIMEOUT(m_incoming->count(), 1, 10000);
     const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
