@@ -4,6 +4,7 @@
 #include "g726_codec.h"
 #include "gsm_codec.h"
 #include "ilbc_codec.h"
+#include "logging/enginetraces.h"
 #include "speex_codec.h"
 
 #include "logging/externallogger.h"
@@ -68,7 +69,7 @@ CodecFactory::CodecFactory(const CodecMaker& maker)
 
 CodecFactory::~CodecFactory()
 {
-    qDebug("Deleting Codecs %p", static_cast<void*>(this));
+    qCDebug(EngineTraces::codecs, "Deleting Codecs %p", static_cast<void*>(this));
     m_codecs.clear();
     delete m_logger;
 }
@@ -129,10 +130,10 @@ void CodecFactory::listAudioCodecs(bool markEnabled)
     QMutexLocker lock(&m_mutex);
     for (int i = 0; i < m_priorityList.size(); ++i) {
         AudioCodec* codec = m_priorityList.at(i);
-        qDebug("Audio Codec #%d: %s has id = %d", i, qPrintable(codec->getSdpAttributes()),
+        qCDebug(EngineTraces::codecs, "Audio Codec #%d: %s has id = %d", i, qPrintable(codec->getSdpAttributes()),
                codec->getPayloadType());
         if (markEnabled && codec->isEnabled())
-            qDebug("(enabled)");
+            qCDebug(EngineTraces::codecs, "(enabled)");
     }
 }
 

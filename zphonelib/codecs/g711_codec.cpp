@@ -1,6 +1,7 @@
 #include "g711_codec.h"
 
 #include "g711law.h"
+#include "logging/enginetraces.h"
 
 #include <QDebug>
 
@@ -77,7 +78,7 @@ int G711_Codec::decode(int16_t* pcmOut, int outCapacity, const uint8_t* in, int 
     } else {
         const QByteArray text =
             QStringLiteral("This SHOULD NOT happen: assigning a different codec to G711 (%1)").arg(m_variant).toUtf8();
-        qDebug("%s", text.constData());
+        qCDebug(EngineTraces::codecs, "%s", text.constData());
         warn(text.constData());
     }
     return m_sampleWidth * count;

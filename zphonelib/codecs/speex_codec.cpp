@@ -1,5 +1,7 @@
 #include "speex_codec.h"
 
+#include "logging/enginetraces.h"
+
 #include <QDebug>
 
 #include <cstring>
@@ -101,14 +103,14 @@ int Speex_Codec::decode(int16_t* pcmOut, int outCapacity, const uint8_t* in, int
     while (speex_bits_remaining(&m_decoderBits) > 0) {
         const int result = speex_decode_int(m_decoders[mode], &m_decoderBits, m_frame.data());
         if (result == -2) {
-            qDebug("Decoding error: corrupted stream?\n");
+            qCDebug(EngineTraces::codecs, "Decoding error: corrupted stream?\n");
             return -50;
         }
         if (result == -1)
             break;
         const int remaining = speex_bits_remaining(&m_decoderBits);
         if (remaining < 0) {
-            qDebug("Decoding overflow: corrupted stream? remain = %d\n", remaining);
+            qCDebug(EngineTraces::codecs, "Decoding overflow: corrupted stream? remain = %d\n", remaining);
             return -50;
         }
         // Frames beyond the caller's buffer are dropped, never written past it.

@@ -3,6 +3,7 @@
 #include "caseinsensitiveini.h"
 #include "externallogger.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "portablepath.h"
 #include "sipaccount.h"
 
@@ -280,7 +281,7 @@ void EngineSettings::readSipDefaults(const CaseInsensitiveIni &ini)
     } else {
         m_defaultProxyAddress = proxyIp;
         m_haveDefaultProxyIp = true;
-        qDebug("haveParsedDefaulProxyIp= %d", 1);
+        qCDebug(EngineTraces::core, "haveParsedDefaulProxyIp= %d", 1);
     }
     readPort(QStringLiteral("sip_defaults/proxyport"), m_defaultProxyPort,
              "Cannot parse default Proxy Port, using 5060",
@@ -295,7 +296,7 @@ void EngineSettings::readSipDefaults(const CaseInsensitiveIni &ini)
     } else {
         m_defaultRegistrarAddress = registrarIp;
         m_haveDefaultRegistrarIp = true;
-        qDebug("haveParsedDefaultRegistrarIp= %d", 1);
+        qCDebug(EngineTraces::core, "haveParsedDefaultRegistrarIp= %d", 1);
     }
     readPort(QStringLiteral("sip_defaults/registrarport"), m_defaultRegistrarPort,
              "Cannot parse default registrar Port, using 5060",
@@ -310,7 +311,7 @@ void EngineSettings::readSipDefaults(const CaseInsensitiveIni &ini)
     } else {
         m_defaultDomainName = domain;
         m_haveDefaultDomainName = true;
-        qDebug("haveParsedDefaultDomainName= %d", 1);
+        qCDebug(EngineTraces::core, "haveParsedDefaultDomainName= %d", 1);
     }
 
     readPort(QStringLiteral("sip_defaults/registerexpiration"), m_defaultRegisterExpiration,

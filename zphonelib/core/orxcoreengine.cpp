@@ -12,6 +12,7 @@
 #include "sipqtnotifier.h"
 #include "slotlistener.h"
 #include "timeticker.h"
+#include "logging/enginetraces.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -136,7 +137,7 @@ ORXCoreEngine::~ORXCoreEngine()
     if (m_audioLibraryStarted) {
         const PaError error = Pa_Terminate();
         if (error != paNoError) {
-            qDebug("Audio error: %s\n", Pa_GetErrorText(error));
+            qCDebug(EngineTraces::core, "Audio error: %s\n", Pa_GetErrorText(error));
             m_coreLogger->log(InternalLogger::Critical, "Audio Error: %s", Pa_GetErrorText(error));
         }
     }
@@ -415,20 +416,20 @@ void ORXCoreEngine::stopSipHandler()
 
 void ORXCoreEngine::slotSipShutdownDone()
 {
-    qDebug("SIP SHUTDOWN COMPLETED");
+    qCDebug(EngineTraces::core, "SIP SHUTDOWN COMPLETED");
     m_sipShutdownPending = false;
 }
 
 void ORXCoreEngine::slotListEnabledMethods(const char *list)
 {
     if (list)
-        qDebug("Allowed SIP methods are: %s", list);
+        qCDebug(EngineTraces::core, "Allowed SIP methods are: %s", list);
 }
 
 void ORXCoreEngine::slotListManualMethods(const char *list)
 {
     if (list)
-        qDebug("Manually handled methods are: %s", list);
+        qCDebug(EngineTraces::core, "Manually handled methods are: %s", list);
 }
 
 void ORXCoreEngine::slotShutdownDone()
@@ -481,7 +482,7 @@ QString ORXCoreEngine::getErrorMessage(int code) const
 
 void ORXCoreEngine::printDB() const
 {
-    qDebug("%02x %02x %02x %02x %s", static_cast<unsigned char>(m_byteBlock1[0]),
+    qCDebug(EngineTraces::core, "%02x %02x %02x %02x %s", static_cast<unsigned char>(m_byteBlock1[0]),
            static_cast<unsigned char>(m_byteBlock1[1]), static_cast<unsigned char>(m_byteBlock1[2]),
            static_cast<unsigned char>(m_byteBlock1[3]), m_byteBlock1);
 }

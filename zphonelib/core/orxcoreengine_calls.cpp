@@ -9,6 +9,7 @@
 #include "codecs/codecparams.h"
 #include "enginesettings.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "moipline.h"
 #include "moiplinemanager.h"
 #include "networkreaderthread.h"
@@ -460,7 +461,7 @@ int ORXCoreEngine::sendSipInfo(int line, const QString &payload, const QString &
 
 int ORXCoreEngine::terminateRTP(int line)
 {
-    qDebug("---------> terminating rtp standard session for line %d <-------------\n", line);
+    qCDebug(EngineTraces::core, "---------> terminating rtp standard session for line %d <-------------\n", line);
     const int check = checkLine(line);
     if (check != 0)
         return check;

@@ -6,6 +6,7 @@
 #include "filereaderthread.h"
 #include "filewriterthread.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "moipline.h"
 #include "moiplinemanager.h"
 #include "networkreaderthread.h"
@@ -173,7 +174,7 @@ int ORXCoreEngine::getAudioInputDevice(const QString &name, int rate, int bits, 
             reused = reader->getId();
             return;
         }
-        qDebug() << "WARNING Requested an audioreader (" << rate << "," << bits << "," << channels
+        qCDebug(EngineTraces::core) << "WARNING Requested an audioreader (" << rate << "," << bits << "," << channels
                  << ") that was already opened with (" << reader->getSamplingRate() << ","
                  << reader->getSampleWidth() * 8 << "," << reader->getChannels() << ")";
     });
@@ -358,13 +359,13 @@ int ORXCoreEngine::connectUnderLock(int inputId, int outputId)
     VirtualOutputDevice *output = findVodById(outputId);
     if (!output) {
         m_coreLogger->log(InternalLogger::Warning, "On connection request, VOD %d does not exist", outputId);
-        qDebug("Warning: On connection request, VOD %d does not exist", outputId);
+        qCDebug(EngineTraces::core, "Warning: On connection request, VOD %d does not exist", outputId);
         return -200;
     }
     VirtualInputDevice *input = findVidById(inputId);
     if (!input) {
         m_coreLogger->log(InternalLogger::Warning, "On connection request, VID %d does not exist", inputId);
-        qDebug("Warning: On connection request, VID %d does not exist", inputId);
+        qCDebug(EngineTraces::core, "Warning: On connection request, VID %d does not exist", inputId);
         return -200;
     }
 
@@ -445,19 +446,19 @@ int ORXCoreEngine::disconnectUnderLock(int inputId, int outputId)
     VirtualOutputDevice *output = findVodById(outputId);
     if (!output) {
         m_coreLogger->log(InternalLogger::Warning, "On disconnection request, VOD %d does not exist", outputId);
-        qDebug("Warning: On disconnection request, VOD %d does not exist", outputId);
+        qCDebug(EngineTraces::core, "Warning: On disconnection request, VOD %d does not exist", outputId);
         return -200;
     }
     VirtualInputDevice *input = findVidById(inputId);
     if (!input) {
         m_coreLogger->log(InternalLogger::Warning, "On disconnection request, VID %d does not exist", inputId);
-        qDebug("Warning: On disconnection request, VID %d does not exist", inputId);
+        qCDebug(EngineTraces::core, "Warning: On disconnection request, VID %d does not exist", inputId);
         return -200;
     }
     if (output->unregisterVid(input) != 0) {
         m_coreLogger->log(InternalLogger::Warning, "On disconnection request, VID %d is not connected to VOD %d",
                           inputId, outputId);
-        qDebug("Warning: On disconnection request, VID %d is not connected to VOD %d", inputId, outputId);
+        qCDebug(EngineTraces::core, "Warning: On disconnection request, VID %d is not connected to VOD %d", inputId, outputId);
         return -1;
     }
     if (!output->isStreamRunning()) {
@@ -491,7 +492,7 @@ void ORXCoreEngine::disconnectAllVDs()
     {
         QMutexLocker lock(&m_connectionMutex);
         VirtualOutputDevice::forEachDevice([&pairs](VirtualOutputDevice *output) {
-            qDebug("VOD %d (%s) is connected with the following VIDs", output->getId(),
+            qCDebug(EngineTraces::core, "VOD %d (%s) is connected with the following VIDs", output->getId(),
                    qPrintable(output->getName()));
             for (int slot = 0; slot < VirtualOutputDevice::MaxInputs; ++slot) {
                 VirtualInputDevice *input = output->connectedInput(slot);

@@ -1,10 +1,12 @@
 #include "slotlistener.h"
 
+#include "logging/enginetraces.h"
+
 #include <QDebug>
 #include <QThread>
 
 void SlotListener::shutdown()
 {
-    qDebug() << "SlotListener::shutdown in thread" << QThread::currentThread();
+    qCDebug(EngineTraces::core) << "SlotListener::shutdown in thread" << QThread::currentThread();
     emit requestInternalShutdown();
 }

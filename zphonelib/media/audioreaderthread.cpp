@@ -1,6 +1,7 @@
 #include "audioreaderthread.h"
 
 #include "internalaudioformat.h"
+#include "logging/enginetraces.h"
 #include "rawaudiorbuf.h"
 #include "soundcardstreamlock.h"
 
@@ -86,7 +87,7 @@ AudioReaderThread::~AudioReaderThread()
 
 void AudioReaderThread::read()
 {
-    qDebug("-<-<-<-<-<-<-<-<-<-<-<-<-<-<-->->->->->->>_>_>_>_>_>_>_>_>_>_>_>__>>__");
+    qCDebug(EngineTraces::media, "-<-<-<-<-<-<-<-<-<-<-<-<-<-<-->->->->->->>_>_>_>_>_>_>_>_>_>_>_>__>>__");
 }
 
 int AudioReaderThread::initAudioDevice()
@@ -227,7 +228,7 @@ void AudioReaderThread::run()
 void AudioReaderThread::processPacket()
 {
     if (++s_levelCounter % 1000 == 0) {
-        qDebug("Ring of %s: Current level of buffer is %lu", qPrintable(m_name),
+        qCDebug(EngineTraces::media, "Ring of %s: Current level of buffer is %lu", qPrintable(m_name),
                static_cast<unsigned long>(m_ring->getBufferedUs()));
     }
     const unsigned long frames = framesPerPacket();
@@ -268,7 +269,7 @@ void AudioReaderThread::fillRing(bool delivered)
 {
     uint64_t buffered = m_ring->getBufferedUs();
     if (m_preload && delivered) {
-        qDebug("Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
+        qCDebug(EngineTraces::media, "Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
                MinBufferUsecs ? int(buffered * 100 / MinBufferUsecs) : 100);
         if (buffered >= MinBufferUsecs) {
             m_preload = false;
@@ -288,7 +289,7 @@ void AudioReaderThread::fillRing(bool delivered)
     }
     if (excess || s_skipping.load()) {
         if (!s_skipping.exchange(true)) {
-            qDebug("-------------->>>>>Ring of %s: too much data in the ring. Starting skipping phase.",
+            qCDebug(EngineTraces::media, "-------------->>>>>Ring of %s: too much data in the ring. Starting skipping phase.",
                    qPrintable(m_name));
         }
         s_skippedUs += m_skipQuantum;
@@ -299,7 +300,7 @@ void AudioReaderThread::fillRing(bool delivered)
 
     if (buffered <= MinBufferUsecs) {
         if (s_skipping.exchange(false)) {
-            qDebug("------------->>>>Ring of %s. Closing skipping phase. Totally skipped %lu microseconds",
+            qCDebug(EngineTraces::media, "------------->>>>Ring of %s. Closing skipping phase. Totally skipped %lu microseconds",
                    qPrintable(m_name), static_cast<unsigned long>(s_skippedUs.exchange(0)));
         }
         if (buffered == 0) {

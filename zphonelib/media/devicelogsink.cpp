@@ -1,5 +1,6 @@
 #include "devicelogsink.h"
 
+#include "logging/enginetraces.h"
 #include "logging/internallogger.h"
 
 #include <QDebug>
@@ -17,5 +18,5 @@ void DeviceLogSink::log(int level, const char* text)
 
 void DeviceLogSink::debug(const char* text)
 {
-    qDebug("%s", text);
+    qCDebug(EngineTraces::media, "%s", text);
 }

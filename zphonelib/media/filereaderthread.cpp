@@ -1,6 +1,7 @@
 #include "filereaderthread.h"
 
 #include "internalaudioformat.h"
+#include "logging/enginetraces.h"
 #include "rawaudiorbuf.h"
 #include "wavfileheader.h"
 
@@ -19,7 +20,7 @@ FileReaderThread::FileReaderThread(const QString& path)
     : VirtualInputDevice(path)
     , m_file(new QFile(path))
 {
-    qDebug("trying to open file: %s", qPrintable(path));
+    qCDebug(EngineTraces::media, "trying to open file: %s", qPrintable(path));
     if (!m_file->exists() || !m_file->open(QIODevice::ReadOnly)) {
         m_openStatus = kFileNotReadable;
         m_logger->log(0, "Cannot read the file %s from disk", qPrintable(path));
@@ -75,7 +76,7 @@ void FileReaderThread::read()
 void FileReaderThread::run()
 {
     m_logger->log(100000, "FileReaderThread::run()");
-    qDebug("----- File reader: file info: %lu channels, %lu sample rate, bits per sample %lu",
+    qCDebug(EngineTraces::media, "----- File reader: file info: %lu channels, %lu sample rate, bits per sample %lu",
            static_cast<unsigned long>(m_channels), static_cast<unsigned long>(m_rate),
            static_cast<unsigned long>(m_bits));
     m_endReached = false;
@@ -135,8 +136,8 @@ void FileReaderThread::processPacket()
     }
     const qint64 count = m_file->read(reinterpret_cast<char*>(m_rawBuffer), qint64(m_encodedBytesPerPacket));
     if (count < qint64(m_encodedBytesPerPacket)) {
-        qDebug("[FRT] - ERROR - expected 160 byte read %d instead", int(count));
-        qDebug("[FRT] - EOF?");
+        qCDebug(EngineTraces::media, "[FRT] - ERROR - expected 160 byte read %d instead", int(count));
+        qCDebug(EngineTraces::media, "[FRT] - EOF?");
         if (!m_loop) {
             m_endReached = true;
             m_drainCountdown = int32_t(m_ring->getLengthUs() / 1000) + 500;
@@ -162,7 +163,7 @@ void FileReaderThread::fillRing(bool delivered)
 {
     const uint64_t buffered = m_ring->getBufferedUs();
     if (m_preload && delivered) {
-        qDebug("Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
+        qCDebug(EngineTraces::media, "Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
                MinBufferUsecs ? int(buffered * 100 / MinBufferUsecs) : 100);
         if (buffered >= kPreloadUs) {
             m_preload = false;

@@ -4,6 +4,7 @@
 #include "enginesettings.h"
 #include "externallogger.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "networkreaderthread.h"
 #include "networkwriterthread.h"
 #include "rtperrors.h"
@@ -54,7 +55,7 @@ MoIpLine::MoIpLine()
 
 MoIpLine::~MoIpLine()
 {
-    qDebug("Deleting Line %p", static_cast<void *>(this));
+    qCDebug(EngineTraces::media, "Deleting Line %p", static_cast<void *>(this));
     m_cancelAckTimer.stop();
     // The devices' threads end before the session they use goes.
     delete m_networkReader.data();
@@ -279,7 +280,7 @@ void MoIpLine::releaseLine()
     if (deviceRunning())
         return;
     if (m_rtpSession.IsActive()) {
-        qDebug("*** STOPPING rtp media flow ****");
+        qCDebug(EngineTraces::media, "*** STOPPING rtp media flow ****");
         m_logger->log(10000, "Stopping RTP session since the call ended after threads");
         m_rtpSession.Destroy();
     }
@@ -304,25 +305,25 @@ void MoIpLine::rtpStopRequest()
     else if (from && from == writer)
         senderThread = writer;
     if (senderThread && senderThread == reader)
-        qDebug("Sender is NRT");
+        qCDebug(EngineTraces::media, "Sender is NRT");
     else if (senderThread && senderThread == writer)
-        qDebug("Sender is NWT");
+        qCDebug(EngineTraces::media, "Sender is NWT");
     else
-        qDebug("Sender is UNKNOWN");
-    qDebug("Line status is %d, NRT running: %d, NWT running: %d", m_status, int(reader && reader->isRunning()),
+        qCDebug(EngineTraces::media, "Sender is UNKNOWN");
+    qCDebug(EngineTraces::media, "Line status is %d, NRT running: %d, NWT running: %d", m_status, int(reader && reader->isRunning()),
            int(writer && writer->isRunning()));
     if (senderThread) {
         while (senderThread->isRunning()) {
             if (senderThread == reader)
-                qDebug("Waiting for NRT to stop...");
+                qCDebug(EngineTraces::media, "Waiting for NRT to stop...");
             else
-                qDebug("Waiting for NWT to stop...");
+                qCDebug(EngineTraces::media, "Waiting for NWT to stop...");
             senderThread->wait(50);
         }
     }
     if (m_status != LineAvailable && m_status != LineClosing) {
         m_logger->log(0, "Requesting MoIpLine stop with line status %d", m_status);
-        qDebug() << " ----------- Stopping rtp when Linestatus: " << m_status;
+        qCDebug(EngineTraces::media) << " ----------- Stopping rtp when Linestatus: " << m_status;
         return;
     }
     if (deviceRunning())
@@ -330,15 +331,15 @@ void MoIpLine::rtpStopRequest()
     if (!m_rtpSession.IsActive()) {
         // The release closed the session before these devices ran: their
         // end still leaves the line's media idle.
-        qDebug("*** NOT STOPPING rtp media flow ****");
+        qCDebug(EngineTraces::media, "*** NOT STOPPING rtp media flow ****");
         m_mediaIdle = true;
         return;
     }
-    qDebug("*** STOPPING rtp media flow ****");
+    qCDebug(EngineTraces::media, "*** STOPPING rtp media flow ****");
     m_logger->log(10000, "Stopping RTP session since nrt and nwt stopped after line");
     m_rtpSession.Destroy();
     if (m_rtpSession.IsActive()) {
-        qDebug("Could NOT stop the RTP session");
+        qCDebug(EngineTraces::media, "Could NOT stop the RTP session");
         m_logger->log(0, "Could NOT stop the RTP session");
         return;
     }
@@ -398,7 +399,7 @@ int MoIpLine::createRtpSession(uint16_t port)
     m_sessionParams.SetMinimumRTCPTransmissionInterval(RTPTime(1.0));
 
     const QString localIp = m_settings->getLocalIpAddress();
-    qDebug() << "--------------> RTP: trying to use source ip " << localIp << " and port " << port;
+    qCDebug(EngineTraces::media) << "--------------> RTP: trying to use source ip " << localIp << " and port " << port;
     QHostAddress bindAddress(localIp);
     bool ok = false;
     const quint32 ip = bindAddress.toIPv4Address(&ok);
@@ -421,10 +422,10 @@ int MoIpLine::createRtpSession(uint16_t port)
         m_transParams.SetPortbase(0);
         status = m_rtpSession.Create(m_sessionParams, &m_transParams);
     }
-    qDebug("Creating RTP Session. Status is %d", status);
+    qCDebug(EngineTraces::media, "Creating RTP Session. Status is %d", status);
     if (status < 0) {
         const std::string error = RTPGetErrorString(status);
-        qDebug("%s", error.c_str());
+        qCDebug(EngineTraces::media, "%s", error.c_str());
         m_logger->log(0, "Could not create RTP Session! Error was: %s", error.c_str());
         return kResultCannotCreateSession;
     }
@@ -481,12 +482,12 @@ int MoIpLine::terminateRTP()
         m_rtpSession.Destroy();
         if (m_rtpSession.IsActive()) {
             m_logger->log(0, "RTP flow was NOT terminated");
-            qDebug("*** WARNING rtp media flow is still active!!! ****");
+            qCDebug(EngineTraces::media, "*** WARNING rtp media flow is still active!!! ****");
             return kResultSessionStillActive;
         }
         return 0;
     }
     m_logger->log(0, "Trying to terminate an RTP flow that was NOT active");
-    qDebug("*** WARNING rtp media flow was not active!!! ****");
+    qCDebug(EngineTraces::media, "*** WARNING rtp media flow was not active!!! ****");
     return kResultSessionNotActive;
 }

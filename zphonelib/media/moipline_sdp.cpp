@@ -1,6 +1,7 @@
 // SDP offer, answer and codec negotiation of a call line.
 #include "moipline.h"
 
+#include "logging/enginetraces.h"
 #include "networkreaderthread.h"
 #include "networkwriterthread.h"
 
@@ -106,7 +107,7 @@ QString MoIpLine::sdpTemplateWithPort(const QString &port) const
 QString MoIpLine::buildLocalSdp(int flowType)
 {
     QString sdp = m_codecFactory->getSdpTemplate();
-    qDebug("SDP: \n\n%s\n\n", sdp.toUtf8().constData());
+    qCDebug(EngineTraces::media, "SDP: \n\n%s\n\n", sdp.toUtf8().constData());
     sdp.replace(kLocalIpPlaceholder, m_settings->getLocalIpAddress());
     sdp.replace(kLocalPortPlaceholder, QString::number(getLocalPort()));
     if (flowType == 0)
@@ -116,7 +117,7 @@ QString MoIpLine::buildLocalSdp(int flowType)
     else if (flowType == 2)
         sdp.replace(kMediaTypePlaceholder, QStringLiteral("data"));
     m_localSdp = sdp;
-    qDebug("%s", m_localSdp.toUtf8().constData());
+    qCDebug(EngineTraces::media, "%s", m_localSdp.toUtf8().constData());
     return m_localSdp;
 }
 
@@ -203,7 +204,7 @@ int MoIpLine::negotiateSdp()
     if (remote == nullptr) {
         const char *error = sdp_parsing_error(parsers.remote);
         m_logger->log(0, "Error while parsing remote SDP: %s", error ? error : "");
-        qDebug("Error while parsing SDP: %s", error ? error : "");
+        qCDebug(EngineTraces::media, "Error while parsing SDP: %s", error ? error : "");
         return kResultBadSdp;
     }
     sdp_media_t *remoteMedia = remote->sdp_media;
@@ -217,19 +218,19 @@ int MoIpLine::negotiateSdp()
     const QByteArray localText = m_localSdp.toUtf8();
     parsers.local = sdp_parse(nullptr, localText.constData(), localText.size(), 0);
     sdp_session_t *local = sdp_session(parsers.local);
-    qDebug("Parsed _Remote_ SDP message: %s\n", printed(remote).toUtf8().constData());
+    qCDebug(EngineTraces::media, "Parsed _Remote_ SDP message: %s\n", printed(remote).toUtf8().constData());
     if (local)
-        qDebug("Parsed *Local* SDP message: %s", printed(local).toUtf8().constData());
+        qCDebug(EngineTraces::media, "Parsed *Local* SDP message: %s", printed(local).toUtf8().constData());
 
-    qDebug("Media Type: %s", remoteMedia->m_type_name ? remoteMedia->m_type_name : "");
+    qCDebug(EngineTraces::media, "Media Type: %s", remoteMedia->m_type_name ? remoteMedia->m_type_name : "");
     if (remoteMedia->m_connections)
-        qDebug("Address (Media): %s", remoteMedia->m_connections->c_address);
+        qCDebug(EngineTraces::media, "Address (Media): %s", remoteMedia->m_connections->c_address);
     else if (remote->sdp_connection)
-        qDebug("Address (Session): %s", remote->sdp_connection->c_address);
-    qDebug("Media Port: %lu", remoteMedia->m_port);
+        qCDebug(EngineTraces::media, "Address (Session): %s", remote->sdp_connection->c_address);
+    qCDebug(EngineTraces::media, "Media Port: %lu", remoteMedia->m_port);
 
     for (sdp_attribute_t *a = remoteMedia->m_attributes; a; a = a->a_next) {
-        qDebug("Examining attribute %s with value %s", a->a_name, a->a_value ? a->a_value : "");
+        qCDebug(EngineTraces::media, "Examining attribute %s with value %s", a->a_name, a->a_value ? a->a_value : "");
         if (qstricmp(a->a_name, "ptime") == 0 || qstricmp(a->a_name, "maxptime") == 0) {
             const int value = leadingNumber(a->a_value);
             if (value < kMinPtime || value > kMaxPtime)
@@ -250,11 +251,11 @@ int MoIpLine::negotiateSdp()
     m_networkWriter->setRemotePort(static_cast<uint32_t>(remoteMedia->m_port));
 
     if (remoteMedia->m_type == sdp_media_audio)
-        qDebug("This is an audio session (type %d)", remoteMedia->m_type);
+        qCDebug(EngineTraces::media, "This is an audio session (type %d)", remoteMedia->m_type);
     else if (remoteMedia->m_type == sdp_media_video)
-        qDebug("This is a video session (type %d)", remoteMedia->m_type);
+        qCDebug(EngineTraces::media, "This is a video session (type %d)", remoteMedia->m_type);
     else
-        qDebug("This is an unhandled session (type %d)", remoteMedia->m_type);
+        qCDebug(EngineTraces::media, "This is an unhandled session (type %d)", remoteMedia->m_type);
 
     // Codec choice: the peer's first codec when we offer it, else our first
     // codec when the peer offers it, else the first codec of the peer's list
@@ -281,7 +282,7 @@ int MoIpLine::negotiateSdp()
     int codecMode = m_codecMode;
     for (const sdp_rtpmap_t *r = remoteMaps; r; r = r->rm_next) {
         if (sameName(r->rm_encoding, "telephone-event")) {
-            qDebug() << " -=-=-=-==- Tel Ev PT is: " << r->rm_pt;
+            qCDebug(EngineTraces::media) << " -=-=-=-==- Tel Ev PT is: " << r->rm_pt;
             if (r->rm_pt >= 96 && r->rm_pt <= 127)
                 m_remoteDtmfPayloadType = r->rm_pt;
             continue;
@@ -296,7 +297,7 @@ int MoIpLine::negotiateSdp()
                         codecMode = static_cast<int16_t>(leadingNumber(pieces[i + 1].toUtf8().constData()));
                     if (r->rm_pt == 18 && pieces[i].trimmed() == QLatin1String("annexb")
                         && pieces[i + 1].trimmed().toUpper() == QLatin1String("NO")) {
-                        qDebug("we should use ANNEX A");
+                        qCDebug(EngineTraces::media, "we should use ANNEX A");
                         codecMode = 1;
                     }
                 }
@@ -316,7 +317,7 @@ int MoIpLine::negotiateSdp()
     m_networkWriter->setDtmfPayloadType(m_remoteDtmfPayloadType);
 
     m_logger->log(1000, "Negotiated codec %s : %d", m_codecName.toUtf8().constData(), m_clockRate);
-    qDebug("Negotiated codec %s : %d\n", m_codecName.toUtf8().constData(), m_clockRate);
+    qCDebug(EngineTraces::media, "Negotiated codec %s : %d\n", m_codecName.toUtf8().constData(), m_clockRate);
 
     const int protocol = m_localSdp.indexOf(QStringLiteral("RTP/AVP"));
     QString negotiated = protocol >= 0 ? m_localSdp.left(protocol + 8) : m_localSdp;
@@ -330,6 +331,6 @@ int MoIpLine::negotiateSdp()
     m_negotiatedSdp = negotiated;
 
     m_logger->log(1000, "Negotiated SDP: \n%s", m_negotiatedSdp.toUtf8().constData());
-    qDebug("Negotiated SDP: \n%s\n", m_negotiatedSdp.toUtf8().constData());
+    qCDebug(EngineTraces::media, "Negotiated SDP: \n%s\n", m_negotiatedSdp.toUtf8().constData());
     return 0;
 }

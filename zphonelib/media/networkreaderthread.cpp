@@ -1,6 +1,7 @@
 #include "networkreaderthread.h"
 
 #include "internalaudioformat.h"
+#include "logging/enginetraces.h"
 #include "rawaudiortprbuf.h"
 
 #include "logging/internallogger.h"
@@ -43,7 +44,7 @@ NetworkReaderThread::~NetworkReaderThread()
 {
     stopThread();
     setRtpSession(nullptr);
-    qDebug("Deleting NRT %s", qPrintable(m_name));
+    qCDebug(EngineTraces::media, "Deleting NRT %s", qPrintable(m_name));
     delete[] m_decodeBuffer;
     // The base deletes the ring.
 }
@@ -201,7 +202,7 @@ void NetworkReaderThread::updateDejitterTarget(double arrival)
         if (delta > target) {
             target = delta < kMaxBufferSeconds ? delta : kMaxBufferSeconds;
             s_packetCountdown.store(int32_t(kPacketRange));
-            qDebug("NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name), target * 1000.0);
+            qCDebug(EngineTraces::media, "NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name), target * 1000.0);
         } else {
             --s_packetCountdown;
         }
@@ -211,7 +212,7 @@ void NetworkReaderThread::updateDejitterTarget(double arrival)
             target = kMaxBufferSeconds;
         else if (target >= MinBufferUsecs / 1000000.0 + kShrinkStepSeconds)
             target -= kShrinkStepSeconds;
-        qDebug("NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name), target * 1000.0);
+        qCDebug(EngineTraces::media, "NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name), target * 1000.0);
     }
     m_dejitterTarget.store(target);
 }
@@ -288,7 +289,7 @@ void NetworkReaderThread::processPacket()
     freeBuffers();
 
     if (++s_cycleCounter % 1000 == 0)
-        qDebug("Ring of %s: Current level of buffer is %lu", qPrintable(m_name),
+        qCDebug(EngineTraces::media, "Ring of %s: Current level of buffer is %lu", qPrintable(m_name),
                static_cast<unsigned long>(m_ring->getBufferedUs()));
 }
 
@@ -381,9 +382,9 @@ bool NetworkReaderThread::processHeader()
 
     if (int(m_payloadType) != m_expectedPayloadType) {
         if (m_payloadType == 13)
-            qDebug("Sender signaled comfort noise (payload type %d)", int(m_payloadType));
+            qCDebug(EngineTraces::media, "Sender signaled comfort noise (payload type %d)", int(m_payloadType));
         else
-            qDebug("Warning!!! MEDIA TYPE CHANGED now %d signaled %d", m_expectedPayloadType, int(m_payloadType));
+            qCDebug(EngineTraces::media, "Warning!!! MEDIA TYPE CHANGED now %d signaled %d", m_expectedPayloadType, int(m_payloadType));
     }
 
     if (m_codec && m_codec->getName().contains(QLatin1String("729")) && m_inputLength == 2) {
@@ -472,11 +473,11 @@ void NetworkReaderThread::fillRing(bool delivered)
     if (m_preload) {
         if (delivered) {
             if (buffered >= m_currentMinBuffer) {
-                qDebug("Ring of %s: loading dejitter buffer. OK BUFFER FULL!!", qPrintable(m_name));
+                qCDebug(EngineTraces::media, "Ring of %s: loading dejitter buffer. OK BUFFER FULL!!", qPrintable(m_name));
                 m_preload = false;
                 m_ring->openReadGate();
             } else {
-                qDebug("Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
+                qCDebug(EngineTraces::media, "Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
                        m_currentMinBuffer ? int(buffered * 100 / m_currentMinBuffer) : 100);
             }
             m_excessTime = 0;

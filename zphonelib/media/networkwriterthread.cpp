@@ -1,5 +1,6 @@
 #include "networkwriterthread.h"
 
+#include "logging/enginetraces.h"
 #include "logging/internallogger.h"
 #include "rtperrors.h"
 #include "rtpsession.h"
@@ -178,7 +179,7 @@ void NetworkWriterThread::sendTelephoneEvent(RTPSession* session)
     payload[1] = end ? 0x90 : 0x10;
     payload[2] = uint8_t((m_eventDuration >> 8) & 0xff);
     payload[3] = uint8_t(m_eventDuration & 0xff);
-    qDebug("%d %d %d %d", event, 16, int(payload[2]), int(payload[3]));
+    qCDebug(EngineTraces::media, "%d %d %d %d", event, 16, int(payload[2]), int(payload[3]));
 
     // Every packet of one event carries the timestamp of its first packet;
     // the first one is marked as the start of the event.

@@ -1,6 +1,7 @@
 #include "virtualdevice.h"
 
 #include "internalaudioformat.h"
+#include "logging/enginetraces.h"
 #include "mediaclock.h"
 
 #include "logging/externallogger.h"
@@ -69,7 +70,7 @@ VirtualDevice::VirtualDevice(const QString& name)
 VirtualDevice::~VirtualDevice()
 {
     stopThread();
-    qDebug("Deleting VD %s", qPrintable(m_name));
+    qCDebug(EngineTraces::media, "Deleting VD %s", qPrintable(m_name));
     delete m_logger;
     delete m_converter;
     delete m_codecCallParams;
@@ -170,7 +171,7 @@ int VirtualDevice::stopStream()
             break;
         }
         m_logger->log(100000, "Waiting for stream to close");
-        qDebug("Device %p is waiting for stream to close", static_cast<void*>(this));
+        qCDebug(EngineTraces::media, "Device %p is waiting for stream to close", static_cast<void*>(this));
         // The thread comes round within a millisecond or two of the
         // interrupt; a longer sleep here is only time the caller loses.
         QThread::msleep(1);
@@ -348,7 +349,7 @@ bool VirtualDevice::waitForStep()
             break;
     }
     if (!m_DeviceIsRunning.load()) {
-        qDebug("***** %s stopped running thread status", qPrintable(m_name));
+        qCDebug(EngineTraces::media, "***** %s stopped running thread status", qPrintable(m_name));
         return false;
     }
     return true;
@@ -368,7 +369,7 @@ void VirtualDevice::run()
     uint64_t n = 0;
     do {
         if (n % 10000 == 0) {
-            qDebug("----- VD %d (%s) is alive and kicking at %s -----", m_id, qPrintable(m_name),
+            qCDebug(EngineTraces::media, "----- VD %d (%s) is alive and kicking at %s -----", m_id, qPrintable(m_name),
                    qPrintable(QTime::currentTime().toString()));
         }
         ++n;
@@ -382,10 +383,10 @@ void VirtualDevice::run()
 
 void VirtualDevice::checkFinishedState()
 {
-    qDebug("------Thread %s (%p) finished---------", qPrintable(m_name), static_cast<void*>(this));
-    qDebug("m_DeviceIsRunning is: %d", int(m_DeviceIsRunning.load()));
-    qDebug("m_DeviceHasStreamOpen is: %d", int(m_DeviceHasStreamOpen.load()));
-    qDebug("m_StreamStartCounter is: %d", m_StreamStartCounter.load());
-    qDebug("m_StopStreamRequested is: %d", int(m_StopStreamRequested.load()));
-    qDebug("--------------------------------------------------");
+    qCDebug(EngineTraces::media, "------Thread %s (%p) finished---------", qPrintable(m_name), static_cast<void*>(this));
+    qCDebug(EngineTraces::media, "m_DeviceIsRunning is: %d", int(m_DeviceIsRunning.load()));
+    qCDebug(EngineTraces::media, "m_DeviceHasStreamOpen is: %d", int(m_DeviceHasStreamOpen.load()));
+    qCDebug(EngineTraces::media, "m_StreamStartCounter is: %d", m_StreamStartCounter.load());
+    qCDebug(EngineTraces::media, "m_StopStreamRequested is: %d", int(m_StopStreamRequested.load()));
+    qCDebug(EngineTraces::media, "--------------------------------------------------");
 }

@@ -1,6 +1,7 @@
 #include "virtualinputdevice.h"
 
 #include "internalaudioformat.h"
+#include "logging/enginetraces.h"
 #include "rawaudiorbuf.h"
 
 #include "logging/internallogger.h"
@@ -144,7 +145,7 @@ void VirtualInputDevice::setCurrentMinBufferUsecs(unsigned us)
         return;
     }
     m_logger->log(1000, "Setting current min buffer to %lu microseconds", static_cast<unsigned long>(us));
-    qDebug("Setting current min buffer to %lu microseconds", static_cast<unsigned long>(us));
+    qCDebug(EngineTraces::media, "Setting current min buffer to %lu microseconds", static_cast<unsigned long>(us));
     m_currentMinBuffer = us;
 }
 

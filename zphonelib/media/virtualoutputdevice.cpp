@@ -1,6 +1,7 @@
 #include "virtualoutputdevice.h"
 
 #include "internalaudioformat.h"
+#include "logging/enginetraces.h"
 #include "mediaclock.h"
 #include "rawaudiorbuf.h"
 #include "virtualinputdevice.h"
@@ -199,12 +200,12 @@ void VirtualOutputDevice::applyPendingChanges()
                 continue;
             if (s->state.load() == InputSlot::PendingRemoval) {
                 m_logger->log(1000, "Removing device %p from vectInDevices", static_cast<void*>(s->device));
-                qDebug("Removing device %p from vectInDevices\n", static_cast<void*>(s->device));
+                qCDebug(EngineTraces::media, "Removing device %p from vectInDevices\n", static_cast<void*>(s->device));
                 slot.store(nullptr);
                 delete s;
             } else if (s->state.load() == InputSlot::PendingConnection) {
                 m_logger->log(1000, "Connecting device %p in vectInDevices", static_cast<void*>(s->device));
-                qDebug("Connecting device %p in vectInDevices\n", static_cast<void*>(s->device));
+                qCDebug(EngineTraces::media, "Connecting device %p in vectInDevices\n", static_cast<void*>(s->device));
                 s->state.store(InputSlot::Connected);
             }
         }
@@ -325,7 +326,7 @@ void VirtualOutputDevice::processOutput()
     const int count = gatherInputs();
     if (!m_codecBound) {
         // Without a codec there are no packet buffers to mix into.
-        qDebug("AAARGGHHHHHHHHHHHHHHHHHHHHH Codec is not bound!!!!!!");
+        qCDebug(EngineTraces::media, "AAARGGHHHHHHHHHHHHHHHHHHHHH Codec is not bound!!!!!!");
         return;
     }
     if (count > 0 && !m_paused.load()) {

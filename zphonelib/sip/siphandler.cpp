@@ -3,6 +3,7 @@
 #include "enginesettings.h"
 #include "externallogger.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -209,7 +210,7 @@ void SipHandler::handleIncomingMessages()
     if (m_root && m_status != Stopped && !m_rootInEventLoop)
         su_root_step(m_root, 0);
     if (m_root && (m_status == Stopped || m_status == ShutdownFailed)) {
-        qDebug() << " Destroying SOFIA stuff " << QThread::currentThread();
+        qCDebug(EngineTraces::sip) << " Destroying SOFIA stuff " << QThread::currentThread();
         m_pumpTimer->stop();
         disconnect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
         destroyStack();

@@ -4,6 +4,7 @@
 
 #include "enginesettings.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -16,7 +17,6 @@
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -49,11 +49,11 @@ void SipHandler::formatFrom(sip_t const* sip)
 {
     m_fromText.clear();
     if (!sip) {
-        qDebug("CRITICAL: no sip!");
+        qCDebug(EngineTraces::sip, "CRITICAL: no sip!");
         return;
     }
     if (!sip->sip_from) {
-        qDebug("CRITICAL: no sip FROM!");
+        qCDebug(EngineTraces::sip, "CRITICAL: no sip FROM!");
         return;
     }
     const sip_from_t* from = sip->sip_from;
@@ -80,11 +80,11 @@ void SipHandler::formatTo(sip_t const* sip)
 {
     m_toText.clear();
     if (!sip) {
-        qDebug("CRITICAL: no sip!");
+        qCDebug(EngineTraces::sip, "CRITICAL: no sip!");
         return;
     }
     if (!sip->sip_to) {
-        qDebug("CRITICAL: no sip TO!");
+        qCDebug(EngineTraces::sip, "CRITICAL: no sip TO!");
         return;
     }
     const sip_to_t* to = sip->sip_to;
@@ -233,9 +233,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         handleParamRequests(tags);
         break;
     case nua_r_shutdown:
-        qDebug() << "response to shutdown event: " << status;
+        qCDebug(EngineTraces::sip) << "response to shutdown event: " << status;
         if (status == 200) {
-            qDebug() << "shutting down...";
+            qCDebug(EngineTraces::sip) << "shutting down...";
             m_status = Stopped;
             // The stack is torn down from the pump, never inside its own callback.
             QMetaObject::invokeMethod(this, &SipHandler::handleIncomingMessages, Qt::QueuedConnection);
@@ -287,7 +287,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             emit m_notifier->receivedError(line, status, m_fromText.constData());
         } else {
             log(10000, "Not notifying the error %d since we're not in the terminated state", status);
-            qDebug("Not notifying the error %d since we're not in the terminated state", status);
+            qCDebug(EngineTraces::sip, "Not notifying the error %d since we're not in the terminated state", status);
         }
     }
 }
@@ -579,8 +579,7 @@ QByteArray SipHandler::buildDigestChallenge(sip_t const* sip)
         }
     }
     su_home_unref(as->as_home);
-    std::printf("our nonce: %s\n", nonce.constData());
-    std::fflush(stdout);
+    qCDebug(EngineTraces::sip, "our nonce: %s", nonce.constData());
     return "Digest algorithm=MD5,realm=\"ORX\",nonce=" + nonce;
 }
 

@@ -3,6 +3,7 @@
 
 #include "enginesettings.h"
 #include "internallogger.h"
+#include "logging/enginetraces.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -55,7 +56,7 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
     const QByteArray body = payloadOf(sip);
 
     auto negotiationError = [this, line]() {
-        qDebug("Negotiation error, aborting call and releasing line");
+        qCDebug(EngineTraces::sip, "Negotiation error, aborting call and releasing line");
         emit m_notifier->receivedNegotiationError(line);
     };
 
@@ -111,7 +112,7 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
         const bool found = sip && (proxy ? sip->sip_proxy_authenticate != nullptr : sip->sip_www_authenticate != nullptr);
         if (!found) {
             log(0, "SIP authentication fields not found, check the credentials provided");
-            qDebug("WARNING SIP authentication fields not found!");
+            qCDebug(EngineTraces::sip, "WARNING SIP authentication fields not found!");
         } else {
             answerDigestChallenge(nh, sip, status);
         }
@@ -138,7 +139,7 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
 void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
 {
     log(1000, "RESPONSE was for an already ongoing call");
-    qDebug("[SIP] RESPONSE was for an already ongoing call\n");
+    qCDebug(EngineTraces::sip, "[SIP] RESPONSE was for an already ongoing call\n");
     if (status == 488 || status == 491) {
         log(1000, "Request was not accepted, setting line's status to the previous saved");
         m_lines->restoreHoldStatus(line);
@@ -191,7 +192,7 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
     if (status >= 100 && status <= 599 && sip)
         log(10000, "\tCall ID: %s", callId);
     if (!account) {
-        qDebug("ERROR: This was NOT an ANSWER to our register!");
+        qCDebug(EngineTraces::sip, "ERROR: This was NOT an ANSWER to our register!");
         log(100, "This was not a response to our register");
         return;
     }
@@ -221,7 +222,7 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
             answerDigestChallenge(nh, sip, status);
         } else {
             log(0, "SIP authentication fields not found, check the credentials provided");
-            qDebug("WARNING SIP authentication fields not found!");
+            qCDebug(EngineTraces::sip, "WARNING SIP authentication fields not found!");
         }
         break;
     }
@@ -240,7 +241,7 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
         account->setUseLocalContact(1);
         break;
     default:
-        qDebug("[WARNING] ---> Unhandled response to REGISTER! ( %d )", status);
+        qCDebug(EngineTraces::sip, "[WARNING] ---> Unhandled response to REGISTER! ( %d )", status);
         log(100, "Unhandled response to REGISTER ( %d )", status);
         break;
     }
@@ -252,7 +253,7 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
             emit m_notifier->registerFail2(m_fromText.constData(), callId);
         } else {
             log(0, "REGISTER failed with error( %d )", status);
-            qDebug("CRITICAL: register failed with error %d", status);
+            qCDebug(EngineTraces::sip, "CRITICAL: register failed with error %d", status);
         }
         account->setUseLocalContact(1);
     }

@@ -1,9 +1,11 @@
 #include "sipqtnotifier.h"
 
+#include "logging/enginetraces.h"
+
 #include <QDebug>
 
 SipQtNotifier::SipQtNotifier()
     : QObject(nullptr)
 {
-    qDebug("Notifier was created at location: %p", static_cast<void*>(this));
+    qCDebug(EngineTraces::sip, "Notifier was created at location: %p", static_cast<void*>(this));
 }

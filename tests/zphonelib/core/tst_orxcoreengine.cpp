@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QLoggingCategory>
+#include <QMutex>
+
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -43,6 +47,57 @@ QString readAll(const QString &path)
 }
 
 void noCallback(ORXEventType, int, const char *) {}
+
+// Debug messages of every thread while an object of this class lives.
+class DebugMessages
+{
+public:
+    DebugMessages()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&DebugMessages::collect);
+    }
+    ~DebugMessages() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtDebugMsg) {
+            QMutexLocker lock(&s_mutex);
+            s_lines << QLatin1String(context.category) + QStringLiteral(": ") + text;
+            return;
+        }
+        s_previous(type, context, text);
+    }
+    static QMutex s_mutex;
+    static QStringList s_lines;
+    static QtMessageHandler s_previous;
+};
+QMutex DebugMessages::s_mutex;
+QStringList DebugMessages::s_lines;
+QtMessageHandler DebugMessages::s_previous = nullptr;
+
+// A second of a 440 Hz tone, 8 kHz 16-bit mono.
+QByteArray toneWav()
+{
+    QByteArray pcm;
+    for (int i = 0; i < 8000; ++i) {
+        const qint16 sample = qint16(8000 * std::sin(2 * M_PI * 440 * i / 8000.0));
+        pcm.append(char(sample & 0xff)).append(char((sample >> 8) & 0xff));
+    }
+    auto le32 = [](quint32 v) {
+        return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char((v >> 16) & 0xff) + char(v >> 24);
+    };
+    auto le16 = [](quint16 v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
+    return "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000)
+        + le32(16000) + le16(2) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
+}
 
 } // namespace
 
@@ -319,6 +374,59 @@ private slots:
         }
         const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
         QCOMPARE(log.count(QStringLiteral("Registering application callback at address: ")), 1);
+    }
+
+    // The engine's traces (rings, devices, codecs, SIP) reach the terminal
+    // only when its logging categories are switched on; its log files keep
+    // their lines either way.
+    void tracesAreOffUnlessSwitchedOn_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("traced");
+        QTest::newRow("default rules") << QString() << false;
+        QTest::newRow("engine switched on") << QStringLiteral("zelvano.engine.*.debug=true") << true;
+        QTest::newRow("program's traces switched on") << QStringLiteral("zelvano.*.debug=true") << true;
+    }
+
+    void tracesAreOffUnlessSwitchedOn()
+    {
+        QFETCH(QString, rules);
+        QFETCH(bool, traced);
+        writeIni();
+        const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+        {
+            QFile file(tone);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(toneWav());
+        }
+        QLoggingCategory::setFilterRules(rules);
+        QStringList lines;
+        {
+            DebugMessages messages;
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.init(), 0);
+            const int player = engine.getFileInputDevice(tone, true, 0);
+            const int recorder = engine.getFileOutputDevice(m_dir->filePath(QStringLiteral("recorded.wav")));
+            QCOMPARE(engine.connectDevices(player, recorder), 0);
+            QTest::qWait(100);
+            QCOMPARE(engine.disconnectDevices(player, recorder), 0);
+            QCOMPARE(engine.disposeFileInputDevice(player), 0);
+            QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
+            QCOMPARE(engine.shutdown(), 0);
+            lines = messages.lines();
+        }
+        QLoggingCategory::setFilterRules(QString());
+        if (traced) {
+            const QString all = lines.join(QLatin1Char('\n'));
+            for (const char *trace : {"zelvano.engine.codecs: Audio Codec #0", "zelvano.engine.media: Ring address is",
+                                      "zelvano.engine.media: trying to open file: ", "zelvano.engine.sip: "}) {
+                QVERIFY2(all.contains(QLatin1String(trace)), qPrintable(QLatin1String(trace) + QLatin1Char('\n') + all));
+            }
+        } else {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.mid(0, 10).join(QLatin1Char('\n'))));
+        }
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QVERIFY2(log.contains(QStringLiteral("Connecting input device ")), qPrintable(log.left(2000)));
     }
 
     void registeredCallbackIsLogged()

@@ -12,6 +12,7 @@
 
 #include "pulsenullsink.h"
 
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -214,6 +215,9 @@ private:
 
 void TestSoundDevices::initTestCase()
 {
+    // The capture device reports its dejitter steps as traces of the media
+    // engine, which some tests look for.
+    QLoggingCategory::setFilterRules(QStringLiteral("zelvano.engine.media.debug=true"));
     QVERIFY(m_dir.isValid());
     m_pulse.reset(new PulseNullSink(m_dir.filePath(QStringLiteral("pulse"))));
     if (!m_pulse->start())
