@@ -41,7 +41,7 @@ void DelegatePainting::fillBackground(QPainter *painter, const QStyleOptionViewI
 }
 
 void DelegatePainting::paintPicture(QPainter *painter, QStyleOptionViewItem &prepared, const QPixmap &picture,
-                                    const QSize &iconSize, int rowHeight, bool antialias)
+                                    const QSize &iconSize, int rowHeight, bool antialias, bool centred)
 {
     prepared.text.clear();
     QStyle *style = prepared.widget ? prepared.widget->style() : QApplication::style();
@@ -51,8 +51,10 @@ void DelegatePainting::paintPicture(QPainter *painter, QStyleOptionViewItem &pre
     painter->save();
     if (antialias)
         painter->setRenderHint(QPainter::Antialiasing);
-    const QRect square(prepared.rect.left() + 1, prepared.rect.top() + (rowHeight - iconSize.height()) / 2,
-                       iconSize.width(), iconSize.height());
+    const int left = centred ? prepared.rect.left() + (prepared.rect.width() - iconSize.width()) / 2
+                             : prepared.rect.left() + 1;
+    const QRect square(left, prepared.rect.top() + (rowHeight - iconSize.height()) / 2, iconSize.width(),
+                       iconSize.height());
     painter->drawPixmap(square, picture);
     painter->restore();
 }

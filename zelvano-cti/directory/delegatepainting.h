@@ -31,9 +31,11 @@ public:
     // Selection, hover (and focus) background from the caller's own option.
     static void fillBackground(QPainter *painter, const QStyleOptionViewItem &passed,
                                const QStyleOptionViewItem &prepared);
-    // The item drawn without text, the picture at its left edge.
+    // The item drawn without text, the picture at its left edge (or in its
+    // middle).
     static void paintPicture(QPainter *painter, QStyleOptionViewItem &prepared, const QPixmap &picture,
-                             const QSize &iconSize, int rowHeight, bool antialias);
+                             const QSize &iconSize, int rowHeight, bool antialias,
+                             bool centred = false);
     static void paintNumberRow(QPainter *painter, QStyleOptionViewItem &prepared, const QModelIndex &index,
                                QTreeView *view, const NumberPictures &pictures, const QSize &iconSize,
                                int rowHeight);

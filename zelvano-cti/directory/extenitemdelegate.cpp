@@ -43,8 +43,9 @@ void extenItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
     if (index.column() == 7) {
         const bool favourite = index.data(DirectoryRoles::Favourite).toString() == QLatin1String("F");
+        // Under the column's centred title.
         DelegatePainting::paintPicture(painter, prepared, favourite ? m_favouriteSelected : m_favouriteUnselected,
-                                       m_iconSize, m_rowHeight, true);
+                                       m_iconSize, m_rowHeight, true, true);
         return;
     }
     QStyledItemDelegate::paint(painter, option, index);

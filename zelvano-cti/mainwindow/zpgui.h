@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -317,6 +318,8 @@ public slots:
     void refreshBlfItems(QTreeView *view, QVector<char> *spoken);
     void initExtensionsModel();
     void resetExtensionsTables(CustomTreeView *view);
+    void keepHeaderState(QTreeView *view, int columns);
+    void restoreHeaderState(QTreeView *view);
     void resetContactTables(CustomTreeView *view);
     void dblClickedOnCdrTable(const QModelIndex &index);
     // Context menus (zpgui_contextmenus.cpp).
@@ -670,6 +673,11 @@ private:
     // Main number (role 1007) of each extension row -> its row in
     // m_extensionsModel, so a presence report finds its row at once.
     QHash<QString, int> m_extensionRows;
+    // Header states of the directory views whose model is being replaced,
+    // and the views whose columns were laid out once: the user's column
+    // widths outlive a rebuilt list.
+    QHash<QTreeView *, QByteArray> m_keptHeaderStates;
+    QSet<QTreeView *> m_laidOutViews;
     ContactFilterProxyModel *m_contactsProxy = nullptr;
     CdrFilterProxyModel *m_cdrProxy = nullptr;
     ExtenFilterProxyModel *m_extenProxy = nullptr;

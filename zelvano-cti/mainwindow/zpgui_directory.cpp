@@ -109,6 +109,9 @@ struct ZPGui::PresenceTexts
 
 void ZPGui::initExtensionsModel()
 {
+    // Emptying the model already takes the views' columns away.
+    keepHeaderState(tvExtensions, ExtensionRows::ColumnCount);
+    keepHeaderState(tvFavourites, ExtensionRows::ColumnCount);
     if (!m_extensionsModel)
         m_extensionsModel = new QStandardItemModel(this);
     m_extensionsModel->clear();
@@ -134,6 +137,29 @@ void ZPGui::initExtensionsModel()
     resetExtensionsTables(tvFavourites);
 }
 
+void ZPGui::keepHeaderState(QTreeView *view, int columns)
+{
+    // A new model gives the view a header laid out anew: what the user made
+    // of the columns is taken before.
+    if (view->header()->count() == columns)
+        m_keptHeaderStates.insert(view, view->header()->saveState());
+}
+
+void ZPGui::restoreHeaderState(QTreeView *view)
+{
+    // The columns as the user left them: before the list was rebuilt, else
+    // (a view laid out again with its model) as they are, else at the last
+    // quit.
+    QByteArray state = m_keptHeaderStates.take(view);
+    if (state.isEmpty() && m_laidOutViews.contains(view))
+        return;
+    m_laidOutViews.insert(view);
+    if (state.isEmpty())
+        m_settingsDialog->restoreTabState(view);
+    else
+        view->header()->restoreState(state);
+}
+
 void ZPGui::resetExtensionsTables(CustomTreeView *view)
 {
     // Every row is as high as the delegate's one row height; saying so spares
@@ -141,19 +167,32 @@ void ZPGui::resetExtensionsTables(CustomTreeView *view)
     // many rows change at once.
     view->setUniformRowHeights(true);
     QHeaderView *header = view->header();
-    header->setSortIndicator(2, Qt::AscendingOrder);
-    if (header->count() != ExtensionRows::ColumnCount)
+    const bool laidOut = m_laidOutViews.contains(view) && !m_keptHeaderStates.contains(view);
+    if (header->count() != ExtensionRows::ColumnCount) {
+        header->setSortIndicator(2, Qt::AscendingOrder);
         return;
-    const int widths[] = {25, 25, 50, 80};
-    for (int c = 0; c < 4; ++c)
-        header->resizeSection(c, widths[c]);
-    header->resizeSection(7, 10);
+    }
+    if (!laidOut) {
+        header->setSortIndicator(2, Qt::AscendingOrder);
+        const int widths[] = {25, 25, 50, 80};
+        for (int c = 0; c < 4; ++c)
+            header->resizeSection(c, widths[c]);
+        restoreHeaderState(view);
+    }
+    // The names and the company take the room; the star keeps a column just
+    // wide enough for itself and its title. (The last section used to
+    // stretch: the star's column took all the room and the company stayed
+    // cut at any width.)
+    header->setStretchLastSection(false);
     for (int c : {0, 1, 7})
         header->setSectionResizeMode(c, QHeaderView::Fixed);
-    for (int c = 2; c <= 5; ++c)
+    for (int c = 2; c <= 4; ++c)
         header->setSectionResizeMode(c, QHeaderView::Interactive);
-    view->setColumnHidden(6, true);
-    header->setStretchLastSection(true);
+    header->setSectionResizeMode(ExtensionRows::CompanyColumn, QHeaderView::Stretch);
+    header->resizeSection(0, 25);
+    header->resizeSection(1, 25);
+    header->resizeSection(ExtensionRows::FavouriteColumn, qMax(10, header->sectionSizeHint(ExtensionRows::FavouriteColumn)));
+    view->setColumnHidden(ExtensionRows::UnitColumn, true);
     view->setItemDelegate(view->objectName() == QLatin1String("tvFavourites") ? m_favouritesDelegate : m_extenDelegate);
     view->collapseAll();
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -163,16 +202,31 @@ void ZPGui::resetContactTables(CustomTreeView *view)
 {
     view->setItemDelegate(m_contactDelegate);
     QHeaderView *header = view->header();
-    header->setSortIndicator(2, Qt::AscendingOrder);
+    const bool laidOut = m_laidOutViews.contains(view) && !m_keptHeaderStates.contains(view);
+    if (!laidOut)
+        header->setSortIndicator(2, Qt::AscendingOrder);
     if (header->count() != 5)
         return;
+    bool detailsStretched = false;
+    if (!laidOut) {
+        for (int c = 1; c <= 4; ++c)
+            header->resizeSection(c, header->defaultSectionSize());
+        restoreHeaderState(view);
+        // A state stored while the details stretched holds the width the
+        // window gave them, not one the user chose.
+        detailsStretched = header->sectionResizeMode(4) == QHeaderView::Stretch;
+    }
+    // The company takes the room; the details (the company's unit) keep the
+    // width of the names. (Both used to share it: the company was cut at the
+    // window's first size while the details had room to spare.)
+    header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 25);
-    header->setSectionResizeMode(1, QHeaderView::Interactive);
-    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    for (int c : {1, 2, 4})
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
     header->setSectionResizeMode(3, QHeaderView::Stretch);
-    header->setSectionResizeMode(4, QHeaderView::Stretch);
-    m_settingsDialog->restoreTabState(view);
+    if (detailsStretched)
+        header->resizeSection(4, header->defaultSectionSize());
     view->collapseAll();
 }
 
@@ -570,6 +624,7 @@ void ZPGui::onContactsModelReady(QStandardItemModel *model)
     auto *proxy = new ContactFilterProxyModel;
     proxy->setFilterRole(DirectoryRoles::SearchText);
     proxy->setSourceModel(model);
+    keepHeaderState(tvContacts, 5);
     QItemSelectionModel *oldSelection = tvContacts->selectionModel();
     tvContacts->setModel(proxy);
     delete oldSelection;

@@ -50,21 +50,22 @@ QImage paintCell(const QStyledItemDelegate &delegate, QTreeView &view, const QMo
     return image;
 }
 
-// The picture as the delegate should draw it, on white, in the same square.
-QImage expectedPicture(const char *resource)
+// The picture as the delegate should draw it, on white, in the same square
+// (its left edge at left).
+QImage expectedPicture(const char *resource, int left = 1)
 {
     QImage image(120, RowHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     const QPixmap picture =
         QPixmap(QString::fromLatin1(resource)).scaled(IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawPixmap(QRect(QPoint(1, (RowHeight - IconSize.height()) / 2), IconSize), picture);
+    painter.drawPixmap(QRect(QPoint(left, (RowHeight - IconSize.height()) / 2), IconSize), picture);
     return image;
 }
 
-QImage square(const QImage &image)
+QImage square(const QImage &image, int left = 1)
 {
-    return image.copy(QRect(QPoint(1, (RowHeight - IconSize.height()) / 2), IconSize));
+    return image.copy(QRect(QPoint(left, (RowHeight - IconSize.height()) / 2), IconSize));
 }
 
 } // namespace
@@ -137,7 +138,9 @@ void TestDirectoryDelegates::extensionPictures()
     view.setModel(model.get());
     extenItemDelegate delegate(&view, RowHeight);
     const QImage cell = paintCell(delegate, view, model->index(0, column));
-    QCOMPARE(square(cell), square(expectedPicture(picture.toLatin1().constData())));
+    // The star stands in the middle of its column, under its centred title.
+    const int left = column == 7 ? (cell.width() - IconSize.width()) / 2 : 1;
+    QCOMPARE(square(cell, left), square(expectedPicture(picture.toLatin1().constData(), left), left));
 }
 
 void TestDirectoryDelegates::numberRowPictures_data()

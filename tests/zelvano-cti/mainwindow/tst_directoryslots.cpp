@@ -12,6 +12,7 @@
 #include "directory/customtreeview.h"
 #include "settings/zsettingsdialog.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -66,6 +67,8 @@ private slots:
     void searchAfterOpeningNumbersShowsWholeRows_data();
     void searchAfterOpeningNumbersShowsWholeRows();
     void picture();
+    void columnsTakeTheRoomAndKeepTheirWidths_data();
+    void columnsTakeTheRoomAndKeepTheirWidths();
 
 private:
     // A logged-in window with the recorded extension list installed.
@@ -666,6 +669,72 @@ void TestDirectorySlots::picture()
     contacts->expand(contacts->model()->index(0, 0));
     QTest::qWait(300);
     QVERIFY(w.gui->grab().save(dir + QStringLiteral("/mainwindow-contacts.png")));
+}
+
+void TestDirectorySlots::columnsTakeTheRoomAndKeepTheirWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("small window") << 600;
+    QTest::newRow("large window") << 1600;
+}
+
+// At any window width the text columns share the room: the company's
+// column takes what the others leave, the star's column stays as wide as
+// its title (it took all the room, the company stayed about 100 pixels).
+// A width the user gives a column by hand outlives the list sent again.
+void TestDirectorySlots::columnsTakeTheRoomAndKeepTheirWidths()
+{
+    QFETCH(int, width);
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.send(fixture("phonebook.xml"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 5);
+    w.gui->show();
+    w.gui->resize(width, 700);
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    const auto columnsFill = [](QTreeView *view) {
+        int sum = 0;
+        for (int c = 0; c < view->header()->count(); ++c)
+            sum += view->isColumnHidden(c) ? 0 : view->header()->sectionSize(c);
+        return sum == view->viewport()->width();
+    };
+
+    auto *extensions = a.widget<CustomTreeView>("tvExtensions");
+    tabs->setCurrentWidget(a.widget<QWidget>("extTabWidget"));
+    QTRY_VERIFY(columnsFill(extensions));
+    QHeaderView *header = extensions->header();
+    const int star = header->sectionSize(7);
+    QVERIFY(star >= header->fontMetrics().horizontalAdvance(QStringLiteral("Pref.")));
+    QVERIFY2(star <= 90, qPrintable(QString::number(star)));
+    QCOMPARE(header->sectionResizeMode(5), QHeaderView::Stretch);
+    QVERIFY(header->sectionSize(5) >= header->sectionSize(3));
+    QVERIFY(header->sectionSize(5) >= header->sectionSize(4));
+    if (width > 1000)
+        QVERIFY(header->sectionSize(5) > width / 2);
+
+    // The user widens the first names; the list comes again.
+    header->resizeSection(3, 160);
+    const int before = w.server->commands().size();
+    w.send(fixture("extenlist.xml"));
+    QVERIFY(w.server->waitForCommands(before + 1));
+    QTRY_VERIFY(extensions->model()->rowCount() == 3);
+    QCOMPARE(extensions->header()->sectionSize(3), 160);
+    QCOMPARE(extensions->header()->sectionSize(7), star);
+    QTRY_VERIFY(columnsFill(extensions));
+
+    auto *contacts = a.widget<CustomTreeView>("tvContacts");
+    tabs->setCurrentWidget(a.widget<QWidget>("contactsTabWidget"));
+    QTRY_VERIFY(columnsFill(contacts));
+    QHeaderView *contactColumns = contacts->header();
+    QCOMPARE(contactColumns->sectionResizeMode(3), QHeaderView::Stretch);
+    QVERIFY(contactColumns->sectionSize(3) > contactColumns->sectionSize(4));
+    contactColumns->resizeSection(4, 140);
+    QStandardItemModel *first = a.contacts();
+    w.send(fixture("phonebook.xml"));
+    QTRY_VERIFY(a.contacts() != first);
+    QCOMPARE(contacts->header()->sectionSize(4), 140);
+    QTRY_VERIFY(columnsFill(contacts));
 }
 
 QTEST_MAIN(TestDirectorySlots)
