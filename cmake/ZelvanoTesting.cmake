@@ -15,7 +15,10 @@
 # zelvano_add_qt_test_support() makes, in the folder whose compile options the
 # tests use, zelvano_test_offscreen: compiled once and linked into every Qt
 # test program (under LeakSanitizer it keeps the offscreen platform's screens
-# out of the leak report).
+# out of the leak report), and zelvano_test_home, linked into every test
+# program of both kinds: the program runs with a fresh home folder of its
+# own (HOME), made before anything of it runs and removed at its end, so no
+# test writes into the real home, also one that forgets to set HOME.
 
 set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
@@ -87,6 +90,7 @@ function(_zelvano_register_test name)
 endfunction()
 
 function(zelvano_add_qt_test_support)
+    add_library(zelvano_test_home OBJECT "${CMAKE_SOURCE_DIR}/tests/support/privatehome.cpp")
     if(NOT ZELVANO_WITH_QT)
         return()
     endif()
@@ -101,7 +105,7 @@ function(zelvano_add_qt_test name)
     cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
-    target_link_libraries(${name} PRIVATE Qt5::Test zelvano_test_offscreen ${T_LIBS})
+    target_link_libraries(${name} PRIVATE Qt5::Test zelvano_test_offscreen zelvano_test_home ${T_LIBS})
     set(extra)
     if(T_RUN_SERIAL)
         list(APPEND extra RUN_SERIAL)
@@ -113,7 +117,7 @@ endfunction()
 function(zelvano_add_plain_test name)
     cmake_parse_arguments(T "GTEST;RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    target_link_libraries(${name} PRIVATE zelvano_test_home ${T_LIBS})
     if(T_GTEST)
         find_package(GTest REQUIRED)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)

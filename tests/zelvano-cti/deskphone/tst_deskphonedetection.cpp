@@ -6,6 +6,8 @@
 // comes in through the dialog's factory; the real one talks to the
 // scripted desk phone.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -13,6 +15,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "deskphonenetwork.h"
 #include "devices/snomphoneapi.h"
@@ -141,6 +146,7 @@ private slots:
     void dialogDestructionReleases();
     void realInterfaceEndToEnd();
     void wrongPhoneCredentials();
+    void libraryLogStaysInAPrivateHome();
 
 private:
     // Sends the peer report through the scripted CTI server; the dialog
@@ -159,10 +165,12 @@ private:
     std::unique_ptr<ScriptedDeskPhone> m_phone;
     QString m_clientIp;
     QStringList m_created;
+    QString m_startHome;
 };
 
 void TestDeskPhoneDetection::initTestCase()
 {
+    m_startHome = QDir::homePath();
     // One CTI session for all cases: the TLS login is the slow part.
     m_server = std::make_unique<ScriptedCtiServer>();
     QVERIFY(m_server->start());
@@ -572,6 +580,21 @@ void TestDeskPhoneDetection::wrongPhoneCredentials()
     QTest::qWait(100);
     QCOMPARE(authFailed.size(), 1);
     QVERIFY(m_dialog->getPhoneApi());
+}
+
+// The CTI library made before any test sets a home of its own writes its
+// log into the private home every test program starts with (it went into
+// the home of whoever ran the tests).
+void TestDeskPhoneDetection::libraryLogStaysInAPrivateHome()
+{
+    const passwd *account = getpwuid(getuid());
+    QVERIFY(account);
+    QVERIFY2(m_startHome != QDir(QFile::decodeName(account->pw_dir)).canonicalPath()
+                 && m_startHome != QFile::decodeName(account->pw_dir),
+             qPrintable(m_startHome));
+    QVERIFY2(QDir(m_startHome).canonicalPath().startsWith(QDir(QDir::tempPath()).canonicalPath() + QLatin1Char('/')),
+             qPrintable(m_startHome));
+    QVERIFY(QFile::exists(m_startHome + QStringLiteral("/ZCti/zctiLibLog.txt")));
 }
 
 DESKPHONE_TEST_MAIN(TestDeskPhoneDetection, QApplication)
