@@ -319,6 +319,8 @@ public slots:
     void initExtensionsModel();
     void resetExtensionsTables(CustomTreeView *view);
     void keepHeaderState(QTreeView *view, int columns);
+    // Closes every line widget of the desk phone (ringing, active, held).
+    void closeDeskPhoneLines();
     void restoreHeaderState(QTreeView *view);
     void resetContactTables(CustomTreeView *view);
     void dblClickedOnCdrTable(const QModelIndex &index);

@@ -325,6 +325,11 @@ void ZPGui::disconnectedFromZ(QString reason)
 
     if (m_ctiLib)
         m_ctiLib->disconnect();
+    // The desk phone's lines carry the line ids of its interface, which goes
+    // now: they could not be hung up any more, and the next interface numbers
+    // its calls from the start again.
+    if (m_clientMode == DeskPhone && (m_phoneApi || m_settingsDialog->getPhoneApi()))
+        closeDeskPhoneLines();
     m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
 
@@ -380,6 +385,13 @@ void ZPGui::disconnectedFromZ(QString reason)
     for (auto it = m_ownQueuesMap.cbegin(); it != m_ownQueuesMap.cend(); ++it)
         queuesGui->removeQueue(it.key());
     m_ownQueuesMap.clear();
+}
+
+void ZPGui::closeDeskPhoneLines()
+{
+    const QList<qulonglong> lines = m_incomingLinesMap.keys() + m_activeLinesMap.keys();
+    for (qulonglong line : lines)
+        onDisconnectedCall(line);
 }
 
 void ZPGui::connectSupervisorPanel()

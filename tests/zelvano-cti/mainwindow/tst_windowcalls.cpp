@@ -98,6 +98,8 @@ private slots:
 
     void callerDisplayText_data();
     void callerDisplayText();
+    void deskPhoneLinesEndWithThePhoneConnection_data();
+    void deskPhoneLinesEndWithThePhoneConnection();
 
     void ctiRingingThenAnsweredHereThenHangup();
     void ctiRingingRefused();
@@ -590,6 +592,46 @@ void TestWindowCalls::screenshot()
     QTest::qWait(300);
     QVERIFY(m_gui->grab().save(dir + QStringLiteral("/mainwindow-lines.png")));
     access().setPhoneApi(nullptr);
+}
+
+void TestWindowCalls::deskPhoneLinesEndWithThePhoneConnection_data()
+{
+    QTest::addColumn<bool>("logOff");
+    QTest::newRow("connection lost") << false;
+    QTest::newRow("user's log-off") << true;
+}
+
+// The desk phone's interface goes with the CTI session, and its line ids with
+// it: its lines close too (they stayed, could not be hung up, and the next
+// interface's first call took the old line id with the old caller's name).
+void TestWindowCalls::deskPhoneLinesEndWithThePhoneConnection()
+{
+    QFETCH(bool, logOff);
+    RecordingPhoneApi api;
+    access().setMode(1);
+    access().setPhoneApi(&api);
+    m_gui->onPApiIcomingCall(QStringLiteral("305"), QStringLiteral("Ugo"), 2);
+    m_gui->openActiveLine(QStringLiteral("306"), 3);
+    m_gui->openActiveLine(QStringLiteral("307"), 4);
+    m_gui->setLineOnHold(4, false);
+    QCOMPARE(access().ringing().size(), 1);
+    QCOMPARE(access().active().size(), 2);
+    QCOMPARE(access().held().size(), 1);
+
+    if (logOff) {
+        m_server->expect(QStringLiteral("<Logoff/>"),
+                         {ScriptedCtiServer::Action::sendMessage(
+                             QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+        m_gui->disconnectFromZ();
+    } else {
+        m_server->closeConnection();
+    }
+    QTRY_VERIFY(access().ringing().isEmpty());
+    QVERIFY(access().active().isEmpty());
+    QVERIFY(access().held().isEmpty());
+    QVERIFY(access().balloons().isEmpty() || !access().balloons().first()->isVisible());
+    // Nothing was asked of the phone that is let go.
+    QCOMPARE(api.calls, QStringList());
 }
 
 QTEST_MAIN(TestWindowCalls)
