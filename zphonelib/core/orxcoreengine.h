@@ -252,6 +252,7 @@ private slots:
     void sipReceivedCallActive(int line);
     void sipReceivedSessionProgress(int line, const char *sdp);
     void sipReceivedBye(int line);
+    void sipReceivedTransferAnswer(int line, int status);
     void sipReceivedNegotiationError(int line);
     void sipReceivedCallCancel(int line);
     void sipReceivedCallRefusal(int line);

@@ -29,6 +29,7 @@ void ORXCoreEngine::connectEventSlots()
     const SipQtNotifier *n = m_sipHandler->notifier();
     const Qt::ConnectionType direct = Qt::DirectConnection;
     connect(n, &SipQtNotifier::receivedBye, this, &ORXCoreEngine::sipReceivedBye, direct);
+    connect(n, &SipQtNotifier::transferAnswered, this, &ORXCoreEngine::sipReceivedTransferAnswer, direct);
     connect(n, &SipQtNotifier::receivedOK, this, &ORXCoreEngine::sipReceivedCallAccepted, direct);
     connect(n, &SipQtNotifier::receivedMsg, this, &ORXCoreEngine::sipReceivedMessage, direct);
     connect(n, &SipQtNotifier::receivedInfo, this, &ORXCoreEngine::sipReceivedInfo, direct);
@@ -179,6 +180,17 @@ void ORXCoreEngine::sipReceivedSessionProgress(int line, const char *sdp)
 void ORXCoreEngine::sipReceivedBye(int line)
 {
     m_coreLogger->log(InternalLogger::Info, "Audio call on line %d ended", line);
+    emit sigCallFinished(line);
+    emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+}
+
+void ORXCoreEngine::sipReceivedTransferAnswer(int line, int status)
+{
+    // The application let the call go when it asked for the transfer; the
+    // engine has now left it too, and says so as for a call the far end
+    // ends.
+    m_coreLogger->log(InternalLogger::Info, "Audio call on line %d handed over (transfer answered %d)", line,
+                      status);
     emit sigCallFinished(line);
     emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
 }

@@ -261,6 +261,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     case nua_r_info:
         handleInfoResponse(line, status, sip);
         break;
+    case nua_r_refer:
+        handleReferResponse(line, status, nh, sip);
+        break;
     case nua_r_message:
         log(1000, "Response to MESSAGE arrived with code %d", status);
         if (status >= 300)

@@ -290,6 +290,32 @@ void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, i
     nua_authenticate(handle, NUTAG_AUTH(credentials.constData()), TAG_END());
 }
 
+void SipHandler::handleReferResponse(int line, int status, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "REFER Response Arrived with code %d", status);
+    if (line < 0 || status < 200)
+        return;
+    if ((status == 401 || status == 407) && sip
+        && (status == 407 ? sip->sip_proxy_authenticate != nullptr : sip->sip_www_authenticate != nullptr)) {
+        answerDigestChallenge(nh, sip, status);
+        return;
+    }
+    // A blind transfer hands the call over: once the other side has taken
+    // the REFER on, the call is its business and this side leaves it, as
+    // the application already has. A refused REFER ends the call as well:
+    // it was let go, and a call left on hold here would be one nobody sees
+    // or can end.
+    if (m_lines->lineStatus(line) != SipLinePool::AudioCallInProgress)
+        return;
+    if (status >= 300)
+        log(100, "The transfer was refused (%d), ending the call", status);
+    else
+        log(1000, "The transfer was accepted, ending the call");
+    m_lines->setLineStatus(line, SipLinePool::LineClosing);
+    nua_bye(nh, TAG_END());
+    emit m_notifier->transferAnswered(line, status);
+}
+
 void SipHandler::handleInfoResponse(int line, int status, sip_t const* sip)
 {
     log(1000, "INFO Response Arrived with code %d", status);

@@ -48,6 +48,9 @@ signals:
     void sigListAllowedMethods(const char* methods);
     void sigListManualMethods(const char* methods);
     void sipShutdownDone();
+    // The other side answered the engine's REFER (a blind transfer): the
+    // call was handed over and the engine has left it with a BYE.
+    void transferAnswered(int line, int status);
 };
 
 #endif // SIPQTNOTIFIER_H

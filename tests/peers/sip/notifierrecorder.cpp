@@ -71,6 +71,8 @@ NotifierRecorder::NotifierRecorder(SipQtNotifier* n)
     QObject::connect(n, &SipQtNotifier::sigListManualMethods,
                      [=](const char* m) { add(QStringLiteral("manual %1").arg(text(m))); });
     QObject::connect(n, &SipQtNotifier::sipShutdownDone, [=]() { add(QStringLiteral("shutdownDone")); });
+    QObject::connect(n, &SipQtNotifier::transferAnswered,
+                     [=](int l, int s) { add(QStringLiteral("transferAnswered %1 %2").arg(l).arg(s)); });
 }
 
 bool NotifierRecorder::waitFor(const QString& prefix, int timeoutMs)

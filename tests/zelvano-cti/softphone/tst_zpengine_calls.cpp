@@ -274,9 +274,12 @@ void TestZPEngineCalls::transferOfAnEstablishedCallByRefer()
     QCOMPARE(m_terminated->count(), 1);
     QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
     QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, 2).isEmpty(), qPrintable(reason()));
-    // The main window lets its own leg go once the call is handed over.
-    m_engine->hangupAudioCall(line);
+    // The call is handed over: nothing more is asked of the wrapper, and
+    // the engine's own leg ends (baresip's first call closes) and leaves
+    // the sound devices.
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0, 5000);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));

@@ -405,9 +405,9 @@ void TestCallApiSip::transferByRefer()
     int line = -1;
     QVERIFY(callSipp(line));
     QCOMPARE(m_engine->redirectEstablishedCallToSipAddress(line, QStringLiteral("400@127.0.0.9")), 0);
-    QTest::qWait(300);
-    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    // The peer took the transfer on: the engine leaves the call by itself.
     QVERIFY(sippPassed(*callee));
+    QVERIFY(waitUntil([&]() { return lineStatus(line) == MoIpLine::LineAvailable; }));
 }
 
 void TestCallApiSip::registrationThroughKamailio()

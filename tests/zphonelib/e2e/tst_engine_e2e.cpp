@@ -452,7 +452,9 @@ void TestEngineEndToEnd::holdAndResumeByPeer()
 }
 
 // The engine hands baresip's call over to user 300 (SIPp, reached through
-// kamailio): baresip calls SIPp and the engine's call ends.
+// kamailio): baresip calls SIPp, and the engine leaves its own call by
+// itself once baresip has taken the transfer on (the program lets the call
+// go as soon as it asks for the transfer).
 void TestEngineEndToEnd::blindTransfer()
 {
     SipPeers::Sipp target(m_dir->path(), QStringLiteral("uas_answer.xml"), kSippIp, 5090);
@@ -462,12 +464,14 @@ void TestEngineEndToEnd::blindTransfer()
     int line = -1;
     QVERIFY2(establishCallFromBaresip(&line), qPrintable(diagnostics()));
     QCOMPARE(m_engine->redirectEstablishedCallToSipAddress(line, QStringLiteral("sip:300@%1").arg(kRegistrarIp)), 0);
-    // baresip's new call reaches SIPp; the engine then lets its own leg go,
-    // as the program does once the transfer is under way.
     WAIT_BARESIP("CALL_ESTABLISHED", 10000, 2);
-    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
     WAIT_BARESIP("CALL_CLOSED");
+    WAIT_ENGINE("finished");
+    QCOMPARE(m_events->first(QStringLiteral("finished")), QStringLiteral("finished %1").arg(line));
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), -42);
     disconnectDevices(line);
+    // Nothing that baresip still says about the transfer takes a line.
+    QTest::qWait(500);
     QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
     // The transferred call goes on between baresip and SIPp until baresip
     // hangs up.

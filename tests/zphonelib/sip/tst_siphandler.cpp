@@ -104,6 +104,7 @@ private slots:
     void holdRefusedWith491();
 
     void referFromPeer();
+    void referFromEngine_data();
     void referFromEngine();
     void infoAndMessage_data();
     void infoAndMessage();
@@ -763,18 +764,29 @@ void TestSipHandler::referFromPeer()
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
 }
 
+// A blind transfer: once the other side has answered the REFER, accepted or
+// refused, the handler ends the call with a BYE of its own; the call was
+// let go and must not stay on hold unseen.
+void TestSipHandler::referFromEngine_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("accepted") << QStringLiteral("202 Accepted");
+    QTest::newRow("refused") << QStringLiteral("603 Declined");
+}
+
 void TestSipHandler::referFromEngine()
 {
+    QFETCH(QString, answer);
     startHandler();
-    auto callee = sipp(QStringLiteral("uas_refer.xml"), false);
+    auto callee = sipp(QStringLiteral("uas_refer.xml"), false, {{QStringLiteral("answer"), answer}});
     QVERIFY(callee->start());
     QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
     m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
-    QTest::qWait(500);
-    m_sip->sendBye(handle);
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(m_events->waitFor(QStringLiteral("transferAnswered 0 ") + answer.left(3)), qPrintable(diagnostics()));
+    WAIT_EVENT("terminated 0");
 }
 
 void TestSipHandler::infoAndMessage_data()
