@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const int kExtensions = 5000;
@@ -119,6 +121,43 @@ void BM_PresenceStatusList5000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PresenceStatusList5000)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
+
+// Resident memory of the process, from /proc.
+double residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+// A status list of 10,000 extensions that the extension list does not
+// hold, new names at each iteration: the time to apply it, and the memory
+// each such report leaves behind (over 20 lists).
+void BM_StatusListOfUnlistedExtensions(benchmark::State &state)
+{
+    auto gui = windowWithExtensions();
+    if (!gui) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    const int reports = 10000;
+    int round = 0;
+    const double before = residentKb();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ExtenStatusList list;
+        for (int i = 0; i < reports; ++i)
+            list.append({QString::number(100000 + round * reports + i), QStringLiteral("true"), QStringLiteral("1"),
+                         {}, {}});
+        ++round;
+        state.ResumeTiming();
+        gui->updateExtenListStatus(list);
+    }
+    state.counters["bytes_per_report"] = (residentKb() - before) * 1024.0 / (double(round) * reports);
+}
+BENCHMARK(BM_StatusListOfUnlistedExtensions)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The debounced search's work: filter, sort and repaint the lamps.
 void BM_ExtensionSearch5000(benchmark::State &state)

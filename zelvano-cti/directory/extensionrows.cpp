@@ -120,6 +120,7 @@ ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favour
 void ExtensionRows::fillRecord(ZctiExtenDetails &record, const PhoneBookEntry &entry, const Row &row,
                                bool favourite)
 {
+    record.exten = entry.exten;
     record.name = entry.firstName + QLatin1Char(' ') + entry.lastName;
     record.company = entry.company;
     record.unit = entry.unit;

@@ -9,6 +9,10 @@
 // no name.
 struct ZctiExtenDetails
 {
+    // The extension as the server names it: the record answers to that
+    // text only ("0200" is not extension 200). Empty in a record that no
+    // list named; it then answers to its key written in decimal.
+    QString exten;
     // First name + " " + last name from the extension list.
     QString name;
     // The entry's e-mail address (the last one in key order).

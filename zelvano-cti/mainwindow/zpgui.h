@@ -435,6 +435,14 @@ private:
     void dialForwardCode(const QString &dialString);
     // A known extension as it is, any other number masked.
     QString loggedNumber(const QString &number) const;
+    // The map key of an extension's text: false for a text that is no
+    // number (nothing the map may hold stands for it).
+    static bool extensionKeyOf(const QString &text, qulonglong *key);
+    // The record of the extension that the text names exactly, as the
+    // server writes it ("0200" is not 200); null when none. The caller
+    // takes m_muxExtenStatusMap where it needs to.
+    const ZctiExtenDetails *extensionRecord(const QString &text) const;
+    ZctiExtenDetails *extensionRecord(const QString &text);
     // Not a service code, and an outside number unless actions also run
     // for extensions.
     bool qualifiesForActions(const QString &number) const;
@@ -675,6 +683,8 @@ private:
     // Main number (role 1007) of each extension row -> its row in
     // m_extensionsModel, so a presence report finds its row at once.
     QHash<QString, int> m_extensionRows;
+    // The number of model rows m_extensionRows was built over.
+    int m_extensionRowsIndexed = -1;
     // Header states of the directory views whose model is being replaced,
     // and the views whose columns were laid out once: the user's column
     // widths outlive a rebuilt list.

@@ -52,15 +52,42 @@ qulonglong ZPGui::getLineIdFromZctiCallsMap(const QString &uniqueId)
     return NoLineId;
 }
 
+bool ZPGui::extensionKeyOf(const QString &text, qulonglong *key)
+{
+    // Digits only: toULongLong would also take blanks and a sign.
+    if (text.isEmpty() || !text.at(0).isDigit() || !text.at(text.size() - 1).isDigit())
+        return false;
+    bool ok = false;
+    *key = text.toULongLong(&ok, 10);
+    return ok;
+}
+
+const ZctiExtenDetails *ZPGui::extensionRecord(const QString &text) const
+{
+    qulonglong key = 0;
+    if (!extensionKeyOf(text, &key))
+        return nullptr;
+    const auto it = m_extensionsMap.constFind(key);
+    if (it == m_extensionsMap.cend())
+        return nullptr;
+    const bool named = it->exten.isEmpty() ? QString::number(key) == text : it->exten == text;
+    return named ? &*it : nullptr;
+}
+
+ZctiExtenDetails *ZPGui::extensionRecord(const QString &text)
+{
+    return const_cast<ZctiExtenDetails *>(static_cast<const ZPGui *>(this)->extensionRecord(text));
+}
+
 QString ZPGui::loggedNumber(const QString &number) const
 {
-    return m_extensionsMap.contains(number.toULongLong()) ? number : maskNumber(number);
+    return extensionRecord(number) ? number : maskNumber(number);
 }
 
 bool ZPGui::qualifiesForActions(const QString &number) const
 {
     return !const_cast<ZPGui *>(this)->isZServiceCode(number)
-        && (m_settingsDialog->isActionsForExtensionsEnabled() || !m_extensionsMap.contains(number.toULongLong()));
+        && (m_settingsDialog->isActionsForExtensionsEnabled() || !extensionRecord(number));
 }
 
 QString ZPGui::queueNameOfLabel(const QString &label) const
@@ -429,7 +456,7 @@ void ZPGui::finalizeCall(qulonglong lineId, QString queueInfo)
         number = withoutPrefix(number);
         // A caller that is not a number (anonymous, for one) reads as zero.
         if (number.toDouble() != 0.0
-            && (m_settingsDialog->isActionsForExtensionsEnabled() || !m_extensionsMap.contains(number.toULongLong())))
+            && (m_settingsDialog->isActionsForExtensionsEnabled() || !extensionRecord(number)))
             triggerAutomaticActions(AutoActionOnFinished, number, name, uid, company, unit,
                                     queueNameOfLabel(queueInfo));
     }

@@ -26,7 +26,8 @@ wdgChatTab *ZPGui::chatTabOf(const QString &sender) const
 void ZPGui::recvdMessage(QString sender, QString msg)
 {
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    const ZctiExtenDetails details = m_extensionsMap.value(sender.toULongLong());
+    const ZctiExtenDetails *record = extensionRecord(sender);
+    const ZctiExtenDetails details = record ? *record : ZctiExtenDetails();
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
     const QString &name = details.name;
 
@@ -71,7 +72,8 @@ void ZPGui::chatExtContact()
     }
     // An extension without a record counts as not reported yet.
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    const ZctiExtenDetails details = m_extensionsMap.value(exten.toULongLong());
+    const ZctiExtenDetails *record = extensionRecord(exten);
+    const ZctiExtenDetails details = record ? *record : ZctiExtenDetails();
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
     auto *chat = new wdgChatTab(exten, details.name, m_ctiLib);
     chat->setRemotePresence(details.ctiLogged);

@@ -10,11 +10,10 @@ QSharedPointer<ContactDetails> ZPGui::resolveContactNumber(QString number)
     auto details = QSharedPointer<ContactDetails>::create();
 
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    const auto it = m_extensionsMap.constFind(number.toULongLong());
-    if (it != m_extensionsMap.cend()) {
-        details->name = it->name;
-        details->company = it->company;
-        details->unit = it->unit;
+    if (const ZctiExtenDetails *record = extensionRecord(number)) {
+        details->name = record->name;
+        details->company = record->company;
+        details->unit = record->unit;
         m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
         return details;
     }

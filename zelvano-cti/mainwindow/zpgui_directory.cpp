@@ -117,6 +117,7 @@ void ZPGui::initExtensionsModel()
     m_extensionsModel->clear();
     ExtensionRows::setHeaders(m_extensionsModel);
     m_extensionRows.clear();
+    m_extensionRowsIndexed = 0;
 
     // The views let go of the old proxies before they are deleted.
     QSortFilterProxyModel *oldExten = m_extenProxy;
@@ -238,20 +239,25 @@ void ZPGui::recvdExtenList(PhoneBookEntryList list)
     m_muxExtenModel.lock(Q_FUNC_INFO);
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
     for (const PhoneBookEntry &entry : qAsConst(list)) {
-        const qulonglong key = qulonglong(ExtensionRows::extensionKey(entry.exten));
         const bool favourite = m_settingsDialog->isFavourite(QLatin1Char('E') + entry.exten);
-        const auto reported = m_extensionsMap.constFind(key);
-        ExtensionRows::Row row =
-            ExtensionRows::build(entry, favourite, reported != m_extensionsMap.cend() ? &*reported : nullptr);
-        ExtensionRows::fillRecord(m_extensionsMap[key], entry, row, favourite);
+        // An entry without an extension number has its row but no record:
+        // a record under 0 would answer for every caller that is no number.
+        qulonglong key = 0;
+        const bool numbered = extensionKeyOf(entry.exten, &key);
+        const ZctiExtenDetails *reported = numbered ? extensionRecord(entry.exten) : nullptr;
+        ExtensionRows::Row row = ExtensionRows::build(entry, favourite, reported);
+        if (numbered)
+            ExtensionRows::fillRecord(m_extensionsMap[key], entry, row, favourite);
         const QString main = row.items.at(ExtensionRows::KindColumn)->data(DirectoryRoles::MainNumber).toString();
         if (!m_extensionRows.contains(main))
             m_extensionRows.insert(main, m_extensionsModel->rowCount());
         m_extensionsModel->appendRow(row.items);
     }
-    const qulonglong own = m_ctiLib ? m_ctiLib->getExten().toULongLong() : 0;
-    if (m_ctiLib && !m_extensionsMap.contains(own)) {
+    m_extensionRowsIndexed = m_extensionsModel->rowCount();
+    qulonglong own = 0;
+    if (m_ctiLib && extensionKeyOf(m_ctiLib->getExten(), &own) && !m_extensionsMap.contains(own)) {
         ZctiExtenDetails me;
+        me.exten = m_ctiLib->getExten();
         me.name = tr("IO");
         m_extensionsMap.insert(own, me);
     }
@@ -284,6 +290,11 @@ int ZPGui::extensionRow(const QString &exten)
     const int known = m_extensionRows.value(exten, -1);
     if (known >= 0 && known < m_extensionsModel->rowCount() && matches(known))
         return known;
+    // Not indexed, and the index covers the model's rows: no row has it. A
+    // report of an extension that is not listed must not cost a pass over
+    // every row.
+    if (known < 0 && m_extensionRowsIndexed == m_extensionsModel->rowCount())
+        return -1;
     // The model changed under the index (emptied at a log-off, for one):
     // index it again from its rows.
     m_extensionRows.clear();
@@ -293,6 +304,7 @@ int ZPGui::extensionRow(const QString &exten)
         if (!m_extensionRows.contains(main))
             m_extensionRows.insert(main, row);
     }
+    m_extensionRowsIndexed = m_extensionsModel->rowCount();
     const int row = m_extensionRows.value(exten, -1);
     return row >= 0 && matches(row) ? row : -1;
 }
@@ -343,10 +355,14 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
     QVector<int> changedRows;
     if (!m_ctiLib || !m_extensionsModel)
         return changedRows;
-    const int own = decimalOrZero(m_ctiLib->getExten());
+    // Extensions are named by the server's text: "0200" is neither the own
+    // extension 200 nor its record.
+    const QString own = m_ctiLib->getExten();
 
     struct Change
     {
+        // The extension as a number, for the panels and chats that go by
+        // number; -1 for a name that is not that number written plainly.
         int exten;
         int state;
         bool stateChanged;
@@ -358,9 +374,11 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
         bool paused = false;
         for (int value : status.reservedMap)
             paused = paused || value != 0;
-        const Change change {decimalOrZero(status.exten), decimalOrZero(status.state), false, false};
+        const int number = decimalOrZero(status.exten);
+        const Change change {QString::number(number) == status.exten ? number : -1, decimalOrZero(status.state),
+                             false, false};
         changes.append(change);
-        if (change.exten != own)
+        if (status.exten != own)
             continue;
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
             << "Updating local user status. State: " + status.state + " - Paused: "
@@ -383,16 +401,24 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
     for (int i = 0; i < list.size(); ++i) {
         Change &change = changes[i];
-        ZctiExtenDetails &record = m_extensionsMap[qulonglong(change.exten)];
-        change.stateChanged = record.state != change.state;
-        record.state = change.state;
         const int ctiLogged = list.at(i).ctiLogged == QLatin1String("true") ? 1 : 0;
-        // "busy" and "false" share the flag but not the picture.
-        change.ctiChanged = record.ctiLogged != ctiLogged || record.ctiText != list.at(i).ctiLogged;
-        record.ctiLogged = ctiLogged;
-        record.ctiText = list.at(i).ctiLogged;
-        if (wdgChatTab *chat = m_chatTabsMap.value(change.exten))
-            chat->setRemotePresence(ctiLogged);
+        // Only extensions the list named have a record: a report of any
+        // other name adds nothing (its row, if it has one, still shows it).
+        if (ZctiExtenDetails *record = extensionRecord(list.at(i).exten)) {
+            change.stateChanged = record->state != change.state;
+            record->state = change.state;
+            // "busy" and "false" share the flag but not the picture.
+            change.ctiChanged = record->ctiLogged != ctiLogged || record->ctiText != list.at(i).ctiLogged;
+            record->ctiLogged = ctiLogged;
+            record->ctiText = list.at(i).ctiLogged;
+        } else {
+            change.stateChanged = true;
+            change.ctiChanged = true;
+        }
+        if (change.exten >= 0) {
+            if (wdgChatTab *chat = m_chatTabsMap.value(change.exten))
+                chat->setRemotePresence(ctiLogged);
+        }
     }
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
 
@@ -428,7 +454,7 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
                 }
             }
             // The booked extension is free: the booked call starts now.
-            if (change.exten == m_bookedExtension && change.state == 0) {
+            if (change.exten >= 0 && change.exten == m_bookedExtension && change.state == 0) {
                 if (m_ctiLib && m_ctiConnected)
                     m_ctiLib->click2call(status.exten, 1);
                 onCallBookingCanceled();
@@ -443,8 +469,10 @@ QVector<int> ZPGui::applyExtenStatuses(const ExtenStatusList &list, bool paint)
     }
 
     if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3) && m_supervisorPanel) {
-        for (const Change &change : qAsConst(changes))
-            m_supervisorPanel->updateQueueOperatorStatus(change.exten, change.state, change.stateChanged);
+        for (const Change &change : qAsConst(changes)) {
+            if (change.exten >= 0)
+                m_supervisorPanel->updateQueueOperatorStatus(change.exten, change.state, change.stateChanged);
+        }
     }
     return changedRows;
 }

@@ -56,6 +56,8 @@ private slots:
     void presenceReportPaintsTheLamp();
     void ringingLabelsOnlyInSight();
     void statusListAfterReconnection();
+    void reportsOfNamesTheListDoesNotHold_data();
+    void reportsOfNamesTheListDoesNotHold();
     void busyClientKeepsItsPictureAcrossARebuild();
     void bookedExtensionFreeCallsIt();
     void ownExtensionFreeClosesLinesNotBeingDialled_data();
@@ -279,8 +281,8 @@ void TestDirectorySlots::statusListAfterReconnection()
     // A remote extension shows the blue lamp whatever its state.
     QCOMPARE(lampOf(w, "9301")->icon().cacheKey(), a.lamp("blue").cacheKey());
     QCOMPARE(lampOf(w, "9301")->toolTip(), QStringLiteral("Interno remoto"));
-    // An extension without a row still gets its record.
-    QCOMPARE(a.records().value(555).state, 2);
+    // An extension the list does not name gets no record.
+    QVERIFY(!a.records().contains(555));
 
     // The server drops the session.
     w.send(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>"));
@@ -312,6 +314,54 @@ void TestDirectorySlots::statusListAfterReconnection()
         QStringLiteral("Interno in attesa REROVA collegato")));
     QCOMPARE(kindOf(w, "203")->accessibleText(),
              kindOf(w, "203")->data(1013).toString() + QStringLiteral("Interno in attesa REROVA collegato"));
+}
+
+void TestDirectorySlots::reportsOfNamesTheListDoesNotHold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the own extension written with a zero") << "0201";
+    QTest::newRow("a listed extension written with a zero") << "0202";
+    QTest::newRow("an extension that is not listed") << "555";
+    QTest::newRow("a name that is no number") << "Anonimo";
+    QTest::newRow("a blank before the own extension") << " 201";
+    QTest::newRow("no name") << "";
+}
+
+// Extensions are named by the server's text. A report for a name the list
+// does not hold changes no record and adds none: "0201" is not the own
+// extension 201 (whose lines a free report would close), a name that is no
+// number does not become extension 0 (which then stood for every caller
+// that is no number, shown unmasked in the log).
+void TestDirectorySlots::reportsOfNamesTheListDoesNotHold()
+{
+    QFETCH(QString, name);
+    LoggedInWindow w;
+    QVERIFY(startWithExtensions(w, 0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    ZPGuiCallsTestAccess calls(w.gui.get());
+    w.send(statusMessage(QStringLiteral("201"), QStringLiteral("true"), QStringLiteral("1")));
+    QTRY_COMPARE(a.records().value(201).state, 1);
+    w.gui->openActiveLine(QStringLiteral("305"), 6);
+    const QList<unsigned long long> keys = a.records().keys();
+
+    // Free and logged in, then a report of 203 that shows both were handled.
+    w.send(statusMessage(name, QStringLiteral("true"), QStringLiteral("0")));
+    w.send(statusMessage(QStringLiteral("203"), QStringLiteral("true"), QStringLiteral("2")));
+    QTRY_COMPARE(a.records().value(203).state, 2);
+    QCOMPARE(calls.activeLines(), QList<qulonglong>{6});
+    QCOMPARE(a.records().keys(), keys);
+    QCOMPARE(a.records().value(201).state, 1);
+    QCOMPARE(a.records().value(202).state, 4);
+    QCOMPARE(a.records().value(202).ctiLogged, -1);
+    QVERIFY(kindOf(w, "202")->data(1012).isNull());
+
+    // A caller that is no number stays masked in the log.
+    w.send(QStringLiteral("<IncomingCall><From>Anonimo</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(calls.ringingLine(0x2d));
+    const QString log = QString::fromUtf8(SettingsTestHome::read(w.env->home.folder() + QStringLiteral("/zphoneLog.txt")));
+    QVERIFY(log.contains(QStringLiteral("Remote user = AnonXXX")));
+    QVERIFY(!log.contains(QStringLiteral("Remote user = Anonimo")));
 }
 
 // "busy" and "false" both clear the logged-in flag but show different
