@@ -70,6 +70,10 @@ signals:
     void sigMissedCall(QString remote, qulonglong lineId);
     void sigPhonApiAuthError();
     void sigPhoneApiAuthorized(int supported);
+    // The phone stopped answering its requests (false: a request failed
+    // without any answer of the phone), or answers again (true). Each
+    // change is told once.
+    void sigPhoneReachable(bool reachable);
 
 protected:
     const QString m_extension;

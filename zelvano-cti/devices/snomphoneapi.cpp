@@ -14,6 +14,7 @@
 #include "devices/actionurlserver.h"
 #include "devices/snomcsta.h"
 #include "devices/snomreply.h"
+#include "logger.h"
 
 SnomPhoneApi::SnomPhoneApi(const QString &extension, const QString &clientIp,
                            const QString &pbxIp, const QString &webUser,
@@ -129,6 +130,20 @@ void SnomPhoneApi::requestPhoneStatus()
 
 void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
 {
+    // Errors below 100 are the network's (refused, host unreachable, closed
+    // without an answer, timed out): the phone did not answer at all. An
+    // HTTP error is an answer. "Chiama" and every other request would
+    // otherwise fail without a word.
+    const bool answered = reply->error() == QNetworkReply::NoError || int(reply->error()) >= 100;
+    if (answered != m_reachable) {
+        m_reachable = answered;
+        if (Logger *log = logger())
+            *log << RVNL::WarningPriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+                 << QVariant(answered ? QStringLiteral("The phone answers again")
+                                      : QStringLiteral("The phone does not answer: ") + reply->errorString())
+                 << RVNL::EndLine;
+        emit sigPhoneReachable(answered);
+    }
     if (reply->error() == QNetworkReply::NoError) {
         const SnomReply answer = SnomReply::read(reply->readAll());
         if (answer.loginPage) {

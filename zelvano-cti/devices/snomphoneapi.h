@@ -86,6 +86,7 @@ private:
     QByteArray m_dtmfQueue;
     bool m_authErrorReported = false;
     bool m_authorized = false;
+    bool m_reachable = true;
     qulonglong m_lineIdCounter = 1;
     qulonglong m_dtmfLineId = NoLineId;
     QTimer *m_statusTimer = nullptr;

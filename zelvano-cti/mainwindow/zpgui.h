@@ -240,6 +240,7 @@ public slots:
     void onDisconnectedCall(qulonglong lineId);
     void setLineOnHold(qulonglong lineId, bool active);
     void onMissedIncomingCall(QString remote, qulonglong lineId);
+    void onPhoneReachable(bool reachable);
     void onPhoneApiAuthFailed();
     void onPApiIcomingCall(QString remote, QString name, qulonglong lineId);
     void onPApiOutgoingCall(QString remote, QString name, qulonglong lineId);
@@ -321,6 +322,8 @@ public slots:
     void keepHeaderState(QTreeView *view, int columns);
     // Closes every line widget of the desk phone (ringing, active, held).
     void closeDeskPhoneLines();
+    // "Tel. associato: " with the desk phone, and whether it answers.
+    void showAssociatedPhone();
     void restoreHeaderState(QTreeView *view);
     void resetContactTables(CustomTreeView *view);
     void dblClickedOnCdrTable(const QModelIndex &index);
@@ -689,6 +692,9 @@ private:
     // and the views whose columns were laid out once: the user's column
     // widths outlive a rebuilt list.
     QHash<QTreeView *, QByteArray> m_keptHeaderStates;
+    // The desk phone as the status line names it, and whether it answers.
+    QString m_associatedPhone;
+    bool m_phoneAnswers = true;
     QSet<QTreeView *> m_laidOutViews;
     ContactFilterProxyModel *m_contactsProxy = nullptr;
     CdrFilterProxyModel *m_cdrProxy = nullptr;

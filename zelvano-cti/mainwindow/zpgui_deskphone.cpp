@@ -48,9 +48,37 @@ void ZPGui::setPhoneApiAvailable(bool available, QString phone, int supported)
         }
         if (phone.isEmpty())
             phone = tr("nessuno");
-        lblAssociatedPhone->setText(tr("Tel. associato: ") + phone);
+        m_associatedPhone = phone;
+        showAssociatedPhone();
     }
     m_phoneApiAvailable = available;
+}
+
+void ZPGui::showAssociatedPhone()
+{
+    lblAssociatedPhone->setText(tr("Tel. associato: ") + m_associatedPhone
+                                + (m_phoneAnswers ? QString() : tr(" (non risponde)")));
+}
+
+void ZPGui::onPhoneReachable(bool reachable)
+{
+    // Told once when the phone stops answering (its requests fail, "Chiama"
+    // places nothing) and once when it answers again, as the phone's other
+    // faults are told.
+    m_phoneAnswers = reachable;
+    if (m_clientMode != DeskPhone)
+        return;
+    showAssociatedPhone();
+    if (!m_trayIcon)
+        return;
+    if (reachable)
+        m_trayIcon->showMessage(m_title, tr("Il telefono associato risponde di nuovo."), QSystemTrayIcon::Information,
+                                5000);
+    else
+        m_trayIcon->showMessage(m_title,
+                                tr("Il telefono associato non risponde.\nControllare che sia acceso e collegato "
+                                   "alla rete."),
+                                QSystemTrayIcon::Warning, 10000);
 }
 
 void ZPGui::onPhoneApiAuthFailed()

@@ -332,6 +332,7 @@ void ZPGui::disconnectedFromZ(QString reason)
         closeDeskPhoneLines();
     m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
+    m_phoneAnswers = true;
 
     // Lost or ended, the tray stops telling the state of the session
     // ("CTI connected", "phone registered").

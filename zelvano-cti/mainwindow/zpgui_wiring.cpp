@@ -139,6 +139,7 @@ void ZPGui::connectSendersAndActions()
         {m_settingsDialog, SIGNAL(sigPApiHoldCall(qulonglong,bool)), SLOT(setLineOnHold(qulonglong, bool)), A},
         {m_settingsDialog, SIGNAL(sigPApiMissedCall(QString,qulonglong)), SLOT(onMissedIncomingCall(QString,qulonglong)), A},
         {m_settingsDialog, SIGNAL(sigPApiAuthFailed()), SLOT(onPhoneApiAuthFailed()), A},
+        {m_settingsDialog, SIGNAL(sigPApiPhoneReachable(bool)), SLOT(onPhoneReachable(bool)), A},
         {m_settingsDialog, SIGNAL(sigPApiIncomingCall(QString,QString,qulonglong)), SLOT(onPApiIcomingCall(QString,QString,qulonglong)), A},
         {m_settingsDialog, SIGNAL(sigPApiOutgoingCall(QString,QString,qulonglong)), SLOT(onPApiOutgoingCall(QString,QString,qulonglong)), A},
         {m_settingsDialog, SIGNAL(sigZctiServicesChanged()), SLOT(onZctiServicesChanged()), A},

@@ -142,6 +142,8 @@ signals:
     void sigPApiHoldCall(qulonglong lineId, bool active);
     void sigPApiMissedCall(QString remote, qulonglong lineId);
     void sigPApiAuthFailed();
+    // The desk phone stopped answering, or answers again.
+    void sigPApiPhoneReachable(bool reachable);
 
 public slots:
     void showPassChars();

@@ -102,6 +102,8 @@ void ZSettingsDialog::updatePhoneInfo(const QString &extenNum, const QString &cl
                 connect(api, &PhoneApi::sigHoldCall, this, &ZSettingsDialog::sigPApiHoldCall);
                 connect(api, &PhoneApi::sigMissedCall, this,
                         &ZSettingsDialog::sigPApiMissedCall);
+                connect(api, &PhoneApi::sigPhoneReachable, this,
+                        &ZSettingsDialog::sigPApiPhoneReachable);
                 connect(api, &PhoneApi::sigPhonApiAuthError, this,
                         &ZSettingsDialog::onPApiAuthFailed);
                 connect(api, &PhoneApi::sigPhoneApiAuthorized, this,

@@ -84,6 +84,7 @@ private slots:
     void cleanup();
 
     void constructionSetsActionUrlsAndPolls();
+    void unansweringPhoneIsToldOnce();
     void statusPollEveryTenSeconds();
     void keyPress_data();
     void keyPress();
@@ -805,6 +806,31 @@ void TestSnomPhoneApi::silentPhoneTimesOut()
     QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); },
                             SnomPhoneApi::HttpTimeoutMs + 2000));
     QVERIFY(!m_api->isAuthorized());
+}
+
+// A phone that stops answering (switched off, unplugged) is told once,
+// however many requests fail, and again once when it answers; the failed
+// requests were dropped without a word and "Chiama" did nothing.
+void TestSnomPhoneApi::unansweringPhoneIsToldOnce()
+{
+    makeApi(QString(), QString());
+    QSignalSpy reachable(m_api, &PhoneApi::sigPhoneReachable);
+    delete m_phone;
+    m_phone = nullptr;
+    m_api->makeCall(QStringLiteral("204"));
+    m_api->sendKey(QStringLiteral("1"));
+    QTRY_COMPARE(reachable.count(), 1);
+    QCOMPARE(reachable.first().first().toBool(), false);
+    m_api->sendKey(QStringLiteral("2"));
+    QTest::qWait(200);
+    QCOMPARE(reachable.count(), 1);
+
+    m_phone = new ScriptedDeskPhone;
+    QVERIFY(m_phone->start(kPhoneIp));
+    m_api->sendKey(QStringLiteral("3"));
+    QTRY_COMPARE(reachable.count(), 2);
+    QCOMPARE(reachable.last().first().toBool(), true);
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
 }
 
 DESKPHONE_TEST_MAIN(TestSnomPhoneApi, QCoreApplication)

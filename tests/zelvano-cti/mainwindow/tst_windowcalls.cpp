@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,7 @@ private slots:
     void callerDisplayText();
     void deskPhoneLinesEndWithThePhoneConnection_data();
     void deskPhoneLinesEndWithThePhoneConnection();
+    void unansweringDeskPhoneShownInTheStatus();
 
     void ctiRingingThenAnsweredHereThenHangup();
     void ctiRingingRefused();
@@ -632,6 +634,20 @@ void TestWindowCalls::deskPhoneLinesEndWithThePhoneConnection()
     QVERIFY(access().balloons().isEmpty() || !access().balloons().first()->isVisible());
     // Nothing was asked of the phone that is let go.
     QCOMPARE(api.calls, QStringList());
+}
+
+// The phone line of the window says when the desk phone does not answer,
+// and no more once it answers again.
+void TestWindowCalls::unansweringDeskPhoneShownInTheStatus()
+{
+    access().setMode(1);
+    m_gui->setPhoneApiAvailable(true, QStringLiteral("snom320"), 1);
+    auto *label = m_gui->findChild<QLabel *>(QStringLiteral("lblAssociatedPhone"));
+    QCOMPARE(label->text(), QStringLiteral("Tel. associato: snom320"));
+    m_gui->onPhoneReachable(false);
+    QCOMPARE(label->text(), QStringLiteral("Tel. associato: snom320 (non risponde)"));
+    m_gui->onPhoneReachable(true);
+    QCOMPARE(label->text(), QStringLiteral("Tel. associato: snom320"));
 }
 
 QTEST_MAIN(TestWindowCalls)

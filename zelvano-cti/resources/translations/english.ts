@@ -462,6 +462,20 @@ in mode </translation>
         <translation>ZCTI: ADDRESS MISSING</translation>
     </message>
     <message>
+        <source>Il telefono associato risponde di nuovo.</source>
+        <translation>The associated phone answers again.</translation>
+    </message>
+    <message>
+        <source>Il telefono associato non risponde.
+Controllare che sia acceso e collegato alla rete.</source>
+        <translation>The associated phone does not answer.
+Check that it is switched on and connected to the network.</translation>
+    </message>
+    <message>
+        <source> (non risponde)</source>
+        <translation> (not answering)</translation>
+    </message>
+    <message>
         <source>ZCTI: NON CONNESSO</source>
         <translation>ZCTI: NOT CONNECTED</translation>
     </message>

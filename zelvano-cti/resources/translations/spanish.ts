@@ -462,6 +462,20 @@ en modo </translation>
         <translation>ZCTI: FALTA LA DIRECCIÓN</translation>
     </message>
     <message>
+        <source>Il telefono associato risponde di nuovo.</source>
+        <translation>El teléfono asociado responde de nuevo.</translation>
+    </message>
+    <message>
+        <source>Il telefono associato non risponde.
+Controllare che sia acceso e collegato alla rete.</source>
+        <translation>El teléfono asociado no responde.
+Compruebe que esté encendido y conectado a la red.</translation>
+    </message>
+    <message>
+        <source> (non risponde)</source>
+        <translation> (no responde)</translation>
+    </message>
+    <message>
         <source>ZCTI: NON CONNESSO</source>
         <translation>ZCTI: NO CONECTADO</translation>
     </message>
