@@ -12,6 +12,11 @@ namespace {
 // Custom data role under which the verbosity text is kept as sent.
 constexpr int kVerbosityTextRole = 1009;
 
+// The PBX logger's messages kept in the model: the newest ones. The PBX
+// sends them for as long as the session lasts; kept all, a working day's
+// would take hundreds of megabytes.
+constexpr int kLoggerModelRows = 1000;
+
 const char *const kVerbosityNames[] = {
     "EMERGENCY", "ALERT", "CRITICAL", "ERROR", "WARNING", "NOTICE", "INFORMATIONAL", "DEBUG",
 };
@@ -307,6 +312,8 @@ void ZCtiLib::parseLoggerMessage(const QString &message)
         new QStandardItem(getTagValue(message, QStringLiteral("<field1>"))),
         new QStandardItem(getTagValue(message, QStringLiteral("<field2>"))),
     });
+    if (m_loggerModel->rowCount() > kLoggerModelRows)
+        m_loggerModel->removeRows(0, m_loggerModel->rowCount() - kLoggerModelRows);
     emit zLoggerMessagesUpdated(m_loggerModel);
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Logger message received: " << message << RVNL::EndLine;
 }

@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +154,40 @@ BENCHMARK(BM_DispatchHostile)
                    {64, 256, 1024, 8192}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Resident memory of the process, from /proc.
+double residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+// 50,000 messages of the PBX logger through the dispatcher per iteration (a
+// busy PBX's day): the time, and the memory the library holds after each
+// 50,000 (over three rounds).
+void BM_LoggerMessages(benchmark::State &state)
+{
+    BenchCtiLib lib;
+    const int messages = 50000;
+    double perRound = 0;
+    int round = 0;
+    const double start = residentKb();
+    for (auto _ : state) {
+        for (int i = 0; i < messages; ++i)
+            lib.parseServerData(QStringLiteral("<ZCTI><LoggerMessage><UniqueId>%1.%2</UniqueId><Verbosity>6</Verbosity>"
+                                               "<Date>2025-01-01 10:00:00</Date><Message>Queue 3: agent 201 paused"
+                                               "</Message><field1>a</field1><field2>b</field2></LoggerMessage></ZCTI>")
+                                    .arg(round)
+                                    .arg(i));
+        ++round;
+    }
+    perRound = (residentKb() - start) / 1024.0 / round;
+    state.counters["mb_per_50000"] = perRound;
+}
+BENCHMARK(BM_LoggerMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -40,6 +40,7 @@ private slots:
     void queueListAndQueuedCalls();
     void callListModel();
     void loggerMessagesModel();
+    void loggerModelKeepsTheNewestMessages();
     void twoMessagesInOneRead();
     void unfinishedMessageDoesNotTakeOverTheNext();
     void messageWithoutEnvelopeIsDropped_data();
@@ -557,6 +558,27 @@ void TestDispatcher::loggerMessagesModel()
     QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("EMERGENCY"));
     QCOMPARE(model->index(1, 1).data(1009).toString(), QStringLiteral("x"));
     QCOMPARE(model->index(0, 5).data().toString(), QStringLiteral("f2"));
+}
+
+// The PBX logger's messages come for as long as the session lasts: the
+// model keeps the newest thousand, in their order.
+void TestDispatcher::loggerModelKeepsTheNewestMessages()
+{
+    QByteArray messages;
+    for (int i = 0; i < 1003; ++i)
+        messages += ScriptedCtiServer::message(
+            QStringLiteral("<LoggerMessage><UniqueId>%1</UniqueId><Verbosity>6</Verbosity><Message>m%1</Message>"
+                           "</LoggerMessage>")
+                .arg(i));
+    QVERIFY(m_session->deliverRaw(messages));
+    const QSignalSpy &spy = m_session->spy("zLoggerMessagesUpdated(QStandardItemModel*)");
+    QCOMPARE(spy.size(), 1003);
+    auto *model = spy.last().first().value<QStandardItemModel *>();
+    QCOMPARE(model->rowCount(), 1000);
+    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("3"));
+    QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("m3"));
+    QCOMPARE(model->index(999, 0).data().toString(), QStringLiteral("1002"));
 }
 
 void TestDispatcher::twoMessagesInOneRead()
