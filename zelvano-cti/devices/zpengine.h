@@ -162,6 +162,10 @@ private slots:
     void incomingAudioCall(int line, QByteArray from, QByteArray to);
 
 private:
+    // The engine's answer to a cancel when the line's call is not one that
+    // rings: it has ended or is ending.
+    static constexpr int NoCallToCancel = -42;
+
     Logger &log(RVNL::LogMessagePriorityType priority, const char *function);
     QString engineText(int code);
 

@@ -137,18 +137,28 @@ void ZPEngine::hangupAudioCall(int line)
     // state. The sound devices' routing cannot tell, since a held call left
     // alone after the active one ended is routed nowhere any more.
     if (m_engine->getLineOnHoldStatus(line) < 0) {
-        // Never established: the call is still being set up.
+        // Never established: the call is still being set up, or it is over
+        // already (refused, cancelled by the caller, answered with an error,
+        // its BYE answered), which is when the main window hangs up on the
+        // call's error report.
         const int result = m_engine->cancelUnansweredAudioCall(line);
         if (result >= 0) {
             tellHeadset(HeadsetNotice::EndCall, line);
-        } else {
+            return;
+        }
+        if (result != NoCallToCancel) {
             const QString text = "Error occurred trying to cancel a call from line " + QString::number(line) + " - "
                 + engineText(result);
             qCDebug(DebugTraces::devices) << text;
             log(RVNL::ErrorPriority, Q_FUNC_INFO) << text << RVNL::EndLine;
+            return;
         }
-        m_engine->abortCall(line);
-        return;
+        // Nothing left to cancel; unless the far end answered meanwhile,
+        // the call has ended or is ending on its own.
+        if (m_engine->getLineOnHoldStatus(line) < 0) {
+            log(RVNL::TracePriority, Q_FUNC_INFO) << "No call left to end on line " << line << RVNL::EndLine;
+            return;
+        }
     }
     // The BYE goes first: taking the sound card streams off the line waits
     // for their threads and for the sound server (tenths of a second), and

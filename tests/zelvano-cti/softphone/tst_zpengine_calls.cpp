@@ -6,12 +6,40 @@
 #include "sippeers.h"
 #include "softphonecase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
 #include <QTest>
 #include <QThread>
 
 using namespace SoftphoneTestBed;
+
+namespace {
+
+// What was added to a log file since an earlier size of it.
+class LogTail
+{
+public:
+    explicit LogTail(const QString &path)
+        : m_path(path)
+        , m_from(QFile(path).size())
+    {
+    }
+    QStringList lines() const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_from))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString m_path;
+    qint64 m_from;
+};
+
+} // namespace
 
 class TestZPEngineCalls : public SoftphoneCase
 {
@@ -33,6 +61,8 @@ private slots:
     void pbxFeaturesAsDtmf();
     void transferOfAnEstablishedCallByRefer();
     void transferOfARingingCallBy302();
+    void ordinaryEndsAreNoErrors_data();
+    void ordinaryEndsAreNoErrors();
 };
 
 void TestZPEngineCalls::initTestCase()
@@ -298,6 +328,70 @@ void TestZPEngineCalls::transferOfARingingCallBy302()
     QCOMPARE(m_engine->transferIncomingCall(line, QStringLiteral("300")), 0);
     QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+}
+
+// A call that ends in an ordinary way (refused here, cancelled by the
+// caller, refused by the other side, turned away by do-not-disturb) is
+// reported with its SIP status, and the main window then hangs it up: there
+// is nothing left to end, and that is no error for the program's log nor a
+// critical line for the engine's.
+void TestZPEngineCalls::ordinaryEndsAreNoErrors_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("status");
+    QTest::newRow("refused here") << QStringLiteral("refuse") << 486;
+    QTest::newRow("cancelled by the caller") << QStringLiteral("cancel") << 487;
+    QTest::newRow("unknown number") << QStringLiteral("unknown") << 404;
+    QTest::newRow("do not disturb") << QStringLiteral("dnd") << 486;
+}
+
+void TestZPEngineCalls::ordinaryEndsAreNoErrors()
+{
+    QFETCH(QString, how);
+    QFETCH(int, status);
+    const LogTail program(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
+    const LogTail engine(m_bed->dir() + QStringLiteral("/orxlog-1.txt"));
+    QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
+    connect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(),
+            [this](int line) { m_engine->hangupAudioCall(line); });
+
+    if (how == QLatin1String("unknown")) {
+        QVERIFY(m_engine->startAudioCall(QStringLiteral("999")) >= 0);
+    } else if (how == QLatin1String("dnd")) {
+        QCOMPARE(m_engine->enableDoNotDisturb(true), 0);
+        QVERIFY(m_bed->control()->command(QStringLiteral("dial"),
+                                          QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))));
+    } else {
+        const int line = callFromBaresip();
+        QVERIFY2(line >= 0, qPrintable(reason()));
+        if (how == QLatin1String("refuse"))
+            QCOMPARE(m_engine->refuseAudioCall(line), 0);
+        else
+            QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
+    }
+    // (A report of the test before may come first.)
+    auto reported = [&]() {
+        for (const QList<QVariant> &error : qAsConst(errors)) {
+            if (error.at(1).toInt() == status)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(reported(), qPrintable(reason()), 10000);
+    m_engine->enableDoNotDisturb(false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    disconnect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(), nullptr);
+
+    const QStringList programErrors = program.lines().filter(QStringLiteral("] [10] ["));
+    QVERIFY2(programErrors.isEmpty(), qPrintable(programErrors.join(QLatin1Char('\n'))));
+    const QStringList critical = engine.lines().filter(QStringLiteral("[CRITICAL]"));
+    QVERIFY2(critical.isEmpty(), qPrintable(critical.join(QLatin1Char('\n'))));
+
+    // A hang-up that does fail is still told.
+    const LogTail later(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
+    m_engine->hangupAudioCall(99);
+    QCOMPARE(later.lines().filter(QStringLiteral("] [10] [")).filter(QStringLiteral("cancel a call from line 99")).size(),
+             1);
 }
 
 int main(int argc, char **argv)
