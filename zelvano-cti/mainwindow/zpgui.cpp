@@ -192,7 +192,8 @@ void ZPGui::setupGuiLayout()
     // give them room, the keypad and volume sliders keep their height.
     topFrame->setSizePolicy(topFrame->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 
-    m_supervisorPanel->setMinimumSize(1280, 900);
+    // The panel sizes itself to the screen (a fixed 1280 x 900 did not fit a
+    // laptop's screen).
     m_supervisorPanel->updateLogoFile(QStringLiteral(":/images/zelvano-pbx-CCenter.png"));
 
     // The size the user left the window at; the slim layout keeps it for

@@ -1,5 +1,6 @@
 #include "wdgoperatorinfo.h"
 
+#include "supervisor/elidinglabel.h"
 #include "supervisor/pauseagetext.h"
 
 #include <QApplication>
@@ -72,12 +73,17 @@ void wdgOperatorInfo::setQueueId(int queueId)
 
 void wdgOperatorInfo::setlastCall(QString lastCall)
 {
-    lblLastCall->setText(lastCall);
+    // A narrow card shortens it with "…", whole in the tooltip.
+    lblLastCall->setWholeText(lastCall);
 }
 
 void wdgOperatorInfo::setCalls(int calls)
 {
-    lblCalls->setText(QString::number(calls));
+    const QString text = QString::number(calls);
+    lblCalls->setText(text);
+    // At least 15 px, and as wide as the number: a narrow card shortens its
+    // last call rather than cut "12" to "1".
+    lblCalls->setMinimumWidth(qMax(15, lblCalls->fontMetrics().horizontalAdvance(text)));
 }
 
 void wdgOperatorInfo::setlastPauseChange(QString lastPauseChangeTime)

@@ -8,9 +8,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMovie>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -70,8 +72,34 @@ ZspMainWidget::ZspMainWidget(QWidget *parent) : QWidget(parent)
             Qt::QueuedConnection);
 
     hide();
-    setMinimumSize(1280, 900);
+    // No fixed minimum: the panel may be as small as its layout allows, so
+    // that it fits a laptop's screen; it opens as large as the screen lets.
+    setGeometry(openingGeometry(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                  : QRect(),
+                                minimumSizeHint()));
     updateLogoFile(QStringLiteral(":/images/supervisor-logo.png"));
+}
+
+QRect ZspMainWidget::openingGeometry(const QRect &room, const QSize &minimum)
+{
+    // The size the tables like, where the screen's free area (less a window
+    // manager's title bar and borders) has that room; less where it has not,
+    // but never below what the layout needs. Centred in the free area.
+    const QSize liked(1280, 900);
+    const QSize frame(8, 40);
+    QSize size = liked;
+    if (room.isValid())
+        size = size.boundedTo(room.size() - frame);
+    size = size.expandedTo(minimum);
+    if (!room.isValid())
+        return QRect(QPoint(0, 0), size);
+    // The window's own top left, inside the frame: the borders are half the
+    // frame's width on each side, the title bar takes the rest of its height.
+    const int border = frame.width() / 2;
+    const QPoint topLeft(room.x() + qMax(0, (room.width() - frame.width() - size.width()) / 2) + border,
+                         room.y() + qMax(0, (room.height() - frame.height() - size.height()) / 2)
+                             + frame.height() - border);
+    return QRect(topLeft, size);
 }
 
 ZspMainWidget::~ZspMainWidget()
@@ -132,6 +160,18 @@ void ZspMainWidget::initUi()
     connect(m_removeMemberAction, SIGNAL(triggered()), this, SLOT(removeQueueMember()));
     m_clockTimer->start(1000);
 
+    // Dragged towards either table, the splitter stops where that table has
+    // the least room it needs, instead of folding it away all at once.
+    ui.splitter->setChildrenCollapsible(false);
+    // Room beyond what the queue table needs goes to the operators, whose
+    // rows are what a small screen runs short of.
+    ui.splitter->setStretchFactor(0, 0);
+    ui.splitter->setStretchFactor(1, 1);
+    // The dates stand a blank's width and more from "Da:" and "A:"; the
+    // period's three lines close together, so the top row stays low.
+    ui.gridLayout_2->setHorizontalSpacing(6);
+    ui.gridLayout_2->setVerticalSpacing(1);
+
     resetTables();
     ui.lblBottomStatus->setText(QStringLiteral("Zelvano CTI - Supervisor Panel"));
 }
@@ -154,7 +194,10 @@ void ZspMainWidget::updateLogoFile(QString path)
         ui.lblLogo->clear();
         return;
     }
-    ui.lblLogo->setPixmap(logo.scaledToHeight(qMax(1, ui.lblLogo->height()), Qt::SmoothTransformation));
+    // To the height the form keeps for it: scaled to the label's height of
+    // the moment, a logo set again kept the top row as high as the first one
+    // had made it, room the tables below then lacked.
+    ui.lblLogo->setPixmap(logo.scaledToHeight(qMax(1, ui.lblLogo->minimumHeight()), Qt::SmoothTransformation));
 }
 
 void ZspMainWidget::resetTables()
@@ -169,6 +212,17 @@ void ZspMainWidget::resetTables()
     ui.tbQueues->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     ui.tbOperators->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     ui.tbQueues->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The row labels in the operator table's size rather than the figures':
+    // with two lines in the figures' size, the eight rows alone needed more
+    // than half of a laptop's screen, and the operators got a row and a half.
+    // The header keeps the width it had, which the operators' names below it
+    // have as their column.
+    QHeaderView *rowLabels = ui.tbQueues->verticalHeader();
+    const int labelsWidth = rowLabels->sizeHint().width();
+    QFont labelFont = ui.tbQueues->font();
+    labelFont.setPointSize(10);
+    rowLabels->setFont(labelFont);
+    rowLabels->setMinimumWidth(labelsWidth);
 
     // The table shares its height equally among the rows: it may not shrink
     // below the height at which the two-line row labels still fit.

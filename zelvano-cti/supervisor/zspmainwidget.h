@@ -73,6 +73,9 @@ public:
     // Seconds as minutes and seconds, "mm:ss"; the minutes go past 59.
     static QString formatMinSec(uint secs);
     static void deleteCellWidget(QWidget *w, QTableWidget *table, QTableWidgetItem *item);
+    // Where the panel opens in a screen's free area, for a layout that needs
+    // at least the given size.
+    static QRect openingGeometry(const QRect &room, const QSize &minimum);
 
     wdgOperatorInfo *findOperatorInfoWdg(int queueId, int exten, int *row, int *col);
     void updateStatusCell(QTableWidgetItem *item, QTableWidget *table);

@@ -32,6 +32,8 @@ private slots:
     void timesInTheProgramsLanguage();
     void cardMembershipAndTexts();
     void cardLookInsideATable();
+    void cardLastCallFitsItsCell_data();
+    void cardLastCallFitsItsCell();
     void addOperatorAsksForTheChosenExtension();
     void addOperatorWithEmptyListAsksForNothing();
 };
@@ -232,6 +234,57 @@ void TestOperatorWidgets::cardLookInsideATable()
     QCOMPARE(button->font().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(button->font().pointSize(), 9);
     QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblCalls"))->font().family(), QStringLiteral("Arial Black"));
+}
+
+void TestOperatorWidgets::cardLastCallFitsItsCell_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("shortened");
+    // 0: as narrow as the card's layout can be.
+    QTest::newRow("narrowest") << 0 << true;
+    QTest::newRow("nine queues on a laptop") << 133 << true;
+    QTest::newRow("wide") << 260 << false;
+}
+
+// However wide its cell, a card shows its last call whole or shortened with
+// "…" and whole in the tooltip, never cut mid-letter; its state time and
+// its button stay whole.
+void TestOperatorWidgets::cardLastCallFitsItsCell()
+{
+    QFETCH(int, width);
+    QFETCH(bool, shortened);
+    QWidget table;
+    table.resize(300, 60);
+    auto *card = new wdgOperatorInfo(201, 3, &table);
+    card->setlastCall(QStringLiteral("16.12.2026 09:41"));
+    card->setPaused(true, 90091000);
+    card->setCalls(12);
+    card->setGeometry(0, 0, width > 0 ? width : card->minimumSizeHint().width(), 47);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QApplication::processEvents();
+
+    auto *last = card->findChild<QLabel *>(QStringLiteral("lblLastCall"));
+    QVERIFY2(last->fontMetrics().horizontalAdvance(last->text()) <= last->contentsRect().width(),
+             qPrintable(QStringLiteral("'%1' in %2 px").arg(last->text()).arg(last->width())));
+    QCOMPARE(last->text() != QStringLiteral("16.12.2026 09:41"), shortened);
+    if (shortened) {
+        QVERIFY2(last->text().endsWith(QChar(0x2026)), qPrintable(last->text()));
+        QCOMPARE(last->toolTip(), QStringLiteral("16.12.2026 09:41"));
+    } else {
+        QCOMPARE(last->toolTip(), QString());
+    }
+    for (const char *name : {"lblStateTime", "lblCalls"}) {
+        auto *label = card->findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 '%2' in %3 px").arg(name, label->text()).arg(label->width())));
+    }
+
+    // Widened, the card shows the whole time again.
+    card->setGeometry(0, 0, 280, 47);
+    QApplication::processEvents();
+    QCOMPARE(last->text(), QStringLiteral("16.12.2026 09:41"));
+    QCOMPARE(last->toolTip(), QString());
 }
 
 void TestOperatorWidgets::addOperatorAsksForTheChosenExtension()

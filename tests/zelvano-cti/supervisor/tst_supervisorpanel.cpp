@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QHeaderView>
@@ -206,6 +207,11 @@ private slots:
     void meanTimesKeepTheirHours();
     void acrossLogOffAndLogins();
     void textsFitTheirPlaces();
+    void panelFitsALaptopScreen_data();
+    void panelFitsALaptopScreen();
+    void openingGeometry_data();
+    void openingGeometry();
+    void splitterKeepsBothTables();
     void operatorsHeaderInTheProgramsLanguage_data();
     void operatorsHeaderInTheProgramsLanguage();
     void repeatedStatisticsShowWhatANewTableShows_data();
@@ -1087,18 +1093,168 @@ void TestSupervisorPanel::textsFitTheirPlaces()
     QCOMPARE(cardColumns->textElideMode(), Qt::ElideRight);
     QCOMPARE(operators()->horizontalHeaderItem(2)->toolTip(), names.first());
 
-    // "Da:" and "A:" are whole, beside their dates, not under them.
+    // "Da:" and "A:" are whole, beside their dates, not under them, and
+    // stand at least a blank's width from them ("Da:mer" read as one word).
     const QList<QPair<QString, QString>> labels {{"label", "lblFromPeriod"}, {"label_3", "lblToPeriod"}};
     for (const auto &pair : labels) {
         auto *label = m_panel->findChild<QLabel *>(pair.first);
         auto *date = m_panel->findChild<QLabel *>(pair.second);
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QVERIFY(label->geometry().right() < date->geometry().left());
+        const int textEnd = label->x() + label->contentsRect().left() + label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(date->x() + date->contentsRect().left() - textEnd >= label->fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                 qPrintable(QStringLiteral("%1 px between").arg(date->x() - textEnd)));
         QVERIFY(date->width() >= date->fontMetrics().horizontalAdvance(date->text()));
     }
     const QString from = m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"))->text();
     QCOMPARE(from, QLocale(QLocale::Italian).toString(QDate::currentDate(), QStringLiteral("ddd dd/MM/yy"))
                        + QStringLiteral(" 00:00"));
+}
+
+void TestSupervisorPanel::panelFitsALaptopScreen_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("italian") << QString();
+    QTest::newRow("english") << "english";
+    QTest::newRow("spanish") << "spanish";
+}
+
+// A 1366 x 768 screen, less a task bar and the window's frame: the panel can
+// be made that small and everything in it is usable there, with eight
+// queues and more operators than fit (their table scrolls). No text on a
+// card is cut mid-letter: the last call is shortened with "…" and whole in
+// its tooltip.
+void TestSupervisorPanel::panelFitsALaptopScreen()
+{
+    QFETCH(QString, language);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    const QSize laptop(1366, 768 - 40 - 40);
+    QVERIFY2(m_panel->minimumSize().width() <= laptop.width() && m_panel->minimumSize().height() <= laptop.height(),
+             qPrintable(QStringLiteral("minimum %1 x %2").arg(m_panel->minimumSize().width()).arg(m_panel->minimumSize().height())));
+    const QSize needed = m_panel->minimumSizeHint();
+    QVERIFY2(needed.width() <= laptop.width() && needed.height() <= laptop.height(),
+             qPrintable(QStringLiteral("layout needs %1 x %2").arg(needed.width()).arg(needed.height())));
+
+    const uint lastCall = QDateTime(QDate(2026, 12, 16), QTime(9, 41)).toSecsSinceEpoch();
+    QStringList eight;
+    for (int q = 0; q < 8; ++q) {
+        QStringList members;
+        for (int exten = 201; exten <= 206; ++exten)
+            members << member(exten, QStringLiteral("static"), exten % 2, 90091000, lastCall);
+        eight << queue(q + 1, QStringLiteral("Coda %1").arg(q + 1), q, members);
+    }
+    QVERIFY(deliver(statsMessage(eight)));
+    m_panel->resize(laptop);
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QApplication::processEvents();
+    QCOMPARE(m_panel->size(), laptop);
+
+    // The footer is on the panel, and the operators' table shows three rows
+    // of cards at least (more where the desktop leaves more room).
+    auto *footer = m_panel->findChild<QLabel *>(QStringLiteral("lblBottomStatus"));
+    QVERIFY(m_panel->rect().contains(QRect(footer->mapTo(m_panel.get(), QPoint(0, 0)), footer->size())));
+    QVERIFY2(operators()->viewport()->height() >= 3 * 48, qPrintable(QString::number(operators()->viewport()->height())));
+    const QString whole = QDateTime::fromSecsSinceEpoch(lastCall).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    int cards = 0;
+    for (int r = 0; r < operators()->rowCount(); ++r) {
+        for (int c = 2; c < operators()->columnCount(); ++c) {
+            auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(r, c));
+            if (!card)
+                continue;
+            ++cards;
+            for (const char *name : {"lblLastCall", "lblStateTime", "lblCalls"}) {
+                auto *label = card->findChild<QLabel *>(QLatin1String(name));
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(QStringLiteral("%1 '%2' in %3 px").arg(name, label->text()).arg(label->width())));
+            }
+            auto *last = card->findChild<QLabel *>(QStringLiteral("lblLastCall"));
+            if (last->text() != whole) {
+                QVERIFY2(last->text().endsWith(QChar(0x2026)), qPrintable(last->text()));
+                QCOMPARE(last->toolTip(), whole);
+            }
+        }
+    }
+    QCOMPARE(cards, 48);
+}
+
+// Where the panel opens: as large as its tables like where the screen has
+// room for it and its frame, within the screen's free area otherwise, and
+// never smaller than its layout needs.
+void TestSupervisorPanel::openingGeometry_data()
+{
+    QTest::addColumn<QRect>("room");
+    QTest::addColumn<QSize>("size");
+    const QSize needed(774, 581);
+    QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << QSize(1280, 900);
+    QTest::newRow("1600 x 1000, bar at the bottom") << QRect(0, 0, 1600, 972) << QSize(1280, 900);
+    QTest::newRow("laptop, bar at the top") << QRect(0, 28, 1366, 740) << QSize(1280, 700);
+    QTest::newRow("second screen to the right") << QRect(1920, 0, 1366, 768) << QSize(1280, 728);
+    QTest::newRow("smaller than the layout") << QRect(0, 0, 800, 600) << QSize(792, 581);
+}
+
+void TestSupervisorPanel::openingGeometry()
+{
+    QFETCH(QRect, room);
+    QFETCH(QSize, size);
+    const QRect opened = ZspMainWidget::openingGeometry(room, QSize(774, 581));
+    QCOMPARE(opened.size(), size);
+    // With a frame of 4 px borders and a 36 px title bar it stays in the room
+    // where it can, centred.
+    const QRect framed = opened.adjusted(-4, -36, 4, 4);
+    if (size.height() + 40 <= room.height()) {
+        QVERIFY(room.contains(framed));
+        QVERIFY(qAbs((framed.top() - room.top()) - (room.bottom() - framed.bottom())) <= 1);
+    } else {
+        QCOMPARE(framed.top(), room.top());
+    }
+    QVERIFY(qAbs((framed.left() - room.left()) - (room.right() - framed.right())) <= 1);
+}
+
+// Dragging the splitter towards the queue table stops where the table still
+// shows its rows whole; it no longer folds the table away at once.
+void TestSupervisorPanel::splitterKeepsBothTables()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    m_panel->resize(1280, 720);
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    auto *splitter = m_panel->findChild<QSplitter *>();
+    QSplitterHandle *handle = splitter->handle(1);
+    const auto drag = [handle](int dy) {
+        const QPoint from = handle->rect().center();
+        const QPoint to = from + QPoint(0, dy);
+        QMouseEvent press(QEvent::MouseButtonPress, from, handle->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(handle, &press);
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + QPoint(0, dy * step / 10);
+            QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(handle, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(handle, &release);
+        QApplication::processEvents();
+    };
+    // Up to the top of the splitter, then down to its bottom.
+    drag(2 - handle->y());
+    QVERIFY2(queues()->height() >= queues()->minimumHeight(), qPrintable(QString::number(queues()->height())));
+    for (int r = 0; r < queues()->rowCount(); ++r)
+        QVERIFY(queues()->rowHeight(r) >= queues()->verticalHeader()->sectionSizeHint(r));
+    drag(splitter->height() - 2 - handle->y());
+    QVERIFY2(operators()->height() > 0 && operators()->viewport()->height() > 0,
+             qPrintable(QString::number(operators()->height())));
 }
 
 void TestSupervisorPanel::repeatedStatisticsShowWhatANewTableShows_data()
