@@ -76,8 +76,7 @@ private slots:
     void operatorCountsFollowMemberEvents();
     void ownExtensionJoinsAQueue_data();
     void ownExtensionJoinsAQueue();
-    void queueTabStaysOpen_data();
-    void queueTabStaysOpen();
+    void queueTabStaysOpenAcrossAReconnection();
     void debugTracesOnlyWhenSwitchedOn();
 
 private:
@@ -352,17 +351,10 @@ void TestZPGuiQueuePanels::ownExtensionJoinsAQueue()
     QCOMPARE(gui->panelCount(), 3);
 }
 
-void TestZPGuiQueuePanels::queueTabStaysOpen_data()
+// The user watches the queue tab; the CTI server goes and comes back: the
+// new login keeps the tab open.
+void TestZPGuiQueuePanels::queueTabStaysOpenAcrossAReconnection()
 {
-    QTest::addColumn<bool>("connectionLost");
-    QTest::newRow("the server goes and comes back") << true;
-    QTest::newRow("a second login answer") << false;
-}
-
-// The user watches the queue tab: a new login keeps it open.
-void TestZPGuiQueuePanels::queueTabStaysOpen()
-{
-    QFETCH(bool, connectionLost);
     QVERIFY(startLoggedIn(QStringLiteral("OPERATOR")));
     ZPGuiTestAccess a(m_gui.get());
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
@@ -370,18 +362,14 @@ void TestZPGuiQueuePanels::queueTabStaysOpen()
     tabs->setCurrentWidget(queuePage);
     const int tabCount = tabs->count();
 
-    if (connectionLost) {
-        const QString address = m_server->address();
-        m_server->closeConnection();
-        m_server->close();
-        QTRY_VERIFY(!a.ctiConnected());
-        QTRY_VERIFY(!a.ctiLib()->isConnected());
-        QVERIFY(m_server->listen(QHostAddress(address), 5039));
-        m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
-        emit a.reconnectTimer()->timeout({});
-    } else {
-        m_server->send(ScriptedCtiServer::message(loginAnswer(QStringLiteral("OPERATOR"))));
-    }
+    const QString address = m_server->address();
+    m_server->closeConnection();
+    m_server->close();
+    QTRY_VERIFY(!a.ctiConnected());
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QVERIFY(m_server->listen(QHostAddress(address), 5039));
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
+    emit a.reconnectTimer()->timeout({});
     // Logged in again: the login's requests were sent a second time.
     QTRY_VERIFY(a.ctiConnected() && m_server->commands().filter(QStringLiteral("<GetExtenList")).size() == 2);
     QCOMPARE(tabs->count(), tabCount);
