@@ -173,6 +173,9 @@ private:
     void loadAccounts();
     void connectEngine();
 
+    // The call of the line rings no more: the tones stop when no other call
+    // rings.
+    void stopAlertingFor(int line);
     void makeTonePlayers();
     void stopSpeakerTones();
     bool connectHeadsetSink();
@@ -236,6 +239,10 @@ private:
     QMap<QString, QString> *m_serviceCodes;
     int m_micLine = -1;
     int m_ringingTone = -1;
+    // Lines whose ringing (the ringing tone, or the call notice during a
+    // call) was started and that still ring: one of them ending leaves the
+    // tones to the others.
+    QSet<int> m_alertingLines;
     int m_speakerLine = -1;
     bool m_started = false;
     bool m_micOnHeadset = false;

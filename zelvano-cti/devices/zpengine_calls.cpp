@@ -103,8 +103,8 @@ int ZPEngine::refuseAudioCall(int line)
                                               << RVNL::EndLine;
         return result;
     }
-    stopRinging();
-    stopCallNotice();
+    // Another call may still ring.
+    stopAlertingFor(line);
     tellHeadset(HeadsetNotice::EndCall, line);
     return result;
 }

@@ -100,8 +100,8 @@ void ZPEngine::onSessionProgress(int line)
 void ZPEngine::callCanceled(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Received signal sigCallCanceled on line " << line << RVNL::EndLine;
-    stopRinging();
-    stopCallNotice();
+    // Another call may still ring.
+    stopAlertingFor(line);
     emit sigCallCanceled(line);
     tellHeadset(HeadsetNotice::EndCall, line);
 }

@@ -4,8 +4,9 @@
 
 #include "orxqtengine.h"
 
-bool ZPEngine::startRinging(int)
+bool ZPEngine::startRinging(int line)
 {
+    m_alertingLines.insert(line);
     const int result = m_engine->connectDevices(m_ringingToneId, m_ringDeviceId);
     if (result < 0 && m_ringDeviceId < 0) {
         emit sigError(2, tr("Impossibile riprodurre la suoneria.\n"
@@ -25,10 +26,24 @@ void ZPEngine::stopRinging()
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Stopping the ringing tone" << RVNL::EndLine;
     m_engine->disconnectDevices(m_ringingToneId, m_ringDeviceId);
     m_ringingTone = -1;
+    m_alertingLines.clear();
 }
 
-bool ZPEngine::startCallNotice(int)
+void ZPEngine::stopAlertingFor(int line)
 {
+    m_alertingLines.remove(line);
+    if (!m_alertingLines.isEmpty()) {
+        log(RVNL::TracePriority, Q_FUNC_INFO) << "Line " << line << " rings no more; other calls still ring"
+                                              << RVNL::EndLine;
+        return;
+    }
+    stopRinging();
+    stopCallNotice();
+}
+
+bool ZPEngine::startCallNotice(int line)
+{
+    m_alertingLines.insert(line);
     const int result = m_engine->connectDevices(m_callNoticeToneId, m_speakerDeviceId);
     if (result < 0) {
         log(RVNL::WarningPriority, Q_FUNC_INFO)
@@ -43,6 +58,7 @@ void ZPEngine::stopCallNotice()
 {
     m_engine->disconnectDevices(m_callNoticeToneId, m_speakerDeviceId);
     m_callNoticePlaying = false;
+    m_alertingLines.clear();
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Stopped the call notice tone" << RVNL::EndLine;
 }
 

@@ -25,6 +25,8 @@ private slots:
     void callNoticeOnTheSpeaker();
     void deviceSetupAgainStopsAPlayingTone();
     void hangUpOfAnUnansweredCallCancelsIt();
+    void oneOfTwoRingingCallsEnds_data();
+    void oneOfTwoRingingCallsEnds();
 
 private:
     // Calls user 200 through the registrar; the line once baresip rings.
@@ -152,6 +154,46 @@ void TestZPEngineTones::hangUpOfAnUnansweredCallCancelsIt()
     QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
     QCOMPARE(m_established->count(), 0);
+}
+
+// Two calls ring; one of them ends, refused here or cancelled by its
+// caller: the other one goes on ringing, and the ringing stops with the last
+// ringing call.
+void TestZPEngineTones::oneOfTwoRingingCallsEnds_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused here") << true;
+    QTest::newRow("cancelled by its caller") << false;
+}
+
+void TestZPEngineTones::oneOfTwoRingingCallsEnds()
+{
+    QFETCH(bool, refused);
+    QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
+    const int first = callFromBaresip();
+    QVERIFY2(first >= 0, qPrintable(reason()));
+    QVERIFY(m_engine->startRinging(first));
+    const int second = callFromBaresip();
+    QVERIFY2(second >= 0 && second != first, qPrintable(reason()));
+    // The main window rings for each new call while no call is up.
+    m_engine->startRinging(second);
+    QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
+
+    int left = first;
+    if (refused) {
+        QCOMPARE(m_engine->refuseAudioCall(second), 0);
+    } else {
+        QSignalSpy canceled(m_engine.get(), &ZPEngine::sigCallCanceled);
+        // baresip hangs up its latest call.
+        QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
+        QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 10000);
+        left = canceled.at(0).at(0).toInt() == first ? second : first;
+    }
+    QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
+
+    QCOMPARE(m_engine->refuseAudioCall(left), 0);
+    QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
 }
 
 int main(int argc, char **argv)
