@@ -365,7 +365,7 @@ QString ZCtiLib::xmlEscaped(const QString &value)
 QString ZCtiLib::maskedForLog(const QString &envelope)
 {
     QString masked = envelope;
-    for (const QString &name : {QStringLiteral("PWD"), QStringLiteral("NewPWD")}) {
+    for (const QString &name : {QStringLiteral("PWD"), QStringLiteral("NewPWD"), QStringLiteral("SipSecret")}) {
         const QString open = QLatin1Char('<') + name + QLatin1Char('>');
         const QString close = QLatin1String("</") + name + QLatin1Char('>');
         int from = 0;

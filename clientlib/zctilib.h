@@ -304,7 +304,7 @@ private:
     // Own extension, the login answer's separator and the time in ms.
     QString newRequestId() const;
     static bool isValidPhoneKey(const QString &key);
-    // The envelope as logged: the values of <PWD> and <NewPWD> masked.
+    // Text as logged: the values of <PWD>, <NewPWD> and <SipSecret> masked.
     static QString maskedForLog(const QString &envelope);
     void initZLoggerModel();
     // Makes a new, parentless call-history model in m_cdrModel.

@@ -57,6 +57,38 @@ bool dropExtenRecord(QMap<QString, QString> &records, const QString &exten)
     return false;
 }
 
+// What a message is, for a log line that must not carry the message
+// itself: the name of its first element after the envelope and the API
+// version, at most 64 characters.
+QString messageKind(const QString &msg)
+{
+    const QLatin1String start("<ZCTI>");
+    const QLatin1String api("<API>");
+    const QLatin1String apiEnd("</API>");
+    int at = msg.indexOf(start);
+    at = at < 0 ? 0 : at + start.size();
+    for (;;) {
+        while (at < msg.size() && msg.at(at).isSpace())
+            ++at;
+        if (!msg.midRef(at).startsWith(api))
+            break;
+        const int end = msg.indexOf(apiEnd, at);
+        if (end < 0)
+            break;
+        at = end + apiEnd.size();
+    }
+    if (at >= msg.size() || msg.at(at) != QLatin1Char('<'))
+        return QStringLiteral("?");
+    int end = at + 1;
+    while (end < msg.size() && end - at <= 64 && !msg.at(end).isSpace() && msg.at(end) != QLatin1Char('>')
+           && msg.at(end) != QLatin1Char('/'))
+        ++end;
+    return msg.mid(at, end - at) + QLatin1Char('>');
+}
+
+// An error's text for the log: its first characters, secrets masked.
+constexpr int ErrorTextLogged = 256;
+
 bool isYearMonth(const QString &period)
 {
     static const QRegularExpression yearMonth(QStringLiteral("^[0-9]{4}-[0-9]{2}$"));
@@ -153,12 +185,15 @@ void ZCtiLib::parseServerData(QString msg)
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<QueuedCalls> - Queued Calls updated." << RVNL::EndLine;
         parseQueuedCalls(msg);
     } else if (has("<QueuesStatsList>")) {
-        logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<QueuesStatsList> - Queues Stats List updated - " << msg << RVNL::EndLine;
+        logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<QueuesStatsList> - Queues Stats List updated - " << double(msg.size()) << "characters" << RVNL::EndLine;
         emit sigQueueStatsRcvd(msg);
     } else if (has("<QueueMemberPause>")) {
-        logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<QueueMemberPause> - Queue Member pause changes " << msg << RVNL::EndLine;
-        emit sigQueueMemberPauseChanged(tagValue(msg, "<Operator>"), tagValue(msg, "<Queue>"),
-                                        tagValue(msg, "<Pause>").toInt() != 0);
+        const QString op = tagValue(msg, "<Operator>");
+        const QString queue = tagValue(msg, "<Queue>");
+        const QString pause = tagValue(msg, "<Pause>");
+        logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<QueueMemberPause> - Queue Member pause changes - operator" << op
+                                                  << "queue" << queue << "pause" << pause << RVNL::EndLine;
+        emit sigQueueMemberPauseChanged(op, queue, pause.toInt() != 0);
     } else if (has("<CallList>")) {
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<CallList> - CDR updated received." << RVNL::EndLine;
         parsePhoneCDR(msg);
@@ -196,7 +231,12 @@ void ZCtiLib::parseServerData(QString msg)
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<phoneEvent> - Event from physic phone." << RVNL::EndLine;
         handlePhoneEvent(msg);
     } else if (has("<Error>")) {
-        logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Error> - ERROR." << msg << RVNL::EndLine;
+        // The error's own text, not the whole message: it may be large and
+        // echo what it refuses.
+        QString error = maskedForLog(tagValue(msg, "<Error>"));
+        if (error.size() > ErrorTextLogged)
+            error = error.left(ErrorTextLogged) + QLatin1String("...");
+        logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Error> - ERROR." << error << RVNL::EndLine;
         // A refused login has its answer: the wait for it ends.
         if (m_loginPending) {
             m_loginPending = false;
@@ -205,7 +245,11 @@ void ZCtiLib::parseServerData(QString msg)
     } else if (has("<Response><KAACK/></Response>")) {
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<KAACK> Keep alive acknowledgment received" << RVNL::EndLine;
     } else {
-        logLine(RVNL::WarningPriority, Q_FUNC_INFO) << QString(QLatin1String("Unkown message received: ") + msg) << RVNL::EndLine;
+        // Its kind and length only: a message nobody reads may hold anything
+        // (a login answer in an unexpected form holds the SIP secret).
+        logLine(RVNL::WarningPriority, Q_FUNC_INFO)
+            << QStringLiteral("Unkown message received: %1 of %2 characters").arg(messageKind(msg)).arg(msg.size())
+            << RVNL::EndLine;
     }
 }
 

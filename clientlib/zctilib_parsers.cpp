@@ -253,7 +253,9 @@ void ZCtiLib::parseExtenListStatus(const QString &message)
     list.reserve(entries.size());
     for (const QString &entry : entries)
         list.append(extenStatusFrom(entry));
-    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Recevied updated Extensions Status :" << message << RVNL::EndLine;
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Recevied updated Extensions Status :" << double(list.size())
+                                              << "extensions," << double(message.size()) << "characters"
+                                              << RVNL::EndLine;
     emit extenListStatusUpdated(list);
 }
 
@@ -315,7 +317,8 @@ void ZCtiLib::parseLoggerMessage(const QString &message)
     if (m_loggerModel->rowCount() > kLoggerModelRows)
         m_loggerModel->removeRows(0, m_loggerModel->rowCount() - kLoggerModelRows);
     emit zLoggerMessagesUpdated(m_loggerModel);
-    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Logger message received: " << message << RVNL::EndLine;
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Logger message received: " << double(message.size()) << "characters"
+                                              << RVNL::EndLine;
 }
 
 void ZCtiLib::parsePhoneCDR(const QString &message)

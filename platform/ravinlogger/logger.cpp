@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int DefaultPriority = RVNL::TracePriority;
+// The most characters one line carries: a message of many megabytes logged
+// whole would fill the file past its rotation in one line.
+constexpr int MaxLineChars = 64 * 1024;
 
 // The line a thread is building on one logger.
 struct PendingLine
@@ -33,6 +36,64 @@ thread_local QHash<const Logger *, PendingLine> t_pending;
 QString encased(const QString &text, const QChar &open, const QChar &close)
 {
     return open + text + close;
+}
+
+// Control characters, and the characters that some viewers take for a line
+// break, are written as escapes: text from outside (a server's value, a
+// caller's name) can neither start a line of its own nor put NUL bytes or
+// terminal sequences into the file.
+bool needsEscape(ushort u)
+{
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+void appendEscape(QString &out, ushort u)
+{
+    switch (u) {
+    case '\n':
+        out += QLatin1String("\\n");
+        break;
+    case '\r':
+        out += QLatin1String("\\r");
+        break;
+    case '\t':
+        out += QLatin1String("\\t");
+        break;
+    default:
+        out += QLatin1String(u < 0x100 ? "\\x" : "\\u")
+            + QString::number(u, 16).rightJustified(u < 0x100 ? 2 : 4, QLatin1Char('0')).toUpper();
+        break;
+    }
+}
+
+// The text of one line as written: escaped, and cut after MaxLineChars
+// characters with a note of how many were left out.
+QString lineText(const QString &text)
+{
+    const ushort *chars = text.utf16();
+    const int size = text.size();
+    int i = 0;
+    while (i < size && i < MaxLineChars && !needsEscape(chars[i]))
+        ++i;
+    if (i == size)
+        return text;
+
+    QString out = text.left(i);
+    out.reserve(qMin(size, MaxLineChars) + 64);
+    for (; i < size && out.size() < MaxLineChars; ++i) {
+        const ushort u = chars[i];
+        if (needsEscape(u)) {
+            appendEscape(out, u);
+        } else if (QChar::isHighSurrogate(u) && out.size() + 1 >= MaxLineChars) {
+            // A pair is kept whole or left out whole.
+            break;
+        } else {
+            out += QChar(u);
+        }
+    }
+    if (i < size)
+        out += QStringLiteral(" [cut: %1 more characters]").arg(size - i);
+    return out;
 }
 
 // Makes the missing folders of path, owner-only, from the top down.
@@ -141,7 +202,7 @@ void Logger::writeLine(int priority, const QString &function, const QStringList 
           << encased(m_moduleName, layout.open, layout.close)
           << encased(function, layout.open, layout.close);
     parts += items;
-    const QByteArray bytes = (parts.join(layout.spacing) + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = (lineText(parts.join(layout.spacing)) + QLatin1Char('\n')).toUtf8();
 
     if (!openFile())
         return;

@@ -44,6 +44,9 @@ private slots:
     void twoMessagesInOneRead();
     void unfinishedMessageDoesNotTakeOverTheNext();
     void messageWithoutEnvelopeIsDropped_data();
+    void serverTextIsLoggedByKindAndLength_data();
+    void serverTextIsLoggedByKindAndLength();
+    void serverTextCannotForgeLogLines();
     void messageWithoutEnvelopeIsDropped();
 
 private:
@@ -193,11 +196,11 @@ void TestDispatcher::branches_data()
     const QString stats = "<QueuesStatsList><Q><ID>3</ID></Q></QueuesStatsList>";
     QTest::newRow("queue statistics") << stats << QByteArray("sigQueueStatsRcvd(QString)")
                                       << Emissions {{wholeMessage(stats)}}
-                                      << "Queues Stats List updated -  " + wholeMessage(stats);
+                                      << QStringLiteral("Queues Stats List updated -  %1 characters").arg(wholeMessage(stats).size());
     QTest::newRow("queue member paused")
         << "<QueueMemberPause><Operator>201</Operator><Queue>queue_3</Queue><Pause>1</Pause></QueueMemberPause>"
         << QByteArray("sigQueueMemberPauseChanged(QString,QString,bool)") << Emissions {{"201", "queue_3", true}}
-        << "Queue Member pause changes";
+        << "Queue Member pause changes - operator 201 queue queue_3 pause 1";
     QTest::newRow("queue member not paused")
         << "<QueueMemberPause><Operator>201</Operator><Queue>queue_3</Queue><Pause>0</Pause></QueueMemberPause>"
         << QByteArray("sigQueueMemberPauseChanged(QString,QString,bool)") << Emissions {{"201", "queue_3", false}}
@@ -262,7 +265,7 @@ void TestDispatcher::branches_data()
         << "<Response><KAACK/></Response>" << QByteArray() << Emissions()
         << "<KAACK> Keep alive acknowledgment received";
     QTest::newRow("unknown") << "<Something>x</Something>" << QByteArray() << Emissions()
-                             << "Unkown message received: <ZCTI><Something>x</Something></ZCTI>";
+                             << "Unkown message received: <Something> of 37 characters";
 }
 
 void TestDispatcher::branches()
@@ -652,6 +655,76 @@ void TestDispatcher::messageWithoutEnvelopeIsDropped()
     QVERIFY(m_session->logText().contains(
         QStringLiteral("Server data outside a message dropped:  %1  characters.").arg(stray.size())));
     QVERIFY(!m_session->logText().contains(QStringLiteral("<IncomingCall> - ZCTISERVER")));
+}
+
+// Messages that were logged whole are logged by kind and length (or by the
+// few values that matter): a secret in them never reaches the log, and a
+// message of megabytes makes no line of megabytes.
+void TestDispatcher::serverTextIsLoggedByKindAndLength_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("logged");
+
+    const QString secret = QStringLiteral("S1pS3cr3tXyz");
+    const auto row = [&](const char *name, const QString &body, const QString &logged) {
+        QTest::newRow(name) << body << logged.arg(wholeMessage(body).size());
+    };
+    row("login answer of an unknown form",
+        "<Authenticated xmlns=\"urn:x\"><UserId>u9</UserId><SipSecret>" + secret + "</SipSecret></Authenticated>",
+        "Unkown message received: <Authenticated> of %1 characters");
+    row("unknown message after the API version", "<API>2.0</API>\n<Novelty a=\"1\">" + secret + "</Novelty>",
+        "Unkown message received: <Novelty> of %1 characters");
+    row("server error with secrets",
+        "<Error>login refused <SipSecret>" + secret + "</SipSecret> <PWD>" + secret + "</PWD></Error>",
+        "<Error> - ERROR. login refused <SipSecret>********</SipSecret> <PWD>********</PWD>");
+    row("queue statistics", "<QueuesStatsList><Q><ID>3</ID><Name>" + secret + "</Name></Q></QueuesStatsList>",
+        "Queues Stats List updated -  %1 characters");
+    row("queue member pause",
+        "<QueueMemberPause><Operator>201</Operator><Queue>queue_3</Queue><Pause>1</Pause><Reason>" + secret
+            + "</Reason></QueueMemberPause>",
+        "pause changes - operator 201 queue queue_3 pause 1");
+    row("extension status list",
+        "<ExtenStatusList><Exten><EName>200</EName><blfContext>" + secret + "</blfContext></Exten></ExtenStatusList>",
+        "Recevied updated Extensions Status : 1 extensions, %1 characters");
+    row("logger message", "<LoggerMessage><Message>" + secret + "</Message></LoggerMessage>",
+        "Logger message received:  %1 characters");
+    row("unknown message of megabytes", "<Huge>" + QString(2 * 1024 * 1024, QLatin1Char('x')) + secret + "</Huge>",
+        "Unkown message received: <Huge> of %1 characters");
+}
+
+void TestDispatcher::serverTextIsLoggedByKindAndLength()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, logged);
+
+    QVERIFY(m_session->deliver(body));
+    const QString log = m_session->logText();
+    QVERIFY2(log.contains(logged), qPrintable(logged));
+    QVERIFY(!log.contains(QStringLiteral("S1pS3cr3tXyz")));
+    QVERIFY(log.size() < 64 * 1024);
+}
+
+// Server text with line breaks, NUL and terminal sequences in logged values
+// writes one escaped line each.
+void TestDispatcher::serverTextCannotForgeLogLines()
+{
+    QVERIFY(m_session->deliver(QStringLiteral(
+        "<IncomingCall><From>200&#13;&#10;X-Injected: yes</From><Uid>1.2</Uid></IncomingCall>")));
+    QVERIFY(m_session->deliverRaw(QByteArray("<ZCTI><NewMessage><From>3\x00\xff" "05\x1b[2J\r\nX-Injected: no</From>"
+                                             "<Message>x</Message></NewMessage></ZCTI>", 96)));
+    QCOMPARE(m_session->spy("msgArrived(QString,QString)").size(), 1);
+
+    QFile file(m_session->homePath() + QStringLiteral("/ZCti/zctiLibLog.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains('\0'));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(!bytes.contains('\x1b'));
+    for (const QByteArray &line : bytes.split('\n'))
+        QVERIFY2(line.isEmpty() || line.startsWith('['), line.constData());
+    const QString log = QString::fromUtf8(bytes);
+    QVERIFY(log.contains(QStringLiteral("incoming call from  200\\r\\nX-Injected: yes")));
+    QVERIFY(log.contains(QString::fromUtf8("message received from  3\\x00\xef\xbf\xbd" "05\\x1B[2J\\r\\nX-Injected: no")));
 }
 
 QTEST_GUILESS_MAIN(TestDispatcher)

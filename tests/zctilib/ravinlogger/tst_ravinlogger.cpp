@@ -33,6 +33,9 @@ private slots:
     void priorityAboveLimitIsLeftOut();
     void rotatesAtSizeLimit();
     void linesOfTwoThreadsNeverMix();
+    void controlCharactersAreEscaped_data();
+    void controlCharactersAreEscaped();
+    void longLineIsCut();
 
 private:
     QTemporaryDir m_dir;
@@ -205,6 +208,67 @@ void TestRavinLogger::linesOfTwoThreadsNeverMix()
         const int who = words.at(3) == QLatin1String("A") ? 0 : 1;
         QCOMPARE(words.at(4).toInt(), seen[who]++);
     }
+}
+
+// Text from outside can neither start a line of its own nor put control
+// bytes into the file, wherever it stands in the line.
+void TestRavinLogger::controlCharactersAreEscaped_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("expectedTail");
+
+    const QString f = QStringLiteral("f");
+    QTest::newRow("carriage return and line feed")
+        << f << "200\r\nX-Injected: yes" << "[f] 200\\r\\nX-Injected: yes";
+    QTest::newRow("NUL") << f << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << "[f] a\\x00b";
+    QTest::newRow("tab") << f << "a\tb" << "[f] a\\tb";
+    QTest::newRow("terminal sequence") << f << "\x1b[2J" << "[f] \\x1B[2J";
+    QTest::newRow("delete and next line")
+        << f << QString(QChar(0x7f)) + QChar(0x85) << "[f] \\x7F\\x85";
+    QTest::newRow("line and paragraph separators")
+        << f << QString(QChar(0x2028)) + QChar(0x2029) << "[f] \\u2028\\u2029";
+    QTest::newRow("accents and backslashes stay")
+        << f << QString::fromUtf8("citt\xc3\xa0 \\n \xe2\x82\xac") << QString::fromUtf8("[f] citt\xc3\xa0 \\n \xe2\x82\xac");
+    QTest::newRow("function name") << "f\nX-Injected" << "x" << "[f\\nX-Injected] x";
+}
+
+void TestRavinLogger::controlCharactersAreEscaped()
+{
+    QFETCH(QString, function);
+    QFETCH(QString, item);
+    QFETCH(QString, expectedTail);
+
+    const QString path = m_dir.filePath(QStringLiteral("escaped%1.txt").arg(QTest::currentDataTag()));
+    Logger &log = *newLogger(path);
+    log << RVNL::TracePriority << QVariant(function) << QVariant(item) << RVNL::EndLine;
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!bytes.contains('\0'));
+    QVERIFY(!bytes.contains('\r'));
+    QCOMPARE(bytes.count('\n'), 1);
+    const QString line = QString::fromUtf8(bytes).trimmed();
+    QVERIFY2(line.endsWith(QStringLiteral("[MOD] ") + expectedTail), qPrintable(line));
+}
+
+// A line carries at most 64 Ki characters, with a note of what was left out.
+void TestRavinLogger::longLineIsCut()
+{
+    const QString path = m_dir.filePath(QStringLiteral("long.txt"));
+    Logger &log = *newLogger(path);
+    const QString huge = QStringLiteral("<Huge>") + QString(4 * 1024 * 1024, QLatin1Char('x'));
+    log << "f" << huge << RVNL::EndLine;
+    log << "f" << "next" << RVNL::EndLine;
+
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).size() <= 64 * 1024 + 64);
+    QVERIFY(lines.at(0).contains(QLatin1String("[f] <Huge>xxx")));
+    const int left = lines.at(0).indexOf(QLatin1String("<Huge>")) + huge.size() - 64 * 1024;
+    QVERIFY2(lines.at(0).endsWith(QStringLiteral("xx [cut: %1 more characters]").arg(left)), qPrintable(lines.at(0).right(60)));
+    QVERIFY(lines.at(1).endsWith(QLatin1String("[f] next")));
 }
 
 QTEST_GUILESS_MAIN(TestRavinLogger)

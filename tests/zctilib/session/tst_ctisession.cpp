@@ -274,11 +274,13 @@ void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()
 
     QVERIFY(login());
     QCOMPARE(m_server->connectionCount(), 2);
-    const QByteArray next = ScriptedCtiServer::message(QStringLiteral("<FrameProbe>after</FrameProbe>"));
-    m_server->send(next);
-    const QString expected = QString::fromUtf8("received: " + next + "\n");
-    QVERIFY(QTest::qWaitFor([&] { return logText().contains(expected); }, 5000));
-    QVERIFY(!logText().contains(QStringLiteral("lost")));
+    QSignalSpy chat(m_lib.data(), SIGNAL(msgArrived(QString,QString)));
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<NewMessage><From>305</From><Message>after</Message></NewMessage>")));
+    QVERIFY(chat.wait(5000));
+    QCOMPARE(chat.size(), 1);
+    QCOMPARE(chat.first(), (QList<QVariant> {"305", "after"}));
+    QVERIFY(!logText().contains(QStringLiteral("dropped")));
 }
 
 // A server that takes the connection and never completes the handshake, or
