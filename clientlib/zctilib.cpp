@@ -204,8 +204,10 @@ void ZCtiLib::sendKeepAlive()
 void ZCtiLib::initSslSocket()
 {
     m_socket = new QSslSocket;
-    // A new connection never continues a message cut off on the last one.
+    // A new connection never continues a message cut off on the last one,
+    // nor answers a request of the last one.
     m_framer.clear();
+    m_cdrRequests = 0;
 
     connect(m_socket, SIGNAL(readyRead()), this, SLOT(handleServerData()));
     connect(m_socket, SIGNAL(encrypted()), this, SLOT(sendZelvanoAuth()));

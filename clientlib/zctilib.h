@@ -268,6 +268,9 @@ private:
         QString ownMobile;
     };
 
+    // Role flags of the login answer.
+    enum { OperatorRole = 1, SupervisorRole = 2, SmsRole = 4 };
+
     // Branches of the dispatcher.
     void handleIncomingCall(const QString &msg);
     void handleAnsweredCall(const QString &msg);
@@ -348,6 +351,8 @@ private:
     QString m_rxText;
     int m_receiveLimit = 64 * 1024 * 1024;
     int m_ccRoleFlags = 0;
+    // Call-centre record requests sent on this connection and not answered.
+    int m_cdrRequests = 0;
     QFutureWatcher<PhoneBookEntryList> m_contactsWatcher;
     QFutureWatcher<ExtensListResult> m_extensWatcher;
     bool m_ignoreSslErrors = false;

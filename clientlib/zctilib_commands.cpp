@@ -131,6 +131,8 @@ int ZCtiLib::getQueuedCalls(const QString &queueName)
 
 void ZCtiLib::getCallCenterCDR(const QString &fromMonth)
 {
+    // Each request allows one answer (a new connection forgets them).
+    ++m_cdrRequests;
     sendCmd(QLatin1String("<DownloadCdrCallCenter>") + xmlElement("From", fromMonth)
         + QLatin1String("</DownloadCdrCallCenter>"));
 }

@@ -163,7 +163,14 @@ void ZCtiLib::parseServerData(QString msg)
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<NewMessage> - New Chat message received from " << from << RVNL::EndLine;
         emit msgArrived(from, tagValue(msg, "<Message>"));
     } else if (has("<CdrCallCenterArray>")) {
-        writeCallCenterCdrFiles(msg);
+        // The records become files in the user's folder: only those asked
+        // for, by a user whose role has queues, are written.
+        if (m_cdrRequests > 0 && (m_ccRoleFlags & (OperatorRole | SupervisorRole))) {
+            --m_cdrRequests;
+            writeCallCenterCdrFiles(msg);
+        } else {
+            logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<CdrCallCenterArray> - Call-centre records not asked for, or not for this user's role: ignored." << RVNL::EndLine;
+        }
     } else if (has("<ParkedCall>")) {
         const QString callerId = tagValue(msg, "<CallerID>");
         const QString room = tagValue(msg, "<Room>");
@@ -314,11 +321,11 @@ void ZCtiLib::handleLoginAnswer(const QString &msg)
     const QString role = tagValue(msg, "<CcRole>");
     m_ccRoleFlags = 0;
     if (role.contains(QLatin1String("OPERATOR")))
-        m_ccRoleFlags |= 1;
+        m_ccRoleFlags |= OperatorRole;
     if (role.contains(QLatin1String("SUPERVISOR")))
-        m_ccRoleFlags |= 2;
+        m_ccRoleFlags |= SupervisorRole;
     if (role.contains(QLatin1String("SMS")))
-        m_ccRoleFlags |= 4;
+        m_ccRoleFlags |= SmsRole;
 
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<Authenticated> - User " << m_userId << "successfully authenticated with associated exten "
                    << m_exten << RVNL::EndLine;

@@ -67,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkTagReaders(body, tag, int(int8_t(data[0])));
     {
         FuzzCtiLib lib;
+        // Call-centre records are taken only for a role with queues.
+        if (kind == QLatin1String("CdrCallCenterArray"))
+            lib.dispatch(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><CcRole>SUPERVISOR</CcRole></Authenticated></ZCTI>"));
         lib.dispatch(QStringLiteral("<ZCTI><%1>%2</%1></ZCTI>").arg(kind, body));
         FuzzCtiLib::settle();
     }

@@ -41,8 +41,10 @@ FuzzCtiLib::FuzzCtiLib()
 {
     init();
     // As after the handshake: the login has gone out (nowhere, with no
-    // connection), so the first login answer is taken.
+    // connection), so the first login answer is taken; and as after it, the
+    // call-centre records were asked for.
     sendZelvanoAuth();
+    getCallCenterCDR();
     // Every call list comes in a new model that its receiver owns.
     connect(this, &ZCtiLib::cdrParsed, this, [](QStandardItemModel *model) {
         if (!model->parent())

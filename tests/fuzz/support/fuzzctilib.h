@@ -20,7 +20,7 @@ public:
     static void settle();
 
     // As after the handshake: a login has gone out and its answer is
-    // awaited.
+    // awaited; the call-centre records have been asked for once.
     FuzzCtiLib();
 
     // Cuts the byte stream into messages exactly as the connection does,

@@ -88,8 +88,17 @@ private slots:
     void badPeriodsWriteNothing();
     void unwritableFolderWritesNothing_data();
     void unwritableFolderWritesNothing();
+    void recordsNotAskedForWriteNothing_data();
+    void recordsNotAskedForWriteNothing();
 
 private:
+    // Asks for the records, as the supervisor panel does, and delivers the
+    // server's answer.
+    bool deliverAsked(const QString &body)
+    {
+        m_session->lib().getCallCenterCDR();
+        return m_session->deliver(body);
+    }
     QString dbFolder() const { return m_session->homePath() + QStringLiteral("/ZCti/db"); }
 
     std::unique_ptr<CtiTestSession> m_session;
@@ -116,7 +125,7 @@ void TestCdrFiles::databasesLandInTheFolder()
     const QByteArray december = cdrDatabase(m_sources.path(), QStringLiteral("dec.db"), 5);
     QVERIFY(!november.isEmpty() && !december.isEmpty());
 
-    QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-11"), QStringLiteral("md5-nov"), november),
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(QStringLiteral("2026-11"), QStringLiteral("md5-nov"), november),
                                          cdrEntry(QStringLiteral("2026-12"), QStringLiteral("md5-dec"), december)})));
     const QString novFile = dbFolder() + QStringLiteral("/call_center_cdr_2026-11.db");
     const QString decFile = dbFolder() + QStringLiteral("/call_center_cdr_2026-12.db");
@@ -134,7 +143,7 @@ void TestCdrFiles::databasesLandInTheFolder()
 
     // The same month again replaces the file.
     const QByteArray newer = cdrDatabase(m_sources.path(), QStringLiteral("dec2.db"), 8);
-    QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("md5-2"), newer)})));
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("md5-2"), newer)})));
     QCOMPARE(callRows(decFile), 8);
     QCOMPARE(filesUnder(dbFolder()), (QStringList {"call_center_cdr_2026-11.db", "call_center_cdr_2026-12.db"}));
 }
@@ -161,7 +170,7 @@ void TestCdrFiles::badPeriodsWriteNothing()
     QVERIFY(QDir().mkpath(dbFolder()));
     const QByteArray content = cdrDatabase(m_sources.path(), QStringLiteral("a.db"), 1);
     const QStringList before = filesUnder(m_session->homePath());
-    QVERIFY(m_session->deliver(cdrArray({cdrEntry(period, QStringLiteral("m"), content)})));
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(period, QStringLiteral("m"), content)})));
 
     QVERIFY(m_session->emittedSignals().isEmpty());
     QCOMPARE(filesUnder(m_session->homePath()), before);
@@ -169,7 +178,7 @@ void TestCdrFiles::badPeriodsWriteNothing()
     QVERIFY(m_session->logText().contains(QStringLiteral("invalid period")));
 
     // A good entry after a bad one is still written.
-    QVERIFY(m_session->deliver(cdrArray({cdrEntry(period, QStringLiteral("m"), content),
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(period, QStringLiteral("m"), content),
                                          cdrEntry(QStringLiteral("2027-01"), QStringLiteral("m2"), content)})));
     QCOMPARE(m_session->spy("sigNewCdrArrived(QString,QString)").size(), 1);
     QVERIFY(QFile::exists(dbFolder() + QStringLiteral("/call_center_cdr_2027-01.db")));
@@ -201,7 +210,7 @@ void TestCdrFiles::unwritableFolderWritesNothing()
     const QStringList before = filesUnder(m_session->homePath());
 
     const QByteArray content = cdrDatabase(m_sources.path(), QStringLiteral("b.db"), 1);
-    QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("m"), content)})));
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("m"), content)})));
 
     // The panel still hears of it, to stop waiting.
     const QString fileName = dbFolder() + QStringLiteral("/call_center_cdr_2026-12.db");
@@ -220,6 +229,44 @@ void TestCdrFiles::unwritableFolderWritesNothing()
 
     if (kind == QLatin1String("read-only"))
         QFile::setPermissions(dbFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Records become files in the user's folder only when asked for, once per
+// request, by a user whose role has queues.
+void TestCdrFiles::recordsNotAskedForWriteNothing_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("answers");
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("operator, not asked for") << "OPERATOR" << 0 << 1 << 0;
+    QTest::newRow("supervisor, asked once, sent twice") << "SUPERVISOR" << 1 << 2 << 1;
+    QTest::newRow("operator, asked twice, sent twice") << "OPERATOR" << 2 << 2 << 2;
+    QTest::newRow("no queue role, asked for") << "SMS" << 1 << 1 << 0;
+}
+
+void TestCdrFiles::recordsNotAskedForWriteNothing()
+{
+    QFETCH(QString, role);
+    QFETCH(int, requests);
+    QFETCH(int, answers);
+    QFETCH(int, written);
+
+    QVERIFY(m_session->logIn(CtiTestSession::loginAnswer(role)));
+    QVERIFY(QDir().mkpath(dbFolder()));
+    const QByteArray content = cdrDatabase(m_sources.path(), QStringLiteral("c.db"), 2);
+    for (int i = 0; i < requests; ++i)
+        m_session->lib().getCallCenterCDR();
+    int signalled = 0;
+    for (int i = 0; i < answers; ++i) {
+        QVERIFY(m_session->deliver(cdrArray({cdrEntry(QStringLiteral("2026-0%1").arg(i + 1), QStringLiteral("m"), content)})));
+        signalled += m_session->spy("sigNewCdrArrived(QString,QString)").size();
+    }
+    QCOMPARE(signalled, written);
+    QCOMPARE(QDir(dbFolder()).entryList(QDir::Files).size(), written);
+    QCOMPARE(m_session->logText().count(QStringLiteral("Call-centre records not asked for, or not for this user's role: ignored.")),
+             answers - written);
 }
 
 QTEST_GUILESS_MAIN(TestCdrFiles)

@@ -36,6 +36,7 @@ public:
     explicit ZPGuiSoftphoneTestAccess(ZPGui *gui) : g(gui) {}
 
     ZPEngine *engine() const { return g->m_engine; }
+    ZCtiLib *ctiLib() const { return g->m_ctiLib; }
     int micLevel() const { return g->m_micLevel; }
     int spkLevel() const { return g->m_spkLevel; }
     bool micMuted() const { return g->m_micMuted; }
@@ -142,10 +143,22 @@ public:
     // The server answers the next login for extension 201.
     void expectLogin(const QString &secret = QLatin1String(SoftphoneTestBed::kPassword))
     {
+        server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
+    }
+
+    // A second login on the open connection, which the server answers with
+    // answer (loginAnswer()).
+    void loginAgain(const QString &answer)
+    {
+        server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(answer)});
         const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-        server->expect(
-            QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
-            {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
+        access().ctiLib()->connectToZelvano(QStringLiteral("bob"), md5);
+    }
+
+    static QString loginCommand()
+    {
+        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+        return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
     }
 
     bool waitRegistered()

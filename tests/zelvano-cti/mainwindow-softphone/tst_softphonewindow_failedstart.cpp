@@ -68,7 +68,7 @@ void TestSoftphoneWindowFailedStart::registrationRefused()
     QPointer<ZPEngine> failed = m_window.access().engine();
     auto *number = m_window.access().widget<QLineEdit>("edtCallerNumber");
     const bool numberEnabled = number->isEnabled();
-    m_window.send(SoftphoneWindow::loginAnswer(QStringLiteral("202"), QStringLiteral("wrong-secret")));
+    m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("202"), QStringLiteral("wrong-secret")));
     QTRY_VERIFY_WITH_TIMEOUT(failed.isNull(), 10000);
     QVERIFY(m_window.access().engine());
     QVERIFY(m_window.access().engine()->isStarted());

@@ -91,7 +91,7 @@ void TestSoftphoneWindowStart::loginWithTheSameExtensionKeepsTheEngine()
     QVERIFY2(m_window.waitRegistered(), qPrintable(m_window.reason()));
     QPointer<ZPEngine> engine = m_window.access().engine();
     const int before = m_window.server->commands().size();
-    m_window.send(SoftphoneWindow::loginAnswer(QStringLiteral("201")));
+    m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("201")));
     // The login answer's requests show that it was handled.
     QVERIFY(m_window.server->waitForCommands(before + 7));
     QTest::qWait(50);
@@ -107,7 +107,7 @@ void TestSoftphoneWindowStart::loginWithAnotherExtensionReplacesTheEngine()
 {
     QPointer<ZPEngine> old = m_window.access().engine();
     QVERIFY(old);
-    m_window.send(SoftphoneWindow::loginAnswer(QStringLiteral("202")));
+    m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("202")));
     // The old engine is gone before the new one takes the SIP port: the new
     // one registers the new extension.
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine() && m_window.access().engine() != old.data(), 10000);
@@ -129,7 +129,7 @@ void TestSoftphoneWindowStart::replacedEngineIsNotRegisteredUntilTheRegistrarAns
     QVERIFY(m_window.access().registered());
     QPointer<ZPEngine> old = m_window.access().engine();
     m_window.bed->kamailio()->stop();
-    m_window.send(SoftphoneWindow::loginAnswer(QStringLiteral("203")));
+    m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("203")));
     QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine() && m_window.access().engine() != old.data(), 10000);
     QCOMPARE(m_window.access().engine()->getAccount()->getUsername(), QStringLiteral("203"));
     QVERIFY(!m_window.access().registered());

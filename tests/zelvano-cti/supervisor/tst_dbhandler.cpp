@@ -590,6 +590,7 @@ void TestDbHandler::filesWrittenByTheCtiLibrary()
     auto handler = newHandler();
     QVERIFY(connect(&session.lib(), SIGNAL(sigNewCdrArrived(QString,QString)), handler.get(), SLOT(addCdrDB(QString))));
     QSignalSpy updated(handler.get(), &DbHandler::sigCurrentMonthCdrUpdated);
+    session.lib().getCallCenterCDR();
     QVERIFY(session.deliver(QStringLiteral("<CdrCallCenterArray>") + entry(QStringLiteral("2015-03"), march)
                             + entry(QStringLiteral("2015-04"), april) + QStringLiteral("</CdrCallCenterArray>")));
     QCOMPARE(updated.size(), 2);
