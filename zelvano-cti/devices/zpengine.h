@@ -176,6 +176,9 @@ private:
     // The call of the line rings no more: the tones stop when no other call
     // rings.
     void stopAlertingFor(int line);
+    // The levels last set through setInputAudioValue and
+    // setOutputAudioValue, given to the engine devices now chosen.
+    void applyUserLevels();
     void makeTonePlayers();
     void stopSpeakerTones();
     bool connectHeadsetSink();
@@ -243,6 +246,10 @@ private:
     // call) was started and that still ring: one of them ending leaves the
     // tones to the others.
     QSet<int> m_alertingLines;
+    // Percent levels last set on the engine's microphone and speaker
+    // devices, -1 before the first.
+    int m_inputLevel = -1;
+    int m_outputLevel = -1;
     int m_speakerLine = -1;
     bool m_started = false;
     bool m_micOnHeadset = false;

@@ -172,6 +172,7 @@ bool ZPEngine::setupDevices()
                           "correttamente.\nVerrà utilizzato il device audio di default del sistema operativo."));
     }
 
+    applyUserLevels();
     routeLiveAudio(released, m_micDeviceId, m_speakerDeviceId, m_ringDeviceId);
 
     log(RVNL::TracePriority, Q_FUNC_INFO) << "MicrophoneId is " << m_micDeviceId << " and SpeakerId is "

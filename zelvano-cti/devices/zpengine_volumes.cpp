@@ -21,6 +21,8 @@ int ZPEngine::setInputAudioValue(int percent)
     if (result < 0)
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error setting the input audio value: " + engineText(result)
                                               << RVNL::EndLine;
+    else
+        m_inputLevel = percent;
     return result;
 }
 
@@ -34,7 +36,20 @@ int ZPEngine::setOutputAudioValue(int percent)
     if (result < 0)
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error setting the output audio value: " + engineText(result)
                                               << RVNL::EndLine;
+    else
+        m_outputLevel = percent;
     return result;
+}
+
+void ZPEngine::applyUserLevels()
+{
+    // A device's level applies to the audio as the device takes it in: a
+    // microphone joining a call at the default, full level would send what
+    // it records until the window sets the level again.
+    if (m_inputLevel >= 0 && !m_micOnHeadset && m_micDeviceId >= 0)
+        m_engine->setDeviceVolumeLevel(m_micDeviceId, m_inputLevel);
+    if (m_outputLevel >= 0 && !m_speakerOnHeadset && m_speakerDeviceId >= 0)
+        m_engine->setDeviceVolumeLevel(m_speakerDeviceId, m_outputLevel);
 }
 
 double ZPEngine::getInputAudioValue()

@@ -95,6 +95,7 @@ private slots:
     void heldCallEndingLeavesTheActiveCallRouted();
     void unknownDeviceOnALaterRunKeepsThePreviousOne();
     void microphoneToneReachesTheFarEndWhole();
+    void changedDevicesJoinTheCallAtTheUsersLevels();
 };
 
 void TestZPEngineDevices::initTestCase()
@@ -321,6 +322,38 @@ void TestZPEngineDevices::microphoneToneReachesTheFarEndWhole()
     }
     QVERIFY2(breaks.isEmpty(), qPrintable(QStringLiteral("breaks at (s after the first tone): ")
                                           + breaks.mid(0, 20).join(' ')));
+}
+
+// The user's levels are on the devices newly chosen before the call's audio
+// reaches them: a level applies to the audio as a device takes it in, and a
+// microphone joining at its default, full level sent what it had recorded
+// until the window set the level again.
+void TestZPEngineDevices::changedDevicesJoinTheCallAtTheUsersLevels()
+{
+    const QString next = m_engine->micDeviceId() == idOf(m_engine->getAudioInputDeviceList(), QStringLiteral("pulse"))
+        ? QStringLiteral("default")
+        : QStringLiteral("pulse");
+    QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
+    const int line = establishedCallFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(reason()));
+    QCOMPARE(m_engine->setInputAudioValue(30), 0);
+    QCOMPARE(m_engine->setOutputAudioValue(40), 0);
+
+    // Each set-up makes its capture devices anew, at the engine's default
+    // level.
+    QVERIFY(m_bed->writeOrxIni(next, next, next));
+    QVERIFY(m_engine->setupDevices());
+    const int mic = m_engine->micDeviceId();
+    const int speaker = m_engine->speakerDeviceId();
+    QCOMPARE(mic, idOf(m_engine->getAudioInputDeviceList(), next));
+    QCOMPARE(speaker, idOf(m_engine->getAudioOutputDeviceList(), next));
+    QCOMPARE(linesFedBy(m_engine->engine(), mic), 1);
+    // 30 % and 40 % of the engine's scale of 64.
+    QCOMPARE(m_engine->engine()->getDeviceVolumeLevel(mic), 19);
+    QCOMPARE(m_engine->engine()->getDeviceVolumeLevel(speaker), 26);
+
+    m_engine->hangupAudioCall(line);
+    QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
 }
 
 int main(int argc, char **argv)
