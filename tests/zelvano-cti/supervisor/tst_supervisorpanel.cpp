@@ -1193,7 +1193,6 @@ void TestSupervisorPanel::openingGeometry_data()
 {
     QTest::addColumn<QRect>("room");
     QTest::addColumn<QSize>("size");
-    const QSize needed(774, 581);
     QTest::newRow("full HD") << QRect(0, 0, 1920, 1050) << QSize(1280, 900);
     QTest::newRow("1600 x 1000, bar at the bottom") << QRect(0, 0, 1600, 972) << QSize(1280, 900);
     QTest::newRow("laptop, bar at the top") << QRect(0, 28, 1366, 740) << QSize(1280, 700);
