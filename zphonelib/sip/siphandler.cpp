@@ -4,6 +4,7 @@
 #include "externallogger.h"
 #include "internallogger.h"
 #include "logging/enginetraces.h"
+#include "registerretry.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -51,6 +52,11 @@ SipHandler::SipHandler(SipLinePool* lines)
 
     m_notifier = new SipQtNotifier();
     m_pumpTimer = new QTimer(this);
+    m_registerRetry = new RegisterRetry(this);
+    connect(m_registerRetry, &RegisterRetry::due, this, [this](SipAccount* account) {
+        if (accounts().contains(account) && m_status == Running)
+            sendRegister(account, account->getRealmQualifiedUser());
+    });
     m_logger = new InternalLogger();
     m_logger->setModuleName(QStringLiteral("SIP"));
     m_logger->setDebugLevel(10000);
@@ -263,6 +269,7 @@ void SipHandler::requestShutdown()
     // 64 * T1 (32 s) and the user quitting would wait that long: the
     // requests of the shutdown get a short lifetime of their own.
     nua_set_params(m_nua, NTATAG_SIP_T1X64(ShutdownTransactionMs), TAG_END());
+    m_registerRetry->stopAll();
     for (SipAccount* account : accounts())
         sendUnregister(account);
     m_status = ShutdownRequested;
@@ -398,6 +405,7 @@ void SipHandler::sendRegister(SipAccount* account, bool realmQualifiedUser)
 {
     if (!m_nua || !account)
         return;
+    m_registerRetry->sending(account);
     account->setUseLocalContact(1);
     QByteArray proxy = latin1(account->getProxyAddress());
     const QByteArray registrar = "sip:" + latin1(account->getRegistrarAddress());
@@ -433,6 +441,7 @@ void SipHandler::sendRegister(SipAccount* account, bool realmQualifiedUser)
 
 void SipHandler::sendUnregister(SipAccount* account)
 {
+    m_registerRetry->forget(account);
     const QByteArray proxy = "sip:" + latin1(account->getProxyAddress());
     if (!account->getRegistrationHandle()) {
         log(100, "Trying to unregistering an unvalid handle");

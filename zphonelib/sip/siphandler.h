@@ -14,6 +14,7 @@
 class EngineSettings;
 class InternalLogger;
 class QTimer;
+class RegisterRetry;
 class SipAccount;
 class SipLinePool;
 class SipQtNotifier;
@@ -69,6 +70,8 @@ public:
 
     void sendRegister(SipAccount* account, bool realmQualifiedUser);
     void sendUnregister(SipAccount* account);
+    // The REGISTERs sent again after failures; tests drive its timers.
+    RegisterRetry* registerRetry() const { return m_registerRetry; }
 
     void enableMethod(const QString& method);
     void disableMethod(const QString& method);
@@ -157,6 +160,7 @@ private:
     void setLineCallTexts(int line, sip_t const* sip);
 
     QTimer* m_pumpTimer = nullptr;
+    RegisterRetry* m_registerRetry = nullptr;
     QList<ParamRequest*> m_paramRequests;
     QMutex m_requestMutex;
     QMutex m_manualResponseMutex;

@@ -4,6 +4,7 @@
 #include "enginesettings.h"
 #include "internallogger.h"
 #include "logging/enginetraces.h"
+#include "registerretry.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -209,6 +210,7 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
     case 100:
         break;
     case 200:
+        m_registerRetry->succeeded(account);
         emit m_notifier->registerOK(index);
         if (sip)
             emit m_notifier->registerOK2(m_fromText.constData(), callId);
@@ -256,6 +258,15 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
             qCDebug(EngineTraces::sip, "CRITICAL: register failed with error %d", status);
         }
         account->setUseLocalContact(1);
+    }
+
+    // No answer, or a registrar that is down or overloaded (a registrar
+    // that cannot be reached at all gives the stack's own 503): that may
+    // pass, and the account is registered again later.
+    if (status == 408 || (status >= 500 && status <= 599)) {
+        const int retryAfter = sip && sip->sip_retry_after ? int(sip->sip_retry_after->af_delta) : -1;
+        const int delay = m_registerRetry->failed(account, retryAfter);
+        log(100, "SIP Registration for account %d will be tried again in %d s", index, delay / 1000);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "externallogger.h"
 #include "fakelinepool.h"
 #include "notifierrecorder.h"
+#include "registerretry.h"
 #include "sipaccount.h"
 #include "siphandler.h"
 #include "sippeers.h"
@@ -78,6 +79,9 @@ private slots:
     void registerWrongPassword();
     void registerErrorAnswers_data();
     void registerErrorAnswers();
+    void registerRetryDelays_data();
+    void registerRetryDelays();
+    void registrarDownThenBack();
     void registrarWithBaresip_data();
     void registrarWithBaresip();
 
@@ -357,25 +361,33 @@ void TestSipHandler::registerWrongPassword()
 
 void TestSipHandler::registerErrorAnswers_data()
 {
+    // The answer, whether it is reported as a failure, and the delay of the
+    // next REGISTER (-1: none; a user the registrar does not know stays
+    // unknown).
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("404 user not found") << 404 << true;
-    QTest::newRow("408 timeout") << 408 << true;
-    QTest::newRow("500 only logged") << 500 << false;
-    QTest::newRow("503 unavailable") << 503 << true;
+    QTest::addColumn<int>("retryMs");
+    QTest::newRow("404 user not found") << 404 << true << -1;
+    QTest::newRow("408 timeout") << 408 << true << 30000;
+    QTest::newRow("500 only logged") << 500 << false << 30000;
+    QTest::newRow("503 unavailable") << 503 << true << 30000;
+    // (The stack itself waits out a Retry-After below 32 s and asks again.)
+    QTest::newRow("503 with Retry-After") << 503 << true << 60000;
 }
 
 void TestSipHandler::registerErrorAnswers()
 {
     QFETCH(int, status);
     QFETCH(bool, reported);
+    QFETCH(int, retryMs);
     AccountSetup account;
     account.server = kSippIp;
     account.port = 5090;
     configure({ account });
     startHandler();
-    auto registrar = sipp(QStringLiteral("uas_register.xml"), false,
-                          { { QStringLiteral("status"), QString::number(status) } });
+    auto registrar = retryMs == 60000
+        ? sipp(QStringLiteral("uas_register_retry_after.xml"), false, { { QStringLiteral("seconds"), QStringLiteral("60") } })
+        : sipp(QStringLiteral("uas_register.xml"), false, { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(registrar->start());
     QVERIFY(registrar->waitListening(5000));
 
@@ -390,6 +402,59 @@ void TestSipHandler::registerErrorAnswers()
         QCOMPARE(m_events->count(QStringLiteral("registerFail")), 0);
     }
     QCOMPARE(m_events->count(QStringLiteral("registerOK")), 0);
+    QCOMPARE(m_sip->registerRetry()->pendingDelayMs(EngineSettings::instance()->getSipAccounts().at(0)), retryMs);
+}
+
+void TestSipHandler::registerRetryDelays_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("retryAfter");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("first failure") << 1 << -1 << 30000;
+    QTest::newRow("second") << 2 << -1 << 60000;
+    QTest::newRow("third") << 3 << -1 << 120000;
+    QTest::newRow("fourth") << 4 << -1 << 240000;
+    QTest::newRow("tenth, no longer") << 10 << -1 << 240000;
+    QTest::newRow("Retry-After") << 3 << 45 << 45000;
+    QTest::newRow("Retry-After 0") << 1 << 0 << 1000;
+    QTest::newRow("Retry-After of a day") << 1 << 86400 << 3600000;
+}
+
+void TestSipHandler::registerRetryDelays()
+{
+    QFETCH(int, failures);
+    QFETCH(int, retryAfter);
+    QFETCH(int, delayMs);
+    QCOMPARE(RegisterRetry::delayMs(failures, retryAfter), delayMs);
+}
+
+// The registrar is down when the account registers: the stack answers its
+// own 503 at once. The REGISTER goes again later, each time after longer,
+// until the registrar, back, takes it.
+void TestSipHandler::registrarDownThenBack()
+{
+    configure({ AccountSetup() });
+    startHandler();
+    SipAccount* account = EngineSettings::instance()->getSipAccounts().at(0);
+    RegisterRetry* retry = m_sip->registerRetry();
+    m_sip->sendRegister(account, false);
+    WAIT_EVENT("registerFail 0");
+    QCOMPARE(retry->pendingDelayMs(account), 30000);
+    for (const int next : { 60000, 120000, 240000, 240000 }) {
+        const int failures = m_events->count(QStringLiteral("registerFail 0"));
+        retry->fireNow();
+        QVERIFY2(waitUntil([&]() { return m_events->count(QStringLiteral("registerFail 0")) > failures; }, 5000),
+                 qPrintable(diagnostics()));
+        QCOMPARE(retry->pendingDelayMs(account), next);
+    }
+    QCOMPARE(m_events->count(QStringLiteral("registerOK")), 0);
+
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    retry->fireNow();
+    WAIT_EVENT("registerOK 0");
+    QCOMPARE(retry->pendingDelayMs(account), -1);
+    shutdownHandler();
 }
 
 void TestSipHandler::registrarWithBaresip_data()
