@@ -323,10 +323,15 @@ void ZCtiLib::onAnswerTimeout()
 {
     if (!m_socket)
         return;
-    const QString what = m_socket->isEncrypted() ? QStringLiteral("answer the login")
-                                                 : QStringLiteral("complete the secure connection");
-    const QString text = QStringLiteral("The CTI server did not %1 within %2 s").arg(what).arg(m_answerTimeoutMs / 1000.0);
-    logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << text << ": dropping the connection." << RVNL::EndLine;
+    // The reason reaches the user (the tray's message on a failed attempt).
+    const bool encrypted = m_socket->isEncrypted();
+    const QString seconds = QString::number(m_answerTimeoutMs / 1000.0);
+    const QString text = encrypted ? tr("Il server CTI non ha risposto all'accesso entro %1 s").arg(seconds)
+                                   : tr("Il server CTI non ha completato la connessione sicura entro %1 s").arg(seconds);
+    logLine(RVNL::ErrorPriority, Q_FUNC_INFO)
+        << QStringLiteral("No answer from the CTI server within %1 s (%2): dropping the connection.")
+               .arg(seconds, encrypted ? QStringLiteral("login") : QStringLiteral("secure connection"))
+        << RVNL::EndLine;
     // A failed attempt, told once with its reason as a refused connection
     // is: the socket's own report of the abort would come without it.
     m_socket->disconnect(this);

@@ -291,15 +291,21 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout_data()
     QTest::addColumn<bool>("handshake");
     QTest::addColumn<QString>("reason");
 
+    QTest::addColumn<QString>("logLine");
+
     QTest::newRow("handshake never answered")
-        << false << "The CTI server did not complete the secure connection within 0.3 s";
-    QTest::newRow("login never answered") << true << "The CTI server did not answer the login within 0.3 s";
+        << false << "Il server CTI non ha completato la connessione sicura entro 0.3 s"
+        << "No answer from the CTI server within 0.3 s (secure connection): dropping the connection.";
+    QTest::newRow("login never answered")
+        << true << "Il server CTI non ha risposto all'accesso entro 0.3 s"
+        << "No answer from the CTI server within 0.3 s (login): dropping the connection.";
 }
 
 void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
 {
     QFETCH(bool, handshake);
     QFETCH(QString, reason);
+    QFETCH(QString, logLine);
 
     m_server->setAnswersHandshake(handshake);
     m_lib->setAnswerTimeout(300);
@@ -312,7 +318,7 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     QCOMPARE(m_server->commands().size(), handshake ? 1 : 0);
     QVERIFY(!m_lib->isConnected());
     QVERIFY(!keepAliveTimer()->isActive());
-    QVERIFY(logText().contains(reason + QStringLiteral(" : dropping the connection.")));
+    QVERIFY(logText().contains(logLine));
     QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, 5000));
 
     // The next attempt, to a server that answers, logs in, and its session

@@ -162,6 +162,14 @@ Please contact your system administrator to fix the problem.</translation>
 <context>
     <name>ZCtiLib</name>
     <message>
+        <source>Il server CTI non ha risposto all&apos;accesso entro %1 s</source>
+        <translation>The CTI server did not answer the login within %1 s</translation>
+    </message>
+    <message>
+        <source>Il server CTI non ha completato la connessione sicura entro %1 s</source>
+        <translation>The CTI server did not complete the secure connection within %1 s</translation>
+    </message>
+    <message>
         <source>Si è verificato un errore nella modifica della rubrica: </source>
         <translation>An error occurred while changing the phonebook: </translation>
     </message>

@@ -162,6 +162,14 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
 <context>
     <name>ZCtiLib</name>
     <message>
+        <source>Il server CTI non ha risposto all&apos;accesso entro %1 s</source>
+        <translation>El servidor CTI no respondió al inicio de sesión en %1 s</translation>
+    </message>
+    <message>
+        <source>Il server CTI non ha completato la connessione sicura entro %1 s</source>
+        <translation>El servidor CTI no completó la conexión segura en %1 s</translation>
+    </message>
+    <message>
         <source>Si è verificato un errore nella modifica della rubrica: </source>
         <translation>Se ha producido un error al modificar la agenda: </translation>
     </message>
