@@ -11,6 +11,23 @@ QString undefinedAsEmpty(const QString &value)
     return value == QLatin1String("undefined") ? QString() : value;
 }
 
+// Whether an entry holds anything to show or call: an item of the list
+// with nothing in it (an empty or unclosed <User>, or users nested in one
+// another, whose values the tag reader leaves empty) becomes no entry. A
+// message of nothing but such items would otherwise make millions of empty
+// entries, and as many rows in the window.
+bool hasData(const PhoneBookEntry &entry)
+{
+    if (!entry.firstName.isEmpty() || !entry.lastName.isEmpty() || !entry.company.isEmpty() || !entry.unit.isEmpty()
+        || !entry.contactId.isEmpty() || !entry.exten.isEmpty())
+        return true;
+    for (auto it = entry.numbers.cbegin(); it != entry.numbers.cend(); ++it) {
+        if (!it.key().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 int numberTypeOf(const QString &type)
 {
     if (type == QLatin1String("mobile"))
@@ -38,7 +55,6 @@ PhoneBookEntryList ZCtiLib::buildZContactsEntryList(const QString &xml)
 {
     PhoneBookEntryList list;
     const QStringList users = getTagsValues(xml, QStringLiteral("<User>"));
-    list.reserve(users.size());
     for (const QString &user : users) {
         PhoneBookEntry entry;
         entry.contactId = getTagValue(user, QStringLiteral("<ContactId>"));
@@ -57,7 +73,8 @@ PhoneBookEntryList ZCtiLib::buildZContactsEntryList(const QString &xml)
                 continue;
             entry.numbers.insert(value, numberTypeOf(getTagValue(contact, QStringLiteral("<Type>"))));
         }
-        list.append(entry);
+        if (hasData(entry))
+            list.append(entry);
     }
     return list;
 }
@@ -66,7 +83,6 @@ ZCtiLib::ExtensListResult ZCtiLib::buildExtensEntryList(const QString &xml, cons
 {
     ExtensListResult result;
     const QStringList users = getTagsValues(xml, QStringLiteral("<User>"));
-    result.entries.reserve(users.size());
     for (const QString &user : users) {
         if (getTagsValues(user, QStringLiteral("<Value>")).contains(ownExten)) {
             result.ownFound = true;
@@ -92,7 +108,8 @@ ZCtiLib::ExtensListResult ZCtiLib::buildExtensEntryList(const QString &xml, cons
                 entry.exten = value;
             entry.numbers.insert(value, numberTypeOf(type));
         }
-        result.entries.append(entry);
+        if (hasData(entry))
+            result.entries.append(entry);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // report, a status list of every extension, the extension search, and the
 // call-log search per keystroke on 5,000 calls.
 #include "benchwindowsetup.h"
+#include "scriptedctiserver.h"
 #include "mainwindow/zpgui.h"
 
 #include "directory/customsearchlineedit.h"
@@ -13,6 +14,9 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -72,6 +76,10 @@ std::unique_ptr<ZPGui> windowWithExtensions()
     if (!QTest::qWaitForWindowExposed(gui.get()))
         return nullptr;
     gui->recvdExtenList(extensions());
+    // The rows are made on the thread pool.
+    const auto *view = gui->findChild<QTreeView *>(QStringLiteral("tvExtensions"));
+    if (!BenchWindowSetup::processUntil([view] { return view->model()->rowCount() == kExtensions; }, 60000))
+        return nullptr;
     gui->updateExtenListStatus(statusList(0, 0));
     QCoreApplication::processEvents();
     return gui;
@@ -208,6 +216,136 @@ void BM_CallLogSearchKeystroke5000(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CallLogSearchKeystroke5000)->Unit(benchmark::kMillisecond);
+
+// A window logged into the scripted CTI server (desk-phone mode), for the
+// list messages below; made at the first run, kept for the others.
+class ListWindow
+{
+public:
+    QString start()
+    {
+        if (!BenchWindowSetup::trustScriptedServer())
+            return QStringLiteral("no server certificate");
+        if (!server.start() || !server.issueAddressCertificate())
+            return QStringLiteral("no server");
+        server.expect(BenchWindowSetup::loginCommand(),
+                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
+                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
+        gui->show();
+        if (!QTest::qWaitForWindowExposed(gui.get()))
+            return QStringLiteral("window not shown");
+        return server.waitForCommands(9) ? QString() : QStringLiteral("no login");
+    }
+
+    ScriptedCtiServer server;
+    std::unique_ptr<ZPGui> gui;
+};
+
+std::unique_ptr<ListWindow> g_listWindow;
+QString g_listFailure;
+
+ListWindow *listWindow()
+{
+    if (!g_listWindow) {
+        g_listWindow = std::make_unique<ListWindow>();
+        g_listFailure = g_listWindow->start();
+    }
+    return g_listFailure.isEmpty() ? g_listWindow.get() : nullptr;
+}
+
+enum ListShape { RealUsers, EmptyUsers, NestedUsers };
+
+// A list message of about kib KiB: users with names, company and two
+// numbers; start tags of users only; users nested in one another.
+QByteArray listMessage(bool phonebook, int shape, int kib)
+{
+    const int bytes = kib * 1024;
+    QString body = QLatin1String(phonebook ? "<Phonebook>" : "<ExtenList>");
+    body.reserve(bytes + 256);
+    if (shape == RealUsers) {
+        for (int i = 0; body.size() < bytes; ++i) {
+            body += phonebook
+                ? QStringLiteral("<User><ContactId>%1</ContactId><First>Nome%1</First><Last>Cognome%1</Last>"
+                                 "<Company>Ditta %2</Company><Unit>Vendite</Unit><Owner>-1</Owner><Contacts>"
+                                 "<Contact><Type>phone</Type><Value>02%1</Value></Contact>"
+                                 "<Contact><Type>email</Type><Value>n%1@example.it</Value></Contact></Contacts></User>")
+                      .arg(i)
+                      .arg(i % 50)
+                : QStringLiteral("<User><First>Nome%1</First><Last>Cognome%1</Last><Company>Ditta %2</Company>"
+                                 "<Unit>Vendite</Unit><Contacts><Contact><Type>exten</Type><Value>%3</Value></Contact>"
+                                 "<Contact><Type>email</Type><Value>n%1@example.it</Value></Contact></Contacts></User>")
+                      .arg(i)
+                      .arg(i % 50)
+                      .arg(100000 + i);
+        }
+    } else if (shape == EmptyUsers) {
+        body += QStringLiteral("<User>").repeated(bytes / 6);
+    } else {
+        const int n = bytes / 13;
+        body += QStringLiteral("<User>").repeated(n) + QStringLiteral("</User>").repeated(n);
+    }
+    body += QLatin1String(phonebook ? "</Phonebook>" : "</ExtenList>");
+    return ScriptedCtiServer::message(QStringLiteral("<API>2.0</API>") + body);
+}
+
+// One list message of range(2) KiB, of the shape range(1) (real users,
+// start tags only, nested users), an extension list (range(0) 0) or a
+// phonebook (1), from the server until the window has applied it. The time
+// is the whole road (the list is parsed off the window's thread); the
+// counter longest_hold_ms is the longest the window's thread was held in one
+// go, rss_mb what the process holds more afterwards.
+void BM_ListMessage(benchmark::State &state)
+{
+    ListWindow *w = listWindow();
+    if (!w) {
+        state.SkipWithError(qPrintable(g_listFailure));
+        return;
+    }
+    const bool phonebook = state.range(0) == 1;
+    const QByteArray message = listMessage(phonebook, int(state.range(1)), int(state.range(2)));
+    auto *contacts = w->gui->findChild<QTreeView *>(QStringLiteral("tvContacts"));
+    qint64 longest = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        const double before = residentKb();
+        const QAbstractItemModel *oldContacts = contacts->model();
+        const int commands = w->server.commands().size();
+        QElapsedTimer sinceTick;
+        qint64 held = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { held = qMax(held, sinceTick.restart()); });
+        QElapsedTimer timer;
+        timer.start();
+        sinceTick.start();
+        probe.start(1);
+        w->server.send(message);
+        // An extension list asks for every extension's state once applied; a
+        // phonebook puts a new model in its view.
+        const bool applied = BenchWindowSetup::processUntil(
+            [&] { return phonebook ? contacts->model() != oldContacts : w->server.commands().size() > commands; },
+            600000);
+        probe.stop();
+        if (!applied) {
+            state.SkipWithError("the list was not applied");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        longest = qMax(longest, held);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        rss = (residentKb() - before) / 1024.0;
+    }
+    state.counters["longest_hold_ms"] = double(longest);
+    state.counters["rss_mb"] = rss;
+    state.SetBytesProcessed(int64_t(state.iterations()) * message.size());
+}
+BENCHMARK(BM_ListMessage)
+    ->ArgNames({"phonebook", "shape", "kib"})
+    ->ArgsProduct({{0, 1}, {RealUsers, EmptyUsers, NestedUsers}, {1024, 8192}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2);
 
 } // namespace
 

@@ -23,6 +23,9 @@ public:
 
     void start(const PhoneBookList &books);
     bool isRunning() const { return !m_running.isEmpty(); }
+    // What is being made now is handed over to nobody (the lists were
+    // emptied meanwhile).
+    void discard() { m_newest = nullptr; }
 
 signals:
     // A new, parentless model living in the GUI thread; the receiver owns it.

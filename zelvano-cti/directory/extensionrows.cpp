@@ -56,6 +56,13 @@ void ExtensionRows::setHeaders(QStandardItemModel *model)
 ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favourite,
                                         const ZctiExtenDetails *reported)
 {
+    const Row row = buildItems(entry);
+    finish(row, favourite, reported);
+    return row;
+}
+
+ExtensionRows::Row ExtensionRows::buildItems(const PhoneBookEntry &entry)
+{
     Row row;
     const QString companyText = companyAndUnit(entry.company, entry.unit);
     QString search = entry.firstName + QLatin1Char(' ') + entry.lastName + QLatin1Char(' ') + companyText;
@@ -89,22 +96,13 @@ ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favour
     kind->setData(description, DirectoryRoles::Description);
     kind->setAccessibleText(description);
 
-    // One decoded picture shared by every row's lamp (icons share their data).
-    static const QIcon gray(QStringLiteral(":/images/led_gray.png"));
-    auto *state = new QStandardItem(gray, QString());
-    if (reported && reported->ctiLogged != -1) {
-        const QString ctiText = !reported->ctiText.isEmpty() ? reported->ctiText
-                                : reported->ctiLogged == 1  ? QStringLiteral("true")
-                                                            : QStringLiteral("false");
-        kind->setData(ctiText, DirectoryRoles::CtiLoggedText);
-        state->setData(QString::number(reported->state), DirectoryRoles::StateText);
-    }
+    auto *state = new QStandardItem(QString());
 
     auto *first = new QStandardItem(entry.firstName.trimmed());
     first->setData(search, DirectoryRoles::SearchText);
     first->setData(search.toCaseFolded(), DirectoryRoles::FoldedSearchText);
     auto *favouriteItem = new QStandardItem();
-    favouriteItem->setData(favourite ? QStringLiteral("F") : QStringLiteral("N"), DirectoryRoles::Favourite);
+    favouriteItem->setData(QStringLiteral("N"), DirectoryRoles::Favourite);
 
     row.items = {kind,
                  state,
@@ -115,6 +113,25 @@ ExtensionRows::Row ExtensionRows::build(const PhoneBookEntry &entry, bool favour
                  new QStandardItem(entry.unit),
                  favouriteItem};
     return row;
+}
+
+void ExtensionRows::finish(const Row &row, bool favourite, const ZctiExtenDetails *reported)
+{
+    QStandardItem *kind = row.items.at(KindColumn);
+    QStandardItem *state = row.items.at(StateColumn);
+    // One decoded picture shared by every row's lamp (icons share their
+    // data); pictures belong to the GUI thread.
+    static const QIcon gray(QStringLiteral(":/images/led_gray.png"));
+    state->setIcon(gray);
+    if (favourite)
+        row.items.at(FavouriteColumn)->setData(QStringLiteral("F"), DirectoryRoles::Favourite);
+    if (reported && reported->ctiLogged != -1) {
+        const QString ctiText = !reported->ctiText.isEmpty() ? reported->ctiText
+                                : reported->ctiLogged == 1  ? QStringLiteral("true")
+                                                            : QStringLiteral("false");
+        kind->setData(ctiText, DirectoryRoles::CtiLoggedText);
+        state->setData(QString::number(reported->state), DirectoryRoles::StateText);
+    }
 }
 
 void ExtensionRows::fillRecord(ZctiExtenDetails &record, const PhoneBookEntry &entry, const Row &row,

@@ -45,6 +45,12 @@ public:
     // state and CTI login instead of looking free and logged out until the
     // next report.
     static Row build(const PhoneBookEntry &entry, bool favourite, const ZctiExtenDetails *reported);
+    // The same in two steps: the items and their texts, which any thread
+    // may make (not a favourite, nothing reported, no picture yet)...
+    static Row buildItems(const PhoneBookEntry &entry);
+    // ...and, in the GUI thread, the lamp's picture, the favourite flag and
+    // what the presence reports said.
+    static void finish(const Row &row, bool favourite, const ZctiExtenDetails *reported);
 
     // Stores what the list says of the extension in its record; state and
     // CTI login stay as the presence reports left them.

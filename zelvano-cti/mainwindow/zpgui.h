@@ -5,6 +5,7 @@
 #include "mainwindow/ztracedmutex.h"
 
 #include "directory/contactsmodelbuilder.h"
+#include "directory/extensionrowsbuilder.h"
 #include "directory/zctiextendetails.h"
 
 #include "zctirecords.h"
@@ -172,6 +173,8 @@ public slots:
     void recvdMailBoxStatus(int count);
     void recvdPhonebook(PhoneBookList books);
     void recvdExtenList(PhoneBookEntryList list);
+    // The rows of the newest extension list, made off this thread, go in.
+    void onExtensionRowsReady(ExtensionRowsBuilder::Batch *batch);
     void updateExtenListStatus(ExtenStatusList list);
     void updateExtenStatus(ExtenStatus status);
     void recvdCdr(QStandardItemModel *model);
@@ -318,6 +321,9 @@ public slots:
     // anyway and its mark goes to 0.
     void refreshBlfItems(QTreeView *view, QVector<char> *spoken);
     void initExtensionsModel();
+    // As above, the model then holding these rows (kind, state, number,
+    // names, company, unit, favourite each).
+    void initExtensionsModel(const QVector<QList<QStandardItem *>> &rows);
     void resetExtensionsTables(CustomTreeView *view);
     void keepHeaderState(QTreeView *view, int columns);
     // Closes every line widget of the desk phone (ringing, active, held).
@@ -590,6 +596,7 @@ private:
     qulonglong m_blindTransferLine = NoLineId;
     qulonglong m_attendedHeldLine = NoLineId;
     ContactsModelBuilder m_contactsModelBuilder;
+    ExtensionRowsBuilder m_extensionRowsBuilder;
     bool m_cdrIconBlinkOn = false;
     QAction *m_actionMinimize = nullptr;
     QAction *m_actionRestore = nullptr;

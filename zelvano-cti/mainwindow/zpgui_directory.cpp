@@ -26,6 +26,7 @@
 #include <QStringBuilder>
 #include <QVector>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -109,13 +110,30 @@ struct ZPGui::PresenceTexts
 
 void ZPGui::initExtensionsModel()
 {
+    initExtensionsModel({});
+}
+
+void ZPGui::initExtensionsModel(const QVector<QList<QStandardItem *>> &rows)
+{
     // Emptying the model already takes the views' columns away.
     keepHeaderState(tvExtensions, ExtensionRows::ColumnCount);
     keepHeaderState(tvFavourites, ExtensionRows::ColumnCount);
     if (!m_extensionsModel)
         m_extensionsModel = new QStandardItemModel(this);
+    // The rows go in while no proxy and no view watch the model, and the
+    // new proxies then take it whole: appended through both filter proxies
+    // and both views, each row cost a pass of their own, minutes for a long
+    // list.
+    if (m_extenProxy)
+        m_extenProxy->setSourceModel(nullptr);
+    if (m_favouritesProxy)
+        m_favouritesProxy->setSourceModel(nullptr);
+    m_muxExtenModel.lock(Q_FUNC_INFO);
     m_extensionsModel->clear();
     ExtensionRows::setHeaders(m_extensionsModel);
+    for (const QList<QStandardItem *> &row : rows)
+        m_extensionsModel->appendRow(row);
+    m_muxExtenModel.unlock(Q_FUNC_INFO);
     m_extensionRows.clear();
     m_extensionRowsIndexed = 0;
 
@@ -126,6 +144,15 @@ void ZPGui::initExtensionsModel()
     m_extenProxy->setSourceModel(m_extensionsModel);
     m_favouritesProxy = new ExtenFavouriteFilterProxyModel(DirectoryRoles::Favourite, this);
     m_favouritesProxy->setSourceModel(m_extensionsModel);
+    // Filtered and sorted as the views show them before the views take
+    // them: the favourites proxy sorts its few rows instead of every one,
+    // and the views find their order made.
+    m_favouritesProxy->setFilterFixedString(QStringLiteral("F"));
+    m_extenProxy->setFilterRegularExpression(
+        QRegularExpression(txtExtSearch->text(), QRegularExpression::CaseInsensitiveOption));
+    m_extenProxy->sort(tvExtensions->header()->sortIndicatorSection(), tvExtensions->header()->sortIndicatorOrder());
+    m_favouritesProxy->sort(tvFavourites->header()->sortIndicatorSection(),
+                            tvFavourites->header()->sortIndicatorOrder());
     // A view keeps the selection model of its old model: it goes too.
     QItemSelectionModel *oldSelections[] = {tvExtensions->selectionModel(), tvFavourites->selectionModel()};
     tvExtensions->setModel(m_extenProxy);
@@ -234,26 +261,36 @@ void ZPGui::resetContactTables(CustomTreeView *view)
 void ZPGui::recvdExtenList(PhoneBookEntryList list)
 {
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
-    initExtensionsModel();
+    // The rows are made on the thread pool (tens of thousands of extensions
+    // take seconds) and go in together once made.
+    m_extensionRowsBuilder.start(list);
+}
 
-    m_muxExtenModel.lock(Q_FUNC_INFO);
+void ZPGui::onExtensionRowsReady(ExtensionRowsBuilder::Batch *batch)
+{
+    std::unique_ptr<ExtensionRowsBuilder::Batch> owned(batch);
+    QVector<QList<QStandardItem *>> rows;
+    rows.reserve(batch->rows.size());
+    QHash<QString, int> rowOfNumber;
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
-    for (const PhoneBookEntry &entry : qAsConst(list)) {
+    for (int i = 0; i < batch->rows.size(); ++i) {
+        const PhoneBookEntry &entry = batch->entries.at(i);
+        const ExtensionRows::Row &row = batch->rows.at(i);
         const bool favourite = m_settingsDialog->isFavourite(QLatin1Char('E') + entry.exten);
         // An entry without an extension number has its row but no record:
         // a record under 0 would answer for every caller that is no number.
         qulonglong key = 0;
         const bool numbered = extensionKeyOf(entry.exten, &key);
-        const ZctiExtenDetails *reported = numbered ? extensionRecord(entry.exten) : nullptr;
-        ExtensionRows::Row row = ExtensionRows::build(entry, favourite, reported);
+        ExtensionRows::finish(row, favourite, numbered ? extensionRecord(entry.exten) : nullptr);
         if (numbered)
             ExtensionRows::fillRecord(m_extensionsMap[key], entry, row, favourite);
         const QString main = row.items.at(ExtensionRows::KindColumn)->data(DirectoryRoles::MainNumber).toString();
-        if (!m_extensionRows.contains(main))
-            m_extensionRows.insert(main, m_extensionsModel->rowCount());
-        m_extensionsModel->appendRow(row.items);
+        if (!rowOfNumber.contains(main))
+            rowOfNumber.insert(main, rows.size());
+        rows.append(row.items);
     }
-    m_extensionRowsIndexed = m_extensionsModel->rowCount();
+    // The model takes the items.
+    batch->rows.clear();
     qulonglong own = 0;
     if (m_ctiLib && extensionKeyOf(m_ctiLib->getExten(), &own) && !m_extensionsMap.contains(own)) {
         ZctiExtenDetails me;
@@ -263,9 +300,13 @@ void ZPGui::recvdExtenList(PhoneBookEntryList list)
     }
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
 
-    m_favouritesProxy->setFilterFixedString(QStringLiteral("F"));
-    m_extenProxy->setFilterRegularExpression(
-        QRegularExpression(txtExtSearch->text(), QRegularExpression::CaseInsensitiveOption));
+    initExtensionsModel(rows);
+
+    m_muxExtenModel.lock(Q_FUNC_INFO);
+    m_extensionRows = rowOfNumber;
+    m_extensionRowsIndexed = m_extensionsModel->rowCount();
+    // Sorted by the columns the views now show (their header states were
+    // laid out again with the new proxies).
     m_extenProxy->sort(tvExtensions->header()->sortIndicatorSection(), tvExtensions->header()->sortIndicatorOrder());
     m_favouritesProxy->sort(tvFavourites->header()->sortIndicatorSection(),
                             tvFavourites->header()->sortIndicatorOrder());

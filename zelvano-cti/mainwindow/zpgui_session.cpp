@@ -369,7 +369,9 @@ void ZPGui::disconnectedFromZ(QString reason)
             dropSoftphone();
         // Only the rows go: the columns and their headers stay, so the
         // empty lists read as they do before the next login's lists arrive
-        // instead of as blank tables.
+        // instead of as blank tables. Lists still being made stay unmade.
+        m_extensionRowsBuilder.discard();
+        m_contactsModelBuilder.discard();
         for (QStandardItemModel *model : {m_extensionsModel, m_contactsModel, m_cdrModel}) {
             if (model)
                 model->removeRows(0, model->rowCount());

@@ -154,4 +154,5 @@ void ZPGui::connectSendersAndActions()
         {&m_contactsModelBuilder, SIGNAL(modelReady(QStandardItemModel*)), SLOT(onContactsModelReady(QStandardItemModel*)), A},
     });
     connect(qscrollArea, SIGNAL(sigQueueScrollBarResized(QSize)), queuesGui, SLOT(adjustLayout(QSize)));
+    connect(&m_extensionRowsBuilder, &ExtensionRowsBuilder::rowsReady, this, &ZPGui::onExtensionRowsReady);
 }

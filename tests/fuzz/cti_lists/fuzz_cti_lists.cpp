@@ -1,13 +1,35 @@
 // Fuzz target of the phonebook and extensions list builders. After a login
 // answer (own extension 201), the input is the body of a phonebook (first
 // byte even) or an extensions list (odd); the built list must be published
-// with no more entries than the body has users.
+// with no more entries than the body has users, and no entry without
+// anything in it (names, company, unit, id, extension or a number).
 #include "fuzzctilib.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+bool hasData(const PhoneBookEntry &entry)
+{
+    if (!entry.firstName.isEmpty() || !entry.lastName.isEmpty() || !entry.company.isEmpty() || !entry.unit.isEmpty()
+        || !entry.contactId.isEmpty() || !entry.exten.isEmpty())
+        return true;
+    for (auto it = entry.numbers.cbegin(); it != entry.numbers.cend(); ++it) {
+        if (!it.key().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool allHaveData(const PhoneBookEntryList &entries)
+{
+    for (const PhoneBookEntry &entry : entries) {
+        if (!hasData(entry))
+            return false;
+    }
+    return true;
+}
 
 const QString kLogin = QStringLiteral(
     "<ZCTI><Authenticated><API>3.1</API><UserId>u17</UserId><Exten>201</Exten><CcRole>OPERATOR</CcRole>"
@@ -31,16 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int published = -1;
     {
         FuzzCtiLib lib;
+        bool empty = false;
         QObject::connect(&lib, &ZCtiLib::phonebookParsed, [&](const PhoneBookList &books) {
             published = books.isEmpty() ? 0 : books.first().entries.size();
+            empty = !books.isEmpty() && !allHaveData(books.first().entries);
         });
-        QObject::connect(&lib, &ZCtiLib::extenListParsed,
-                         [&](const PhoneBookEntryList &entries) { published = entries.size(); });
+        QObject::connect(&lib, &ZCtiLib::extenListParsed, [&](const PhoneBookEntryList &entries) {
+            published = entries.size();
+            empty = !allHaveData(entries);
+        });
         lib.dispatch(kLogin);
         const QString element = QLatin1String(phonebook ? "Phonebook" : "ExtenList");
         lib.dispatch(QStringLiteral("<ZCTI><%1>%2</%1></ZCTI>").arg(element, body));
         FuzzCtiLib::settle();
-        if (published > users)
+        if (published > users || empty)
             std::abort();
     }
     FuzzCtiLib::settle();

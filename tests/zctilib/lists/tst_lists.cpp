@@ -27,6 +27,8 @@ private slots:
 
     void phonebookEntries();
     void phonebookWithoutUsersIsOneEmptyBook();
+    void itemsWithNothingInThemMakeNoEntry_data();
+    void itemsWithNothingInThemMakeNoEntry();
     void extensionEntries();
     void ownMobileNumber();
     void twoLoginsReportEachBuildOnce();
@@ -77,7 +79,9 @@ void TestLists::phonebookEntries()
     QCOMPARE(books.size(), 1);
     QCOMPARE(books.first().name, QStringLiteral("zphonebook"));
     const PhoneBookEntryList &entries = books.first().entries;
-    QCOMPARE(entries.size(), 4);
+    // The last user has no end tag: nothing of it can be read, and an item
+    // with nothing in it makes no entry.
+    QCOMPARE(entries.size(), 3);
 
     const PhoneBookEntry &anna = entries.at(0);
     QCOMPARE(anna.contactId, QStringLiteral("11"));
@@ -105,24 +109,74 @@ void TestLists::phonebookEntries()
     QCOMPARE(entries.at(2).owner, QStringLiteral("abc"));
     QCOMPARE(entries.at(2).contactType, QStringLiteral("1"));
     QCOMPARE(entries.at(2).displayName, QStringLiteral("Ugo "));
-
-    // The last user has no end tag: an entry without any value.
-    const PhoneBookEntry &open = entries.at(3);
-    QVERIFY(open.contactId.isEmpty());
-    QVERIFY(open.firstName.isEmpty());
-    QVERIFY(open.lastName.isEmpty());
-    QCOMPARE(open.displayName, QStringLiteral(" "));
-    QCOMPARE(open.contactType, QStringLiteral("1"));
-    QVERIFY(open.numbers.isEmpty());
 }
 
 void TestLists::phonebookWithoutUsersIsOneEmptyBook()
 {
-    QVERIFY(deliverPhonebook(fixture("phonebook.xml")).first().entries.size() == 4);
+    QVERIFY(deliverPhonebook(fixture("phonebook.xml")).first().entries.size() == 3);
     const PhoneBookList books = deliverPhonebook(QStringLiteral("<Phonebook></Phonebook>"));
     QCOMPARE(books.size(), 1);
     QCOMPARE(books.first().name, QStringLiteral("zphonebook"));
     QVERIFY(books.first().entries.isEmpty());
+}
+
+void TestLists::itemsWithNothingInThemMakeNoEntry_data()
+{
+    QTest::addColumn<bool>("phonebook");
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QStringList>("names");
+
+    const QString anna = QStringLiteral("<User><ContactId>11</ContactId><First>Anna</First><Last>Bianchi</Last>"
+                                        "<Contacts><Contact><Type>phone</Type><Value>0212345</Value></Contact></Contacts>"
+                                        "</User>");
+    const QString carla = QStringLiteral("<User><First>Carla</First><Last>Neri</Last><Contacts><Contact><Type>exten"
+                                         "</Type><Value>202</Value></Contact></Contacts></User>");
+    for (const bool phonebook : {true, false}) {
+        const QString real = phonebook ? anna : carla;
+        const QStringList named = {phonebook ? QStringLiteral("Anna Bianchi") : QStringLiteral("Carla Neri")};
+        const char *list = phonebook ? "phonebook" : "extension list";
+        QTest::addRow("%s: empty items around a user", list)
+            << phonebook << QStringLiteral("<User></User>").repeated(3) + real + QStringLiteral("<User></User>")
+            << named;
+        QTest::addRow("%s: start tags only", list) << phonebook << QStringLiteral("<User>").repeated(500) << QStringList();
+        QTest::addRow("%s: users nested in one another", list)
+            << phonebook << QStringLiteral("<User>").repeated(50) + QStringLiteral("</User>").repeated(50) + real
+            << named;
+        QTest::addRow("%s: only empty contacts", list)
+            << phonebook
+            << QStringLiteral("<User><Contacts><Contact><Type>exten</Type><Value></Value></Contact><Contact></Contact>"
+                              "</Contacts></User>")
+                   + real
+            << named;
+        QTest::addRow("%s: nested contacts", list)
+            << phonebook << QStringLiteral("<User><Contacts>") + QStringLiteral("<Contact>").repeated(40)
+                   + QStringLiteral("</Contact>").repeated(40) + QStringLiteral("</Contacts></User>") + real
+            << named;
+    }
+    // A phonebook contact with an owner and nothing else has nothing to
+    // show either.
+    QTest::newRow("phonebook: an owner alone") << true << QStringLiteral("<User><Owner>-1</Owner></User>") + anna
+                                               << QStringList{"Anna Bianchi"};
+}
+
+// Items of a list with nothing in them, however they are nested, make no
+// entry; the users with data keep theirs.
+void TestLists::itemsWithNothingInThemMakeNoEntry()
+{
+    QFETCH(bool, phonebook);
+    QFETCH(QString, items);
+    QFETCH(QStringList, names);
+    PhoneBookEntryList entries;
+    if (phonebook) {
+        entries = deliverPhonebook(QStringLiteral("<Phonebook>") + items + QStringLiteral("</Phonebook>")).first().entries;
+    } else {
+        QString mobile;
+        entries = deliverExtenList(QStringLiteral("<ExtenList>") + items + QStringLiteral("</ExtenList>"), &mobile);
+    }
+    QStringList got;
+    for (const PhoneBookEntry &entry : qAsConst(entries))
+        got << entry.displayName;
+    QCOMPARE(got, names);
 }
 
 void TestLists::extensionEntries()
@@ -130,8 +184,9 @@ void TestLists::extensionEntries()
     QString mobile;
     const PhoneBookEntryList entries = deliverExtenList(fixture("extenlist.xml"), &mobile);
     QCOMPARE(mobile, QStringLiteral("3339990000"));
-    // The own extension's user gives no entry.
-    QCOMPARE(entries.size(), 3);
+    // The own extension's user gives no entry, nor does the last one, which
+    // has no end tag and so nothing that can be read.
+    QCOMPARE(entries.size(), 2);
 
     const PhoneBookEntry &carla = entries.at(0);
     QCOMPARE(carla.lastName, QStringLiteral("undefined"));
@@ -148,11 +203,6 @@ void TestLists::extensionEntries()
     QCOMPARE(remo.owner, QStringLiteral("remoteExten"));
     QCOMPARE(remo.contactType, QStringLiteral("-3"));
     QCOMPARE(remo.exten, QStringLiteral("9301"));
-
-    const PhoneBookEntry &open = entries.at(2);
-    QCOMPARE(open.displayName, QStringLiteral(" "));
-    QCOMPARE(open.contactType, QStringLiteral("0"));
-    QVERIFY(open.numbers.isEmpty());
 }
 
 void TestLists::ownMobileNumber()
@@ -181,8 +231,8 @@ void TestLists::twoLoginsReportEachBuildOnce()
     QVERIFY(m_session->logIn());
     QVERIFY(m_session->logIn());
     QString mobile;
-    QCOMPARE(deliverExtenList(fixture("extenlist.xml"), &mobile).size(), 3);
-    QCOMPARE(deliverPhonebook(fixture("phonebook.xml")).first().entries.size(), 4);
+    QCOMPARE(deliverExtenList(fixture("extenlist.xml"), &mobile).size(), 2);
+    QCOMPARE(deliverPhonebook(fixture("phonebook.xml")).first().entries.size(), 3);
     QTest::qWait(200);
     QCOMPARE(m_session->spy("phonebookParsed(PhoneBookList)").size(), 1);
     QCOMPARE(m_session->spy("extenListParsed(PhoneBookEntryList)").size(), 0);
@@ -208,7 +258,7 @@ void TestLists::supersededBuildIsNotReported()
     QVERIFY(spy.wait(5000));
     QTest::qWait(300);
     QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy.first().first().value<PhoneBookList>().first().entries.size(), 4);
+    QCOMPARE(spy.first().first().value<PhoneBookList>().first().entries.size(), 3);
 }
 
 void TestLists::addressBookOnLinuxLeavesServerBookAlone()
@@ -227,7 +277,7 @@ void TestLists::addressBookOnLinuxLeavesServerBookAlone()
     PhoneBookList books = deliverPhonebook(fixture("phonebook.xml"));
     QCOMPARE(books.size(), 1);
     QCOMPARE(books.first().name, QStringLiteral("zphonebook"));
-    QCOMPARE(books.first().entries.size(), 4);
+    QCOMPARE(books.first().entries.size(), 3);
     QTest::qWait(200);
     QCOMPARE(m_session->spy("phonebookParsed(PhoneBookList)").size(), 1);
 
@@ -239,7 +289,7 @@ void TestLists::addressBookOnLinuxLeavesServerBookAlone()
     QCOMPARE(spy.size(), 1);
     books = spy.first().first().value<PhoneBookList>();
     QCOMPARE(books.size(), 1);
-    QCOMPARE(books.first().entries.size(), 4);
+    QCOMPARE(books.first().entries.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestLists)

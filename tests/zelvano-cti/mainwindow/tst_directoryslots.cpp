@@ -66,6 +66,8 @@ private slots:
     void incomingCallNamesTheCaller();
     void extensionSearchAndFavourites();
     void userLogOffEmptiesTheListsUnderTheirHeaders();
+    void itemsWithNothingInThemAddNoRow_data();
+    void itemsWithNothingInThemAddNoRow();
     void searchAfterOpeningNumbersShowsWholeRows_data();
     void searchAfterOpeningNumbersShowsWholeRows();
     void picture();
@@ -674,6 +676,54 @@ void TestDirectorySlots::userLogOffEmptiesTheListsUnderTheirHeaders()
     QCOMPARE(headers(calls), callHeaders);
     // Column widths and hidden columns of the extension list stay as laid out.
     QVERIFY(extensions->isColumnHidden(6));
+}
+
+void TestDirectorySlots::itemsWithNothingInThemAddNoRow_data()
+{
+    QTest::addColumn<bool>("phonebook");
+    QTest::addColumn<QString>("junk");
+    for (const bool phonebook : {false, true}) {
+        const char *list = phonebook ? "phonebook" : "extension list";
+        QTest::addRow("%s: empty items", list) << phonebook << QStringLiteral("<User></User>").repeated(300);
+        QTest::addRow("%s: start tags only", list) << phonebook << QStringLiteral("<User>").repeated(300);
+        QTest::addRow("%s: nested items", list)
+            << phonebook << QStringLiteral("<User>").repeated(300) + QStringLiteral("</User>").repeated(300);
+    }
+}
+
+// A list whose items hold nothing, however they are nested, shows only the
+// users that hold something.
+void TestDirectorySlots::itemsWithNothingInThemAddNoRow()
+{
+    QFETCH(bool, phonebook);
+    QFETCH(QString, junk);
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    const QString users = phonebook
+        ? QStringLiteral("<User><ContactId>11</ContactId><First>Anna</First><Last>Bianchi</Last><Owner>-1</Owner>"
+                         "</User><User><ContactId>12</ContactId><First>Ugo</First><Last>Verdi</Last><Owner>-1</Owner>"
+                         "</User>")
+        : QStringLiteral("<User><First>Carla</First><Contacts><Contact><Type>exten</Type><Value>202</Value></Contact>"
+                         "</Contacts></User><User><First>Dario</First><Contacts><Contact><Type>exten</Type><Value>203"
+                         "</Value></Contact></Contacts></User>");
+    const QString element = QLatin1String(phonebook ? "Phonebook" : "ExtenList");
+    // The junk before the users, and after them, where an unclosed item
+    // takes nothing of the users with it.
+    w.send(QStringLiteral("<%1>%2%3%2</%1>").arg(element, junk, users));
+    QStandardItemModel *model = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            model = phonebook ? a.contacts() : a.extensions();
+            return model && model->rowCount() > 0;
+        },
+        5000));
+    QTest::qWait(50);
+    model = phonebook ? a.contacts() : a.extensions();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->item(row, phonebook ? 1 : 3)->text();
+    QCOMPARE(names, phonebook ? (QStringList{"Anna", "Ugo"}) : (QStringList{"Carla", "Dario"}));
 }
 
 void TestDirectorySlots::picture()
