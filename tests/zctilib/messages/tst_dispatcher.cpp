@@ -659,7 +659,7 @@ void TestDispatcher::messageWithoutEnvelopeIsDropped()
 
 // Messages that were logged whole are logged by kind and length (or by the
 // few values that matter): a secret in them never reaches the log, and a
-// message of megabytes makes no line of megabytes.
+// message larger than a log line makes no such line.
 void TestDispatcher::serverTextIsLoggedByKindAndLength_data()
 {
     QTest::addColumn<QString>("body");
@@ -688,7 +688,7 @@ void TestDispatcher::serverTextIsLoggedByKindAndLength_data()
         "Recevied updated Extensions Status : 1 extensions, %1 characters");
     row("logger message", "<LoggerMessage><Message>" + secret + "</Message></LoggerMessage>",
         "Logger message received:  %1 characters");
-    row("unknown message of megabytes", "<Huge>" + QString(2 * 1024 * 1024, QLatin1Char('x')) + secret + "</Huge>",
+    row("unknown message larger than a log line", "<Huge>" + QString(256 * 1024, QLatin1Char('x')) + secret + "</Huge>",
         "Unkown message received: <Huge> of %1 characters");
 }
 
