@@ -1,12 +1,32 @@
 #include "moiplinemanager.h"
 
 #include "moipline.h"
+#include "virtualinputdevice.h"
+#include "virtualoutputdevice.h"
 
 #include <QMutexLocker>
 
 namespace {
 constexpr int kResultBadLineCount = -3;
+
+// Ends every device thread of the process as the engine's shutdown ends
+// them: outputs mix the inputs they were given (a sound card the receiver
+// of a line in a call), so none may run once a line is gone.
+void stopDeviceThreads()
+{
+    QList<VirtualDevice *> devices;
+    VirtualOutputDevice::forEachDevice([&devices](VirtualOutputDevice *output) { devices.append(output); });
+    VirtualInputDevice::forEachDevice([&devices](VirtualInputDevice *input) { devices.append(input); });
+    for (VirtualDevice *device : qAsConst(devices)) {
+        if (!device->isRunning())
+            continue;
+        while (device->getStreamStartCounter() > 0)
+            device->stopStream();
+        device->stopIdleThread();
+    }
 }
+
+} // namespace
 
 MoIpLineManager *MoIpLineManager::instance()
 {
@@ -21,6 +41,11 @@ MoIpLineManager::MoIpLineManager()
 
 MoIpLineManager::~MoIpLineManager()
 {
+    // The engine's pool goes when exit() destroys the statics: a process
+    // ending without the engine's shutdown (the toolkit's own exit when the
+    // display is gone) still has its devices running, the sound card mixing
+    // the receiver of a line in a call. They stop before the lines go.
+    stopDeviceThreads();
     deleteLines();
 }
 

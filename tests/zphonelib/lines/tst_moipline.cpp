@@ -1,6 +1,11 @@
+#include "codecs/codecfactory.h"
+#include "devicewiring.h"
 #include "enginesettings.h"
+#include "filewriterthread.h"
 #include "moipline.h"
 #include "moiplinemanager.h"
+#include "networkreaderthread.h"
+#include "timeticker.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -43,6 +48,7 @@ private slots:
     void releaseClearsTheCall();
     void devicesStoppedAfterTheReleaseLeaveTheLineFree();
     void linesCarryRtp();
+    void deviceThreadsEndBeforeThePoolsLinesGo();
 
 private:
     QTemporaryDir m_dir;
@@ -417,6 +423,33 @@ void TestMoIpLine::linesCarryRtp()
         s->EndDataAccess();
         return received == 5;
     }()), 3000);
+}
+
+void TestMoIpLine::deviceThreadsEndBeforeThePoolsLinesGo()
+{
+    // The process ends with exit() during a call, without the engine's
+    // shutdown: the sound card's thread still mixes the line's receiver
+    // when the pool goes.
+    TimeTicker ticker(1);
+    ticker.start();
+    auto pool = std::make_unique<MoIpLineManager>();
+    pool->setMaxUsableLines(1);
+    pool->initLines();
+    MoIpLine *line = pool->getFreeLine();
+    MoIpLine peer;
+    QCOMPARE(peer.createRtpSession(0), 0);
+    QCOMPARE(line->setIncomingSdp(peer.buildLocalSdp(0).toUtf8().constData()), 0);
+    QCOMPARE(line->createRtpSession(0), 0);
+    CodecParams params = line->getCodecParams();
+    QCOMPARE(line->getNetworkReader()->setCodec(CodecFactory::createCodec(params), params), 0);
+    FileWriterThread speaker(m_dir.filePath(QStringLiteral("speaker.wav")));
+    QVERIFY(DeviceWiring::connectDevices(line->getNetworkReader(), &speaker));
+    QVERIFY(speaker.isRunning());
+
+    pool.reset();
+    QVERIFY(!speaker.isRunning());
+    ticker.stop();
+    ticker.wait();
 }
 
 QTEST_GUILESS_MAIN(TestMoIpLine)
