@@ -40,7 +40,9 @@ QtMessageHandler s_previousHandler = nullptr;
 // When the X connection breaks, the toolkit warns and calls exit() right
 // away from inside its event loop: the quit has to run before that call,
 // which is here, while every object still lives. The log-off is handed to
-// the connection at once, as no event loop runs afterwards.
+// the connection at once, as no event loop runs afterwards. The window is
+// told that its display is gone: the first thing it would draw or show
+// there (a tray notice, a new window) ends the process on the spot.
 void watchDisplayLoss(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (s_previousHandler)
@@ -49,7 +51,8 @@ void watchDisplayLoss(QtMsgType type, const QMessageLogContext &context, const Q
     if (type != QtWarningMsg || ended || !message.startsWith(QLatin1String("The X11 connection broke")))
         return;
     ended = true;
-    if (QWidget *window = runningWindow().data())
+    QWidget *window = runningWindow().data();
+    if (window && !QMetaObject::invokeMethod(window, "quitWithoutDisplay", Qt::DirectConnection))
         QMetaObject::invokeMethod(window, "quitWithoutAsking", Qt::DirectConnection);
 }
 

@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <thread>
+
 namespace {
 
 const char kUserAgent[] = "ZelvanoCTI Phone v.";
@@ -212,7 +214,23 @@ int ZPEngine::shutdown()
     if (!m_engine)
         return -901;
     disconnect(m_engine, nullptr, nullptr, nullptr);
-    const int result = m_engine->shutdown();
+    return finishShutdown(m_engine->shutdown());
+}
+
+int ZPEngine::shutdownWithoutEvents()
+{
+    if (!m_engine)
+        return -901;
+    disconnect(m_engine, nullptr, nullptr, nullptr);
+    int result = -901;
+    ORXQtEngine *engine = m_engine;
+    std::thread waiter([engine, &result] { result = engine->shutdown(); });
+    waiter.join();
+    return finishShutdown(result);
+}
+
+int ZPEngine::finishShutdown(int result)
+{
     if (result == 0) {
         delete m_engine;
         m_engine = nullptr;

@@ -46,6 +46,10 @@ public:
 
     int start();
     int shutdown();
+    // The same shutdown for a thread that must not serve its events while
+    // it waits (the engine's own wait serves the waiting thread's events):
+    // the wait happens on a thread of its own while this one blocks.
+    int shutdownWithoutEvents();
     int getNumberOfFreeLines();
 
     bool setupDevices();
@@ -168,6 +172,8 @@ private:
 
     Logger &log(RVNL::LogMessagePriorityType priority, const char *function);
     QString engineText(int code);
+    // After the engine's shutdown: the engine goes once it has stopped.
+    int finishShutdown(int result);
 
     void readSipDefaults();
     void loadAccounts();

@@ -118,6 +118,9 @@ public slots:
     // The session must end without the user (the desktop logs out, the
     // display is gone): the quit without its question.
     void quitWithoutAsking();
+    // The same when the display is gone: nothing may be drawn or shown any
+    // more, since the first request to the dead display ends the process.
+    void quitWithoutDisplay();
 
     // Actions and menus.
     void createIcons();
@@ -576,6 +579,8 @@ private:
     bool m_restartRequested = false;
     // The quit has run: a second request (a signal during the quit) does nothing.
     bool m_closing = false;
+    // The display is gone: the quit leaves the window and the tray alone.
+    bool m_displayLost = false;
     bool m_phoneRegistered = false;
     bool m_conferenceAllowed = false;
     bool m_slimMode = false;

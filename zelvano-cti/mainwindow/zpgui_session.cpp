@@ -460,6 +460,13 @@ void ZPGui::quitWithoutAsking()
     closeApplication(false);
 }
 
+void ZPGui::quitWithoutDisplay()
+{
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Closing: the display is gone" << RVNL::EndLine;
+    m_displayLost = true;
+    closeApplication(false);
+}
+
 void ZPGui::closeApplication(bool isRestartRequired)
 {
     if (m_closing)
@@ -474,8 +481,13 @@ void ZPGui::closeApplication(bool isRestartRequired)
     const QRect normal = (isMaximized() || isFullScreen()) && normalGeometry().isValid() ? normalGeometry()
                                                                                          : geometry();
     const QSize keptSize = m_slimMode && m_extendedSize.isValid() ? m_extendedSize : normal.size();
-    hide();
-    showMinimized();
+    // On a display that is gone a window or a tray notice made now (the
+    // minimised window tells the tray that it keeps running) ends the
+    // process at once, before the session is ended.
+    if (!m_displayLost) {
+        hide();
+        showMinimized();
+    }
     m_settingsDialog->disconnect();
 
     // The session's periodic requests end with it; the own extension leaves
@@ -496,12 +508,17 @@ void ZPGui::closeApplication(bool isRestartRequired)
     m_ctiConnected = false;
 
     if (m_trayIcon) {
-        m_trayIcon->hide();
+        if (!m_displayLost)
+            m_trayIcon->hide();
         m_trayIcon->deleteLater();
         m_trayIcon = nullptr;
     }
 
-    m_settingsDialog->releasePhoneApi();
+    // Letting the desk phone go waits for its answer while serving events,
+    // which a lost display does not survive; the phone's reset needs the
+    // event loop anyway.
+    if (!m_displayLost)
+        m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
     m_settingsDialog->setWindowSize(keptSize.width(), keptSize.height());
     m_settingsDialog->setWindowPos(normal.x(), normal.y());
@@ -513,7 +530,14 @@ void ZPGui::closeApplication(bool isRestartRequired)
     if (m_clientMode == Softphone && m_engine && m_engine->isStarted()) {
         m_settingsDialog->saveVolumes(hsldInputAudio->value(), hsldOutputAudio->value());
         hangUpSoftphoneLines();
-        m_engine->shutdown();
+        // Once the display is gone the toolkit ends the process from any
+        // event it serves: the engine's shutdown must not serve this
+        // thread's events while it waits, or the process would end with
+        // the calls and the registration still up.
+        if (m_displayLost)
+            m_engine->shutdownWithoutEvents();
+        else
+            m_engine->shutdown();
     }
 
     m_restartRequested = isRestartRequired;

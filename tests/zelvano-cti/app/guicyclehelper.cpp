@@ -3,7 +3,8 @@
 // scripted CTI server's test certificate is trusted like a company CA and
 // message boxes are answered "Yes". Each window prints "ready <pid>"; the
 // line "restart" on standard input makes the settings dialog ask for a
-// restart, "quit" quits through the window's quit operation.
+// restart, "quit" quits through the window's quit operation, "answer"
+// answers the calls ringing on the window's lines.
 #include <QApplication>
 #include <QFile>
 #include <QSslCertificate>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/startupcycles.h"
+#include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
@@ -42,6 +44,9 @@ QWidget *createWindow(const QString &user, const QString &password, const QStrin
                 emit dialog->sigRestartRequested(true);
         } else if (line == "quit" || line == "eof") {
             window->quitApplication(false);
+        } else if (line == "answer") {
+            for (wdgIncomingCallLine *ringing : window->findChildren<wdgIncomingCallLine *>())
+                ringing->answerCall();
         }
     });
     return window;

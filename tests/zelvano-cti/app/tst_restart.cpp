@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "../mainwindow/guitestenv.h"
-#include "../mainwindow/traydisplay.h"
+#include "traydisplay.h"
 #include "scriptedctiserver.h"
 
 namespace {
@@ -47,7 +47,7 @@ private:
 
     // Starts the program logged into the server in CTI-only mode; the
     // server answers every login. env adds to the program's environment.
-    void startProgram(const QMap<QString, QString> &extra = {})
+    void startProgram(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         m_env->writeSettings(0);
         connect(m_server.get(), &ScriptedCtiServer::commandReceived, this, [this](const QString &command) {
@@ -55,11 +55,9 @@ private:
                 m_server->send(ScriptedCtiServer::message(loginAnswer()));
         });
         m_program = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = environment;
         env.insert(QStringLiteral("ZELVANO_TEST_INSTANCE_KEY"),
                    QStringLiteral("ZELVANO_TEST_%1_%2").arg(getpid()).arg(QTest::currentTestFunction()));
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            env.insert(it.key(), it.value());
         m_program->setProcessEnvironment(env);
         m_program->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_guicyclehelper"),
                          {"-u", User, "-p", Password, "-a", m_server->address()});
@@ -210,23 +208,29 @@ private slots:
         verifySessionEnded();
     }
 
-    // The X server goes away under the program: the toolkit ends the
-    // process from inside its event loop, and the session still ends.
+    // The X server of a desktop with a tray goes away under the program
+    // (killed, or ended): the toolkit ends the process from inside its
+    // event loop, and the session still ends. With the tray, minimising the
+    // window shows a tray notice, a new window on the dead display that
+    // ended the process at once.
+    void lostDisplayEndsTheSession_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
     void lostDisplayEndsTheSession()
     {
-#if defined(ZELVANO_ADDRESS_SANITIZER)
-        // The helper on a real X display stops before its login under the
-        // sanitizers, before any of the code this checks runs.
-        QSKIP("the helper program does not reach its login on an X display under the sanitizers");
-#endif
+        QFETCH(int, signalNumber);
         if (!TrayDisplay::missingProgram().isEmpty())
             QSKIP(qPrintable(TrayDisplay::missingProgram() + QStringLiteral(" is not installed")));
         auto display = std::make_unique<TrayDisplay>();
         QVERIFY2(display->start(), qPrintable(display->reason()));
-        startProgram({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
-                      {QStringLiteral("DISPLAY"), QString::fromLatin1(display->display())}});
+        QVERIFY(display->startTray());
+        startProgram(display->programEnvironment());
         QVERIFY(waitLoggedIn());
-        display.reset();
+        display->killServer(signalNumber);
         QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         verifySessionEnded();

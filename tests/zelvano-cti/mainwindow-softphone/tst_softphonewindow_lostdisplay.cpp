@@ -1,13 +1,17 @@
 // The whole program in softphone mode (the start-up cycles' helper program
 // in a child process, inside this test's network namespace, against
-// kamailio and the scripted CTI server of this process) loses its X
-// display: before the toolkit ends the process it logs off and its engine
-// unregisters the extension, and the process ends at once.
+// kamailio, baresip and the scripted CTI server of this process) loses its
+// X display, a desktop with a tray whose X server is killed: before the
+// toolkit ends the process the program hangs up its call, logs off and its
+// engine unregisters the extension, and the process ends without a crash.
 #include "softphonewindow.h"
 
-#include "../mainwindow/traydisplay.h"
+#include "traydisplay.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+
+#include <csignal>
 #include <unistd.h>
 
 class TestSoftphoneLostDisplay : public QObject
@@ -15,16 +19,20 @@ class TestSoftphoneLostDisplay : public QObject
     Q_OBJECT
 
 private slots:
-    void lostDisplayLogsOffAndUnregisters();
+    void lostDisplayEndsTheSession_data();
+    void lostDisplayEndsTheSession();
 };
 
-void TestSoftphoneLostDisplay::lostDisplayLogsOffAndUnregisters()
+void TestSoftphoneLostDisplay::lostDisplayEndsTheSession_data()
 {
-#if defined(ZELVANO_ADDRESS_SANITIZER)
-    // The helper on a real X display stops before its login under the
-    // sanitizers, before any of the code this checks runs.
-    QSKIP("the helper program does not reach its login on an X display under the sanitizers");
-#endif
+    QTest::addColumn<bool>("inCall");
+    QTest::newRow("idle") << false;
+    QTest::newRow("in a call") << true;
+}
+
+void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
+{
+    QFETCH(bool, inCall);
     if (!TrayDisplay::missingProgram().isEmpty())
         QSKIP(qPrintable(TrayDisplay::missingProgram() + QStringLiteral(" is not installed")));
     SoftphoneWindow w;
@@ -37,21 +45,47 @@ void TestSoftphoneLostDisplay::lostDisplayLogsOffAndUnregisters()
     w.expectLogin();
     auto display = std::make_unique<TrayDisplay>();
     QVERIFY2(display->start(), qPrintable(display->reason()));
+    // With a tray the minimised window tells the tray that it keeps running:
+    // a new window on the display, which ended the process at the first
+    // request once the display was gone.
+    QVERIFY(display->startTray());
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = display->programEnvironment();
     env.insert(QStringLiteral("ZELVANO_TEST_INSTANCE_KEY"), QStringLiteral("ZELVANO_TEST_%1_lostdisplay").arg(getpid()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display->display()));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(GUICYCLEHELPER), {"-u", "bob", "-p", "secret", "-a", w.server->address()});
     const QString aor = QStringLiteral("201@127.0.0.1");
-    QTRY_VERIFY_WITH_TIMEOUT(!w.bed->kamailio()->contacts(aor).isEmpty(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!w.bed->kamailio()->contacts(aor).isEmpty(),
+                              qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))), 20000);
 
-    display.reset();
+    if (inCall) {
+        QVERIFY2(w.bed->startBaresip(false), qPrintable(w.bed->reason()));
+        QVERIFY(w.bed->control()->command(QStringLiteral("dial"),
+                                          QStringLiteral("sip:201@%1").arg(QLatin1String(SoftphoneTestBed::kRegistrarIp))));
+        // The call is answered in the program once it rings there.
+        const bool up = QTest::qWaitFor(
+            [&] {
+                program.write("answer\n");
+                return !w.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 200).isEmpty();
+            },
+            10000);
+        QVERIFY2(up, qPrintable(w.bed->diagnostics()));
+        // Both directions of the call carry sound for a while.
+        QTest::qWait(500);
+    }
+
+    QElapsedTimer ending;
+    ending.start();
+    display->killServer(SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 20000);
+    qInfo("the program ended %lld ms after its display", static_cast<long long>(ending.elapsed()));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QTRY_VERIFY_WITH_TIMEOUT(w.server->commands().contains(QStringLiteral("<Logoff/>")), 5000);
+    QVERIFY2(w.server->commands().contains(QStringLiteral("<Logoff/>")),
+             qPrintable(w.server->commands().join(QLatin1Char('\n'))));
+    if (inCall)
+        QVERIFY2(!w.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 5000).isEmpty(),
+                 qPrintable(w.bed->diagnostics()));
     QTRY_VERIFY_WITH_TIMEOUT(w.bed->kamailio()->contacts(aor).isEmpty(), 5000);
 }
 

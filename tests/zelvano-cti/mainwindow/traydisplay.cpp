@@ -54,6 +54,35 @@ pid_t spawn(const QList<QByteArray> &args, const QByteArray &display, int keepFd
     _exit(127);
 }
 
+// Waits until a tray host owns the display's system tray selection, which
+// is what a program asks when it decides whether to show its tray icon.
+// One connection for the whole wait: the server resets itself whenever its
+// last client leaves, and a connection made during such a reset can hang.
+bool waitForTrayOwner(const QByteArray &display, int timeoutMs)
+{
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(display.constData(), &screen);
+    bool owned = false;
+    if (!xcb_connection_has_error(connection)) {
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        for (int waited = 0; atom && !owned && waited < timeoutMs; waited += 20) {
+            xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            free(owner);
+            if (!owned) {
+                const timespec step {0, 20 * 1000 * 1000};
+                nanosleep(&step, nullptr);
+            }
+        }
+        free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
+}
+
 void stop(pid_t &pid)
 {
     if (pid <= 0)
@@ -127,13 +156,37 @@ bool TrayDisplay::start()
     return true;
 }
 
+QProcessEnvironment TrayDisplay::programEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    // The X keyboard library, which the platform asks for the keymap at
+    // start, copies names with strndup out of reply buffers that end right
+    // after the length it gives: a sanitized program that checks strings
+    // whole stops there, before its first window.
+    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizer.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":strict_string_checks=0"));
+    return env;
+}
+
 bool TrayDisplay::startTray()
 {
     stopTray();
     m_tray = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                     "--height", "32", "--SetDockType", "false"},
                    m_display, -1);
-    return m_tray > 0;
+    return m_tray > 0 && waitForTrayOwner(m_display, StartTimeoutMs);
+}
+
+void TrayDisplay::killServer(int signalNumber)
+{
+    if (m_server <= 0)
+        return;
+    kill(m_server, signalNumber);
+    waitpid(m_server, nullptr, 0);
+    m_server = -1;
 }
 
 void TrayDisplay::stopTray()

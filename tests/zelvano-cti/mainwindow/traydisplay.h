@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 
@@ -27,8 +28,9 @@ public:
 
     // Starts the X server; false, with the reason, when it did not come up.
     bool start();
-    // Starts or stops the tray host on the display.
+    // Starts the tray host on the display; true once it serves the tray.
     bool startTray();
+    // Stops the tray host.
     void stopTray();
     // Starts the window manager unless it runs (false when openbox is
     // missing), or stops it.
@@ -45,7 +47,14 @@ public:
     };
     Frame frameOf(quint64 window) const;
 
+    // Ends the X server at once with that signal, as a crash of the
+    // desktop does; the tray host loses its display with it.
+    void killServer(int signalNumber);
+
     QByteArray display() const { return m_display; }
+    // This process's environment for a program of the test's own that is
+    // to show its windows on this display.
+    QProcessEnvironment programEnvironment() const;
     QString reason() const { return m_reason; }
 
 private:
