@@ -1,5 +1,6 @@
 #include "zctilib.h"
 
+#include "callhistorybuilder.h"
 #include "ctidebugtrace.h"
 
 #include "ravinlogger.h"
@@ -72,6 +73,8 @@ void ZCtiLib::init()
     // This first model is never handed out (every call list makes its own),
     // so it goes with this object.
     m_cdrModel->setParent(this);
+    m_cdrBuilder = new CallHistoryBuilder(this);
+    connect(m_cdrBuilder, &CallHistoryBuilder::modelReady, this, &ZCtiLib::publishCallHistory);
 }
 
 void ZCtiLib::initLogger(QString filename)

@@ -18,6 +18,7 @@
 //   zctilib_phone.cpp     desk-phone commands and events
 //   zctilib_lists.cpp     phonebook and extension lists built off the thread
 //   zctilib_outlook.cpp   Outlook contact source
+//   callhistorybuilder.*  call-history models built off the thread
 
 #include "zctilib_global.h"
 #include "zctiframer.h"
@@ -36,6 +37,7 @@
 
 #include "rvnl.h"
 
+class CallHistoryBuilder;
 class Logger;
 class OutlookApp;
 class QSslSocket;
@@ -287,6 +289,8 @@ private:
     void parseQueuedCalls(const QString &message);
     void parseLoggerMessage(const QString &message);
     void parsePhoneCDR(const QString &message);
+    // The model of a call list, built off this thread: logged and emitted.
+    void publishCallHistory(QStandardItemModel *model);
 
     // Directory lists, built on the global thread pool.
     void parseZPhoneBook(const QString &msg);
@@ -345,6 +349,7 @@ private:
     PhoneBookEntryList m_outlookContactsList;
     PhoneBookList m_phoneBooks;
     QStandardItemModel *m_cdrModel = nullptr;
+    CallHistoryBuilder *m_cdrBuilder = nullptr;
     QStandardItemModel *m_loggerModel = nullptr;
     ZCtiFramer m_framer;
     // The text of the message being dispatched.

@@ -3,6 +3,7 @@
 #include "zctilib.h"
 
 #include "ctidebugtrace.h"
+#include "ctimessagetags.h"
 
 #include "ravinlogger.h"
 
@@ -89,6 +90,17 @@ QString messageKind(const QString &msg)
 // An error's text for the log: its first characters, secrets masked.
 constexpr int ErrorTextLogged = 256;
 
+// The tags the dispatcher tells messages apart by, in the order it tests
+// them.
+const char *const DispatchedTags[] = {
+    "<IncomingCall>", "<AnsweredCall>", "<FinishedCall>", "<Authenticated>", "<LoggedOff>", "<ChannelStatus>",
+    "<MessageWaiting>", "<ZServices>", "<Phonebook>", "<ExtenList>", "<ExtenStatusList>", "<ZServBlfStatus>",
+    "<ZServBlfStatusList>", "<ExtensionStatus>", "<NewMessage>", "<CdrCallCenterArray>", "<ParkedCall>",
+    "<QueueEvent>", "<QueueList>", "<QueuedCalls>", "<QueuesStatsList>", "<QueueMemberPause>", "<CallList>",
+    "<MailboxStatus>", "<PeerList>", "<QueueMemberAdded>", "<QueueMemberRemoved>", "<LoggerMessage>",
+    "<zpbx_response>", "<phoneEvent>", "<Error>", "<Response><KAACK/></Response>",
+};
+
 bool isYearMonth(const QString &period)
 {
     static const QRegularExpression yearMonth(QStringLiteral("^[0-9]{4}-[0-9]{2}$"));
@@ -99,7 +111,8 @@ bool isYearMonth(const QString &period)
 
 void ZCtiLib::parseServerData(QString msg)
 {
-    auto has = [&msg](const char *tag) { return msg.contains(QLatin1String(tag)); };
+    const CtiMessageTags tags(msg, DispatchedTags, int(sizeof DispatchedTags / sizeof *DispatchedTags));
+    auto has = [&tags](const char *tag) { return tags.has(tag); };
 
     if (has("<IncomingCall>")) {
         handleIncomingCall(msg);

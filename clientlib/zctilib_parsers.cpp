@@ -1,8 +1,10 @@
 // Tag readers, the status parsers and the two item models of ZCtiLib.
 #include "zctilib.h"
 
+#include "callhistorybuilder.h"
 #include "ravinlogger.h"
 
+#include <QMetaMethod>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTime>
@@ -29,31 +31,6 @@ ExtenStatus extenStatusFrom(const QString &xml)
     status.state = ZCtiLib::getTagValue(xml, QStringLiteral("<State>"));
     status.blfContext = ZCtiLib::getTagValue(xml, QStringLiteral("<blfContext>"));
     return status;
-}
-
-QString callKind(int direction, int status, bool callerIsOwn)
-{
-    if (status > 8)
-        return QString();
-    const bool answered = status == 8;
-    const bool voicemail = status >= 5 && status <= 7;
-    switch (direction) {
-    case 1:
-        return QLatin1String(answered ? "ANSWER_IN" : voicemail ? "VOICEMAIL_IN" : "NOANSWER_IN");
-    case 2:
-        return QLatin1String(answered ? "ANSWER_OUT" : "NOANSWER_OUT");
-    case 4:
-        if (callerIsOwn)
-            return QLatin1String(answered ? "ANSWER_LOCAL_OUT" : "NOANSWER_LOCAL_OUT");
-        return QLatin1String(answered ? "ANSWER_LOCAL_IN" : voicemail ? "VOICEMAIL_LOCAL_IN" : "NOANSWER_LOCAL_IN");
-    default:
-        return QString();
-    }
-}
-
-QString partyText(const QString &name, const QString &number)
-{
-    return name.isEmpty() ? number : name + QLatin1Char('\n') + number;
 }
 
 bool isXmlChar(uint c)
@@ -323,33 +300,21 @@ void ZCtiLib::parseLoggerMessage(const QString &message)
 
 void ZCtiLib::parsePhoneCDR(const QString &message)
 {
-    const QStringList calls = getTagsValues(message, QStringLiteral("<Call>"));
-    initPhoneCdrModel();
-    m_cdrModel->setRowCount(calls.size());
+    // A long history is built on the thread pool; publishCallHistory hands
+    // the model on when it is ready.
+    m_cdrBuilder->start(message, m_exten, {{tr("T"), tr("Utente"), tr("Data")}, tr("num. non valido")});
+}
 
-    for (int row = 0; row < calls.size(); ++row) {
-        const QString &call = calls.at(row);
-        QString caller = getTagValue(call, QStringLiteral("<Caller>"));
-        QString called = getTagValue(call, QStringLiteral("<Called>"));
-        if (caller.isEmpty())
-            caller = tr("num. non valido");
-        if (called.isEmpty())
-            called = tr("num. non valido");
-        const QString callerName = getTagValue(call, QStringLiteral("<CallerName>"));
-        const QString calledName = getTagValue(call, QStringLiteral("<CalledName>"));
-        const int status = getTagValue(call, QStringLiteral("<Status>")).toInt();
-        const int direction = getTagValue(call, QStringLiteral("<Direction>")).toInt();
-        const bool callerIsOwn = caller == m_exten;
-
-        const QString party = callerIsOwn ? partyText(calledName, called) : partyText(callerName, caller);
-        const QString when = getTagValue(call, QStringLiteral("<Date>")) + QLatin1String("\ndurata: ")
-            + getTagValue(call, QStringLiteral("<Duration>")) + QLatin1String(" secs");
-
-        m_cdrModel->setData(m_cdrModel->index(row, 0), callKind(direction, status, callerIsOwn), Qt::EditRole);
-        m_cdrModel->setData(m_cdrModel->index(row, 1), party, Qt::EditRole);
-        m_cdrModel->setData(m_cdrModel->index(row, 2), when, Qt::EditRole);
+void ZCtiLib::publishCallHistory(QStandardItemModel *model)
+{
+    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Cdr model has now " << double(model->rowCount()) << "rows." << RVNL::EndLine;
+    // A list that arrived before the receiver let go of this object (a lost
+    // connection cuts the main window's connections) has nobody to own its
+    // model any more.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ZCtiLib::cdrParsed))) {
+        delete model;
+        return;
     }
-
-    logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Cdr model has now " << double(m_cdrModel->rowCount()) << "rows." << RVNL::EndLine;
+    m_cdrModel = model;
     emit cdrParsed(m_cdrModel);
 }

@@ -1,14 +1,21 @@
-// The two large server messages: the phonebook built into entries on the
-// thread pool and published (2,000 and 20,000 users), and the dispatcher on
-// an extension-status list of 2,000 extensions.
+// The large server messages: the phonebook built into entries on the
+// thread pool and published (2,000 and 20,000 users), the dispatcher on an
+// extension-status list of 2,000 extensions, and call lists of 1,000 and
+// 10,000 calls (the dispatcher's own time, and until the model is handed
+// out).
 #include "zctilib.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,7 +29,9 @@ public:
         : ZCtiLib(2, QStringLiteral("bench"))
     {
         init();
-        // The login answer connects the list builders.
+        // A login waits for its answer (nothing leaves without a
+        // connection), and the answer connects the list builders.
+        sendZelvanoAuth();
         parseServerData(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><UserId>u1</UserId>"
                                        "<CcRole>OPERATOR</CcRole></Authenticated></ZCTI>"));
     }
@@ -92,24 +101,81 @@ void BM_DispatchExtenStatusList(benchmark::State &state)
 }
 BENCHMARK(BM_DispatchExtenStatusList)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+QString callListMessage(int calls)
+{
+    QString msg = QStringLiteral("<ZCTI><API>2.0</API><CallList>");
+    for (int i = 0; i < calls; ++i) {
+        const bool outgoing = i % 3 == 0;
+        const QString other = QString::number(3000000 + i % 4000);
+        msg += QStringLiteral("<Call><Caller>%1</Caller><CallerName>%2</CallerName><Called>%3</Called>"
+                              "<CalledName>%4</CalledName><Status>%5</Status><Direction>%6</Direction>"
+                              "<Date>2026-12-%7 10:%8:00</Date><Duration>%9</Duration></Call>")
+                   .arg(outgoing ? QStringLiteral("201") : other,
+                        outgoing ? QStringLiteral("Bob") : QStringLiteral("Cliente %1").arg(i % 4000),
+                        outgoing ? other : QStringLiteral("201"),
+                        outgoing ? QStringLiteral("Cliente %1").arg(i % 4000) : QStringLiteral("Bob"),
+                        QString::number(i % 4 ? 8 : 3), QString::number(outgoing ? 2 : 1),
+                        QString::number(1 + i % 28).rightJustified(2, QLatin1Char('0')),
+                        QString::number(i % 60).rightJustified(2, QLatin1Char('0')), QString::number(i % 600));
+    }
+    return msg + QStringLiteral("</CallList></ZCTI>");
+}
+
+// Arg 0: the dispatcher's own time, the share of the thread that reads the
+// connection; arg 1: until the call-history model is handed out.
+void BM_DispatchCallList(benchmark::State &state)
+{
+    BenchCtiLib lib;
+    const int calls = int(state.range(0));
+    const QString msg = callListMessage(calls);
+    bool arrived = false;
+    int rows = -1;
+    QObject::connect(&lib, &ZCtiLib::cdrParsed, [&](QStandardItemModel *model) {
+        rows = model->rowCount();
+        delete model;
+        arrived = true;
+    });
+    for (auto _ : state) {
+        arrived = false;
+        QElapsedTimer timer;
+        timer.start();
+        lib.parseServerData(msg);
+        const qint64 dispatch = timer.nsecsElapsed();
+        while (!arrived)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        state.SetIterationTime((state.range(1) == 0 ? dispatch : timer.nsecsElapsed()) / 1e9);
+    }
+    if (rows != calls)
+        state.SkipWithError("wrong number of rows");
+}
+BENCHMARK(BM_DispatchCallList)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", [](const std::vector<double> &values) {
+        // The repetition least disturbed by the machine's other work.
+        return *std::min_element(values.begin(), values.end());
+    });
+
 // Hostile server messages: many start tags of the list's item that never
 // end, or items nested in one another, filling the given size in KiB. The
 // cost of reading them must grow in proportion to the size.
 enum HostileShape { ExtenStatusUnclosed, PeerUnclosed, CallUnclosed, PhonebookUserUnclosed, ExtenListUserUnclosed,
-                    ExtenStatusNested };
+                    ExtenStatusNested, CallNested };
 
 QString hostileMessage(int shape, int kib)
 {
     static const char *const heads[] = {"<ExtenStatusList>", "<PeerList>", "<CallList>", "<Phonebook>",
-                                        "<ExtenList>", "<ExtenStatusList>"};
-    static const char *const items[] = {"<Exten>", "<Peer>", "<Call>", "<User>", "<User>", "<Exten>"};
+                                        "<ExtenList>", "<ExtenStatusList>", "<CallList>"};
+    static const char *const items[] = {"<Exten>", "<Peer>", "<Call>", "<User>", "<User>", "<Exten>", "<Call>"};
     const QString item = QLatin1String(items[shape]);
     const int bytes = kib * 1024;
     QString msg = QStringLiteral("<ZCTI><API>2.0</API>") + QLatin1String(heads[shape]);
     msg.reserve(bytes + 64);
-    if (shape == ExtenStatusNested) {
-        const int n = bytes / 15;
-        msg += item.repeated(n) + QStringLiteral("</Exten>").repeated(n);
+    if (shape == ExtenStatusNested || shape == CallNested) {
+        const QString end = QString(item).replace(QLatin1Char('<'), QLatin1String("</"));
+        const int n = bytes / (item.size() + end.size());
+        msg += item.repeated(n) + end.repeated(n);
     } else {
         msg += item.repeated(bytes / item.size());
     }
@@ -130,27 +196,34 @@ BENCHMARK(BM_TagsValuesHostile)
     ->ArgsProduct({{ExtenStatusUnclosed, ExtenStatusNested}, {64, 256, 1024, 8192}})
     ->Unit(benchmark::kMillisecond);
 
-// The whole message through the dispatcher; the two user lists are built on
-// the thread pool and waited for.
+// The whole message through the dispatcher; the two user lists and the
+// call list are built on the thread pool and waited for.
 void BM_DispatchHostile(benchmark::State &state)
 {
     BenchCtiLib lib;
     const int shape = int(state.range(0));
     const QString msg = hostileMessage(shape, int(state.range(1)));
-    QEventLoop loop;
-    QObject::connect(&lib, &ZCtiLib::phonebookParsed, &loop, &QEventLoop::quit);
-    QObject::connect(&lib, &ZCtiLib::extenListParsed, &loop, &QEventLoop::quit);
-    const bool waits = shape == PhonebookUserUnclosed || shape == ExtenListUserUnclosed;
+    bool published = false;
+    const auto done = [&published] { published = true; };
+    QObject::connect(&lib, &ZCtiLib::phonebookParsed, done);
+    QObject::connect(&lib, &ZCtiLib::extenListParsed, done);
+    QObject::connect(&lib, &ZCtiLib::cdrParsed, [&published](QStandardItemModel *model) {
+        delete model;
+        published = true;
+    });
+    const bool waits = shape == PhonebookUserUnclosed || shape == ExtenListUserUnclosed || shape == CallUnclosed
+                       || shape == CallNested;
     for (auto _ : state) {
+        published = false;
         lib.parseServerData(msg);
-        if (waits)
-            loop.exec();
+        while (waits && !published)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * msg.size());
 }
 BENCHMARK(BM_DispatchHostile)
     ->ArgsProduct({{ExtenStatusUnclosed, PeerUnclosed, CallUnclosed, PhonebookUserUnclosed, ExtenListUserUnclosed,
-                    ExtenStatusNested},
+                    ExtenStatusNested, CallNested},
                    {64, 256, 1024, 8192}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

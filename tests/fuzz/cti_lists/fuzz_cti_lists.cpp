@@ -1,8 +1,10 @@
-// Fuzz target of the phonebook and extensions list builders. After a login
-// answer (own extension 201), the input is the body of a phonebook (first
-// byte even) or an extensions list (odd); the built list must be published
-// with no more entries than the body has users, and no entry without
-// anything in it (names, company, unit, id, extension or a number).
+// Fuzz target of the phonebook, extensions list and call list builders.
+// After a login answer (own extension 201), the input is the body of a
+// phonebook (first byte 0 modulo 3), an extensions list (1) or a call list
+// (2); the built list must be published with no more entries than the body
+// has users, or rows than it has calls, and no entry of a phonebook or an
+// extension list without anything in it (names, company, unit, id,
+// extension or a number).
 #include "fuzzctilib.h"
 
 #include <cstdint>
@@ -47,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const bool phonebook = data[0] % 2 == 0;
+    static const char *const elements[] = {"Phonebook", "ExtenList", "CallList"};
+    const int kind = data[0] % 3;
     const QString body = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const int users = body.count(QLatin1String("<User>"));
+    const int users = body.count(QLatin1String(kind == 2 ? "<Call>" : "<User>"));
     int published = -1;
     {
         FuzzCtiLib lib;
@@ -63,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             empty = !allHaveData(entries);
         });
         lib.dispatch(kLogin);
-        const QString element = QLatin1String(phonebook ? "Phonebook" : "ExtenList");
+        const QString element = QLatin1String(elements[kind]);
         lib.dispatch(QStringLiteral("<ZCTI><%1>%2</%1></ZCTI>").arg(element, body));
         FuzzCtiLib::settle();
+        if (kind == 2)
+            published = lib.callListRows();
         if (published > users || empty)
             std::abort();
     }

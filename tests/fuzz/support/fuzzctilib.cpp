@@ -46,7 +46,8 @@ FuzzCtiLib::FuzzCtiLib()
     sendZelvanoAuth();
     getCallCenterCDR();
     // Every call list comes in a new model that its receiver owns.
-    connect(this, &ZCtiLib::cdrParsed, this, [](QStandardItemModel *model) {
+    connect(this, &ZCtiLib::cdrParsed, this, [this](QStandardItemModel *model) {
+        m_callListRows = model->rowCount();
         if (!model->parent())
             delete model;
     });

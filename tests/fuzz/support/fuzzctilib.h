@@ -30,6 +30,11 @@ public:
     void feed(const QByteArray &stream, int chunkSize);
     // One message, as the dispatcher receives it.
     void dispatch(const QString &message) { parseServerData(message); }
+    // Rows of the last call-history model published, -1 before any.
+    int callListRows() const { return m_callListRows; }
+
+private:
+    int m_callListRows = -1;
 };
 
 #endif // FUZZCTILIB_H

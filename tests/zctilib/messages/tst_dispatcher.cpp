@@ -3,6 +3,7 @@
 #include "ctitestsession.h"
 
 #include <QStandardItemModel>
+#include <QThreadPool>
 #include <QTest>
 #include <QDirIterator>
 
@@ -39,6 +40,9 @@ private slots:
     void extensionStatusRecords();
     void queueListAndQueuedCalls();
     void callListModel();
+    void callListRowsOnlyForCallsWithData_data();
+    void callListRowsOnlyForCallsWithData();
+    void callListsInQuickSuccessionEndWithTheLast();
     void loggerMessagesModel();
     void loggerModelKeepsTheNewestMessages();
     void twoMessagesInOneRead();
@@ -513,6 +517,8 @@ void TestDispatcher::callListModel()
         "<Call><Caller></Caller><Called>201</Called><Status>9</Status><Direction>1</Direction></Call>"
         "<Call><Caller>305</Caller><Status>3</Status><Direction>3</Direction></Call>"
         "</CallList>")));
+    // The model is built off the thread and comes after the dispatch.
+    QTRY_VERIFY(!m_session->spy("cdrParsed(QStandardItemModel*)").isEmpty());
     std::unique_ptr<QStandardItemModel> model(
         m_session->spy("cdrParsed(QStandardItemModel*)").first().first().value<QStandardItemModel *>());
     QVERIFY(model);
@@ -535,11 +541,89 @@ void TestDispatcher::callListModel()
 
     // Every list makes a new model, also an empty one.
     QVERIFY(m_session->deliver(QStringLiteral("<CallList></CallList>")));
+    QTRY_VERIFY(!m_session->spy("cdrParsed(QStandardItemModel*)").isEmpty());
     std::unique_ptr<QStandardItemModel> empty(
         m_session->spy("cdrParsed(QStandardItemModel*)").first().first().value<QStandardItemModel *>());
     QVERIFY(empty.get() != model.get());
     QCOMPARE(empty->rowCount(), 0);
     QCOMPARE(empty->columnCount(), 3);
+}
+
+namespace {
+
+QString fullCall(const QString &caller)
+{
+    return QStringLiteral("<Call><Caller>%1</Caller><Called>201</Called><Status>8</Status><Direction>1</Direction>"
+                          "<Date>2026-12-01 10:00</Date><Duration>4</Duration></Call>")
+        .arg(caller);
+}
+
+} // namespace
+
+// A call that holds no value (empty, blank, nested in another item or never
+// closed) makes no row; every call that holds one does, in message order.
+void TestDispatcher::callListRowsOnlyForCallsWithData_data()
+{
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<QStringList>("parties");
+
+    const QString empty = QStringLiteral("<Call></Call>");
+    QTest::newRow("empty items") << empty.repeated(3) << QStringList();
+    QTest::newRow("blank items") << "<Call> </Call><Call>\n\t</Call>" << QStringList();
+    QTest::newRow("nested closed items") << "<Call><Call><Call></Call></Call></Call>" << QStringList();
+    QTest::newRow("items never closed") << "<Call><Call><Call>" << QStringList();
+    QTest::newRow("items of unknown elements") << "<Call><Note>x</Note></Call>" << QStringList();
+    QTest::newRow("a call between empty items") << empty + fullCall("306") + empty << QStringList {"306"};
+    QTest::newRow("a call inside empty items") << "<Call><Call>" + fullCall("307") + "</Call></Call>"
+                                               << QStringList {"307"};
+    QTest::newRow("a call with one value") << "<Call><Status>3</Status></Call>" << QStringList {"num. non valido"};
+    QTest::newRow("calls in message order") << fullCall("305") + empty + fullCall("304") + fullCall("306")
+                                            << QStringList {"305", "304", "306"};
+}
+
+void TestDispatcher::callListRowsOnlyForCallsWithData()
+{
+    QFETCH(QString, calls);
+    QFETCH(QStringList, parties);
+
+    QVERIFY(m_session->deliver("<CallList>" + calls + "</CallList>"));
+    QSignalSpy &spy = m_session->spy("cdrParsed(QStandardItemModel*)");
+    QTRY_COMPARE(spy.size(), 1);
+    std::unique_ptr<QStandardItemModel> model(spy.first().first().value<QStandardItemModel *>());
+    QCOMPARE(model->columnCount(), 3);
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 1).data().toString();
+    QCOMPARE(shown, parties);
+    QVERIFY(m_session->logText().contains(QStringLiteral("Cdr model has now  %1 rows.").arg(parties.size())));
+}
+
+// Lists sent faster than they are built: the last one sent is the one the
+// receiver is left with, and every model that came out is whole.
+void TestDispatcher::callListsInQuickSuccessionEndWithTheLast()
+{
+    QByteArray lists;
+    for (int list = 1; list <= 3; ++list) {
+        QString calls;
+        for (int call = 0; call < 400 * list; ++call)
+            calls += fullCall(QString::number(1000 * list + call % 1000));
+        lists += ScriptedCtiServer::message("<CallList>" + calls + "</CallList>");
+    }
+    QVERIFY(m_session->deliverRaw(lists));
+    QSignalSpy &spy = m_session->spy("cdrParsed(QStandardItemModel*)");
+    QTRY_VERIFY(!spy.isEmpty() && spy.last().first().value<QStandardItemModel *>()->rowCount() == 1200);
+    // Nothing older comes after it.
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20);
+    QVERIFY(spy.size() <= 3);
+    int previous = 0;
+    for (const QVariantList &args : spy) {
+        std::unique_ptr<QStandardItemModel> model(args.first().value<QStandardItemModel *>());
+        QVERIFY(model->rowCount() > previous);
+        QCOMPARE(model->rowCount() % 400, 0);
+        previous = model->rowCount();
+    }
+    QCOMPARE(previous, 1200);
 }
 
 void TestDispatcher::loggerMessagesModel()

@@ -1,4 +1,5 @@
-// The tag readers and the verbosity names of ZCtiLib.
+// The tag readers, the verbosity names and the dispatcher's tag scan of ZCtiLib.
+#include "ctimessagetags.h"
 #include "zctilib.h"
 
 #include <QTest>
@@ -15,6 +16,8 @@ private slots:
     void nestedItemsCostTheirSize();
     void verbosityNames_data();
     void verbosityNames();
+    void messageTagsFoundInOnePass_data();
+    void messageTagsFoundInOnePass();
 };
 
 void TestTagReaders::tagValue_data()
@@ -139,4 +142,49 @@ void TestTagReaders::verbosityNames()
 }
 
 QTEST_GUILESS_MAIN(TestTagReaders)
+// The tags a message holds, found in one pass, are exactly those the
+// message contains as text, wherever and however often they stand.
+void TestTagReaders::messageTagsFoundInOnePass_data()
+{
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("none") << "<ZCTI><API>2.0</API></ZCTI>";
+    QTest::newRow("first and last") << "<IncomingCall>x</IncomingCall><Response><KAACK/></Response>";
+    QTest::newRow("later tag first in the text") << "<ZCTI><Error/><phoneEvent><holdCall/></phoneEvent></ZCTI>";
+    QTest::newRow("a tag inside a longer one") << "<ZServBlfStatusList><ZServiceStatus/></ZServBlfStatusList>";
+    QTest::newRow("a longer tag inside a shorter one") << "<ExtenStatusList><Exten><EName>1</EName></Exten>";
+    QTest::newRow("start without the closing bracket") << "<QueueList<QueueEvent <CallList";
+    QTest::newRow("tag after an opening bracket") << "<<CallList><<<QueuedCalls>";
+    QTest::newRow("end tags only") << "</CallList></Phonebook></LoggedOff>";
+    QTest::newRow("bracket at the very end") << "<CallList><";
+    QTest::newRow("case differs") << "<calllist><INCOMINGCALL><ZPBX_RESPONSE>";
+    QTest::newRow("after other scripts") << QString::fromUtf8("<Nome>\xc3\xa8\xe2\x82\xac</Nome><\xc3\xa8<MailboxStatus>");
+    QTest::newRow("keep-alive cut short") << "<Response><KAACK/>";
+    QTest::newRow("every tag") << "<IncomingCall><AnsweredCall><FinishedCall><Authenticated><LoggedOff><ChannelStatus>"
+                                  "<MessageWaiting><ZServices><Phonebook><ExtenList><ExtenStatusList><ZServBlfStatus>"
+                                  "<ZServBlfStatusList><ExtensionStatus><NewMessage><CdrCallCenterArray><ParkedCall>"
+                                  "<QueueEvent><QueueList><QueuedCalls><QueuesStatsList><QueueMemberPause><CallList>"
+                                  "<MailboxStatus><PeerList><QueueMemberAdded><QueueMemberRemoved><LoggerMessage>"
+                                  "<zpbx_response><phoneEvent><Error><Response><KAACK/></Response>";
+}
+
+void TestTagReaders::messageTagsFoundInOnePass()
+{
+    QFETCH(QString, message);
+    static const char *const tags[] = {
+        "<IncomingCall>", "<AnsweredCall>", "<FinishedCall>", "<Authenticated>", "<LoggedOff>", "<ChannelStatus>",
+        "<MessageWaiting>", "<ZServices>", "<Phonebook>", "<ExtenList>", "<ExtenStatusList>", "<ZServBlfStatus>",
+        "<ZServBlfStatusList>", "<ExtensionStatus>", "<NewMessage>", "<CdrCallCenterArray>", "<ParkedCall>",
+        "<QueueEvent>", "<QueueList>", "<QueuedCalls>", "<QueuesStatsList>", "<QueueMemberPause>", "<CallList>",
+        "<MailboxStatus>", "<PeerList>", "<QueueMemberAdded>", "<QueueMemberRemoved>", "<LoggerMessage>",
+        "<zpbx_response>", "<phoneEvent>", "<Error>", "<Response><KAACK/></Response>",
+    };
+    const int count = int(sizeof tags / sizeof *tags);
+    const CtiMessageTags found(message, tags, count);
+    for (const char *tag : tags)
+        QVERIFY2(found.has(tag) == message.contains(QLatin1String(tag)), tag);
+    // A tag outside the set is looked for in the message itself.
+    QCOMPARE(found.has("<Exten>"), message.contains(QLatin1String("<Exten>")));
+}
+
 #include "tst_tagreaders.moc"

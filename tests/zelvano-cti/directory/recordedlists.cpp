@@ -71,7 +71,8 @@ std::unique_ptr<QStandardItemModel> RecordedLists::callLog(const QString &body)
 {
     QSignalSpy spy(this, SIGNAL(cdrParsed(QStandardItemModel *)));
     parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
-    if (spy.isEmpty())
+    // The model is built off the thread and handed out after.
+    if (spy.isEmpty() && !spy.wait(5000))
         return {};
     std::unique_ptr<QStandardItemModel> model(spy.first().first().value<QStandardItemModel *>());
     if (!model)

@@ -1,0 +1,47 @@
+#include "ctimessagetags.h"
+
+#include <cstring>
+
+CtiMessageTags::CtiMessageTags(const QString &message, const char *const *tags, int count)
+    : m_message(message)
+    , m_tags(tags)
+    , m_count(count)
+    , m_present(count, false)
+{
+    // Every tag begins with "<": only the places where one stands can start
+    // one, and only tags whose next character is the one found there are
+    // compared.
+    QVector<QVector<int>> bySecond(128);
+    for (int i = 0; i < count; ++i) {
+        const unsigned char second = static_cast<unsigned char>(tags[i][1]);
+        if (tags[i][0] == '<' && second != 0 && second < 128)
+            bySecond[second].append(i);
+    }
+    int missing = count;
+    const QChar *text = message.constData();
+    const int size = message.size();
+    for (int at = message.indexOf(QLatin1Char('<')); at >= 0 && at + 1 < size && missing > 0;
+         at = message.indexOf(QLatin1Char('<'), at + 1)) {
+        const ushort second = text[at + 1].unicode();
+        if (second >= 128)
+            continue;
+        for (const int i : qAsConst(bySecond[second])) {
+            if (m_present.at(i))
+                continue;
+            const QLatin1String tag(tags[i], int(std::strlen(tags[i])));
+            if (QStringView(text + at, size - at).startsWith(tag)) {
+                m_present[i] = true;
+                --missing;
+            }
+        }
+    }
+}
+
+bool CtiMessageTags::has(const char *tag) const
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (std::strcmp(m_tags[i], tag) == 0)
+            return m_present.at(i);
+    }
+    return m_message.contains(QLatin1String(tag));
+}
