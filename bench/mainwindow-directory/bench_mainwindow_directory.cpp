@@ -1,28 +1,36 @@
 // Directory costs of the main window with 5,000 extensions: one presence
-// report, a status list of every extension, the extension search, and the
-// call-log search per keystroke on 5,000 calls.
+// report, a status list of every extension, the extension search, the
+// call-log search per keystroke on 5,000 calls, and the GUI thread's share
+// of a call log arriving from the CTI server (10,000 calls, sent again,
+// and hostile lists of 8 MB).
 #include "benchwindowsetup.h"
 #include "scriptedctiserver.h"
 #include "mainwindow/zpgui.h"
 
 #include "directory/customsearchlineedit.h"
+#include "zctilib.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
+#include <time.h>
 
 namespace {
 
@@ -206,6 +214,12 @@ void BM_CallLogSearchKeystroke5000(benchmark::State &state)
                                                         .arg(i % 60, 2, 10, QLatin1Char('0'))
                                                         .arg(i % 300))});
     gui->recvdCdr(model);
+    // The log is decorated off the GUI thread and installed after.
+    auto *view = gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
+    if (!BenchWindowSetup::processUntil([view] { return view->model() && view->model()->rowCount() > 0; }, 10000)) {
+        state.SkipWithError("call log not installed");
+        return;
+    }
     auto *field = gui->findChild<CustomSearchLineEdit *>(QStringLiteral("txtCdrSearch"));
     const QString typed = QStringLiteral("cliente 123");
     int i = 0;
@@ -346,6 +360,197 @@ BENCHMARK(BM_ListMessage)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(2);
+
+// The CTI library the way its connection feeds it, logged in as 201.
+class CallLogSource : public ZCtiLib
+{
+public:
+    CallLogSource()
+        : ZCtiLib(2, QStringLiteral("bench"))
+    {
+        init();
+        // A login waits for its answer (nothing leaves without a connection).
+        sendZelvanoAuth();
+        parseServerData(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><UserId>u1</UserId>"
+                                       "<CcRole>OPERATOR</CcRole></Authenticated></ZCTI>"));
+    }
+    using ZCtiLib::parseServerData;
+};
+
+// A call list of the given calls, first = the oldest; the calls of one list
+// and of a list that starts one call later share all but one call. Calls
+// spread over this month's days, so the date range shows them all.
+QString callListMessage(int first, int calls)
+{
+    const QDate today = QDate::currentDate();
+    QString msg = QStringLiteral("<ZCTI><API>2.0</API><CallList>");
+    msg.reserve(calls * 240);
+    for (int i = first; i < first + calls; ++i) {
+        const QDate day = today.addDays(-((i / 97) % today.day()));
+        const bool outgoing = i % 3 == 0;
+        const QString other = QString::number(3000000 + i % 4000);
+        msg += QStringLiteral("<Call><Caller>%1</Caller><CallerName>%2</CallerName><Called>%3</Called>"
+                              "<CalledName>%4</CalledName><Status>%5</Status><Direction>%6</Direction>"
+                              "<Date>%7 %8:%9:%10</Date><Duration>%11</Duration></Call>")
+                   .arg(outgoing ? QStringLiteral("201") : other,
+                        outgoing ? QStringLiteral("Bob") : QStringLiteral("Cliente %1").arg(i % 4000),
+                        outgoing ? other : QStringLiteral("201"),
+                        outgoing ? QStringLiteral("Cliente %1").arg(i % 4000) : QStringLiteral("Bob"),
+                        QString::number(i % 4 ? 8 : 3 + i % 5), QString::number(outgoing ? 2 : i % 7 ? 1 : 4),
+                        day.toString(Qt::ISODate), QString::number(i % 24).rightJustified(2, QLatin1Char('0')),
+                        QString::number(i % 60).rightJustified(2, QLatin1Char('0')),
+                        QString::number((i * 7) % 60).rightJustified(2, QLatin1Char('0')),
+                        QString::number(i % 600));
+    }
+    return msg + QStringLiteral("</CallList></ZCTI>");
+}
+
+// Hostile call lists of about 8 MB: nested closed calls that hold nothing,
+// the smallest calls that hold a value, and whole calls.
+enum CallListShape { NestedEmptyCalls, TinyCalls, WholeCalls };
+
+QString hostileCallList(int shape)
+{
+    const int bytes = 8 * 1024 * 1024;
+    if (shape == WholeCalls)
+        return callListMessage(0, bytes / 240);
+    QString msg = QStringLiteral("<ZCTI><API>2.0</API><CallList>");
+    if (shape == NestedEmptyCalls) {
+        const int n = bytes / 13;
+        msg += QStringLiteral("<Call>").repeated(n) + QStringLiteral("</Call>").repeated(n);
+    } else {
+        const QString call = QStringLiteral("<Call><Status>1</Status></Call>");
+        msg += call.repeated(bytes / call.size());
+    }
+    return msg + QStringLiteral("</CallList></ZCTI>");
+}
+
+// The repetition least disturbed by the machine's other work (run with
+// --benchmark_repetitions=N on a shared machine).
+double fastest(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
+// CPU time of the calling thread: what the window's thread spends, however
+// busy the machine's other cores are.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A logged-out window showing its call log, fed by a library of its own.
+struct CallLogWindow
+{
+    std::unique_ptr<ZPGui> gui;
+    std::unique_ptr<CallLogSource> lib;
+    bool arrived = false;
+
+    bool open()
+    {
+        gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.2"));
+        gui->resize(900, 800);
+        gui->show();
+        if (!QTest::qWaitForWindowExposed(gui.get()))
+            return false;
+        auto *tabs = gui->findChild<QTabWidget *>(QStringLiteral("tabContactsWidget"));
+        auto *calls = gui->findChild<QWidget *>(QStringLiteral("cdrTabWidget"));
+        if (!tabs || !calls)
+            return false;
+        tabs->setCurrentWidget(calls);
+        lib = std::make_unique<CallLogSource>();
+        QObject::connect(lib.get(), &ZCtiLib::cdrParsed, gui.get(), [this](QStandardItemModel *model) {
+            gui->recvdCdr(model);
+            arrived = true;
+        });
+        return true;
+    }
+
+    // What the GUI thread spends on one call list: its CPU time from the
+    // dispatch until the list is on screen and every piece of work the list
+    // started elsewhere has ended (time spent waiting for that work costs
+    // the thread nothing). wallMs adds the wall time of the same span,
+    // waits included.
+    double deliver(const QString &msg, double *wallMs = nullptr)
+    {
+        arrived = false;
+        QElapsedTimer wall;
+        wall.start();
+        const qint64 cpu = threadCpuNs();
+        lib->parseServerData(msg);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        while ((!arrived || pool->activeThreadCount() > 0) && wall.elapsed() < 60000) {
+            // Sleeps in the event loop until something comes or 20 ms pass
+            // (the wake-ups would count as the window's work).
+            QEventLoop idle;
+            QTimer::singleShot(20, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
+        // Work handed back by the pool, then the view's layout and paint.
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        if (wallMs)
+            *wallMs += wall.nsecsElapsed() / 1e6;
+        return (threadCpuNs() - cpu) / 1e9;
+    }
+};
+
+// 10,000 calls arriving: arg 0 a list that differs from the shown one by a
+// call (a refresh after a call); arg 1 the list that is already shown.
+void BM_CallLogArrives10000(benchmark::State &state)
+{
+    CallLogWindow w;
+    if (!w.open()) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    const int calls = 10000;
+    const QStringList lists = {callListMessage(0, calls), callListMessage(1, calls)};
+    w.deliver(lists.at(1));
+    int round = 0;
+    double wallMs = 0;
+    for (auto _ : state) {
+        const QString &msg = state.range(0) == 1 ? lists.at(1) : lists.at(round++ % 2);
+        state.SetIterationTime(w.deliver(msg, &wallMs));
+    }
+    state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CallLogArrives10000)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", fastest);
+
+// 8 MB call lists of each hostile shape, each after a list of 1,000 calls.
+void BM_CallLogHostile8MB(benchmark::State &state)
+{
+    CallLogWindow w;
+    if (!w.open()) {
+        state.SkipWithError("window not shown");
+        return;
+    }
+    const QString msg = hostileCallList(int(state.range(0)));
+    const QString small = callListMessage(0, 1000);
+    double wallMs = 0;
+    for (auto _ : state) {
+        w.deliver(small);
+        state.SetIterationTime(w.deliver(msg, &wallMs));
+    }
+    state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CallLogHostile8MB)
+    ->Arg(NestedEmptyCalls)
+    ->Arg(TinyCalls)
+    ->Arg(WholeCalls)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->ComputeStatistics("min", fastest);
 
 } // namespace
 

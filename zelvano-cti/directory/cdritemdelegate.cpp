@@ -2,8 +2,6 @@
 
 #include "directory/delegatepainting.h"
 
-#include <QRegularExpression>
-
 cdrItemDelegate::cdrItemDelegate(int rowHeight)
     : m_rowHeight(rowHeight)
 {
@@ -29,18 +27,25 @@ QSize cdrItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 
 QString cdrItemDelegate::readableCellText(const QString &cellText)
 {
+    return readableCellText(cellText, tr("durata: %1 secondi"));
+}
+
+QString cdrItemDelegate::readableCellText(const QString &cellText, const QString &durationText)
+{
     // A call's date cell ends with "durata: N secs", as the CTI library
     // hands it over; the user reads the duration in the window's language.
-    if (!cellText.endsWith(QLatin1String(" secs")))
+    // Read without an expression: every row of a long log goes through here.
+    const QLatin1String label("\ndurata: ");
+    const QLatin1String unit(" secs");
+    if (!cellText.endsWith(unit))
         return cellText;
-    static const QRegularExpression duration(QStringLiteral("\ndurata: ([^\n]*) secs$"));
-    const QRegularExpressionMatch match = duration.match(cellText);
-    if (!match.hasMatch())
+    const int start = cellText.lastIndexOf(label);
+    const int valueStart = start + label.size();
+    const int valueEnd = cellText.size() - unit.size();
+    if (start < 0 || valueStart > valueEnd || cellText.indexOf(QLatin1Char('\n'), valueStart) >= 0)
         return cellText;
-    QString text = cellText;
-    text.replace(match.capturedStart(), match.capturedLength(),
-                 QLatin1Char('\n') + tr("durata: %1 secondi").arg(match.captured(1)));
-    return text;
+    return cellText.left(start) + QLatin1Char('\n')
+           + QString(durationText).arg(cellText.mid(valueStart, valueEnd - valueStart));
 }
 
 QString cdrItemDelegate::displayText(const QVariant &value, const QLocale &locale) const

@@ -107,5 +107,9 @@ bool SearchWords::proxyExpressionMatches(const QSortFilterProxyModel *proxy, con
     const QRegExp rx = proxy->filterRegExp();
     if (!rx.pattern().isEmpty())
         return text.contains(rx);
-    return proxy->filterRegularExpression().match(text).hasMatch();
+    // An empty expression matches every text. Asked all the same, a proxy
+    // that was never given a regular expression hands out a new one each
+    // time, compiled again for every row it filters.
+    const QRegularExpression expression = proxy->filterRegularExpression();
+    return expression.pattern().isEmpty() || expression.match(text).hasMatch();
 }

@@ -4,6 +4,7 @@
 
 #include "mainwindow/ztracedmutex.h"
 
+#include "directory/calllogdecorator.h"
 #include "directory/contactsmodelbuilder.h"
 #include "directory/extensionrowsbuilder.h"
 #include "directory/zctiextendetails.h"
@@ -257,6 +258,10 @@ public slots:
     void onQueuePauseStatusUpdateRequest(bool pause, int exten, QString queueIdStr);
     void onSystemTrayMessageClicked();
     void onContactsModelReady(QStandardItemModel *model);
+    // A call log decorated off the GUI thread: installed, unless it holds
+    // the calls already shown.
+    void onCdrModelDecorated(QStandardItemModel *model, const QByteArray &digest,
+                             const QStringList &unknownDispositions);
     void hangupActiveCall();
     void triggeruTransfer();
     void triggeraTransfer();
@@ -602,6 +607,9 @@ private:
     qulonglong m_attendedHeldLine = NoLineId;
     ContactsModelBuilder m_contactsModelBuilder;
     ExtensionRowsBuilder m_extensionRowsBuilder;
+    CallLogDecorator m_cdrDecorator;
+    // What the call log shows: the digest of its calls' texts.
+    QByteArray m_cdrDigest;
     bool m_cdrIconBlinkOn = false;
     QAction *m_actionMinimize = nullptr;
     QAction *m_actionRestore = nullptr;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -41,15 +42,71 @@ const Disposition Dispositions[] = {
     {"VOICEMAIL_IN", ":/images/message_in.png", QT_TRANSLATE_NOOP("ZPGui", "Deviato in segreteria telefonica")},
 };
 
+const int CallLogColumns = 3;
+
+// The call of a row of the view, by the texts of its cells: what finds it
+// again in the next list. Empty for no row.
+QStringList callOf(const QModelIndex &index)
+{
+    QStringList cells;
+    for (int column = 0; index.isValid() && column < CallLogColumns; ++column)
+        cells.append(index.sibling(index.row(), column).data().toString());
+    return cells;
+}
+
+// The first row of the model that holds that call, or -1.
+int rowOfCall(const QStandardItemModel &model, const QStringList &call)
+{
+    if (call.size() != CallLogColumns || model.columnCount() < CallLogColumns)
+        return -1;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        int column = 0;
+        while (column < CallLogColumns && model.item(row, column)
+               && model.item(row, column)->text() == call.at(column))
+            ++column;
+        if (column == CallLogColumns)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 void ZPGui::recvdCdr(QStandardItemModel *model)
 {
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Setting Cdr model on listview" << RVNL::EndLine;
+    if (!model || model == m_cdrModel)
+        return;
+    // The rows are decorated off the GUI thread, before any proxy or view
+    // sees the model; onCdrModelDecorated installs it.
+    CallLogDecorator::Texts texts;
+    for (const Disposition &d : Dispositions) {
+        texts.dispositions.append(QLatin1String(d.name));
+        texts.tips.append(tr(d.tip));
+        texts.pictures.append(QLatin1String(d.icon));
+    }
+    texts.with = tr(" con ");
+    texts.on = tr(" data ");
+    texts.seconds = tr("secondi");
+    texts.duration = cdrItemDelegate::tr("durata: %1 secondi");
+    m_cdrDecorator.start(model, texts);
+}
+
+void ZPGui::onCdrModelDecorated(QStandardItemModel *model, const QByteArray &digest,
+                                const QStringList &unknownDispositions)
+{
+    for (const QString &disposition : unknownDispositions)
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+            << "Unable to find a proper icon for type = " << disposition << RVNL::EndLine;
     m_muxCdrModel.lock(Q_FUNC_INFO);
-    if (model != m_cdrModel)
-        delete m_cdrModel;
-    m_cdrModel = model;
+    if (m_cdrModel && m_cdrModel->columnCount() == model->columnCount()
+        && m_cdrModel->rowCount() == model->rowCount() && m_cdrDigest == digest) {
+        // The list on screen sent again (every refresh without a new call):
+        // the rows, their pictures, the filters and the view's place stay.
+        m_muxCdrModel.unlock(Q_FUNC_INFO);
+        m_cdrDecorator.dispose(model);
+        return;
+    }
     model->setHeaderData(0, Qt::Horizontal, tr("T"));
     model->setHeaderData(0, Qt::Horizontal, tr("Direzione della chiamata"), Qt::ToolTipRole);
     model->setHeaderData(1, Qt::Horizontal, tr("Utente"));
@@ -57,43 +114,28 @@ void ZPGui::recvdCdr(QStandardItemModel *model)
     model->setHeaderData(2, Qt::Horizontal, tr("Data"));
     model->setHeaderData(2, Qt::Horizontal, tr("Data"), Qt::ToolTipRole);
 
-    m_cdrDateProxy->setSourceModel(model);
-    m_cdrDateProxy->setDynamicSortFilter(true);
+    // Where the user was: the current call and the call at the top of the
+    // view, found again in the new list. A view scrolled to its top stays
+    // there, showing the newest calls.
+    const QStringList current = callOf(tvCdr->currentIndex());
+    const bool atTop = tvCdr->verticalScrollBar()->value() == tvCdr->verticalScrollBar()->minimum();
+    const QStringList top = atTop ? QStringList() : callOf(tvCdr->indexAt(QPoint(0, 0)));
+
+    QStandardItemModel *previous = m_cdrModel;
+    m_cdrModel = model;
+    m_cdrDigest = digest;
+    // The bounds first: the rows are then filtered and sorted once, as the
+    // proxy takes the new model.
     m_cdrDateProxy->setFilterMinimumDate(cdrDateFrom->date());
     m_cdrDateProxy->setFilterMaximumDate(cdrDateTo->date());
+    // Switching it on again would sort the old rows once more.
+    if (!m_cdrDateProxy->dynamicSortFilter())
+        m_cdrDateProxy->setDynamicSortFilter(true);
+    m_cdrDateProxy->setSourceModel(model);
     m_cdrProxy->setSourceModel(m_cdrDateProxy);
     m_cdrProxy->setFilterRole(1009);
     tvCdr->setItemDelegate(m_cdrDelegate);
     tvCdr->setModel(m_cdrProxy);
-    for (int column = 2; column < m_cdrDateProxy->columnCount(); ++column)
-        tvCdr->resizeColumnToContents(column);
-
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStandardItem *kind = model->item(row, 0);
-        if (!kind)
-            continue;
-        const QString disposition = kind->text();
-        const QString user = model->item(row, 1) ? model->item(row, 1)->text() : QString();
-        const QString date = model->item(row, 2) ? model->item(row, 2)->text() : QString();
-        bool known = false;
-        for (const Disposition &d : Dispositions) {
-            if (disposition == QLatin1String(d.name)) {
-                kind->setIcon(QIcon(QLatin1String(d.icon)));
-                kind->setToolTip(tr(d.tip));
-                known = true;
-                break;
-            }
-        }
-        if (!known)
-            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
-                << "Unable to find a proper icon for type = " << disposition << RVNL::EndLine;
-        // What a screen reader says of the row, in the window's language.
-        kind->setData(QString(kind->toolTip() + tr(" con ") + user + tr(" data ")
-                              + cdrItemDelegate::readableCellText(date))
-                          .replace(QLatin1String("secs"), tr("secondi")),
-                      Qt::AccessibleTextRole);
-        kind->setData(user, 1009);
-    }
 
     QHeaderView *header = tvCdr->header();
     header->setSortIndicator(2, Qt::DescendingOrder);
@@ -104,6 +146,25 @@ void ZPGui::recvdCdr(QStandardItemModel *model)
     header->resizeSection(2, 100);
     m_muxCdrModel.unlock(Q_FUNC_INFO);
     setDateFilter();
+
+    const auto shownIndex = [this](const QStringList &call) {
+        const int row = rowOfCall(*m_cdrModel, call);
+        return row < 0 ? QModelIndex()
+                       : m_cdrProxy->mapFromSource(m_cdrDateProxy->mapFromSource(m_cdrModel->index(row, 0)));
+    };
+    if (!current.isEmpty()) {
+        const QModelIndex index = shownIndex(current);
+        if (index.isValid())
+            tvCdr->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    if (!top.isEmpty()) {
+        const QModelIndex index = shownIndex(top);
+        if (index.isValid())
+            tvCdr->scrollTo(index, QAbstractItemView::PositionAtTop);
+    }
+    // The old rows go once no proxy or view looks at them any more.
+    if (previous != model)
+        m_cdrDecorator.dispose(previous);
 }
 
 void ZPGui::showCdrPage(bool tableWithoutModel)

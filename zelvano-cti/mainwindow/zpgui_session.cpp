@@ -376,6 +376,8 @@ void ZPGui::disconnectedFromZ(QString reason)
             if (model)
                 model->removeRows(0, model->rowCount());
         }
+        // A call log still on its way belongs to the session that ended.
+        m_cdrDecorator.discardRunning();
     }
 
     m_trayIcon->setIcon(m_iconTrayDisconnected);

@@ -152,6 +152,7 @@ void ZPGui::connectSendersAndActions()
         {m_trayIcon, SIGNAL(activated(QSystemTrayIcon::ActivationReason)), SLOT(trayIconActivated(QSystemTrayIcon::ActivationReason)), A},
         {m_trayIcon, SIGNAL(messageClicked()), SLOT(onSystemTrayMessageClicked()), A},
         {&m_contactsModelBuilder, SIGNAL(modelReady(QStandardItemModel*)), SLOT(onContactsModelReady(QStandardItemModel*)), A},
+        {&m_cdrDecorator, SIGNAL(modelReady(QStandardItemModel*,QByteArray,QStringList)), SLOT(onCdrModelDecorated(QStandardItemModel*,QByteArray,QStringList)), A},
     });
     connect(qscrollArea, SIGNAL(sigQueueScrollBarResized(QSize)), queuesGui, SLOT(adjustLayout(QSize)));
     connect(&m_extensionRowsBuilder, &ExtensionRowsBuilder::rowsReady, this, &ZPGui::onExtensionRowsReady);

@@ -88,6 +88,8 @@ private slots:
     void sizeHints();
     void idleViewWithOpenNumberRowDoesNotRepaint();
     void callLogRowsHoldTwoLines();
+    void callLogDurationInTheWindowsLanguage_data();
+    void callLogDurationInTheWindowsLanguage();
     void screenshot();
 
 private:
@@ -294,6 +296,35 @@ void TestDirectoryDelegates::callLogRowsHoldTwoLines()
     delegate.setRowHeight(90);
     view.doItemsLayout();
     QCOMPARE(view.visualRect(model.index(0, 0)).height(), 90);
+}
+
+void TestDirectoryDelegates::callLogDurationInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("italian");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("date and duration") << "2026-12-01 11:30\ndurata: 95 secs" << "2026-12-01 11:30\ndurata: 95 secondi"
+                                       << "2026-12-01 11:30\nduration: 95 seconds";
+    QTest::newRow("empty duration") << "d\ndurata:  secs" << "d\ndurata:  secondi" << "d\nduration:  seconds";
+    QTest::newRow("the last of two durations") << "d\ndurata: 1 secs\ndurata: 2 secs"
+                                               << "d\ndurata: 1 secs\ndurata: 2 secondi"
+                                               << "d\ndurata: 1 secs\nduration: 2 seconds";
+    QTest::newRow("a line break in the duration") << "d\ndurata: 5\nx secs" << "d\ndurata: 5\nx secs"
+                                                  << "d\ndurata: 5\nx secs";
+    QTest::newRow("unit without its value") << "d\ndurata: secs" << "d\ndurata: secs" << "d\ndurata: secs";
+    QTest::newRow("no line before the duration") << "durata: 5 secs" << "durata: 5 secs" << "durata: 5 secs";
+    QTest::newRow("another unit") << "d\ndurata: 5 min" << "d\ndurata: 5 min" << "d\ndurata: 5 min";
+    QTest::newRow("a name, not a date") << "Mario Rossi\n0612345" << "Mario Rossi\n0612345" << "Mario Rossi\n0612345";
+}
+
+// The date cell's closing duration as the user reads it; whatever else a
+// cell holds stays as it is.
+void TestDirectoryDelegates::callLogDurationInTheWindowsLanguage()
+{
+    QFETCH(QString, cell);
+    QTEST(cdrItemDelegate::readableCellText(cell), "italian");
+    QTEST(cdrItemDelegate::readableCellText(cell, QStringLiteral("duration: %1 seconds")), "english");
 }
 
 void TestDirectoryDelegates::screenshot()

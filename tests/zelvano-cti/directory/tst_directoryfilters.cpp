@@ -42,6 +42,8 @@ private slots:
     void callLogSearch();
     void dateRange_data();
     void dateRange();
+    void callLogSortFollowsModelChanges_data();
+    void callLogSortFollowsModelChanges();
     void changedSearchRefilters();
     void searchKeepsStayingRowsInView();
     void searchFollowsModelChanges_data();
@@ -224,6 +226,86 @@ void TestDirectoryFilters::dateRange()
         shownDates << text.left(10);
     QTEST(shownDates, "dates");
     QVERIFY(dates.dateInRange(from.isValid() ? from : QDate(2000, 1, 1)) || to.isValid());
+}
+
+void TestDirectoryFilters::callLogSortFollowsModelChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"date changed", "other column changed", "row inserted first", "rows inserted inside",
+                               "rows appended", "rows removed", "item replaced", "model cleared and refilled",
+                               "ascending", "another column", "another role", "case-insensitive", "equal texts"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// The call log sorts by the texts it reads once per change of the source:
+// after any change the order is the base class's own, equal texts included.
+void TestDirectoryFilters::callLogSortFollowsModelChanges()
+{
+    QFETCH(QString, change);
+    QStandardItemModel model(0, 3);
+    const auto call = [](const QString &party, const QString &when) {
+        auto *kind = new QStandardItem(QStringLiteral("ANSWER_IN"));
+        kind->setData(party.toLower(), DirectoryRoles::SearchText);
+        return QList<QStandardItem *> {kind, new QStandardItem(party), new QStandardItem(when)};
+    };
+    const QStringList days = {"2026-12-05 10:00", "2026-12-01 09:00", "2026-12-14 18:00", "2026-12-05 09:30",
+                              "2026-12-10 12:00", "2026-12-02 08:15"};
+    for (int i = 0; i < days.size(); ++i)
+        model.appendRow(call(QStringLiteral("Cliente %1").arg(i), days.at(i)));
+
+    DateFilterProxyModel dates;
+    dates.setDynamicSortFilter(true);
+    dates.setSourceModel(&model);
+    dates.sort(2, Qt::DescendingOrder);
+    QSortFilterProxyModel reference;
+    reference.setDynamicSortFilter(true);
+    reference.setSourceModel(&model);
+    reference.sort(2, Qt::DescendingOrder);
+    QCOMPARE(shown(dates, 1), shown(reference, 1));
+
+    if (change == "date changed") {
+        model.setData(model.index(1, 2), QStringLiteral("2026-12-15 07:00"));
+    } else if (change == "other column changed") {
+        model.setData(model.index(2, 1), QStringLiteral("Zeta"));
+    } else if (change == "row inserted first") {
+        model.insertRow(0, call(QStringLiteral("Nuovo"), QStringLiteral("2026-12-09 11:00")));
+    } else if (change == "rows inserted inside") {
+        model.insertRow(3, call(QStringLiteral("A"), QStringLiteral("2026-12-16 11:00")));
+        model.insertRow(3, call(QStringLiteral("B"), QStringLiteral("2026-11-30 11:00")));
+    } else if (change == "rows appended") {
+        model.appendRow(call(QStringLiteral("C"), QStringLiteral("2026-12-03 11:00")));
+    } else if (change == "rows removed") {
+        model.removeRows(1, 2);
+    } else if (change == "item replaced") {
+        model.setItem(4, 2, new QStandardItem(QStringLiteral("2026-12-01 00:00")));
+    } else if (change == "model cleared and refilled") {
+        model.removeRows(0, model.rowCount());
+        model.appendRow(call(QStringLiteral("D"), QStringLiteral("2026-12-08 11:00")));
+        model.appendRow(call(QStringLiteral("E"), QStringLiteral("2026-12-11 11:00")));
+    } else if (change == "ascending") {
+        dates.sort(2, Qt::AscendingOrder);
+        reference.sort(2, Qt::AscendingOrder);
+    } else if (change == "another column") {
+        model.setData(model.index(3, 1), QStringLiteral("cliente 9"));
+        dates.sort(1, Qt::DescendingOrder);
+        reference.sort(1, Qt::DescendingOrder);
+    } else if (change == "another role") {
+        dates.setSortRole(DirectoryRoles::SearchText);
+        reference.setSortRole(DirectoryRoles::SearchText);
+        dates.sort(0, Qt::AscendingOrder);
+        reference.sort(0, Qt::AscendingOrder);
+    } else if (change == "case-insensitive") {
+        model.setData(model.index(3, 1), QStringLiteral("cliente 9"));
+        dates.setSortCaseSensitivity(Qt::CaseInsensitive);
+        reference.setSortCaseSensitivity(Qt::CaseInsensitive);
+        dates.sort(1, Qt::AscendingOrder);
+        reference.sort(1, Qt::AscendingOrder);
+    } else if (change == "equal texts") {
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.setData(model.index(row, 2), QStringLiteral("2026-12-07 10:00"));
+    }
+    QCOMPARE(shown(dates, 1), shown(reference, 1));
+    QCOMPARE(shown(dates, 2), shown(reference, 2));
 }
 
 void TestDirectoryFilters::changedSearchRefilters()

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMovie>
 #include <QStandardItemModel>
+#include <QTest>
 
 // The directory tests' view of the window: models, records and the state
 // the context menus read.
@@ -15,6 +16,15 @@ public:
 
     QStandardItemModel *extensions() const { return g->m_extensionsModel; }
     QStandardItemModel *contacts() const { return g->m_contactsModel; }
+    // The call log the window shows.
+    QStandardItemModel *callLog() const { return g->m_cdrModel; }
+    // Hands a call log to the window as the CTI library does and waits
+    // until the window shows it (it is decorated off the GUI thread first).
+    bool showCallLog(QStandardItemModel *model)
+    {
+        g->recvdCdr(model);
+        return QTest::qWaitFor([this, model] { return g->m_cdrModel == model; }, 5000);
+    }
     QMap<unsigned long long, ZctiExtenDetails> records() const { return g->m_extensionsMap; }
     QIcon lamp(const QString &name) const
     {

@@ -166,7 +166,7 @@ void TestContextMenus::callLogMenu()
     auto *model = new QStandardItemModel(0, 3);
     model->appendRow({new QStandardItem(kind), new QStandardItem(party),
                       new QStandardItem(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00 12 secs"))});
-    QMetaObject::invokeMethod(w.gui.get(), "recvdCdr", Q_ARG(QStandardItemModel *, model));
+    QVERIFY(a.showCallLog(model));
     auto *view = a.widget<CustomTreeView>("tvCdr");
     QCOMPARE(view->model()->rowCount(), 1);
     QCOMPARE(showMenu(view), QStringList {"none"});
@@ -182,7 +182,7 @@ void TestContextMenus::callLogAddContact()
     auto *model = new QStandardItemModel(0, 3);
     model->appendRow({new QStandardItem(QStringLiteral("NOANSWER_IN")), new QStandardItem(QStringLiteral("0612345")),
                       new QStandardItem(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00"))});
-    QMetaObject::invokeMethod(w.gui.get(), "recvdCdr", Q_ARG(QStandardItemModel *, model));
+    QVERIFY(a.showCallLog(model));
     auto *view = a.widget<CustomTreeView>("tvCdr");
     view->setCurrentIndex(view->model()->index(0, 0));
 
@@ -449,7 +449,7 @@ void TestContextMenus::menuOpensAtTheRowOrTheClick()
     auto *model = new QStandardItemModel(0, 3);
     model->appendRow({new QStandardItem(QStringLiteral("NOANSWER_IN")), new QStandardItem(QStringLiteral("0612345")),
                       new QStandardItem(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00"))});
-    QMetaObject::invokeMethod(w.gui.get(), "recvdCdr", Q_ARG(QStandardItemModel *, model));
+    QVERIFY(a.showCallLog(model));
     auto *tree = w.gui->findChild<CustomTreeView *>(view);
     QVERIFY(tree);
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");

@@ -1,11 +1,17 @@
 #include "callstestfixture.h"
+#include "directorytestaccess.h"
 #include "zpguitestaccess.h"
 
 #include "calls/wdgsms.h"
 #include "zctilib.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -31,6 +37,9 @@ private slots:
     void engineErrorBoxes();
     void holdFailureOnlyForAnOpenLine();
     void callLogInstalledDecoratedAndSearched();
+    void callLogSentAgainChangesNothing();
+    void callLogRefreshKeepsThePlace_data();
+    void callLogRefreshKeepsThePlace();
     void smsNeedsTheSession();
 };
 
@@ -200,7 +209,7 @@ void TestSessionSlots::callLogInstalledDecoratedAndSearched()
                                      {"STRANGE", "Ugo", today + " 12:00 - 1 secs"}};
     for (const QStringList &row : rows)
         model->appendRow({new QStandardItem(row[0]), new QStandardItem(row[1]), new QStandardItem(row[2])});
-    w.gui->recvdCdr(model);
+    QVERIFY(ZPGuiDirectoryTestAccess(w.gui.get()).showCallLog(model));
 
     auto *view = w.access().widget<QTreeView>("tvCdr");
     QCOMPARE(view->model()->rowCount(), 3);
@@ -224,6 +233,139 @@ void TestSessionSlots::callLogInstalledDecoratedAndSearched()
     w.gui->onMissedCallsRequested(Qt::Checked);
     QCOMPARE(view->model()->rowCount(), 1);
     QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Mario Rossi"));
+}
+
+namespace {
+
+// A call list as the server sends it: calls count of today from 08:00, one
+// a minute, starting with call from (a later list leaves the oldest out);
+// every seventh unanswered; empty and nested items among them, which show
+// nothing.
+QString callList(int from, int count)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QString calls;
+    for (int i = from; i < from + count; ++i) {
+        calls += QStringLiteral("<Call><Caller>%1</Caller><CallerName>Cliente %2</CallerName><Called>201</Called>"
+                                "<Status>%3</Status><Direction>1</Direction><Date>%4 %5:%6:00</Date>"
+                                "<Duration>%7</Duration></Call>")
+                     .arg(QString::number(3000 + i), QString::number(i), QString::number(i % 7 ? 8 : 3), today,
+                          QString::number(8 + i / 60).rightJustified(2, QLatin1Char('0')),
+                          QString::number(i % 60).rightJustified(2, QLatin1Char('0')), QString::number(i));
+        if (i % 10 == 0)
+            calls += QStringLiteral("<Call></Call><Call><Call></Call></Call>");
+    }
+    return QStringLiteral("<CallList>") + calls + QStringLiteral("</CallList>");
+}
+
+QString party(int call)
+{
+    return QStringLiteral("Cliente %1\n%2").arg(call).arg(3000 + call);
+}
+
+QStringList shownParties(const QAbstractItemModel *model)
+{
+    QStringList parties;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        parties << model->index(row, 1).data().toString();
+    return parties;
+}
+
+// The window shown on its call log.
+QTreeView *showCallLogTab(LoggedInWindow &w)
+{
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    tabs->setCurrentWidget(a.widget<QWidget>("cdrTabWidget"));
+    w.gui->resize(600, 700);
+    w.gui->show();
+    return QTest::qWaitForWindowExposed(w.gui.get()) ? a.widget<QTreeView>("tvCdr") : nullptr;
+}
+
+} // namespace
+
+// The list on screen sent again (every refresh without a new call) leaves
+// the shown rows, their pictures, the current call and the scroll position
+// as they are.
+void TestSessionSlots::callLogSentAgainChangesNothing()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    QTreeView *view = showCallLogTab(w);
+    QVERIFY(view);
+    w.send(callList(0, 60));
+    QTRY_VERIFY(view->model() && view->model()->rowCount() == 60);
+    // Newest first; the empty items show nothing.
+    QCOMPARE(shownParties(view->model()).first(), party(59));
+    QCOMPARE(shownParties(view->model()).last(), party(0));
+    QStandardItemModel *shown = a.callLog();
+    view->setCurrentIndex(view->model()->index(20, 1));
+    view->verticalScrollBar()->setValue(15);
+    QCOMPARE(view->verticalScrollBar()->value(), 15);
+
+    qRegisterMetaType<QStandardItemModel *>();
+    QSignalSpy decorated(ZPGuiTestAccess(w.gui.get()).cdrDecorator(),
+                         SIGNAL(modelReady(QStandardItemModel*,QByteArray,QStringList)));
+    w.send(callList(0, 60));
+    QTRY_COMPARE(decorated.size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(a.callLog(), shown);
+    QCOMPARE(view->model()->rowCount(), 60);
+    QCOMPARE(view->currentIndex().row(), 20);
+    QCOMPARE(view->currentIndex().data().toString(), party(39));
+    QCOMPARE(view->verticalScrollBar()->value(), 15);
+    QVERIFY(!shown->item(0, 0)->icon().isNull());
+}
+
+void TestSessionSlots::callLogRefreshKeepsThePlace_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("newest");
+
+    QTest::newRow("a new call") << 0 << 61 << 60;
+    QTest::newRow("a new call, the oldest gone") << 1 << 60 << 60;
+    QTest::newRow("three new calls") << 0 << 63 << 62;
+}
+
+// A list with new calls replaces the rows; the call the user was on stays
+// current, the call at the top of the view stays at the top, and the search
+// and the missed-calls switch keep filtering.
+void TestSessionSlots::callLogRefreshKeepsThePlace()
+{
+    QFETCH(int, from);
+    QFETCH(int, count);
+    QFETCH(int, newest);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    QTreeView *view = showCallLogTab(w);
+    QVERIFY(view);
+    w.send(callList(0, 60));
+    QTRY_VERIFY(view->model() && view->model()->rowCount() == 60);
+    view->setCurrentIndex(view->model()->index(25, 1));
+    view->verticalScrollBar()->setValue(20);
+    const QString top = view->indexAt(QPoint(1, 1)).sibling(view->indexAt(QPoint(1, 1)).row(), 1).data().toString();
+    QCOMPARE(top, party(39));
+
+    w.send(callList(from, count));
+    QTRY_COMPARE(shownParties(view->model()).first(), party(newest));
+    QCOMPARE(view->model()->rowCount(), count);
+    QCOMPARE(view->currentIndex().sibling(view->currentIndex().row(), 1).data().toString(), party(34));
+    QCOMPARE(view->indexAt(QPoint(1, 1)).sibling(view->indexAt(QPoint(1, 1)).row(), 1).data().toString(), top);
+
+    // The search and the missed-calls switch stay in force for the next list.
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    a.widget<QLineEdit>("txtCdrSearch")->setText(QStringLiteral("cliente 1"));
+    a.widget<QCheckBox>("cbMissedCalls")->setChecked(true);
+    w.send(callList(0, 70));
+    QStringList missed;
+    for (int call = 69; call >= 0; --call) {
+        if (call % 7 == 0 && QString::number(call).contains(QLatin1Char('1')))
+            missed << party(call);
+    }
+    QTRY_COMPARE(shownParties(view->model()), missed);
 }
 
 // An SMS goes to the server and its window closes; with the session down

@@ -379,25 +379,21 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
     QCOMPARE(errors.at(2).at(0).toString(), bookError);
 
     // A call of a caller without a number, in the call log.
-    QStringList shown;
-    QString date;
-    QObject::connect(ZPGuiTestAccess(w.gui.get()).ctiLib(), &ZCtiLib::cdrParsed, w.gui.get(),
-                     [&shown, &date](QStandardItemModel *model) {
-                         shown << model->item(0, 1)->text();
-                         date = model->item(0, 2)->text();
-                     },
-                     Qt::DirectConnection);
-    w.send(QStringLiteral("<CallList><Call><Caller></Caller><Called>201</Called><Status>3</Status>"
-                          "<Direction>1</Direction><Date>2026-12-01 11:30</Date><Duration>95</Duration></Call></CallList>"));
-    QTRY_COMPARE(shown, QStringList({noNumber}));
-
-    // Its duration, as the call log shows it.
     auto *log = w.gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
     QVERIFY(log);
+    // Dated today: the call log shows this month's calls.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    w.send(QStringLiteral("<CallList><Call><Caller></Caller><Called>201</Called><Status>3</Status>"
+                          "<Direction>1</Direction><Date>%1 11:30</Date><Duration>95</Duration></Call></CallList>")
+               .arg(today));
+    QTRY_VERIFY(log->model() && log->model()->rowCount() == 1);
+    QCOMPARE(log->model()->index(0, 1).data().toString(), noNumber);
+    const QString date = log->model()->index(0, 2).data().toString();
+
+    // Its duration, as the call log shows it.
     auto *delegate = qobject_cast<QStyledItemDelegate *>(log->itemDelegate());
     QVERIFY(delegate);
-    QCOMPARE(delegate->displayText(date, QLocale()),
-             QStringLiteral("2026-12-01 11:30") + QChar(QChar::LineSeparator) + duration);
+    QCOMPARE(delegate->displayText(date, QLocale()), today + QStringLiteral(" 11:30") + QChar(QChar::LineSeparator) + duration);
 }
 
 // Do-not-disturb, forwarding and queue pauses in the window title and the

@@ -103,6 +103,8 @@ const Row FormRows[] = {
     {"m_trayIcon", "activated(QSystemTrayIcon::ActivationReason)", "trayIconActivated(QSystemTrayIcon::ActivationReason)"},
     {"m_trayIcon", "messageClicked()", "onSystemTrayMessageClicked()"},
     {"m_contactsModelBuilder", "modelReady(QStandardItemModel*)", "onContactsModelReady(QStandardItemModel*)"},
+    {"m_cdrDecorator", "modelReady(QStandardItemModel*,QByteArray,QStringList)",
+     "onCdrModelDecorated(QStandardItemModel*,QByteArray,QStringList)"},
 };
 
 const Row LibraryRows[] = {
@@ -257,6 +259,8 @@ QObject *TestZPGuiWiring::sender(const char *name) const
         return a.clipboard();
     if (n == "m_trayIcon")
         return a.tray();
+    if (n == "m_cdrDecorator")
+        return a.cdrDecorator();
     if (n == "m_contactsModelBuilder")
         return a.contactsModelBuilder();
     const QMap<QByteArray, QObject *> members = {

@@ -58,6 +58,7 @@ public:
     QObject *dropArea() const { return g->m_dropWidget; }
     QObject *clipboard() const { return g->m_clipboard; }
     QObject *contactsModelBuilder() const { return &g->m_contactsModelBuilder; }
+    QObject *cdrDecorator() const { return &g->m_cdrDecorator; }
     QObject *supervisorPanel() const { return g->m_supervisorPanel; }
     void connectSupervisorPanel() const { g->connectSupervisorPanel(); }
     QMap<QString, customShortcut *> shortcuts() const { return g->m_shortcutsMap; }
