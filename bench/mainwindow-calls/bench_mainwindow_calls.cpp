@@ -455,6 +455,71 @@ void BM_RingingNotices(benchmark::State &state)
 }
 BENCHMARK(BM_RingingNotices)->ArgName("distinct")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// Chat from the server in bursts, to a window of its own (no lists loaded):
+// range(0) 0, 2,000 messages from one sender in one go; 1, one message of
+// 1 MB; 2, one message from each of 300 senders. The time until the window
+// has handled the last (a ringing notice sent behind them rings); the
+// longest single hold of the window's thread.
+void BM_ChatBurst(benchmark::State &state)
+{
+    RingingActionWindow window;
+    const QString failure = window.start();
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    QByteArray burst;
+    switch (state.range(0)) {
+    case 0:
+        for (int i = 0; i < 2000; ++i)
+            burst += ScriptedCtiServer::message(
+                QStringLiteral("<NewMessage><From>202</From><Message>messaggio numero %1</Message></NewMessage>").arg(i));
+        break;
+    case 1:
+        burst = ScriptedCtiServer::message(QStringLiteral("<NewMessage><From>202</From><Message>")
+                                           + QStringLiteral("parola ").repeated(1024 * 1024 / 7)
+                                           + QStringLiteral("</Message></NewMessage>"));
+        break;
+    default:
+        for (int i = 0; i < 300; ++i)
+            burst += ScriptedCtiServer::message(
+                QStringLiteral("<NewMessage><From>%1</From><Message>ciao</Message></NewMessage>").arg(3000 + i));
+        break;
+    }
+    const qulonglong last = ++g_line;
+    const QString lastChannel = QStringLiteral("SIP/201-%1").arg(last, 8, 16, QLatin1Char('0'));
+    burst += ScriptedCtiServer::message(ringingNotice(last));
+    qint64 longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.restart()); });
+        QElapsedTimer timer;
+        timer.start();
+        sinceTick.start();
+        probe.start(1);
+        window.server.send(burst);
+        const bool handled = BenchWindowSetup::processUntil(
+            [&] {
+                for (const wdgIncomingCallLine *line : window.gui->findChildren<wdgIncomingCallLine *>()) {
+                    if (line->getLocalChannel() == lastChannel)
+                        return true;
+                }
+                return false;
+            },
+            600000);
+        probe.stop();
+        if (!handled) {
+            state.SkipWithError("the burst was not handled");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["longest_hold_ms"] = double(longest);
+    state.counters["top_level_windows"] = QApplication::topLevelWidgets().size();
+}
+BENCHMARK(BM_ChatBurst)->ArgName("shape")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 // The ringing lines alone, range(0) of them in a column of a shown widget:
 // the CPU their blinking (once a second each) costs the window's thread.
 void BM_RingingLinesBlink(benchmark::State &state)

@@ -12,7 +12,8 @@ wdgChatMsg::wdgChatMsg(const QString &sender, const QString &message, int direct
     // only when asked to.
     setAttribute(Qt::WA_StyledBackground);
     lblSender->setText(sender);
-    lblMsg->setText(message);
+    m_text = message;
+    showText();
     lblTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
     lblMsg->setWordWrap(true);
     lblMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -21,14 +22,20 @@ wdgChatMsg::wdgChatMsg(const QString &sender, const QString &message, int direct
 
 void wdgChatMsg::appendText(const QString &message)
 {
-    lblMsg->setText(lblMsg->text() + QLatin1Char('\n') + message);
+    m_text += QLatin1Char('\n') + message;
+    showText();
     lblMsg->setWordWrap(true);
     fitToWidth(width());
 }
 
+void wdgChatMsg::showText()
+{
+    lblMsg->setText(m_text.size() > ShownChars ? m_text.left(ShownChars) + QChar(0x2026) : m_text);
+}
+
 QString wdgChatMsg::toHistoryText() const
 {
-    return lblSender->text() + QStringLiteral("\t\t\t\t") + lblTime->text() + QLatin1Char('\n') + lblMsg->text()
+    return lblSender->text() + QStringLiteral("\t\t\t\t") + lblTime->text() + QLatin1Char('\n') + m_text
         + QLatin1Char('\n');
 }
 

@@ -120,7 +120,7 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
     wdgChatMsg *last = lastBubble();
     QString sender = firstSender;
     if (last && last->direction() == direction) {
-        if (bubbleStart >= 0 && now() - bubbleStart < MergeWindowMs) {
+        if (bubbleStart >= 0 && now() - bubbleStart < MergeWindowMs && last->textLength() < MergeChars) {
             // The bubble keeps collecting until a minute after its first message.
             last->appendText(text);
             QListWidgetItem *item = msgList->item(msgList->count() - 1);
@@ -144,8 +144,10 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
 void wdgChatTab::newRxMessage(const QString &text)
 {
     HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
-    if (!windowInUse())
+    if (!windowInUse() && (m_lastSound < 0 || now() - m_lastSound >= SoundGapMs)) {
+        m_lastSound = now();
         ZSoundPlayer::play(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds/pling.wav"));
+    }
     addMessage(text, wdgChatMsg::Received, m_rxStart, m_remoteName);
 }
 

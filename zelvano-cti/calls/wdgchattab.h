@@ -26,6 +26,14 @@ public:
     using Clock = std::function<qint64()>;
 
     static const int MergeWindowMs = 60000;
+    // A bubble stops collecting once its text is this long: a burst of
+    // messages within the minute then fills several bubbles, each laid out
+    // on its own, instead of one whose whole text is laid out again at
+    // every message.
+    static const int MergeChars = 500;
+    // The notice sound plays at most once in this time: a burst of
+    // messages gives one sound, not one each.
+    static const int SoundGapMs = 1000;
 
     wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib *cti, QWidget *parent = nullptr,
                Qt::WindowFlags flags = Qt::WindowFlags());
@@ -66,6 +74,8 @@ private:
     // Clock readings when the last received and own bubbles began; -1 none.
     qint64 m_rxStart = -1;
     qint64 m_txStart = -1;
+    // Clock reading when the notice sound last played; -1 never.
+    qint64 m_lastSound = -1;
     QPixmap m_chatPixmap;
     QPixmap m_noChatPixmap;
     bool m_remoteOnline = false;

@@ -13,6 +13,8 @@ namespace {
 // corner of the primary screen's free area.
 const int ChatRightMargin = 15;
 const int ChatBottomMargin = 38;
+// The longest part of a message that its tray notice shows.
+const int TrayMessageChars = 200;
 
 } // namespace
 
@@ -51,7 +53,10 @@ void ZPGui::recvdMessage(QString sender, QString msg)
     if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon) {
         m_trayIcon->setToolTip(tr("Messaggio ricevuto da ") + sender);
         const QString who = name.isEmpty() ? sender : sender + QLatin1Char(' ') + name;
-        m_trayIcon->showMessage(m_title, tr("Messaggio ricevuto da ") + who + QStringLiteral(":\n") + msg,
+        // The notice shows the start of a long message; the chat window has
+        // it whole.
+        const QString shown = msg.size() > TrayMessageChars ? msg.left(TrayMessageChars) + QChar(0x2026) : msg;
+        m_trayIcon->showMessage(m_title, tr("Messaggio ricevuto da ") + who + QStringLiteral(":\n") + shown,
                                 QSystemTrayIcon::Information, 2000);
     }
     QApplication::alert(chat);

@@ -140,6 +140,62 @@ private slots:
         QCOMPARE(textOf(tab, 1), QStringLiteral("quarto"));
     }
 
+    // A burst of messages within the minute fills bubbles of a bounded
+    // text, each begun as the minute's later bubbles are (no sender): every
+    // message shows, and the conversation keeps them all in order.
+    void burstFillsBubblesOfBoundedText()
+    {
+        wdgChatTab tab(QStringLiteral("202"), QStringLiteral("Bianchi"), nullptr);
+        QStringList sent;
+        for (int i = 0; i < 200; ++i) {
+            sent << QStringLiteral("messaggio numero %1").arg(i);
+            tab.newRxMessage(sent.last());
+        }
+        QVERIFY(bubbles(tab) > 1);
+        QCOMPARE(senderOf(tab, 0), QStringLiteral("BIANCHI"));
+        QStringList shown;
+        for (int row = 0; row < bubbles(tab); ++row) {
+            QVERIFY(bubble(tab, row)->textLength() < wdgChatTab::MergeChars + 30);
+            if (row > 0)
+                QCOMPARE(senderOf(tab, row), QString());
+            shown << textOf(tab, row).split(QLatin1Char('\n'));
+        }
+        QCOMPARE(shown, sent);
+    }
+
+    // A message longer than a bubble shows is cut behind an ellipsis; the
+    // saved conversation has it whole.
+    void longMessageShownCutSavedWhole()
+    {
+        wdgChatTab tab(QStringLiteral("203"), QStringLiteral("Neri"), nullptr);
+        const QString text = QStringLiteral("parola ").repeated(150000);
+        tab.newRxMessage(text);
+        QCOMPARE(bubbles(tab), 1);
+        QCOMPARE(textOf(tab, 0), text.left(wdgChatMsg::ShownChars) + QChar(0x2026));
+        const QString path = m_home.filePath(QStringLiteral("long.txt"));
+        ZMessageBoxes::setFileHandler([&](const ZMessageBoxes::FileRequest &) { return path; });
+        child<QPushButton>(tab, "btSaveHistory")->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).endsWith(QLatin1Char('\n') + text + QLatin1Char('\n')));
+    }
+
+    // Messages that come in a burst to a window not in use sound once a
+    // second at most.
+    void burstSoundsOnceASecond()
+    {
+        wdgChatTab tab(QStringLiteral("206"), QString(), nullptr);
+        tab.close();
+        for (int i = 0; i < 10; ++i) {
+            tab.newRxMessage(QStringLiteral("uno"));
+            m_now += 99;
+        }
+        QCOMPARE(m_sounds.size(), 1);
+        m_now += 10;
+        tab.newRxMessage(QStringLiteral("dopo un secondo"));
+        QCOMPARE(m_sounds.size(), 2);
+    }
+
     void ownMessagesGoToTheServerAndMerge()
     {
         QVERIFY(startCti());

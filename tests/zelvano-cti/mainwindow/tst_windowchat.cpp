@@ -8,6 +8,7 @@
 #include "callstestfixture.h"
 #include "zpguitestaccess.h"
 
+#include "calls/wdgchatmsg.h"
 #include "calls/zsoundplayer.h"
 
 #include <QAction>
@@ -60,6 +61,7 @@ private slots:
     void senderThatIsNoNumber();
     void messageToTheWindowInUse();
     void escapedMessageShowsItsText();
+    void burstAndLongMessageFromTheServer();
     void ownMessagesReachTheServer();
     void chatEntryOpensTheExtensionsWindow_data();
     void chatEntryOpensTheExtensionsWindow();
@@ -210,6 +212,39 @@ void TestWindowChat::messageToTheWindowInUse()
 
 // The server escapes a message's text as XML; the window shows the text the
 // sender wrote, decoded once.
+// 300 messages from one sender in one go, then one of 100,000 characters:
+// the window shows them all in bubbles of a bounded text, the long one cut
+// behind an ellipsis, and sounds once.
+void TestWindowChat::burstAndLongMessageFromTheServer()
+{
+    QByteArray burst;
+    QStringList sent;
+    for (int i = 0; i < 300; ++i) {
+        sent << QStringLiteral("messaggio numero %1").arg(i);
+        burst += ScriptedCtiServer::message(newMessage(QStringLiteral("204"), sent.last()));
+    }
+    const QString text = QStringLiteral("lungo ").repeated(100000 / 6);
+    burst += ScriptedCtiServer::message(newMessage(QStringLiteral("204"), text));
+    QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
+    m_w->server->send(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 301, 10000);
+    wdgChatTab *chat = access().chats().value(204);
+    QVERIFY(chat);
+    const QStringList bubbles = bubbleTexts(chat);
+    QVERIFY(bubbles.size() > 2);
+    QStringList shown;
+    for (const QString &bubble : bubbles) {
+        QVERIFY(bubble.size() <= wdgChatMsg::ShownChars + 1);
+        shown << bubble.split(QLatin1Char('\n'));
+    }
+    QCOMPARE(shown.mid(0, 300), sent);
+    // The long one joins the last bubble, whose text ends cut.
+    QCOMPARE(shown.size(), 301);
+    QVERIFY(shown.last().endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(shown.last().chopped(1)));
+    QCOMPARE(m_sounds.size(), 1);
+}
+
 void TestWindowChat::escapedMessageShowsItsText()
 {
     wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("Rossi &amp; Figli &lt;srl&gt; &amp;lt; R&D"));

@@ -90,6 +90,7 @@ private slots:
     void sizeAndPlaceKeptAcrossQuits();
     void placeOffEveryScreenComesBack_data();
     void placeOffEveryScreenComesBack();
+    void longChatMessageNoticeShowsItsStart();
     void withoutTrayCloseMinimises();
 
 private:
@@ -438,6 +439,24 @@ void TestZPGuiTray::placeOffEveryScreenComesBack()
     const int centre = area.left() + (area.width() - 600) / 2;
     QTRY_VERIFY(qAbs(m_display->frameOf(m_gui->winId()).client.x() - centre) <= 1);
     QVERIFY(area.contains(m_display->frameOf(m_gui->winId()).frame));
+}
+
+// The tray notice of a chat message shows its start; the chat window has it
+// whole. (A notice of a megabyte held the window while the balloon laid it
+// out.)
+void TestZPGuiTray::longChatMessageNoticeShowsItsStart()
+{
+    QVERIFY(startLoggedIn());
+    const QString text = QStringLiteral("parola ").repeated(2000);
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<NewMessage><From>204</From><Message>%1</Message></NewMessage>").arg(text)));
+    QTRY_VERIFY(balloonTexts().value(1).startsWith(QLatin1String("Messaggio ricevuto da 204:\n")));
+    const QString notice = balloonTexts().value(1);
+    QVERIFY2(notice.size() < 300, qPrintable(QString::number(notice.size())));
+    QVERIFY(notice.endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(notice.mid(notice.indexOf(QLatin1Char('\n')) + 1).chopped(1)));
+    // The next tests start without a balloon on the screen.
+    topLevel("QBalloonTip")->hide();
 }
 
 void TestZPGuiTray::withoutTrayCloseMinimises()
