@@ -217,6 +217,13 @@ void TestWindowChat::messageToTheWindowInUse()
 // behind an ellipsis, and sounds once.
 void TestWindowChat::burstAndLongMessageFromTheServer()
 {
+    // All within one second and one minute, however long a slow build takes
+    // to handle the burst.
+    wdgChatTab::setClock([] { return qint64(5000000); });
+    struct ClockBack
+    {
+        ~ClockBack() { wdgChatTab::setClock({}); }
+    } clockBack;
     QByteArray burst;
     QStringList sent;
     for (int i = 0; i < 300; ++i) {
