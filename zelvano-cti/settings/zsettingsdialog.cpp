@@ -1,11 +1,14 @@
 #include "settings/zsettingsdialog.h"
 
 #include <QAbstractSocket>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyle>
 
@@ -125,7 +128,44 @@ int ZSettingsDialog::exec()
     // A language change puts Qt's standard texts ("OK") back on the
     // button box after the dialog labelled it: label it again.
     labelButtonsAndTips();
+    fitToScreen();
     return QDialog::exec();
+}
+
+void ZSettingsDialog::fitToScreen()
+{
+    // The whole main page needs about 800 pixels of height: on a lower
+    // screen (a 1366 x 768 laptop) the dialog went past the screen's edge
+    // with Salva and Annulla. It opens as large as its pages want, as far
+    // as the screen it opens on allows, and the main page scrolls.
+    const QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *screen = anchor ? anchor->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The page's scroll area hears nothing of changes inside the page (a
+    // label given its lines, texts of another language): the size hints
+    // kept of it and of the tabs around it are dropped first.
+    m_ui->mainTabScroll->updateGeometry();
+    m_ui->tabZctiSettings->updateGeometry();
+    const QList<QLayout *> layouts = findChildren<QLayout *>();
+    for (QLayout *each : layouts)
+        each->invalidate();
+    // The window manager's frame is only known once the dialog was shown.
+    const int frameHeight = frameGeometry().height() > height()
+        ? frameGeometry().height() - height()
+        : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int frameWidth = frameGeometry().width() - width();
+    QSize wanted = sizeHint().expandedTo(minimumSize());
+    if (wanted.height() > area.height() - frameHeight) {
+        wanted.setHeight(area.height() - frameHeight);
+        // Room for the page's scroll bar beside the fields.
+        wanted.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    }
+    wanted.setWidth(qMin(wanted.width(), area.width() - frameWidth));
+    resize(wanted.expandedTo(minimumSizeHint()));
 }
 
 void ZSettingsDialog::reject()

@@ -186,6 +186,7 @@ private:
     };
 
     void labelButtonsAndTips();
+    void fitToScreen();
     void readSettings();
     void readZctiFile();
     void runFirstRun();

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
@@ -88,6 +90,8 @@ private slots:
     void cancelRestoresForm();
     void escapeCancelsToo();
     void execTakesFormAsStored();
+    void dialogFitsTheScreen_data();
+    void dialogFitsTheScreen();
     void showPassword();
     void applicationMode_data();
     void applicationMode();
@@ -446,6 +450,68 @@ void TestSettingsDialog::execTakesFormAsStored()
     QCOMPARE(d.exec(), int(QDialog::Accepted));
     QVERIFY(boxes.asked().isEmpty());
     QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("user=mario\n"));
+}
+
+void TestSettingsDialog::dialogFitsTheScreen_data()
+{
+    QTest::addColumn<bool>("firstRun");
+    QTest::newRow("opened from the menu") << false;
+    QTest::newRow("first run") << true;
+}
+
+// The main page needs more height than a low screen has (the offscreen
+// screen is 800 x 600; a 1366 x 768 laptop showed the same): the dialog
+// stays on the screen with Salva and Annulla, and the page scrolls to its
+// last field. The dialog used to be as high as the whole page, its buttons
+// below the screen's edge.
+void TestSettingsDialog::dialogFitsTheScreen()
+{
+    QFETCH(bool, firstRun);
+    SettingsTestHome home;
+    if (!firstRun)
+        home.writeZcti(kZcti);
+    ScriptedMessageBoxes boxes;
+    bool seen = false;
+    QRect area;
+    QRect frame;
+    QRect save;
+    QRect cancel;
+    QRect lastField;
+    const auto globalRect = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        seen = true;
+        area = d->screen()->availableGeometry();
+        frame = d->frameGeometry();
+        auto *buttons = d->findChild<QDialogButtonBox *>();
+        save = globalRect(buttons->button(QDialogButtonBox::Ok));
+        cancel = globalRect(buttons->button(QDialogButtonBox::Cancel));
+        QWidget *last = child<QCheckBox>(*d, "chkShowPass");
+        for (QWidget *w = last->parentWidget(); w; w = w->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) {
+                scroll->ensureWidgetVisible(last);
+                break;
+            }
+        }
+        // Whole: not clipped by the page around it.
+        if (last->visibleRegion() == QRegion(last->rect()))
+            lastField = globalRect(last);
+        clickCancel(*d);
+    });
+    ZSettingsDialog d{QString(), QString(), QString()};
+    if (!firstRun)
+        d.exec();
+
+    QVERIFY(seen);
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("dialog %1,%2 %3x%4 on a screen of %5x%6")
+                                                  .arg(frame.x()).arg(frame.y()).arg(frame.width())
+                                                  .arg(frame.height()).arg(area.width()).arg(area.height())));
+    QVERIFY(area.contains(save));
+    QVERIFY(area.contains(cancel));
+    QVERIFY(!lastField.isEmpty());
+    QVERIFY(area.contains(lastField));
 }
 
 void TestSettingsDialog::showPassword()
