@@ -221,6 +221,10 @@ void ZPGui::resetExtensionsTables(CustomTreeView *view)
     header->resizeSection(1, 25);
     header->resizeSection(ExtensionRows::FavouriteColumn, qMax(10, header->sectionSizeHint(ExtensionRows::FavouriteColumn)));
     view->setColumnHidden(ExtensionRows::UnitColumn, true);
+    // No phone states without a phone: the column is hidden from the first
+    // layout on, not only once a list has come (its empty "T" title stood
+    // there until the login and then went).
+    view->setColumnHidden(ExtensionRows::StateColumn, m_clientMode == CtiOnly);
     view->setItemDelegate(view->objectName() == QLatin1String("tvFavourites") ? m_favouritesDelegate : m_extenDelegate);
     view->collapseAll();
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -316,8 +320,6 @@ void ZPGui::onExtensionRowsReady(ExtensionRowsBuilder::Batch *batch)
         m_ctiLib->getExtenStatus();
     if (m_supervisorPanel)
         m_supervisorPanel->setExtensionsMap(&m_extensionsMap);
-    tvExtensions->setColumnHidden(ExtensionRows::StateColumn, m_clientMode == CtiOnly);
-    tvFavourites->setColumnHidden(ExtensionRows::StateColumn, m_clientMode == CtiOnly);
     if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3) && m_supervisorPanel)
         m_supervisorPanel->refreshQueueStats();
 }

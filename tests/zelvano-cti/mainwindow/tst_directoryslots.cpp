@@ -10,6 +10,7 @@
 #include "directory/contactdetails.h"
 #include "directory/customsearchlineedit.h"
 #include "directory/customtreeview.h"
+#include "directory/extensionrows.h"
 #include "settings/zsettingsdialog.h"
 
 #include <QHeaderView>
@@ -73,6 +74,8 @@ private slots:
     void picture();
     void columnsTakeTheRoomAndKeepTheirWidths_data();
     void columnsTakeTheRoomAndKeepTheirWidths();
+    void phoneStateColumnOnlyWithAPhone_data();
+    void phoneStateColumnOnlyWithAPhone();
 
 private:
     // A logged-in window with the recorded extension list installed.
@@ -769,6 +772,35 @@ void TestDirectorySlots::picture()
     contacts->expand(contacts->model()->index(0, 0));
     QTest::qWait(300);
     QVERIFY(w.gui->grab().save(dir + QStringLiteral("/mainwindow-contacts.png")));
+}
+
+void TestDirectorySlots::phoneStateColumnOnlyWithAPhone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("CTI only") << 0 << false;
+    QTest::newRow("desk phone") << 1 << true;
+}
+
+// The phone's state ("T") has a column only where there is a phone, and the
+// same before the first list as after it: in CTI-only mode its empty
+// column stood in the headers until the list came, then went.
+void TestDirectorySlots::phoneStateColumnOnlyWithAPhone()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, shown);
+    LoggedInWindow w;
+    QVERIFY(w.start(mode));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *extensions = a.widget<QTreeView>("tvExtensions");
+    auto *favourites = a.widget<QTreeView>("tvFavourites");
+    QCOMPARE(extensions->isColumnHidden(ExtensionRows::StateColumn), !shown);
+    QCOMPARE(favourites->isColumnHidden(ExtensionRows::StateColumn), !shown);
+
+    w.send(fixture("extenlist.xml"));
+    QTRY_COMPARE(a.extensions()->rowCount(), 3);
+    QCOMPARE(extensions->isColumnHidden(ExtensionRows::StateColumn), !shown);
+    QCOMPARE(favourites->isColumnHidden(ExtensionRows::StateColumn), !shown);
 }
 
 void TestDirectorySlots::columnsTakeTheRoomAndKeepTheirWidths_data()
