@@ -78,6 +78,24 @@ int idOf(const QList<ZAudioDevice *> &devices, const QString &longName)
     return -1;
 }
 
+// Where a steady tone starts in what was heard: the first sample above half
+// the loudest one.
+struct HeardTone
+{
+    double peak = 0;
+    size_t first = 0;
+};
+
+HeardTone findTone(const std::vector<int> &heard)
+{
+    HeardTone tone;
+    for (const int sample : heard)
+        tone.peak = std::max(tone.peak, double(std::abs(sample)));
+    while (tone.first < heard.size() && std::abs(heard[tone.first]) < tone.peak / 2)
+        ++tone.first;
+    return tone;
+}
+
 } // namespace
 
 class TestZPEngineDevices : public SoftphoneCase
@@ -279,7 +297,10 @@ void TestZPEngineDevices::unknownDeviceOnALaterRunKeepsThePreviousOne()
 // baresip, which keeps what it decodes: the tone arrives whole, without a
 // dropped sample or a silent packet. (The tone's source hands its audio over
 // two seconds at a time, and its first block fills the capture ring far
-// above its usual level.)
+// above its usual level.) The call lasts until baresip has heard the part
+// checked: on a loaded machine the engine's sending falls behind the clock
+// for a while (a packet due during a stall is sent later, not twice), so a
+// fixed time says nothing about how much has been heard.
 void TestZPEngineDevices::microphoneToneReachesTheFarEndWhole()
 {
     ToneMicrophone tone;
@@ -289,36 +310,40 @@ void TestZPEngineDevices::microphoneToneReachesTheFarEndWhole()
     m_bed->recordWhatBaresipHears(false);
     const int line = establishedCallFromBaresip();
     QVERIFY2(line >= 0, qPrintable(reason()));
-    QTest::qWait(2000);
+
+    // From the first packet of tone on, for a second and a half: the
+    // source's next block is due about two seconds after the first.
+    int rate = 0;
+    std::vector<int> heard;
+    HeardTone found;
+    size_t packet = 0;
+    size_t from = 0;
+    size_t to = 0;
+    const auto checkedPartHeard = [&]() {
+        heard = wavSamples(m_bed->baresipHeardFile(), &rate);
+        if (rate <= 0 || heard.empty())
+            return false;
+        found = findTone(heard);
+        packet = size_t(rate / 50);
+        from = found.first + packet;
+        to = from + size_t(rate) * 3 / 2;
+        return found.peak > 3000 && to + 1 < heard.size();
+    };
+    const bool whole = QTest::qWaitFor(checkedPartHeard, 15000);
     m_engine->hangupAudioCall(line);
     QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
     m_bed->stopBaresip();
+    QVERIFY2(whole, qPrintable(QStringLiteral("%1 samples of %2 Hz, peak %3, tone from %4")
+                                   .arg(heard.size()).arg(rate).arg(found.peak).arg(found.first)));
 
-    int rate = 0;
-    const std::vector<int> heard = wavSamples(m_bed->baresipHeardFile(), &rate);
-    QVERIFY2(rate > 0 && !heard.empty(), qPrintable(m_bed->baresipHeardFile()));
-    double peak = 0;
-    for (const int sample : heard)
-        peak = std::max(peak, double(std::abs(sample)));
-    QVERIFY2(peak > 3000, qPrintable(QString::number(peak)));
-    size_t first = 0;
-    while (first < heard.size() && std::abs(heard[first]) < peak / 2)
-        ++first;
-    // From the first packet of tone on, for a second and a half: the
-    // source's next block is due about two seconds after the first.
-    const size_t packet = size_t(rate / 50);
-    const size_t from = first + packet;
-    const size_t to = from + size_t(rate) * 3 / 2;
-    QVERIFY2(to + 1 < heard.size(), qPrintable(QStringLiteral("%1 samples of %2 Hz, tone from %3")
-                                                    .arg(heard.size()).arg(rate).arg(first)));
     // A steady sine obeys x[n-1] + x[n+1] = 2 cos(w) x[n] (G.711 adds a few
     // per cent of noise); a dropped sample or a silent packet breaks it.
     const double twoCos = 2 * std::cos(2 * M_PI * 1000 / rate);
     QStringList breaks;
     for (size_t i = from; i < to; ++i) {
         const double residual = heard[i - 1] + heard[i + 1] - twoCos * heard[i];
-        if (std::fabs(residual) > peak * 0.2)
-            breaks << QString::number(double(i - first) / rate, 'f', 4);
+        if (std::fabs(residual) > found.peak * 0.2)
+            breaks << QString::number(double(i - found.first) / rate, 'f', 4);
     }
     QVERIFY2(breaks.isEmpty(), qPrintable(QStringLiteral("breaks at (s after the first tone): ")
                                           + breaks.mid(0, 20).join(' ')));
