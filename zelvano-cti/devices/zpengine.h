@@ -189,7 +189,15 @@ private:
     void stopSpeakerTones();
     bool connectHeadsetSink();
     void dropHeadsetSink();
-    void chooseDevices();
+    // Which devices the settings file names; the others are left to the
+    // system's defaults without a notice.
+    struct NamedDevices
+    {
+        bool mic = false;
+        bool speaker = false;
+        bool ring = false;
+    };
+    NamedDevices chooseDevices();
     // The live audio paths and the devices they were on when a device
     // change began.
     struct LivePaths

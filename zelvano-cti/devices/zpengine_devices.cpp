@@ -135,14 +135,17 @@ bool ZPEngine::setupDevices()
         m_outputDevices.append(device);
     }
 
-    chooseDevices();
+    // A device the settings name but the system lacks is told as it gives way
+    // to the default; one nobody named (a new user's settings) simply is the
+    // default.
+    const NamedDevices named = chooseDevices();
 
     if (m_micDeviceId < 0) {
         m_micDeviceId = m_engine->getDefaultAudioInputDevice();
         if (m_micDeviceId < 0) {
             log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Input device NOT FOUND" << RVNL::EndLine;
             emit sigError(3, micMissingText());
-        } else {
+        } else if (named.mic) {
             emit sigNotify(tr("Il device audio per il microfono indicato nelle impostazioni non ha risposto "
                               "correttamente.\nVerrà utilizzato il microfono di default del sistema operativo."));
         }
@@ -155,8 +158,9 @@ bool ZPEngine::setupDevices()
             emit sigError(3, speakerMissingText());
             return false;
         }
-        emit sigNotify(tr("Il device audio per l'ascolto indicato nelle impostazioni non ha risposto "
-                          "correttamente.\nVerrà utilizzato il device audio di default del sistema operativo."));
+        if (named.speaker)
+            emit sigNotify(tr("Il device audio per l'ascolto indicato nelle impostazioni non ha risposto "
+                              "correttamente.\nVerrà utilizzato il device audio di default del sistema operativo."));
     }
     if (m_ringDeviceId < 0) {
         m_ringDeviceId = m_engine->getDefaultAudioOutputDevice();
@@ -168,8 +172,9 @@ bool ZPEngine::setupDevices()
                                 "Contattare l'amministratore di sistema per correggere il problema."));
             return false;
         }
-        emit sigNotify(tr("Il device audio per la suoneria indicato nelle impostazioni non ha risposto "
-                          "correttamente.\nVerrà utilizzato il device audio di default del sistema operativo."));
+        if (named.ring)
+            emit sigNotify(tr("Il device audio per la suoneria indicato nelle impostazioni non ha risposto "
+                              "correttamente.\nVerrà utilizzato il device audio di default del sistema operativo."));
     }
 
     applyUserLevels();
@@ -249,13 +254,15 @@ void ZPEngine::dropHeadsetSink()
     m_headsetKit = nullptr;
 }
 
-void ZPEngine::chooseDevices()
+ZPEngine::NamedDevices ZPEngine::chooseDevices()
 {
+    NamedDevices named;
     const CaseInsensitiveIni ini(m_engineIniPath);
     const QString headsetName = m_headsetKit ? QString::fromStdString(m_headsetKit->deviceName()) : QString();
     const bool headset = m_headsetSink && m_headsetKit && !headsetName.isEmpty();
 
     const QString mic = ini.text(QStringLiteral("MULTIMEDIA/MicDevice"));
+    named.mic = !mic.isEmpty();
     for (const ZAudioDevice *device : qAsConst(m_inputDevices)) {
         if (device->getLongName() != mic)
             continue;
@@ -272,6 +279,7 @@ void ZPEngine::chooseDevices()
     }
 
     const QString speaker = ini.text(QStringLiteral("MULTIMEDIA/SpkDevice"));
+    named.speaker = !speaker.isEmpty();
     for (const ZAudioDevice *device : qAsConst(m_outputDevices)) {
         if (device->getLongName() != speaker)
             continue;
@@ -289,6 +297,7 @@ void ZPEngine::chooseDevices()
     }
 
     const QString ring = ini.text(QStringLiteral("MULTIMEDIA/RingDevice"));
+    named.ring = !ring.isEmpty();
     qCDebug(DebugTraces::devices) << "Ring device setting:" << ring;
     for (const ZAudioDevice *device : qAsConst(m_outputDevices)) {
         if (device->getLongName() == ring) {
@@ -296,6 +305,7 @@ void ZPEngine::chooseDevices()
             break;
         }
     }
+    return named;
 }
 
 ZPEngine::LivePaths ZPEngine::livePaths() const
