@@ -91,6 +91,11 @@ void wdgBalloonMessage::enableCallButtons()
     lblTransferCall->setEnabled(true);
 }
 
+void wdgBalloonMessage::keepRinging()
+{
+    lblStartAudioCall->setEnabled(true);
+}
+
 void wdgBalloonMessage::setMsgtext(const QString &msg)
 {
     // The balloon has a fixed size: a line too long for it (a long caller
@@ -149,7 +154,10 @@ void wdgBalloonMessage::onAnswerAudioCallSelected()
 {
     lblStartAudioCall->setEnabled(false);
     emit sigAnswerAudioCallSelected(m_lineId, m_numToCall);
-    startHideAnimation();
+    // A call that keeps ringing (the user kept the current call) keeps its
+    // balloon: the receiver gave the answer button back.
+    if (!lblStartAudioCall->isEnabled())
+        startHideAnimation();
 }
 
 void wdgBalloonMessage::onStartAudioCallSelected()

@@ -25,6 +25,9 @@ public:
 
     // Lets a desk phone with its API answer a ringing call from here.
     void enableCallButtons();
+    // The answer did not take the call (the current call was kept, or the
+    // engine refused it): the balloon stays, its answer usable again.
+    void keepRinging();
 
 public slots:
     void startShowAnimation();

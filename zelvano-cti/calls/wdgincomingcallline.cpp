@@ -131,6 +131,12 @@ void wdgIncomingCallLine::answerCall()
     emit sigAnswerIncomingCall(m_lineId, m_callerNum);
 }
 
+void wdgIncomingCallLine::keepRinging()
+{
+    if (m_mode == 2 && btnRefuseCall->isEnabled())
+        btnAnswerCall->setEnabled(true);
+}
+
 void wdgIncomingCallLine::refuseCall()
 {
     if (m_mode == 2) {

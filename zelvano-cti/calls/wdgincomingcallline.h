@@ -33,6 +33,10 @@ public:
 
     // Adapts the buttons to the modes other than the softphone.
     void setZctiMode(bool phoneApiAvailable);
+    // The answer did not take the call (the current call was kept, or the
+    // engine refused it): it keeps ringing, and in softphone mode its answer
+    // button, disabled by the click, can be used again.
+    void keepRinging();
 
 public slots:
     void blinkWidget();

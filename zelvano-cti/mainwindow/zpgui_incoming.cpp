@@ -244,11 +244,24 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call - Function Sender: ")
                            + (sender() ? sender()->objectName() : QString()));
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Answer Incoming call on line ") + QString::number(lineId));
-    if (confirmHoldForNewCall() != 0)
+    // Not answered (the user keeps the current call, or the engine refuses):
+    // the call keeps ringing with its answer buttons usable.
+    const auto keepRinging = [this, lineId] {
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId))
+            ringing->keepRinging();
+        ZTracedLocker locker(m_muxBaloonMsgMap, Q_FUNC_INFO);
+        if (wdgBalloonMessage *balloon = m_balloonMap.value(lineId))
+            balloon->keepRinging();
+    };
+    if (confirmHoldForNewCall() != 0) {
+        keepRinging();
         return;
+    }
     if (m_clientMode == Softphone && m_engine) {
-        if (m_engine->answerAudioCall(int(lineId)) < 0)
+        if (m_engine->answerAudioCall(int(lineId)) < 0) {
+            keepRinging();
             return;
+        }
     } else if (m_clientMode == DeskPhone && m_phoneApi) {
         m_phoneApi->answerCall(lineId);
     }

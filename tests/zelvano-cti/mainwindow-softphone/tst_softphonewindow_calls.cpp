@@ -30,6 +30,8 @@ private slots:
     void newCallAsksWhileAHandedOverLineWaits();
     void attendedTransferBridgedByThePbx();
     void secondCallRingsOnItsOwnLine();
+    void noToTheHoldQuestionKeepsTheCallAnswerable_data();
+    void noToTheHoldQuestionKeepsTheCallAnswerable();
     void forwardedWhileRinging();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
@@ -398,6 +400,52 @@ void TestSoftphoneWindowCalls::secondCallRingsOnItsOwnLine()
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().held().isEmpty());
     QVERIFY(m_window.access().heldOrder().isEmpty());
+}
+
+// The hold question answered No, from the ringing line or from its balloon:
+// the second call keeps ringing with both answers usable (they stayed
+// disabled, and the balloon went), and once the first call has ended it is
+// answered without a question.
+void TestSoftphoneWindowCalls::noToTheHoldQuestionKeepsTheCallAnswerable_data()
+{
+    QTest::addColumn<bool>("fromBalloon");
+    QTest::newRow("ringing line") << false;
+    QTest::newRow("balloon") << true;
+}
+
+void TestSoftphoneWindowCalls::noToTheHoldQuestionKeepsTheCallAnswerable()
+{
+    QFETCH(bool, fromBalloon);
+    const qulonglong first = establishedCall();
+    QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong second = m_window.access().ringing().firstKey();
+    auto *lineAnswer = m_window.access().ringing().value(second)->findChild<QPushButton *>(QStringLiteral("btnAnswerCall"));
+    wdgBalloonMessage *balloon = m_window.access().balloons().value(second);
+    QVERIFY(lineAnswer && balloon);
+    auto *balloonAnswer = balloon->findChild<QPushButton *>(QStringLiteral("lblStartAudioCall"));
+
+    for (int time = 0; time < 2; ++time) {
+        m_window.env->boxes.answer(QMessageBox::No);
+        (fromBalloon ? balloonAnswer : lineAnswer)->click();
+        QCOMPARE(m_window.env->boxes.asked().size(), time + 1);
+        QCOMPARE(m_window.access().ringing().keys(), QList<qulonglong>{second});
+        QVERIFY(lineAnswer->isEnabled());
+        QVERIFY(m_window.access().balloons().value(second) == balloon);
+        QVERIFY(balloon->isVisible());
+        QVERIFY(balloonAnswer->isEnabled());
+        QCOMPARE(m_window.access().activeLineId(), first);
+        QVERIFY(!m_window.access().held().contains(first));
+    }
+
+    m_window.gui->hangupCall(first);
+    QVERIFY2(m_window.answer(second), qPrintable(m_window.reason()));
+    QCOMPARE(m_window.env->boxes.asked().size(), 2);
+    m_window.gui->hangupCall(second);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
 }
 
 // SIPp calls the engine directly and expects the redirection that the
