@@ -480,6 +480,11 @@ void ZPGui::resetCallFlags()
 void ZPGui::closeWdgActiveLine(qulonglong lineId)
 {
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Line to be closed: ") + QString::number(lineId));
+    // A line that is gone has nobody's attention: End and the transfer
+    // keys would act on its id, which the engine may give a new call (a
+    // ringing one was refused with 480 by End).
+    if (lineId == m_activeLineId)
+        m_activeLineId = NoLineId;
     if (lineId == m_attendedHeldLine)
         m_attendedHeldLine = NoLineId;
     if (lineId == m_blindTransferLine)

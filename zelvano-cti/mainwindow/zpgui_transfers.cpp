@@ -278,7 +278,8 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
     if (m_clientMode == Softphone && m_engine) {
         if (m_attendedHeldLine != NoLineId && m_activeLinesMap.value(m_attendedHeldLine)) {
             const qulonglong heldLine = m_attendedHeldLine;
-            if (heldLine != m_activeLineId)
+            // The consultation call, unless it has ended already.
+            if (heldLine != m_activeLineId && m_activeLinesMap.value(m_activeLineId))
                 hangupCall(m_activeLineId);
             m_engine->holdCall(int(heldLine), true);
             if (wdgActiveLine *held = m_activeLinesMap.value(heldLine))

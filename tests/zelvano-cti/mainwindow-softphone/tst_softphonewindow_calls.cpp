@@ -32,6 +32,8 @@ private slots:
     void secondCallRingsOnItsOwnLine();
     void noToTheHoldQuestionKeepsTheCallAnswerable_data();
     void noToTheHoldQuestionKeepsTheCallAnswerable();
+    void endAfterTheActiveCallEndedLeavesTheOthers();
+    void transferCancelledAfterItsConsultationEnded();
     void forwardedWhileRinging();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
@@ -445,6 +447,86 @@ void TestSoftphoneWindowCalls::noToTheHoldQuestionKeepsTheCallAnswerable()
     QCOMPARE(m_window.env->boxes.asked().size(), 2);
     m_window.gui->hangupCall(second);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// Two calls up, one held: the active one is hung up. End then has no call
+// to act on: the held call stays, and a new call ringing on the line the
+// ended call had (the engine gives the lowest free line) keeps ringing.
+// End hung up the ended line's id: the engine refused that new call with
+// 480 while its ringing line and balloon stayed.
+void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
+{
+    const qulonglong held = establishedCall();
+    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong active = m_window.access().ringing().firstKey();
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    QVERIFY2(m_window.answer(active), qPrintable(m_window.reason()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(held), 10000);
+
+    QTest::mouseClick(m_window.access().activeLines().value(active)->findChild<QPushButton *>(QStringLiteral("btnHangup")),
+                      Qt::LeftButton);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    m_window.gui->hangupActiveCall();
+    QVERIFY(m_window.access().held().contains(held));
+    QVERIFY(m_window.access().engine()->engine()->getLineOnHoldStatus(int(held)) >= 0);
+
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong ringing = m_window.access().ringing().firstKey();
+    QCOMPARE(ringing, active);
+    m_window.gui->hangupActiveCall();
+    QVERIFY(m_window.access().ringing().contains(ringing));
+    QVERIFY(m_window.access().balloons().contains(ringing));
+    // Still ringing there too: refusing it now is what ends it.
+    m_window.gui->refuseIncomingCall(ringing, QString());
+    const QJsonObject closed = m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2);
+    QVERIFY2(!closed.isEmpty(), qPrintable(m_window.bed->diagnostics()));
+    QVERIFY2(closed.value(QStringLiteral("param")).toString().contains(QLatin1String("486")),
+             qPrintable(closed.value(QStringLiteral("param")).toString()));
+
+    m_window.gui->hangupCall(held);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 3).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// An attended transfer whose consultation call the target ends before it is
+// completed, then cancelled with Delete: the held call comes back, and no
+// hang-up goes to the engine for the consultation that is gone.
+void TestSoftphoneWindowCalls::transferCancelledAfterItsConsultationEnded()
+{
+    SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer_bye.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(target.start());
+    QVERIFY(target.waitListening(5000));
+    const qulonglong held = establishedCall();
+    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    wdgActiveLine *first = m_window.access().activeLines().value(held);
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(held)), 1, 10000);
+    QTest::keyClicks(m_window.access().widget<QLineEdit>("edtCallerNumber"), QStringLiteral("300"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    QCOMPARE(m_window.access().activeLines().size(), 2);
+    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLines().keys(), QList<qulonglong>{held}, 10000);
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+
+    const QByteArray logBefore = SettingsTestHome::read(m_window.env->home.folder() + QStringLiteral("/zphoneLog.txt"));
+    m_window.gui->requestCancelTransfer();
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(held)), 10000);
+    QCOMPARE(first->getCallStatus(), 1);
+    QVERIFY(!m_window.access().transferPending());
+    const QByteArray logAfter = SettingsTestHome::read(m_window.env->home.folder() + QStringLiteral("/zphoneLog.txt"));
+    QVERIFY2(!logAfter.mid(logBefore.size()).contains("Error occurred"), logAfter.mid(logBefore.size()).constData());
+
+    m_window.gui->hangupCall(held);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
