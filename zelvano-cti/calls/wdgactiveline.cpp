@@ -382,6 +382,10 @@ void wdgActiveLine::cancelTransfer()
 {
     emit sigCancelTransferRequested(m_lineId);
     setCallStatus(1);
+    // A blind transfer sent stopped the duration, the line being about to
+    // go; called off, the call goes on, and so does its duration.
+    if (m_callEstablished && !m_callTimer->isActive())
+        m_callTimer->start(1000);
 }
 
 void wdgActiveLine::updateAccessibilityDescription()

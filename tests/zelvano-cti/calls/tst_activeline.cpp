@@ -481,6 +481,35 @@ private slots:
         QVERIFY(!timer->isActive());
     }
 
+    // A blind transfer sent stops the duration (the line is to go); the
+    // transfer called off with the orange button, the call goes on and its
+    // duration with it. It stood still under "Ch. in corso".
+    void cancelledTransferRunsTheDurationAgain()
+    {
+        wdgActiveLine w(2, false, false, 0, -1);
+        w.setLineId(4);
+        auto *timer = child<QTimer>(w, "callTimer");
+        w.setCallStatus(1);
+        w.setCallEstablished(2, false);
+        w.setTransferInProgress(true, QStringLiteral("203"));
+        w.stopCallTimer();
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Trasferimento a 203 in corso"));
+
+        child<QPushButton>(w, "btnCancelTransfer")->click();
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->text(), QStringLiteral("Ch. in corso"));
+        QVERIFY(timer->isActive());
+        QSignalSpy duration(&w, &wdgActiveLine::sigRequesteCallDuration);
+        QVERIFY(fireTimer(timer));
+        QCOMPARE(duration.count(), 1);
+        QCOMPARE(duration.at(0).at(0).toInt(), 4);
+
+        // A call that never got through has no duration to run.
+        wdgActiveLine dialling(2, false, false, 0, -1);
+        dialling.setCallStatus(2);
+        child<QPushButton>(dialling, "btnCancelTransfer")->click();
+        QVERIFY(!child<QTimer>(dialling, "callTimer")->isActive());
+    }
+
     void peakLevelOnlyWhileEstablished()
     {
         wdgActiveLine w(2, false, false, 0, -1);
