@@ -267,6 +267,17 @@ void ZPGui::triggeraTransfer()
         if (consultation && held) {
             onJoinLinesRequested(consultationChannel, heldChannel);
             m_transferPending = false;
+        } else {
+            // The server joins the two calls by the channels it announced;
+            // without them nothing can be sent, and the user would wait for
+            // a transfer that never comes. Both calls stay as they are.
+            ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+                << "Attended transfer not completed: the server announced "
+                << (held ? "no consultation call" : consultation ? "no transferred call" : "neither call")
+                << RVNL::EndLine;
+            ZMessageBoxes::warning(this, m_title + tr(" - Errore"),
+                                   tr("Il trasferimento non può essere completato: ZelvanoPBX non ha segnalato "
+                                      "entrambe le chiamate. Riprovare tra poco, oppure annullare il trasferimento."));
         }
     }
     if (m_attendedHeldLine != m_activeLineId)

@@ -34,6 +34,8 @@ private slots:
     void noToTheHoldQuestionKeepsTheCallAnswerable();
     void endAfterTheActiveCallEndedLeavesTheOthers();
     void transferCancelledAfterItsConsultationEnded();
+    void transferNotCompletedWithoutTheServersCallsSaysWhy_data();
+    void transferNotCompletedWithoutTheServersCallsSaysWhy();
     void forwardedWhileRinging();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
@@ -525,6 +527,63 @@ void TestSoftphoneWindowCalls::transferCancelledAfterItsConsultationEnded()
     const QByteArray logAfter = SettingsTestHome::read(m_window.env->home.folder() + QStringLiteral("/zphoneLog.txt"));
     QVERIFY2(!logAfter.mid(logBefore.size()).contains("Error occurred"), logAfter.mid(logBefore.size()).constData());
 
+    m_window.gui->hangupCall(held);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// The consultation call is answered and the user completes the transfer,
+// but the server has not announced both calls: there are no channels to
+// join. The user is told why (nothing was sent and nothing told before),
+// and the transfer can still be cancelled.
+void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy_data()
+{
+    QTest::addColumn<bool>("firstAnnounced");
+    QTest::newRow("neither call announced") << false;
+    QTest::newRow("consultation not announced") << true;
+}
+
+void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy()
+{
+    QFETCH(bool, firstAnnounced);
+    SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(target.start());
+    QVERIFY(target.waitListening(5000));
+    const qulonglong held = establishedCall();
+    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    if (firstAnnounced) {
+        const int before = m_window.server->commands().size();
+        m_window.send(answeredHere(QStringLiteral("89.1")));
+        QVERIFY(m_window.server->waitForCommands(before + 1));
+    }
+    ZPEngine *engine = m_window.access().engine();
+    QTest::mouseClick(m_window.access().activeLines().value(held)->findChild<QPushButton *>(QStringLiteral("btnTransfer")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(held)), 1, 10000);
+    QTest::keyClicks(m_window.access().widget<QLineEdit>("edtCallerNumber"), QStringLiteral("300"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    QList<qulonglong> lines = m_window.access().activeLines().keys();
+    lines.removeOne(held);
+    QCOMPARE(lines.size(), 1);
+    wdgActiveLine *consultation = m_window.access().activeLines().value(lines.first());
+    QTRY_COMPARE_WITH_TIMEOUT(consultation->getCallStatus(), 1, 10000);
+
+    const int before = m_window.server->commands().size();
+    QTest::mouseClick(consultation->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
+    QTRY_COMPARE(m_window.env->boxes.asked().size(), 1);
+    const ZMessageBoxes::Request told = m_window.env->boxes.asked().first();
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    QCOMPARE(told.title, QStringLiteral("ZelvanoCTI - Errore"));
+    QCOMPARE(told.text, QStringLiteral("Il trasferimento non può essere completato: ZelvanoPBX non ha segnalato "
+                                       "entrambe le chiamate. Riprovare tra poco, oppure annullare il trasferimento."));
+    QTest::qWait(50);
+    QCOMPARE(m_window.server->commands().size(), before);
+    QVERIFY(m_window.access().transferPending());
+    QCOMPARE(m_window.access().activeLines().size(), 2);
+
+    m_window.gui->requestCancelTransfer();
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(held)), 10000);
+    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
     m_window.gui->hangupCall(held);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));

@@ -580,6 +580,10 @@ Check that it is switched on and connected to the network.</translation>
         <translation> - Error</translation>
     </message>
     <message>
+        <source>Il trasferimento non può essere completato: ZelvanoPBX non ha segnalato entrambe le chiamate. Riprovare tra poco, oppure annullare il trasferimento.</source>
+        <translation>The transfer cannot be completed: ZelvanoPBX has not reported both calls. Try again shortly, or cancel the transfer.</translation>
+    </message>
+    <message>
         <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
         <translation>The field with the number to forward the call to cannot be empty.</translation>
     </message>

@@ -580,6 +580,10 @@ Compruebe que esté encendido y conectado a la red.</translation>
         <translation> - Error</translation>
     </message>
     <message>
+        <source>Il trasferimento non può essere completato: ZelvanoPBX non ha segnalato entrambe le chiamate. Riprovare tra poco, oppure annullare il trasferimento.</source>
+        <translation>La transferencia no se puede completar: ZelvanoPBX no ha señalado ambas llamadas. Inténtelo de nuevo en un momento o cancele la transferencia.</translation>
+    </message>
+    <message>
         <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
         <translation>El campo con el número al que desviar la llamada no puede estar vacío.</translation>
     </message>
