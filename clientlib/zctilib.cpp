@@ -123,6 +123,10 @@ void ZCtiLib::disconnectFromZelvano()
     sendCmd(QStringLiteral("<Logoff/>"));
     m_loggedOff = true;
     m_phoneAuthorized = false;
+    // Nothing more goes to the server after a log-off; the connection ends
+    // once the server has confirmed it (<LoggedOff>).
+    if (m_keepAliveTimer)
+        m_keepAliveTimer->stop();
 }
 
 void ZCtiLib::flushCommands(int timeoutMs)

@@ -135,6 +135,12 @@ void ZCtiLib::parseServerData(QString msg)
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<LoggedOff> - User " << m_userId << " loged off. Reason: " << reason << RVNL::EndLine;
         emit unloggedFromZelvano(reason);
         m_phoneAuthorized = false;
+        // The answer to our own log-off: the session is over, and so is the
+        // connection, at once, so that the next login makes a new one. (A
+        // log-off of the server's own keeps it: the next login may go over
+        // it.)
+        if (m_loggedOff && m_socket)
+            m_socket->disconnectFromHost();
     } else if (has("<ChannelStatus>")) {
         const QString channel = tagValue(msg, "<Channel>");
         const QString callerId = tagValue(msg, "<CallerID>");

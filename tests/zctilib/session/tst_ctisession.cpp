@@ -37,7 +37,8 @@ private slots:
     void refusedConnectionIsReported();
     void serverCloseStopsKeepAlive();
     void tlsCloseWithTcpOpenIsALoss();
-    void keepAliveGoesOnAfterLogOff();
+    void logOffEndsTheKeepAliveAndThenTheConnection();
+    void serversOwnLogOffKeepsTheConnection();
     void reconnectUsesNewSocketAndEmptyBuffer();
     void unansweredAttemptFailsAfterTheTimeout_data();
     void unansweredAttemptFailsAfterTheTimeout();
@@ -248,19 +249,55 @@ void TestCtiSession::tlsCloseWithTcpOpenIsALoss()
     QCOMPARE(m_server->envelopes().size(), 2);
 }
 
-void TestCtiSession::keepAliveGoesOnAfterLogOff()
+// The keep-alive runs while logged in; after the user's log-off nothing more
+// goes to the server (a keep-alive went out on the open connection every 30 s
+// after the window said "NON CONNESSO"), and the connection closes once the
+// server has confirmed the log-off.
+void TestCtiSession::logOffEndsTheKeepAliveAndThenTheConnection()
 {
     QVERIFY(login());
-    m_lib->disconnectFromZelvano();
-    QVERIFY(m_server->waitForCommands(2));
-    QCOMPARE(m_server->commands().at(1), QStringLiteral("<Logoff/>"));
-    QVERIFY(keepAliveTimer()->isActive());
-
     keepAliveTimer()->setInterval(50);
-    QVERIFY(m_server->waitForCommands(4));
-    QCOMPARE(m_server->commands().mid(2, 2), QStringList({"<KeepAlive/>", "<KeepAlive/>"}));
-    QVERIFY(m_lib->isConnected());
+    QVERIFY(m_server->waitForCommands(3));
+    QCOMPARE(m_server->commands().mid(1, 2), QStringList({"<KeepAlive/>", "<KeepAlive/>"}));
     QVERIFY(logText().contains(QStringLiteral("<KeepAlive> - SENDING KeepAlive Message.")));
+
+    QSignalSpy closed(m_server.data(), &ScriptedCtiServer::clientDisconnected);
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    m_lib->disconnectFromZelvano();
+    QTRY_COMPARE(m_server->commands().last(), QStringLiteral("<Logoff/>"));
+    const int sent = m_server->commands().size();
+    QVERIFY(!keepAliveTimer()->isActive());
+    QTest::qWait(200);
+    QCOMPARE(m_server->commands().size(), sent);
+    QVERIFY(m_lib->isConnected());
+    QCOMPARE(closed.count(), 0);
+
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>")));
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(unlogged.count(), 1);
+    QCOMPARE(unlogged.first().first().toString(), QStringLiteral("UserRequest"));
+    QTRY_VERIFY(!m_lib->isConnected());
+    QCOMPARE(m_server->commands().size(), sent);
+
+    // The next login goes over a new connection.
+    QVERIFY(login());
+    QCOMPARE(m_server->connectionCount(), 2);
+}
+
+// A log-off the server makes on its own (the user did not ask) keeps the
+// connection and its keep-alive: the next login may go over it.
+void TestCtiSession::serversOwnLogOffKeepsTheConnection()
+{
+    QVERIFY(login());
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>")));
+    QVERIFY(unlogged.wait(5000));
+    QTest::qWait(100);
+    QVERIFY(m_lib->isConnected());
+    QVERIFY(keepAliveTimer()->isActive());
+    keepAliveTimer()->setInterval(50);
+    QVERIFY(m_server->waitForCommands(2));
+    QCOMPARE(m_server->commands().at(1), QStringLiteral("<KeepAlive/>"));
 }
 
 void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()

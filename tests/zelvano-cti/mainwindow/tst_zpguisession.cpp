@@ -413,10 +413,18 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     ZPGuiTestAccess a = access();
 
     int before = m_server->commands().size();
+    const int connections = m_server->connectionCount();
+    QSignalSpy closed(m_server.get(), &ScriptedCtiServer::clientDisconnected);
     m_server->expect(Logoff, {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
     a.disconnectAction()->trigger();
     QVERIFY(m_server->waitForCommands(before + 1));
     QTRY_VERIFY(!a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    // Logged off, the window sends nothing more (a keep-alive went out every
+    // 30 s) and the connection closes once the server has the log-off.
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(m_server->commands().size(), before + 1);
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
     QVERIFY(!a.reconnectTimer()->isActive());
     QVERIFY(a.connectAction()->isEnabled());
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
@@ -433,6 +441,7 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     QVERIFY(a.ctiConnected());
     QVERIFY(!a.connectAction()->isEnabled());
     QVERIFY(m_server->mismatches().isEmpty());
+    QCOMPARE(m_server->connectionCount(), connections + 1);
     // Logged in again, the queue state is no longer "not available".
     QCOMPARE(a.widget<QLabel>("lblQueueStatus")->text(), QString());
 }
