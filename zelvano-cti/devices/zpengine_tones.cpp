@@ -24,7 +24,10 @@ bool ZPEngine::startRinging(int line)
 void ZPEngine::stopRinging()
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Stopping the ringing tone" << RVNL::EndLine;
-    m_engine->disconnectDevices(m_ringingToneId, m_ringDeviceId);
+    // The window stops the tones at every answer and end of a call, also
+    // when none plays: only a tone that plays is taken off its device.
+    if (m_ringingTone >= 0)
+        m_engine->disconnectDevices(m_ringingToneId, m_ringDeviceId);
     m_ringingTone = -1;
     m_alertingLines.clear();
 }
@@ -56,7 +59,8 @@ bool ZPEngine::startCallNotice(int line)
 
 void ZPEngine::stopCallNotice()
 {
-    m_engine->disconnectDevices(m_callNoticeToneId, m_speakerDeviceId);
+    if (m_callNoticePlaying)
+        m_engine->disconnectDevices(m_callNoticeToneId, m_speakerDeviceId);
     m_callNoticePlaying = false;
     m_alertingLines.clear();
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Stopped the call notice tone" << RVNL::EndLine;
@@ -81,6 +85,9 @@ bool ZPEngine::startRemoteRinging(int line)
 
 void ZPEngine::stopRemoteRinging()
 {
+    // A call answered with early media (183) but no 180 had no ring-back.
+    if (!m_remoteRingingPlaying)
+        return;
     const int result = m_engine->disconnectDevices(m_remoteRingingToneId, m_speakerDeviceId);
     m_remoteRingingPlaying = false;
     if (result < 0) {
@@ -105,6 +112,8 @@ bool ZPEngine::startBusyTone(int)
 
 void ZPEngine::stopBusyTone()
 {
+    if (!m_busyTonePlaying)
+        return;
     const int result = m_engine->disconnectDevices(m_busyToneId, m_speakerDeviceId);
     m_busyTonePlaying = false;
     if (result < 0) {
@@ -127,6 +136,9 @@ bool ZPEngine::startCongestionTone()
 
 void ZPEngine::stopCongestionTone()
 {
+    // The tone also ends by itself.
+    if (!m_congestionTonePlaying)
+        return;
     const int result = m_engine->disconnectDevices(m_congestionToneId, m_speakerDeviceId);
     m_congestionTonePlaying = false;
     if (result < 0)

@@ -53,8 +53,9 @@ QString SipAddressParser::parse(const QString &text, InternalLogger *logger)
         logLine(logger, InternalLogger::Critical, "Bad address: %s is not SIP protocol", address);
         return QString();
     }
+    // The program dials numbers and user@host targets without the scheme.
     if (!hasSipScheme(address)) {
-        logLine(logger, InternalLogger::Warning, "Address %s does not contain 'sip:': adding it manually", address);
+        logLine(logger, InternalLogger::Info, "Address %s does not contain 'sip:': adding it manually", address);
         address.prepend(QLatin1String("sip:"));
     }
 

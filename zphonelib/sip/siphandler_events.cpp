@@ -279,6 +279,23 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     case nua_i_register:
         handleIncomingRegister(line, status, phrase, nh, sip);
         break;
+    case nua_r_unregister:
+        if (status >= 300)
+            log(100, "SIP Unregistration for account %d failed (%d)", accountIndex, status);
+        else if (status >= 200)
+            log(1000, "SIP Unregistration for account %d done", accountIndex);
+        break;
+    case nua_i_state:
+    case nua_r_bye:
+    case nua_i_notify:
+    case nua_r_notify:
+    case nua_r_set_params:
+        // The stack's own steps of every call and of the engine's settings:
+        // a call's state changes, the answers to its BYE, the progress of a
+        // transfer it asked for and the answer to its NOTIFY of one it was
+        // asked for. What the engine acts on comes as events of their own.
+        log(10000, "Nothing to do for this event");
+        break;
     default:
         log(100, "Unhandled event!");
         break;
@@ -413,12 +430,14 @@ void SipHandler::handleCallActive(int line)
     // A BYE has been sent: an answer to an earlier re-INVITE (a resume)
     // that comes in after it does not bring the ending call back.
     if (status == SipLinePool::LineClosing) {
-        log(100, "Call establishment ignored: line %d is closing", line);
+        log(1000, "Call establishment ignored: line %d is closing", line);
         return;
     }
     log(1000, "Call Started (nua_i_active)");
+    // The stack reports the call active again after each re-INVITE (hold,
+    // resume).
     if (status == SipLinePool::AudioCallInProgress) {
-        log(100, " Line %d status was already AudioCallInProgress!", line);
+        log(1000, " Line %d status was already AudioCallInProgress!", line);
         return;
     }
     log(1000, "Setting line %d status to AudioCallInProgress", line);

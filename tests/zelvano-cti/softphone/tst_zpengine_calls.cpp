@@ -39,6 +39,62 @@ private:
     qint64 m_from;
 };
 
+// What the engine wrote to its log at warning or critical level between the
+// object's making and the reading. The engine writes its log from a thread
+// of its own, once a second: a line of the engine's own (a request it
+// refuses) marks each end, and both wait for their mark.
+class EngineWarnings
+{
+public:
+    EngineWarnings(ORXQtEngine *engine, const QString &dir)
+        : m_engine(engine)
+        , m_path(dir + QStringLiteral("/orxlog-1.txt"))
+    {
+        m_from = mark(0);
+    }
+    QString lines() const
+    {
+        const qint64 to = m_from < 0 ? -1 : mark(m_from);
+        if (to < 0)
+            return QStringLiteral("no mark in the engine's log");
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_from))
+            return QStringLiteral("the engine's log cannot be read");
+        const QStringList all =
+            QString::fromUtf8(file.read(to - m_from)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return (all.filter(QStringLiteral("[WARNING]")) + all.filter(QStringLiteral("[CRITICAL]")))
+            .join(QLatin1Char('\n'));
+    }
+
+private:
+    // The end of the mark's line in the log, -1 when it did not come.
+    qint64 mark(qint64 from) const
+    {
+        static int marks = 0;
+        const int id = -1000 - ++marks;
+        m_engine->disconnectDevices(id, id);
+        const QByteArray text = QStringLiteral("Disconnecting input device %1 from output device %1\n").arg(id).toUtf8();
+        qint64 end = -1;
+        const bool found = QTest::qWaitFor(
+            [&]() {
+                QFile file(m_path);
+                if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
+                    return false;
+                const QByteArray tail = file.readAll();
+                const int at = tail.indexOf(text);
+                if (at >= 0)
+                    end = from + at + text.size();
+                return at >= 0;
+            },
+            5000);
+        return found ? end : -1;
+    }
+
+    ORXQtEngine *m_engine;
+    QString m_path;
+    qint64 m_from = -1;
+};
+
 } // namespace
 
 class TestZPEngineCalls : public SoftphoneCase
@@ -88,6 +144,7 @@ void TestZPEngineCalls::cleanup()
 
 void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()
 {
+    const EngineWarnings warnings(m_engine->engine(), m_bed->dir());
     const int line = callFromBaresip();
     QVERIFY2(line >= 0, qPrintable(reason()));
     // The main window rings for the call.
@@ -133,6 +190,8 @@ void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    // Each step was an ordinary one: nothing for the engine to warn about.
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines()));
 }
 
 void TestZPEngineCalls::hungUpByThePeer()
@@ -351,6 +410,7 @@ void TestZPEngineCalls::ordinaryEndsAreNoErrors()
     QFETCH(int, status);
     const LogTail program(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
     const LogTail engine(m_bed->dir() + QStringLiteral("/orxlog-1.txt"));
+    const EngineWarnings warnings(m_engine->engine(), m_bed->dir());
     QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
     connect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(),
             [this](int line) { m_engine->hangupAudioCall(line); });
@@ -386,6 +446,7 @@ void TestZPEngineCalls::ordinaryEndsAreNoErrors()
     QVERIFY2(programErrors.isEmpty(), qPrintable(programErrors.join(QLatin1Char('\n'))));
     const QStringList critical = engine.lines().filter(QStringLiteral("[CRITICAL]"));
     QVERIFY2(critical.isEmpty(), qPrintable(critical.join(QLatin1Char('\n'))));
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines()));
 
     // A hang-up that does fail is still told.
     const LogTail later(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
