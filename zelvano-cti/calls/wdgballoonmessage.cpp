@@ -145,6 +145,19 @@ void wdgBalloonMessage::startHideAnimation()
     emit sigBaloonMsgClosing(m_lineId);
 }
 
+void wdgBalloonMessage::dismiss()
+{
+    if (m_showAnimation->state() != QAbstractAnimation::Running) {
+        startHideAnimation();
+        return;
+    }
+    m_showAnimation->stop();
+    m_autoHideTimer->stop();
+    hide();
+    emit sigBaloonMsgClosing(m_lineId);
+    deleteLater();
+}
+
 void wdgBalloonMessage::onHideAnimationFinished()
 {
     deleteLater();

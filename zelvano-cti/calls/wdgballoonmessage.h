@@ -32,6 +32,10 @@ public:
 public slots:
     void startShowAnimation();
     void startHideAnimation();
+    // The call is over elsewhere: a balloon still sliding in goes at once,
+    // one at rest slides out. (Hundreds of calls that end as they ring
+    // would otherwise keep hundreds of balloons sliding in and out.)
+    void dismiss();
     void setMsgtext(const QString &msg);
     // Moves the balloon up by its height times counter (the number of
     // balloons already shown), so balloons stack without gaps.

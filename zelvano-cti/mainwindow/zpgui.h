@@ -11,6 +11,7 @@
 
 #include "zctirecords.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QIcon>
@@ -649,6 +650,8 @@ private:
     QMap<int, wdgChatTab *> m_chatTabsMap;
     // Chat windows of senders that are not extension numbers.
     QMap<QString, wdgChatTab *> m_namedChatTabs;
+    // Since the last chat notice in the tray; invalid before the first.
+    QElapsedTimer m_chatNoticeShown;
     ZTracedMutex m_muxExtenStatusMap {"m_muxExtenStatusMap", ZTracedMutex::ExtenStatusMap};
     ZTracedMutex m_muxExtenModel {"m_muxExtenModel", ZTracedMutex::ExtenModel};
     ZTracedMutex m_muxContactsModel {"m_muxContactsModel", ZTracedMutex::ContactsModel};

@@ -15,6 +15,8 @@ const int ChatRightMargin = 15;
 const int ChatBottomMargin = 38;
 // The longest part of a message that its tray notice shows.
 const int TrayMessageChars = 200;
+// Chat notices in the tray come at most this often.
+const int ChatNoticeGapMs = 1000;
 
 } // namespace
 
@@ -50,8 +52,14 @@ void ZPGui::recvdMessage(QString sender, QString msg)
     }
     chat->newRxMessage(msg);
 
-    if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon) {
+    if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon)
         m_trayIcon->setToolTip(tr("Messaggio ricevuto da ") + sender);
+    // A burst of messages shows the notice of its first: a notice a message
+    // made and laid out a new balloon each time (milliseconds of this thread
+    // and a round of the display each), only for the next to replace it.
+    const bool noticeDue = !m_chatNoticeShown.isValid() || m_chatNoticeShown.elapsed() >= ChatNoticeGapMs;
+    if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon && noticeDue) {
+        m_chatNoticeShown.start();
         const QString who = name.isEmpty() ? sender : sender + QLatin1Char(' ') + name;
         // The notice shows the start of a long message; the chat window has
         // it whole.

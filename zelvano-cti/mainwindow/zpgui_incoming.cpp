@@ -31,7 +31,7 @@ void ZPGui::hideBalloon(qulonglong lineId)
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
     wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
     if (balloon && balloon->isVisible())
-        balloon->startHideAnimation();
+        balloon->dismiss();
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
 

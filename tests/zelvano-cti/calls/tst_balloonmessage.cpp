@@ -266,6 +266,34 @@ private slots:
         QCOMPARE(closing.count(), 2);
     }
 
+    // A call over elsewhere while its balloon still slides in: the balloon
+    // goes at once (announcing it once); at rest, it slides out.
+    void dismissedWhileSlidingInGoesAtOnce()
+    {
+        QPointer<wdgBalloonMessage> b = new wdgBalloonMessage(0, QStringLiteral("201"), 0, 5);
+        b->startShowAnimation();
+        QSignalSpy closing(b.data(), &wdgBalloonMessage::sigBaloonMsgClosing);
+        b->dismiss();
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(closing.first().first().toULongLong(), 5ULL);
+        QVERIFY(!b->isVisible());
+        QCOMPARE(child<QPropertyAnimation>(*b, "hideAnimation")->state(), QAbstractAnimation::Stopped);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!b);
+    }
+
+    void dismissedAtRestSlidesOut()
+    {
+        wdgBalloonMessage b(0, QStringLiteral("201"), 0, 6);
+        b.startShowAnimation();
+        finish(child<QPropertyAnimation>(b, "showAnimation"));
+        QSignalSpy closing(&b, &wdgBalloonMessage::sigBaloonMsgClosing);
+        b.dismiss();
+        QCOMPARE(closing.count(), 1);
+        QVERIFY(b.isVisible());
+        QCOMPARE(child<QPropertyAnimation>(b, "hideAnimation")->state(), QAbstractAnimation::Running);
+    }
+
     void longCallerFitsItsBalloon_data()
     {
         QTest::addColumn<QString>("name");

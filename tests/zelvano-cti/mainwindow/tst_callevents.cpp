@@ -300,12 +300,14 @@ void TestCallEvents::ringingEndsWithTheCall()
         w.gui->openActiveLine(QStringLiteral("0612345"), line);
         QVERIFY(w.access().ringingLines().isEmpty());
     }
-    // The balloon slides away at once, not after its own 5 s.
+    // The balloon goes at once (still sliding in) or slides away, not after
+    // its own 5 s.
     QVERIFY(w.access().balloons().isEmpty());
-    QVERIFY(balloon);
-    const auto *slideOut = balloon->findChild<QPropertyAnimation *>(QStringLiteral("hideAnimation"));
-    QVERIFY(slideOut);
-    QCOMPARE(slideOut->state(), QAbstractAnimation::Running);
+    if (balloon && balloon->isVisible()) {
+        const auto *slideOut = balloon->findChild<QPropertyAnimation *>(QStringLiteral("hideAnimation"));
+        QVERIFY(slideOut);
+        QCOMPARE(slideOut->state(), QAbstractAnimation::Running);
+    }
     QTRY_VERIFY(!ringing);
     QCOMPARE(w.access().missedCallBlinking(), missed);
     if (phoneApi)

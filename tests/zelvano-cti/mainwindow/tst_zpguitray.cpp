@@ -91,6 +91,7 @@ private slots:
     void placeOffEveryScreenComesBack_data();
     void placeOffEveryScreenComesBack();
     void longChatMessageNoticeShowsItsStart();
+    void chatBurstShowsTheNoticeOfItsFirstMessage();
     void withoutTrayCloseMinimises();
 
 private:
@@ -456,6 +457,22 @@ void TestZPGuiTray::longChatMessageNoticeShowsItsStart()
     QVERIFY(notice.endsWith(QChar(0x2026)));
     QVERIFY(text.startsWith(notice.mid(notice.indexOf(QLatin1Char('\n')) + 1).chopped(1)));
     // The next tests start without a balloon on the screen.
+    topLevel("QBalloonTip")->hide();
+}
+
+// Messages that come in a burst show the notice of the first: a new
+// balloon for each, replaced at once by the next, cost the window's thread
+// and the display for nothing.
+void TestZPGuiTray::chatBurstShowsTheNoticeOfItsFirstMessage()
+{
+    QVERIFY(startLoggedIn());
+    QByteArray burst;
+    for (int i = 0; i < 20; ++i)
+        burst += ScriptedCtiServer::message(
+            QStringLiteral("<NewMessage><From>%1</From><Message>messaggio %2</Message></NewMessage>").arg(300 + i).arg(i));
+    m_server->send(burst);
+    QTRY_COMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 319"));
+    QTRY_COMPARE(balloonTexts().value(1), QStringLiteral("Messaggio ricevuto da 300:\nmessaggio 0"));
     topLevel("QBalloonTip")->hide();
 }
 
