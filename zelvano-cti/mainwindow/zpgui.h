@@ -25,6 +25,8 @@
 #include <QSystemTrayIcon>
 #include <QVector>
 
+#include <functional>
+
 class AutomaticActionLauncher;
 class CdrFilterProxyModel;
 class ContactFilterProxyModel;
@@ -542,6 +544,11 @@ private:
     void rememberDialledNumber(const QString &number);
     // Hangs up and closes every active softphone line.
     void hangUpSoftphoneLines();
+    // confirmHoldForNewCall for a call that may go while the question is
+    // open (the caller gives up, the held call ends): when stillWanted
+    // says no after the user's Yes, the current call is not held and 1
+    // comes back.
+    int confirmHoldFor(const std::function<bool()> &stillWanted);
     // The quit's work once it is decided: log-off, settings and volumes
     // saved, calls hung up, engine shut down, the event loop ended. Once.
     void closeApplication(bool isRestartRequired);

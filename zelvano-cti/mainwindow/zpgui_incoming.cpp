@@ -253,7 +253,7 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
         if (wdgBalloonMessage *balloon = m_balloonMap.value(lineId))
             balloon->keepRinging();
     };
-    if (confirmHoldForNewCall() != 0) {
+    if (confirmHoldFor([this, lineId] { return m_incomingLinesMap.contains(lineId); }) != 0) {
         keepRinging();
         return;
     }

@@ -27,6 +27,11 @@ QString ZPGui::callerDisplayText(const QString &text)
 
 int ZPGui::confirmHoldForNewCall()
 {
+    return confirmHoldFor(nullptr);
+}
+
+int ZPGui::confirmHoldFor(const std::function<bool()> &stillWanted)
+{
     wdgActiveLine *current = nullptr;
     // Lines set aside do not count: held lines and lines handed over by a
     // blind transfer, whose widgets were hidden on purpose. Visibility alone
@@ -54,6 +59,10 @@ int ZPGui::confirmHoldForNewCall()
                       "Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?");
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     if (ZMessageBoxes::ask(request) != QMessageBox::Yes)
+        return 1;
+    // The question waited for the user: the call it was asked for may be
+    // gone by now, and the current call is then not held for nothing.
+    if (stillWanted && !stillWanted())
         return 1;
     current->holdCall();
     return 0;
@@ -335,7 +344,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
 
 void ZPGui::onRestartHoldLineRequested(qulonglong lineId)
 {
-    if (confirmHoldForNewCall() != 0)
+    if (confirmHoldFor([this, lineId] { return m_heldLinesMap.contains(lineId); }) != 0)
         return;
     m_OnHoldLinesMap.removeOne(lineId);
     if (m_clientMode == Softphone && m_engine)

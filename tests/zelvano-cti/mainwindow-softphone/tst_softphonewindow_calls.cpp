@@ -32,6 +32,8 @@ private slots:
     void secondCallRingsOnItsOwnLine();
     void noToTheHoldQuestionKeepsTheCallAnswerable_data();
     void noToTheHoldQuestionKeepsTheCallAnswerable();
+    void callGoneWhileTheHoldQuestionIsOpenHoldsNothing();
+    void heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing();
     void endAfterTheActiveCallEndedLeavesTheOthers();
     void transferCancelledAfterItsConsultationEnded();
     void transferNotCompletedWithoutTheServersCallsSaysWhy_data();
@@ -448,6 +450,70 @@ void TestSoftphoneWindowCalls::noToTheHoldQuestionKeepsTheCallAnswerable()
     QVERIFY2(m_window.answer(second), qPrintable(m_window.reason()));
     QCOMPARE(m_window.env->boxes.asked().size(), 2);
     m_window.gui->hangupCall(second);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// The second call's caller gives up while the hold question is open, and
+// the user then answers Yes: the call in conversation is not held for a call
+// that is gone (the first caller found himself on hold).
+void TestSoftphoneWindowCalls::callGoneWhileTheHoldQuestionIsOpenHoldsNothing()
+{
+    const qulonglong first = establishedCall();
+    QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong second = m_window.access().ringing().firstKey();
+    bool gone = false;
+    m_window.env->boxes.whileAsked([&] {
+        // baresip hangs up its newest call, the one still ringing here.
+        m_window.bed->control()->command(QStringLiteral("hangup"));
+        gone = QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, 10000);
+    });
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    m_window.access().ringing().value(second)->answerCall();
+    QVERIFY(gone);
+    QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QTest::qWait(300);
+    QVERIFY(m_window.access().held().isEmpty());
+    QVERIFY(m_window.access().engine()->isLineActive(int(first)));
+    QCOMPARE(m_window.access().activeLineId(), first);
+
+    m_window.gui->hangupCall(first);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// The same when the held call to be resumed ends while the question is open:
+// the call in conversation stays in conversation.
+void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing()
+{
+    const qulonglong held = establishedCall();
+    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    const qulonglong talking = m_window.access().ringing().firstKey();
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    QVERIFY2(m_window.answer(talking), qPrintable(m_window.reason()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(held), 10000);
+
+    bool gone = false;
+    m_window.env->boxes.whileAsked([&] {
+        m_window.gui->hangupCall(held);
+        gone = !m_window.access().activeLines().contains(held);
+    });
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    m_window.access().held().value(held)->holdCall();
+    QVERIFY(gone);
+    QCOMPARE(m_window.env->boxes.asked().size(), 2);
+    QTest::qWait(300);
+    QVERIFY(m_window.access().held().isEmpty());
+    QVERIFY(m_window.access().engine()->isLineActive(int(talking)));
+    QCOMPARE(m_window.access().activeLineId(), talking);
+
+    m_window.gui->hangupCall(talking);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }

@@ -10,6 +10,8 @@
 
 #include "settings/zmessageboxes.h"
 
+#include <functional>
+
 // A private home folder for one test: HOME points into a temporary folder
 // for as long as the object lives, so the settings folder "ZCti" of the
 // code under test lands there.
@@ -58,6 +60,13 @@ public:
     {
         ZMessageBoxes::setHandler([this](const ZMessageBoxes::Request &r) {
             m_asked.append(r);
+            // What happens while a person reads the box (a modal box runs
+            // the event loop meanwhile).
+            if (m_whileAsked) {
+                const std::function<void()> action = std::move(m_whileAsked);
+                m_whileAsked = nullptr;
+                action();
+            }
             if (!m_answers.isEmpty())
                 return m_answers.takeFirst();
             return m_fallback;
@@ -67,6 +76,8 @@ public:
 
     void answer(QMessageBox::StandardButton button) { m_answers.append(button); }
     void setFallback(QMessageBox::StandardButton button) { m_fallback = button; }
+    // Runs the action while the next box is open, before it is answered.
+    void whileAsked(const std::function<void()> &action) { m_whileAsked = action; }
     const QList<ZMessageBoxes::Request> &asked() const { return m_asked; }
     void clear() { m_asked.clear(); }
 
@@ -74,4 +85,5 @@ private:
     QList<ZMessageBoxes::Request> m_asked;
     QList<QMessageBox::StandardButton> m_answers;
     QMessageBox::StandardButton m_fallback = QMessageBox::Ok;
+    std::function<void()> m_whileAsked;
 };
