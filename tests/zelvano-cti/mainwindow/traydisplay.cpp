@@ -187,6 +187,11 @@ void TrayDisplay::killServer(int signalNumber)
     kill(m_server, signalNumber);
     waitpid(m_server, nullptr, 0);
     m_server = -1;
+    // A killed server leaves its lock and socket behind; the display's
+    // number is free again for whoever takes it next.
+    const QByteArray number = m_display.mid(1);
+    unlink(("/tmp/.X" + number + "-lock").constData());
+    unlink(("/tmp/.X11-unix/X" + number).constData());
 }
 
 void TrayDisplay::stopTray()
