@@ -81,6 +81,7 @@ private slots:
 
 private:
     bool startLoggedIn(const QString &role);
+    bool sendExtensionList(const QString &users);
 
     std::unique_ptr<GuiTestEnv> m_env;
     std::unique_ptr<ScriptedCtiServer> m_server;
@@ -121,6 +122,25 @@ bool TestZPGuiQueuePanels::startLoggedIn(const QString &role)
             return !m_server->commands().filter(QStringLiteral("<DownloadCdrCallCenter><From>")).isEmpty();
         },
         5000);
+}
+
+// The window makes the extension rows on the thread pool and, once they are
+// in, asks for every extension's state and (for an operator or supervisor)
+// for the queue statistics again: states and statistics that came before
+// the rows leave no record of the extensions they name. A test that sends
+// them sooner races the row building (lost states, no pause state of the
+// user's queues, its own scripted answer taken by that later request).
+bool TestZPGuiQueuePanels::sendExtensionList(const QString &users)
+{
+    const int before = m_server->commands().size();
+    m_server->send(ScriptedCtiServer::message(QStringLiteral("<ExtenList>") + users + QStringLiteral("</ExtenList>")));
+    return QTest::qWaitFor(
+        [this, before] {
+            const QStringList since = m_server->commands().mid(before);
+            return since.contains(QStringLiteral("<GetExtenStatus></GetExtenStatus>"))
+                   && since.contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>"));
+        },
+        20000);
 }
 
 void TestZPGuiQueuePanels::panelsFollowTheOwnQueuesAndPauses()
@@ -184,9 +204,9 @@ void TestZPGuiQueuePanels::leavingAQueueTakesItsPauseAlong()
 
     // With the user among the extensions, the statistics report the pause
     // state on each of the user's queues.
-    m_server->send(ScriptedCtiServer::message(QStringLiteral(
-        "<ExtenList><User><First>Bob</First><Last>B</Last><Contacts><Contact><Type>exten</Type><Value>201</Value>"
-        "</Contact></Contacts></User></ExtenList>")));
+    QVERIFY(sendExtensionList(QStringLiteral(
+        "<User><First>Bob</First><Last>B</Last><Contacts><Contact><Type>exten</Type><Value>201</Value>"
+        "</Contact></Contacts></User>")));
     m_server->send(ScriptedCtiServer::message(QStringLiteral(
         "<ExtenStatusList><Exten><EName>201</EName><CTILogged>true</CTILogged><State>0</State></Exten>"
         "</ExtenStatusList>")));
@@ -232,7 +252,7 @@ void TestZPGuiQueuePanels::operatorCountsFollowMemberEvents()
     for (int exten : {202, 203, 210})
         users += QStringLiteral("<User><First>Op</First><Last>%1</Last><Contacts><Contact><Type>exten</Type>"
                                 "<Value>%1</Value></Contact></Contacts></User>").arg(exten);
-    m_server->send(ScriptedCtiServer::message(QStringLiteral("<ExtenList>") + users + QStringLiteral("</ExtenList>")));
+    QVERIFY(sendExtensionList(users));
     QString states;
     for (const auto &state : {qMakePair(202, 2), qMakePair(203, 0), qMakePair(210, 0)})
         states += QStringLiteral("<Exten><EName>%1</EName><CTILogged>true</CTILogged><State>%2</State></Exten>")
@@ -310,10 +330,10 @@ void TestZPGuiQueuePanels::ownExtensionJoinsAQueue()
                               {CdrRow::served(9, 201, early, 15, 45), CdrRow::served(3, 202, early, 10, 10)}));
     QVERIFY(startLoggedIn(role));
     auto *gui = m_gui->findChild<wdgQueues *>(QStringLiteral("queuesGui"));
-    m_server->send(ScriptedCtiServer::message(QStringLiteral(
-        "<ExtenList><User><First>Bob</First><Last>B</Last><Contacts><Contact><Type>exten</Type><Value>201</Value>"
+    QVERIFY(sendExtensionList(QStringLiteral(
+        "<User><First>Bob</First><Last>B</Last><Contacts><Contact><Type>exten</Type><Value>201</Value>"
         "</Contact></Contacts></User><User><First>Ada</First><Last>C</Last><Contacts><Contact><Type>exten</Type>"
-        "<Value>202</Value></Contact></Contacts></User></ExtenList>")));
+        "<Value>202</Value></Contact></Contacts></User>")));
     const auto member = [](int exten) {
         return QStringLiteral("<operator><name>SIP/%1</name><lastCall>0</lastCall><membership>dynamic</membership>"
                               "<paused>0</paused><statusAge>0</statusAge></operator>")
