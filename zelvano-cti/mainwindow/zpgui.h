@@ -613,6 +613,10 @@ private:
     PhoneApi *m_phoneApi = nullptr;
     qulonglong m_blindTransferLine = NoLineId;
     qulonglong m_attendedHeldLine = NoLineId;
+    // Softphone calls handed over by a blind transfer whose far end has not
+    // answered the transfer yet: line → target. Their lines are closed, and
+    // a refusal drops the caller: the user is told.
+    QMap<qulonglong, QString> m_referredLines;
     ContactsModelBuilder m_contactsModelBuilder;
     ExtensionRowsBuilder m_extensionRowsBuilder;
     CallLogDecorator m_cdrDecorator;

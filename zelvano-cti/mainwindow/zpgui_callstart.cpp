@@ -48,6 +48,17 @@ const SipError SipErrors[] = {
     {486, QT_TRANSLATE_NOOP("ZPGui", "Occupato"), SipTone::Busy},
 };
 
+// The text and tone of a SIP status: the table's, or "Codice errore ".
+const SipError &sipError(int code)
+{
+    static const SipError other = {0, QT_TRANSLATE_NOOP("ZPGui", "Codice errore "), SipTone::None};
+    for (const SipError &e : SipErrors) {
+        if (e.code == code)
+            return e;
+    }
+    return other;
+}
+
 } // namespace
 
 bool ZPGui::deskPhoneApiAvailable() const
@@ -123,6 +134,7 @@ void ZPGui::startAudioCall(QString callee)
             const QString speaker = contact->name.isEmpty()
                 ? callee
                 : QLatin1Char('"') + contact->name + QLatin1String("\"\n") + QString(callee).remove(QLatin1String("0*"));
+            m_referredLines.remove(qulonglong(line));
             openActiveLine(speaker, qulonglong(line), QString(), 0);
             return;
         }
@@ -133,7 +145,11 @@ void ZPGui::startAudioCall(QString callee)
             return;
         }
         ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
-        m_engine->transferEstablishedCall(int(m_blindTransferLine), callee);
+        const qulonglong referred = m_blindTransferLine;
+        m_engine->transferEstablishedCall(int(referred), callee);
+        // The wrapper has reported the call over and its line is closed; the
+        // far end's answer to the transfer is still to come.
+        m_referredLines.insert(referred, callee);
         return;
     }
 
@@ -213,6 +229,25 @@ void ZPGui::onAPIMakeCallRequested(QString number)
 void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
 {
     Q_UNUSED(text)
+    const qulonglong lineId = qulonglong(qlonglong(line));
+    const SipError &status = sipError(sipCode);
+    // "Codice errore " carries its own blank: one blank before the code.
+    const QString message =
+        tr(status.text).trimmed() + QStringLiteral(" (") + QString::number(sipCode) + QLatin1Char(')');
+    if (m_referredLines.contains(lineId)) {
+        // The far end refused the blind transfer and the engine is ending
+        // the call itself: the caller was dropped, and the line is long
+        // closed here.
+        const QString target = m_referredLines.take(lineId);
+        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+            << "Transfer of line " + QString::number(line) + " to " + loggedNumber(target) + " refused: "
+                + QString::number(sipCode)
+            << RVNL::EndLine;
+        ZMessageBoxes::warning(this, m_title + tr(" - Errore"),
+                               tr("Il trasferimento a %1 non è riuscito: %2.\nLa chiamata è stata chiusa.")
+                                   .arg(QString(target).remove(QLatin1String("0*")), message));
+        return;
+    }
     ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
         << "SIP error received on " + QString::number(line) + " - error code = " + QString::number(sipCode)
         << RVNL::EndLine;
@@ -221,22 +256,14 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
         if (m_engine->isRemoteRingingPlaying())
             m_engine->stopRemoteRinging();
     }
-    wdgActiveLine *widget = m_activeLinesMap.value(qulonglong(qlonglong(line)));
+    wdgActiveLine *widget = m_activeLinesMap.value(lineId);
     if (!widget) {
         error(Q_FUNC_INFO,
               QStringLiteral("ActiveLine widget n. ") + QString::number(line) + QStringLiteral(" not available! Aborting..."));
         return;
     }
 
-    QString message = tr("Codice errore ");
-    SipTone tone = SipTone::None;
-    for (const SipError &e : SipErrors) {
-        if (e.code == sipCode) {
-            message = tr(e.text);
-            tone = e.tone;
-            break;
-        }
-    }
+    const SipTone tone = status.tone;
     if (m_engine && tone == SipTone::Busy) {
         if (m_engine->isCongestionTonePlaying())
             m_engine->stopCongestionTone();
@@ -249,8 +276,7 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
             m_engine->startCongestionTone();
     }
     // The widget closes its line by itself once the error has been shown.
-    // "Codice errore " carries its own blank: one blank before the code.
-    widget->showErrorMessage(message.trimmed() + QStringLiteral(" (") + QString::number(sipCode) + QLatin1Char(')'));
+    widget->showErrorMessage(message);
 }
 
 void ZPGui::onCallBooked()

@@ -418,6 +418,8 @@ void ZPGui::callFinished(int line)
 {
     const qulonglong lineId = qulonglong(qlonglong(line));
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Call finished on line ") + QString::number(line));
+    // A transfer the far end accepted: the engine has left the call too.
+    m_referredLines.remove(lineId);
     if (m_clientMode != Softphone) {
         restoreSearchPlaceholders();
         return;

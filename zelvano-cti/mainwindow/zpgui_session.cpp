@@ -603,6 +603,7 @@ void ZPGui::dropSoftphone()
     if (m_engine->disconnect()) {
         m_engine->deleteLater();
         m_engine = nullptr;
+        m_referredLines.clear();
     }
 }
 

@@ -28,6 +28,8 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
             m_engine->shutdown();
         delete m_engine;
         m_engine = nullptr;
+        // Its line numbers went with it.
+        m_referredLines.clear();
         // The old account's registration went with its engine; the new one
         // is registered only once the registrar answers it.
         m_phoneRegistered = false;

@@ -146,7 +146,7 @@ private:
     void handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
                                 nua_handle_t* nh, sip_t const* sip);
     void handleInfoResponse(int line, int status, sip_t const* sip);
-    void handleReferResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
+    void handleReferResponse(int line, int status, char const* phrase, nua_handle_t* nh, sip_t const* sip);
     void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status);
     QByteArray buildDigestChallenge(sip_t const* sip);
     void holdManualResponse(nua_handle_t* nh, int line, bool ownLine, bool isInfo);

@@ -262,7 +262,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         handleInfoResponse(line, status, sip);
         break;
     case nua_r_refer:
-        handleReferResponse(line, status, nh, sip);
+        handleReferResponse(line, status, phrase, nh, sip);
         break;
     case nua_r_message:
         log(1000, "Response to MESSAGE arrived with code %d", status);

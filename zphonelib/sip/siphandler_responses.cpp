@@ -301,7 +301,7 @@ void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, i
     nua_authenticate(handle, NUTAG_AUTH(credentials.constData()), TAG_END());
 }
 
-void SipHandler::handleReferResponse(int line, int status, nua_handle_t* nh, sip_t const* sip)
+void SipHandler::handleReferResponse(int line, int status, char const* phrase, nua_handle_t* nh, sip_t const* sip)
 {
     log(1000, "REFER Response Arrived with code %d", status);
     if (line < 0 || status < 200)
@@ -324,6 +324,10 @@ void SipHandler::handleReferResponse(int line, int status, nua_handle_t* nh, sip
         log(1000, "The transfer was accepted, ending the call");
     m_lines->setLineStatus(line, SipLinePool::LineClosing);
     nua_bye(nh, TAG_END());
+    // The caller is dropped, not transferred: that is told as the SIP error
+    // of the call, before its end, while the line still names it.
+    if (status >= 300)
+        emit m_notifier->receivedError(line, status, phrase ? phrase : "");
     emit m_notifier->transferAnswered(line, status);
 }
 

@@ -1,8 +1,11 @@
 // Calls placed from the window's number field in softphone mode against the
 // real engine: baresip answers one through kamailio and the CTI server's
 // notices name it; SIPp (user 300 behind kamailio) refuses others with SIP
-// errors, which the line shows with their tones.
+// errors, which the line shows with their tones, or answers a call and then
+// a blind transfer of it.
 #include "softphonewindow.h"
+
+#include <QSignalSpy>
 
 using namespace CtiNotices;
 using namespace SoftphoneTestBed;
@@ -19,6 +22,8 @@ private slots:
     void callFromTheNumberField();
     void sipErrors_data();
     void sipErrors();
+    void refusedBlindTransferIsTold_data();
+    void refusedBlindTransferIsTold();
 
 private:
     void dial(const QString &number);
@@ -133,6 +138,62 @@ void TestSoftphoneWindowOutgoing::sipErrors()
     QVERIFY(QMetaObject::invokeMethod(active, "onErrorDisplayTimerTimeout"));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(!engine->isBusyTonePlaying());
+}
+
+void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("accepted") << "202 Accepted" << "";
+    QTest::newRow("declined") << "603 Declined"
+                              << "Il trasferimento a 202 non è riuscito: Codice errore (603).\n"
+                                 "La chiamata è stata chiusa.";
+    QTest::newRow("target busy") << "486 Busy Here"
+                                 << "Il trasferimento a 202 non è riuscito: Occupato (486).\n"
+                                    "La chiamata è stata chiusa.";
+}
+
+// A call to 300 (SIPp) is handed over by the line's blind-transfer button and
+// the number 202: the line closes at once, and the far end's answer to the
+// transfer comes later. A refusal drops the caller (the engine ends the
+// call), and the user is told so; an accepted transfer says nothing.
+void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, told);
+
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_hold_refer.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("answer"), answer);
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening(5000));
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QTRY_COMPARE_WITH_TIMEOUT(active->getCallStatus(), 1, 10000);
+
+    ZPEngine *engine = m_window.access().engine();
+    QSignalSpy held(engine, &ZPEngine::sigOnHoldOk);
+    QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer")), Qt::LeftButton);
+    QVERIFY2(held.wait(10000), qPrintable(callee.output()));
+    m_window.env->boxes.clear();
+    dial(QStringLiteral("202"));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 10000);
+    // The engine's reports of the transfer's answer, sent before the line
+    // was free, reach the window.
+    QCoreApplication::sendPostedEvents();
+
+    const QList<ZMessageBoxes::Request> &asked = m_window.env->boxes.asked();
+    if (told.isEmpty()) {
+        QVERIFY(asked.isEmpty());
+    } else {
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).icon, QMessageBox::Warning);
+        QCOMPARE(asked.at(0).text, told);
+    }
+    QVERIFY(m_window.access().activeLines().isEmpty());
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowOutgoing)

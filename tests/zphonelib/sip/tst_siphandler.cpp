@@ -831,17 +831,21 @@ void TestSipHandler::referFromPeer()
 
 // A blind transfer: once the other side has answered the REFER, accepted or
 // refused, the handler ends the call with a BYE of its own; the call was
-// let go and must not stay on hold unseen.
+// let go and must not stay on hold unseen. A refusal is reported as the
+// call's SIP error first: the caller was dropped, not transferred.
 void TestSipHandler::referFromEngine_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::newRow("accepted") << QStringLiteral("202 Accepted");
-    QTest::newRow("refused") << QStringLiteral("603 Declined");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("accepted") << QStringLiteral("202 Accepted") << QString();
+    QTest::newRow("refused") << QStringLiteral("603 Declined") << QStringLiteral("error 0 603 Declined");
+    QTest::newRow("target busy") << QStringLiteral("486 Busy Here") << QStringLiteral("error 0 486 Busy Here");
 }
 
 void TestSipHandler::referFromEngine()
 {
     QFETCH(QString, answer);
+    QFETCH(QString, error);
     startHandler();
     auto callee = sipp(QStringLiteral("uas_refer.xml"), false, {{QStringLiteral("answer"), answer}});
     QVERIFY(callee->start());
@@ -850,8 +854,14 @@ void TestSipHandler::referFromEngine()
     WAIT_EVENT("active 0");
     m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
     QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
-    QVERIFY2(m_events->waitFor(QStringLiteral("transferAnswered 0 ") + answer.left(3)), qPrintable(diagnostics()));
+    const QString answered = QStringLiteral("transferAnswered 0 ") + answer.left(3);
+    QVERIFY2(m_events->waitFor(answered), qPrintable(diagnostics()));
     WAIT_EVENT("terminated 0");
+    // Errors before the transfer's answer belong to it; the call's own end
+    // reports none (its BYE was answered 200).
+    const QStringList before = m_events->events.mid(0, m_events->events.indexOf(answered));
+    QCOMPARE(before.filter(QRegularExpression(QStringLiteral("^error "))), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(m_events->count(QStringLiteral("error ")), error.isEmpty() ? 0 : 1);
 }
 
 void TestSipHandler::infoAndMessage_data()

@@ -584,6 +584,12 @@ Check that it is switched on and connected to the network.</translation>
         <translation>The transfer cannot be completed: ZelvanoPBX has not reported both calls. Try again shortly, or cancel the transfer.</translation>
     </message>
     <message>
+        <source>Il trasferimento a %1 non è riuscito: %2.
+La chiamata è stata chiusa.</source>
+        <translation>The transfer to %1 failed: %2.
+The call has been closed.</translation>
+    </message>
+    <message>
         <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
         <translation>The field with the number to forward the call to cannot be empty.</translation>
     </message>

@@ -584,6 +584,12 @@ Compruebe que esté encendido y conectado a la red.</translation>
         <translation>La transferencia no se puede completar: ZelvanoPBX no ha señalado ambas llamadas. Inténtelo de nuevo en un momento o cancele la transferencia.</translation>
     </message>
     <message>
+        <source>Il trasferimento a %1 non è riuscito: %2.
+La chiamata è stata chiusa.</source>
+        <translation>La transferencia a %1 no se ha realizado: %2.
+La llamada se ha cerrado.</translation>
+    </message>
+    <message>
         <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
         <translation>El campo con el número al que desviar la llamada no puede estar vacío.</translation>
     </message>
