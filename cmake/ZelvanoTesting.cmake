@@ -96,6 +96,27 @@ function(zelvano_add_qt_test_support)
     endif()
     add_library(zelvano_test_offscreen OBJECT "${CMAKE_SOURCE_DIR}/tests/support/offscreenleaks.cpp")
     target_link_libraries(zelvano_test_offscreen PUBLIC Qt5::Gui)
+    if(ZELVANO_ASAN_UBSAN)
+        find_path(ZELVANO_ALSA_PLUGIN_DIR libasound_module_pcm_pulse.so
+            PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/alsa-lib" /usr/lib/alsa-lib /usr/lib64/alsa-lib
+            NO_DEFAULT_PATH)
+        add_library(zelvano_test_alsa_resident OBJECT "${CMAKE_SOURCE_DIR}/tests/support/alsapluginsresident.cpp")
+        if(ZELVANO_ALSA_PLUGIN_DIR)
+            target_compile_definitions(zelvano_test_alsa_resident PRIVATE
+                ZELVANO_ALSA_PLUGIN_DIR="${ZELVANO_ALSA_PLUGIN_DIR}")
+        endif()
+        target_link_libraries(zelvano_test_alsa_resident PUBLIC ${CMAKE_DL_LIBS})
+    endif()
+endfunction()
+
+# A test program that lists real sound cards through ALSA: under
+# LeakSanitizer it keeps ALSA's plugins loaded (tests/support/
+# alsapluginsresident.cpp), so that what they allocate while loading stays
+# reachable instead of being reported with stacks no suppression can name.
+function(zelvano_test_keeps_alsa_plugins name)
+    if(ZELVANO_ASAN_UBSAN)
+        target_link_libraries(${name} PRIVATE zelvano_test_alsa_resident)
+    endif()
 endfunction()
 
 function(zelvano_add_qt_test name)
