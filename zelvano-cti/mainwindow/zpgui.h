@@ -453,6 +453,8 @@ private:
 
     // Dials a forward code through the engine or the desk phone.
     void dialForwardCode(const QString &dialString);
+    // Dials a service code through the engine, with no line of its own.
+    void dialServiceCode(const QString &dial);
     // A known extension as it is, any other number masked.
     QString loggedNumber(const QString &number) const;
     // The map key of an extension's text: false for a text that is no
@@ -617,6 +619,12 @@ private:
     // answered the transfer yet: line → target. Their lines are closed, and
     // a refusal drops the caller: the user is told.
     QMap<qulonglong, QString> m_referredLines;
+    // Softphone lines with a call the window placed, was offered or dialled
+    // a service code on, until the engine reports its end with a SIP
+    // status. Once the window has closed such a line (hung up, refused,
+    // forwarded, cancelled or answered elsewhere), that status is the
+    // ordinary end of its call.
+    QSet<qulonglong> m_engineCallLines;
     ContactsModelBuilder m_contactsModelBuilder;
     ExtensionRowsBuilder m_extensionRowsBuilder;
     CallLogDecorator m_cdrDecorator;

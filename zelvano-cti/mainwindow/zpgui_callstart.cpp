@@ -135,6 +135,7 @@ void ZPGui::startAudioCall(QString callee)
                 ? callee
                 : QLatin1Char('"') + contact->name + QLatin1String("\"\n") + QString(callee).remove(QLatin1String("0*"));
             m_referredLines.remove(qulonglong(line));
+            m_engineCallLines.insert(qulonglong(line));
             openActiveLine(speaker, qulonglong(line), QString(), 0);
             return;
         }
@@ -248,7 +249,15 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
                                    .arg(QString(target).remove(QLatin1String("0*")), message));
         return;
     }
-    ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+    const bool callOfTheWindow = m_engineCallLines.remove(lineId);
+    wdgActiveLine *widget = m_activeLinesMap.value(lineId);
+    // A call the window has closed already, or one the engine turned away
+    // by itself under do-not-disturb, ends with the status of its last
+    // answer: a refusal or a forward here, the caller's cancel (also when
+    // answered elsewhere), a BYE answered with an error. Only a status for
+    // a call the window never knew is a fault.
+    const bool ordinaryEnd = !widget && (callOfTheWindow || m_dndActive);
+    ZPhoneLogger::line(ordinaryEnd ? RVNL::TracePriority : RVNL::WarningPriority, Q_FUNC_INFO)
         << "SIP error received on " + QString::number(line) + " - error code = " + QString::number(sipCode)
         << RVNL::EndLine;
     if (m_engine) {
@@ -256,7 +265,8 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
         if (m_engine->isRemoteRingingPlaying())
             m_engine->stopRemoteRinging();
     }
-    wdgActiveLine *widget = m_activeLinesMap.value(lineId);
+    if (ordinaryEnd)
+        return;
     if (!widget) {
         error(Q_FUNC_INFO,
               QStringLiteral("ActiveLine widget n. ") + QString::number(line) + QStringLiteral(" not available! Aborting..."));

@@ -72,6 +72,7 @@ void ZPGui::showMissedCallNotice()
 void ZPGui::incomingAudioCall(qulonglong lineId, QString callerText)
 {
     m_referredLines.remove(lineId);
+    m_engineCallLines.insert(lineId);
     if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
         if (line->getCallStatus() != -1 && line->getCallStatus() != 3) {
             ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)

@@ -101,11 +101,20 @@ QString ZPGui::maskNumber(const QString &number)
     return number.left(number.size() - 3) + QLatin1String("XXX");
 }
 
+void ZPGui::dialServiceCode(const QString &dial)
+{
+    if (!m_engine)
+        return;
+    // No line shows it: how its call ends is the engine's business.
+    const int line = m_engine->startAudioCall(dial);
+    if (line >= 0)
+        m_engineCallLines.insert(qulonglong(line));
+}
+
 void ZPGui::dialForwardCode(const QString &dialString)
 {
     if (m_clientMode == Softphone) {
-        if (m_engine)
-            m_engine->startAudioCall(dialString);
+        dialServiceCode(dialString);
     } else if (m_clientMode == DeskPhone) {
         if (m_phoneApi)
             m_phoneApi->makeCall(dialString);
@@ -270,8 +279,7 @@ void ZPGui::toggleDualRing()
         + (m_dualRingActive ? QStringLiteral("0")
                             : m_forwardDialog->findChild<QLineEdit *>(QStringLiteral("edtTxt"))->text());
     if (m_clientMode == Softphone) {
-        if (m_engine)
-            m_engine->startAudioCall(dial);
+        dialServiceCode(dial);
         return;
     }
     if (m_clientMode == DeskPhone && m_phoneApi) {
@@ -331,8 +339,7 @@ void ZPGui::callPickUpInvite()
         << "Call pickup with invitation from " + exten << RVNL::EndLine;
     const QString dial = m_serviceCodes.value(13) + exten;
     if (m_clientMode == Softphone) {
-        if (m_engine)
-            m_engine->startAudioCall(dial);
+        dialServiceCode(dial);
     } else if (m_clientMode == DeskPhone && m_phoneApi) {
         startAudioCall(dial);
     }

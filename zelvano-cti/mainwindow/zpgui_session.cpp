@@ -604,6 +604,7 @@ void ZPGui::dropSoftphone()
         m_engine->deleteLater();
         m_engine = nullptr;
         m_referredLines.clear();
+        m_engineCallLines.clear();
     }
 }
 

@@ -30,6 +30,7 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
         m_engine = nullptr;
         // Its line numbers went with it.
         m_referredLines.clear();
+        m_engineCallLines.clear();
         // The old account's registration went with its engine; the new one
         // is registered only once the registrar answers it.
         m_phoneRegistered = false;

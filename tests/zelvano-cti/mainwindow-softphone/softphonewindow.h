@@ -295,6 +295,19 @@ public:
         return false;
     }
 
+    // The size of the program's log (zphoneLog.txt in the window's home):
+    // a mark for loggedErrors().
+    qint64 logMark() const { return programLog().size(); }
+    // The lines the program logged at error level since the mark.
+    QStringList loggedErrors(qint64 mark) const
+    {
+        return QString::fromUtf8(programLog().mid(mark)).split(QLatin1Char('\n')).filter(QStringLiteral("] [10] ["));
+    }
+    QByteArray programLog() const
+    {
+        return SettingsTestHome::read(env->home.folder() + QStringLiteral("/zphoneLog.txt"));
+    }
+
     ZPGuiSoftphoneTestAccess access() const { return ZPGuiSoftphoneTestAccess(gui.get()); }
     QString reason() const { return m_reason; }
 

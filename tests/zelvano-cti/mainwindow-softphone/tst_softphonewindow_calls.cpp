@@ -41,6 +41,9 @@ private slots:
     void forwardedWhileRinging();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
+    void ordinaryEndsLogNoError_data();
+    void ordinaryEndsLogNoError();
+    void statusOfACallTheWindowNeverHadIsAnError();
     // These end the session; they come last.
     void lostCtiConnectionKeepsTheEngineAndItsCall();
     void lostCtiConnectionEndsDoNotDisturbInThePhoneToo();
@@ -700,6 +703,70 @@ void TestSoftphoneWindowCalls::callerGivesUpWhileRinging()
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
     QVERIFY(m_window.access().activeLines().isEmpty());
+}
+
+// The engine reports the SIP status that ended a call also when the window
+// has closed its line already (refused or forwarded here, cancelled by the
+// caller) or never showed it (turned away under do-not-disturb): an
+// ordinary end, no error for the program's log.
+void TestSoftphoneWindowCalls::ordinaryEndsLogNoError_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("status");
+    QTest::newRow("refused here") << QStringLiteral("refuse") << 486;
+    QTest::newRow("cancelled by the caller") << QStringLiteral("caller hangs up") << 487;
+    QTest::newRow("do not disturb") << QStringLiteral("dnd") << 486;
+    QTest::newRow("forwarded here") << QStringLiteral("forward") << 302;
+}
+
+void TestSoftphoneWindowCalls::ordinaryEndsLogNoError()
+{
+    QFETCH(QString, how);
+    QFETCH(int, status);
+    ZPEngine *engine = m_window.access().engine();
+    const qint64 mark = m_window.logMark();
+    QSignalSpy statuses(engine, &ZPEngine::sigSipErrorReceived);
+    if (how == QLatin1String("forward")) {
+        SipPeers::Sipp caller(m_window.bed->dir(), QStringLiteral("uac_invite_refused.xml"), QLatin1String(kSippIp), 5090);
+        caller.setValue(QStringLiteral("status"), QStringLiteral("302"));
+        caller.setArguments(
+            {QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+        QVERIFY(caller.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+        m_window.gui->transferIncomingCall(m_window.access().ringing().firstKey(), QString(), QStringLiteral("300"));
+        QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    } else if (how == QLatin1String("dnd")) {
+        m_window.gui->dndTrigger();
+        QVERIFY(m_window.bed->startBaresip(false, QStringLiteral("manual")));
+        QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                                 QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+        QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+                 qPrintable(m_window.bed->diagnostics()));
+    } else {
+        const qlonglong line = m_window.callFromBaresip();
+        QVERIFY2(line >= 0, qPrintable(m_window.reason()));
+        if (how == QLatin1String("refuse"))
+            m_window.access().ringing().value(qulonglong(line))->refuseCall();
+        else
+            QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, 10000);
+    if (how == QLatin1String("dnd"))
+        m_window.gui->dndTrigger();
+    QCOMPARE(statuses.at(0).at(1).toInt(), status);
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QCOMPARE(m_window.loggedErrors(mark), QStringList());
+}
+
+// A SIP status for a line on which the window never had a call is a fault
+// of its own bookkeeping, and stays an error in its log.
+void TestSoftphoneWindowCalls::statusOfACallTheWindowNeverHadIsAnError()
+{
+    const qint64 mark = m_window.logMark();
+    emit m_window.access().engine()->sigSipErrorReceived(7, 486, QByteArrayLiteral("Busy Here"));
+    const QStringList errors = m_window.loggedErrors(mark);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).contains(QLatin1String("ActiveLine widget n. 7 not available")), qPrintable(errors.at(0)));
 }
 
 // The CTI server's connection goes while a call is in conversation: the
