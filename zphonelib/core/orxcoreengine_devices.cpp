@@ -521,13 +521,8 @@ void ORXCoreEngine::disposeVDs()
         devices.append(input);
     for (VirtualOutputDevice *output : outputs)
         devices.append(output);
-    for (VirtualDevice *device : qAsConst(devices)) {
-        if (!device->isRunning())
-            continue;
-        while (device->getStreamStartCounter() > 0)
-            device->stopStream();
-        device->stopIdleThread();
-    }
+    for (VirtualDevice *device : qAsConst(devices))
+        device->stopThreadWithStreams();
     qDeleteAll(devices);
     m_defaultInputDevice = nullptr;
     m_defaultOutputDevice = nullptr;

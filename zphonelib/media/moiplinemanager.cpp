@@ -17,13 +17,8 @@ void stopDeviceThreads()
     QList<VirtualDevice *> devices;
     VirtualOutputDevice::forEachDevice([&devices](VirtualOutputDevice *output) { devices.append(output); });
     VirtualInputDevice::forEachDevice([&devices](VirtualInputDevice *input) { devices.append(input); });
-    for (VirtualDevice *device : qAsConst(devices)) {
-        if (!device->isRunning())
-            continue;
-        while (device->getStreamStartCounter() > 0)
-            device->stopStream();
-        device->stopIdleThread();
-    }
+    for (VirtualDevice *device : qAsConst(devices))
+        device->stopThreadWithStreams();
 }
 
 } // namespace

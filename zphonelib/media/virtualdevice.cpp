@@ -94,6 +94,15 @@ void VirtualDevice::stopIdleThread()
         stopThread();
 }
 
+void VirtualDevice::stopThreadWithStreams()
+{
+    if (!isRunning())
+        return;
+    while (getStreamStartCounter() > 0)
+        stopStream();
+    stopIdleThread();
+}
+
 void VirtualDevice::wakeForStep()
 {
     MediaClock::instance().kick(m_stepKicks);

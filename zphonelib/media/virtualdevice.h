@@ -58,6 +58,9 @@ public:
     // Ends an idle thread (one whose stream was never started) and waits
     // for it.
     void stopIdleThread();
+    // Stops every start of its stream and then its thread, and waits for
+    // it; a device whose thread does not run is left alone.
+    void stopThreadWithStreams();
     // Ends the device's current wait for its next step at once (from any
     // thread): its input arrived.
     void wakeForStep();
