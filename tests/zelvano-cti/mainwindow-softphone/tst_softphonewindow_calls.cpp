@@ -52,6 +52,7 @@ private slots:
 
 private:
     qulonglong establishedCall();
+    bool secondCallTakenFirstHeld(qulonglong &held, qulonglong &active);
     QString waitDigits(const QString &expected);
 
     SoftphoneWindow m_window;
@@ -86,6 +87,23 @@ qulonglong TestSoftphoneWindowCalls::establishedCall()
     if (line < 0 || !m_window.answer(qulonglong(line)))
         return ZPGui::NoLineId;
     return qulonglong(line);
+}
+
+// A call in conversation, then a second from baresip answered here with Yes
+// to the hold question: the first is held, the second in conversation.
+bool TestSoftphoneWindowCalls::secondCallTakenFirstHeld(qulonglong &held, qulonglong &active)
+{
+    held = establishedCall();
+    if (held == ZPGui::NoLineId)
+        return false;
+    if (!m_window.bed->control()->command(QStringLiteral("dial"),
+                                          QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp)))
+        || !QTest::qWaitFor([&] { return !m_window.access().ringing().isEmpty(); }, 10000))
+        return false;
+    active = m_window.access().ringing().firstKey();
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    return m_window.answer(active)
+        && QTest::qWaitFor([&] { return m_window.access().held().contains(held); }, 10000);
 }
 
 // Waits for the digits to reach baresip; a digit that baresip reports twice
@@ -492,15 +510,9 @@ void TestSoftphoneWindowCalls::callGoneWhileTheHoldQuestionIsOpenHoldsNothing()
 // the call in conversation stays in conversation.
 void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing()
 {
-    const qulonglong held = establishedCall();
-    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
-    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
-                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
-    const qulonglong talking = m_window.access().ringing().firstKey();
-    m_window.env->boxes.answer(QMessageBox::Yes);
-    QVERIFY2(m_window.answer(talking), qPrintable(m_window.reason()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(held), 10000);
+    qulonglong held = ZPGui::NoLineId;
+    qulonglong talking = ZPGui::NoLineId;
+    QVERIFY2(secondCallTakenFirstHeld(held, talking), qPrintable(m_window.reason()));
 
     bool gone = false;
     m_window.env->boxes.whileAsked([&] {
@@ -528,15 +540,9 @@ void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNoth
 // 480 while its ringing line and balloon stayed.
 void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
 {
-    const qulonglong held = establishedCall();
-    QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
-    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
-                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
-    const qulonglong active = m_window.access().ringing().firstKey();
-    m_window.env->boxes.answer(QMessageBox::Yes);
-    QVERIFY2(m_window.answer(active), qPrintable(m_window.reason()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(held), 10000);
+    qulonglong held = ZPGui::NoLineId;
+    qulonglong active = ZPGui::NoLineId;
+    QVERIFY2(secondCallTakenFirstHeld(held, active), qPrintable(m_window.reason()));
 
     QTest::mouseClick(m_window.access().activeLines().value(active)->findChild<QPushButton *>(QStringLiteral("btnHangup")),
                       Qt::LeftButton);
