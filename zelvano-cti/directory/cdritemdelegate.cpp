@@ -25,6 +25,11 @@ QSize cdrItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     return QSize(30, qMax(m_rowHeight, needed));
 }
 
+int cdrItemDelegate::cellWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return index.isValid() ? QStyledItemDelegate::sizeHint(option, index).width() : 0;
+}
+
 QString cdrItemDelegate::readableCellText(const QString &cellText)
 {
     return readableCellText(cellText, tr("durata: %1 secondi"));

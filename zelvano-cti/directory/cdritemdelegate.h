@@ -17,6 +17,9 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+    // The width the cell needs to show its text whole in the view's style
+    // (sizeHint keeps the width small: the view's columns decide it).
+    int cellWidth(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     // A date cell of the call log as the user reads it: its closing
     // "durata: N secs" in the window's language; any other text unchanged.

@@ -521,6 +521,13 @@ private:
     // Re-sorts the call log and shows the table, or the empty-log text when
     // the view has no rows (tableWithoutModel: the table when it has no model).
     void showCdrPage(bool tableWithoutModel);
+    // The call log's columns after a new list: as the user left them (see
+    // keepHeaderState), else the names taking the room and the date as wide
+    // as its texts. Called with m_muxCdrModel held.
+    void resetCallLogTable();
+    // Gives the call log's date column the width its texts need. Called with
+    // m_muxCdrModel held.
+    void fitCallLogDateColumn();
 
     void setupGuiLayout();
     void connectFormAndTimers();

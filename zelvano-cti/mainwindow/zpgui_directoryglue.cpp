@@ -43,6 +43,42 @@ const Disposition Dispositions[] = {
 };
 
 const int CallLogColumns = 3;
+const int CallLogDateColumn = 2;
+// The date column's width while no call tells what it needs.
+const int DateColumnWidth = 100;
+// A long log is not read whole for the date column's width.
+const int DateRowsMeasured = 1000;
+
+// The width the date column needs to show its texts whole: the call's time
+// over its duration, as the view draws them (its font, its style's margins
+// and cell borders). Every cell has the shape the server gives its dates
+// (the duration in seconds), so the longest text is the widest and it alone
+// is measured.
+int dateColumnWidth(const QTreeView *view, const cdrItemDelegate *delegate, const QStandardItemModel *model)
+{
+    QModelIndex longest;
+    int length = -1;
+    const int rows = model ? qMin(model->rowCount(), DateRowsMeasured) : 0;
+    for (int row = 0; row < rows; ++row) {
+        const QStandardItem *item = model->item(row, CallLogDateColumn);
+        const int size = item ? item->text().size() : -1;
+        if (size > length) {
+            length = size;
+            longest = item->index();
+        }
+    }
+    if (!longest.isValid() || !delegate)
+        return DateColumnWidth;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.decorationSize = view->iconSize();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view->textElideMode();
+    return qMax(DateColumnWidth, delegate->cellWidth(option, longest));
+}
 
 // The call of a row of the view, by the texts of its cells: what finds it
 // again in the next list. Empty for no row.
@@ -121,6 +157,8 @@ void ZPGui::onCdrModelDecorated(QStandardItemModel *model, const QByteArray &dig
     const bool atTop = tvCdr->verticalScrollBar()->value() == tvCdr->verticalScrollBar()->minimum();
     const QStringList top = atTop ? QStringList() : callOf(tvCdr->indexAt(QPoint(0, 0)));
 
+    // What the user made of the columns outlives the list.
+    keepHeaderState(tvCdr, CallLogColumns);
     QStandardItemModel *previous = m_cdrModel;
     m_cdrModel = model;
     m_cdrDigest = digest;
@@ -136,14 +174,7 @@ void ZPGui::onCdrModelDecorated(QStandardItemModel *model, const QByteArray &dig
     m_cdrProxy->setFilterRole(1009);
     tvCdr->setItemDelegate(m_cdrDelegate);
     tvCdr->setModel(m_cdrProxy);
-
-    QHeaderView *header = tvCdr->header();
-    header->setSortIndicator(2, Qt::DescendingOrder);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setSectionResizeMode(2, QHeaderView::Interactive);
-    header->resizeSection(0, 23);
-    header->resizeSection(2, 100);
+    resetCallLogTable();
     m_muxCdrModel.unlock(Q_FUNC_INFO);
     setDateFilter();
 
@@ -165,6 +196,40 @@ void ZPGui::onCdrModelDecorated(QStandardItemModel *model, const QByteArray &dig
     // The old rows go once no proxy or view looks at them any more.
     if (previous != model)
         m_cdrDecorator.dispose(previous);
+}
+
+void ZPGui::resetCallLogTable()
+{
+    QHeaderView *header = tvCdr->header();
+    const bool laidOut = m_laidOutViews.contains(tvCdr) && !m_keptHeaderStates.contains(tvCdr);
+    if (header->count() != CallLogColumns) {
+        header->setSortIndicator(CallLogDateColumn, Qt::DescendingOrder);
+        return;
+    }
+    bool fitDate = false;
+    if (!laidOut) {
+        restoreHeaderState(tvCdr);
+        // No columns stored, or stored while the date stretched as the last
+        // column: its width was the window's, not one the user chose.
+        fitDate = header->stretchLastSection();
+    }
+    header->setSortIndicator(CallLogDateColumn, Qt::DescendingOrder);
+    // The caller's name and number take the room; the time and duration
+    // keep what they need. (The last section used to stretch as well: the
+    // date took half of every width.)
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(CallLogDateColumn, QHeaderView::Interactive);
+    header->resizeSection(0, 23);
+    if (fitDate)
+        fitCallLogDateColumn();
+}
+
+void ZPGui::fitCallLogDateColumn()
+{
+    if (tvCdr->header()->count() == CallLogColumns)
+        tvCdr->header()->resizeSection(CallLogDateColumn, dateColumnWidth(tvCdr, m_cdrDelegate, m_cdrModel));
 }
 
 void ZPGui::showCdrPage(bool tableWithoutModel)

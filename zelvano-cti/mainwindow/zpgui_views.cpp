@@ -244,6 +244,10 @@ void ZPGui::onVimpairedViewRequested(bool on)
     }
     if (m_cdrDelegate) {
         m_cdrDelegate->setRowHeight(m_cdrRowHeight);
+        // The dates and durations in the new type.
+        m_muxCdrModel.lock(Q_FUNC_INFO);
+        fitCallLogDateColumn();
+        m_muxCdrModel.unlock(Q_FUNC_INFO);
         tvCdr->doItemsLayout();
         tvCdr->viewport()->update();
     }

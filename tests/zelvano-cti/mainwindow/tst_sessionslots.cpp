@@ -3,17 +3,23 @@
 #include "zpguitestaccess.h"
 
 #include "calls/wdgsms.h"
+#include "directory/cdritemdelegate.h"
 #include "zctilib.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -40,6 +46,8 @@ private slots:
     void callLogSentAgainChangesNothing();
     void callLogRefreshKeepsThePlace_data();
     void callLogRefreshKeepsThePlace();
+    void callLogColumnsShareTheRoom_data();
+    void callLogColumnsShareTheRoom();
     void smsNeedsTheSession();
 };
 
@@ -366,6 +374,131 @@ void TestSessionSlots::callLogRefreshKeepsThePlace()
             missed << party(call);
     }
     QTRY_COMPARE(shownParties(view->model()), missed);
+}
+
+void TestSessionSlots::callLogColumnsShareTheRoom_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("largerType");
+    // The date column's width stored at the last quit (0: none), and
+    // whether the date stretched as the last column then.
+    QTest::addColumn<int>("storedDate");
+    QTest::addColumn<bool>("storedStretched");
+
+    QTest::newRow("600") << 600 << false << 0 << false;
+    QTest::newRow("1,000") << 1000 << false << 0 << false;
+    QTest::newRow("1,600") << 1600 << false << 0 << false;
+    QTest::newRow("1,000, larger type") << 1000 << true << 0 << false;
+    QTest::newRow("1,000, the user's width at the last quit") << 1000 << false << 170 << false;
+    QTest::newRow("1,000, stored while the date stretched") << 1000 << false << 450 << true;
+}
+
+namespace {
+
+// The widest cell of a column in the view's style, margins and borders
+// included: what the column needs for every cell to be read whole.
+int neededWidth(QTreeView *view, int column)
+{
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
+    if (!delegate)
+        return -1;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    int widest = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        widest = qMax(widest, delegate->QStyledItemDelegate::sizeHint(option, view->model()->index(row, column)).width());
+    return widest;
+}
+
+int sectionsWidth(const QHeaderView *header)
+{
+    int width = 0;
+    for (int section = 0; section < header->count(); ++section)
+        width += header->sectionSize(section);
+    return width;
+}
+
+// The settings line of the call log's columns as a quit stores them, the
+// date column that wide.
+QByteArray storedCallLogColumns(int dateWidth, bool dateStretched)
+{
+    QStandardItemModel model(0, 3);
+    QTreeView view;
+    view.setModel(&model);
+    view.header()->setStretchLastSection(dateStretched);
+    view.header()->resizeSection(1, 200);
+    view.header()->resizeSection(2, dateWidth);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gui.ini"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("GUI/cdrTabState"), view.header()->saveState());
+    }
+    QFile ini(file);
+    if (!ini.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray &line : ini.readAll().split('\n')) {
+        if (line.startsWith("cdrTabState="))
+            return line + '\n';
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+// The caller's name and number take the room the window gives the call
+// log; the date column keeps what its time and duration need (it took half
+// of every width). A width the user gives the date column stays across the
+// lists that follow, and from one start to the next.
+void TestSessionSlots::callLogColumnsShareTheRoom()
+{
+    QFETCH(int, width);
+    QFETCH(bool, largerType);
+    QFETCH(int, storedDate);
+    QFETCH(bool, storedStretched);
+
+    LoggedInWindow w;
+    const QByteArray stored = storedDate ? storedCallLogColumns(storedDate, storedStretched) : QByteArray();
+    QVERIFY(!storedDate || !stored.isEmpty());
+    QVERIFY(w.start(0, QByteArray(), stored));
+    QTreeView *view = showCallLogTab(w);
+    QVERIFY(view);
+    w.gui->resize(width, 700);
+    w.send(callList(0, 60));
+    QTRY_VERIFY(view->model() && view->model()->rowCount() == 60);
+    if (largerType)
+        w.gui->onVimpairedViewRequested(true);
+    QTRY_COMPARE(w.gui->width(), width);
+    QHeaderView *header = view->header();
+
+    // Nothing is cut off at the right, nothing left empty.
+    QCOMPARE(sectionsWidth(header), view->viewport()->width());
+    const int date = header->sectionSize(2);
+    const int needed = neededWidth(view, 2);
+    if (storedDate && !storedStretched) {
+        QCOMPARE(date, storedDate);
+    } else {
+        QVERIFY2(date >= needed && date <= needed + 16,
+                 qPrintable(QStringLiteral("date column %1 px for %2 px of text").arg(date).arg(needed)));
+    }
+    QVERIFY(header->sectionSize(1) >= view->viewport()->width() - header->sectionSize(0) - date);
+    QVERIFY(header->sectionSize(1) > date);
+
+    // A list with a new call and the same list again keep the user's width.
+    const int own = needed + 60;
+    header->resizeSection(2, own);
+    w.send(callList(0, 61));
+    QTRY_COMPARE(shownParties(view->model()).first(), party(60));
+    QCOMPARE(header->sectionSize(2), own);
+    QCOMPARE(sectionsWidth(header), view->viewport()->width());
+    w.send(callList(0, 61));
+    w.send(callList(0, 62));
+    QTRY_COMPARE(shownParties(view->model()).first(), party(61));
+    QCOMPARE(header->sectionSize(2), own);
+    QCOMPARE(sectionsWidth(header), view->viewport()->width());
 }
 
 // An SMS goes to the server and its window closes; with the session down
