@@ -38,7 +38,9 @@ QString textAt(const QStandardItemModel *model, int row, int column)
 ContactLookup ContactLookup::find(const QStandardItemModel *contacts, const QString &number)
 {
     ContactLookup result;
-    if (!contacts)
+    // An empty number names nobody: a contact whose number is only blanks
+    // or dashes has an empty cleaned number and must not answer for it.
+    if (!contacts || number.isEmpty())
         return result;
     const auto *indexed = qobject_cast<const ContactsModel *>(contacts);
     const ContactsModel::Hit hit = indexed ? indexed->find(number) : walk(contacts, number);

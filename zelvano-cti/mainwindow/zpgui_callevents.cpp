@@ -3,6 +3,7 @@
 #include "mainwindow/cticallinfo.h"
 #include "mainwindow/zphonelogger.h"
 
+#include "calls/printabletext.h"
 #include "calls/wdgactiveline.h"
 #include "calls/wdgincomingcallline.h"
 #include "devices/phoneapi.h"
@@ -98,6 +99,10 @@ QString ZPGui::queueNameOfLabel(const QString &label) const
 
 void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QString originQ)
 {
+    // A caller id can carry line ends or other control characters: the
+    // number shown and looked up is the one without them (a CR LF after the
+    // number made the number read as empty).
+    from = printableText(from);
     QString number = from.split(QLatin1Char(' ')).first();
     // What is left of the text without the number is the caller's name,
     // usually with a leading space.

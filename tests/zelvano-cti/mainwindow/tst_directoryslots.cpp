@@ -7,6 +7,7 @@
 #include "zpguitestaccess.h"
 
 #include "calls/wdgactiveline.h"
+#include "calls/wdgincomingcallline.h"
 #include "directory/contactdetails.h"
 #include "directory/customsearchlineedit.h"
 #include "directory/customtreeview.h"
@@ -65,6 +66,8 @@ private slots:
     void ownExtensionFreeClosesLinesNotBeingDialled();
     void phonebookMergedWithAddressBook();
     void incomingCallNamesTheCaller();
+    void callerWithControlCharactersNamesNoOtherContact_data();
+    void callerWithControlCharactersNamesNoOtherContact();
     void extensionSearchAndFavourites();
     void userLogOffEmptiesTheListsUnderTheirHeaders();
     void itemsWithNothingInThemAddNoRow_data();
@@ -508,6 +511,52 @@ void TestDirectorySlots::incomingCallNamesTheCaller()
     QCOMPARE(catcher.urls.first().path(), QStringLiteral("/021234"));
     QCOMPARE(query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), QStringLiteral("Anna Bianchi"));
     QCOMPARE(query.queryItemValue(QStringLiteral("c"), QUrl::FullyDecoded), QStringLiteral("ACME Vendite"));
+}
+
+void TestDirectorySlots::callerWithControlCharactersNamesNoOtherContact_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("line end after the number") << "0*0698765&#13;&#10;" << "\"Giulia Verdi\"\n0698765"
+                                               << "Giulia Verdi";
+    QTest::newRow("line end before the name") << "0698765&#13;&#10; Portineria" << "\"Giulia Verdi\"\n0698765"
+                                              << "Giulia Verdi";
+    QTest::newRow("raw tab and escape") << "\t0698765\x1b" << "\"Giulia Verdi\"\n0698765" << "Giulia Verdi";
+    QTest::newRow("line separator") << QString::fromUtf8("0698765\u2028") << "\"Giulia Verdi\"\n0698765"
+                                    << "Giulia Verdi";
+    QTest::newRow("text after a line end") << "200&#13;&#10;X-Injected: yes" << " yes - 200X-Injected:" << "yes";
+    QTest::newRow("line ends only") << "&#13;&#10;" << "" << "";
+}
+
+// A caller id that carries line ends or other control characters: the line
+// shows the number without them and names its contact, or none; never the
+// contact that has no usable number.
+void TestDirectorySlots::callerWithControlCharactersNamesNoOtherContact()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, shown);
+    QFETCH(QString, name);
+    LoggedInWindow w;
+    QVERIFY(w.start(0, QByteArray(), actionsGroup({{QStringLiteral("zcrm://ringing/?name=<callername>"), 0, 0}})));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    // A contact whose only number is a dash: cleaned, it is empty.
+    w.send(fixture("phonebook.xml")
+               .replace(QLatin1String("</Phonebook>"),
+                        QLatin1String("<User><ContactId>16</ContactId><First>Senza</First><Last>Numero</Last>"
+                                      "<Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>-</Value>"
+                                      "</Contact></Contacts></User></Phonebook>")));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 6);
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    w.send(QStringLiteral("<IncomingCall><From>%1</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>").arg(from));
+    QTRY_VERIFY(w.access().ringingLine(0x2d));
+    const auto *callee = w.access().ringingLine(0x2d)->findChild<QLabel *>(QStringLiteral("lblCallee"));
+    QVERIFY(callee);
+    QCOMPARE(callee->text(), shown);
+    QTRY_COMPARE(catcher.urls.size(), 1);
+    QCOMPARE(QUrlQuery(catcher.urls.first()).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), name);
 }
 
 void TestDirectorySlots::extensionSearchAndFavourites()
