@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "calls/callsresources.h"
+#include "calls/printabletext.h"
 #include "calls/wdgchatmsg.h"
 #include "calls/zsoundplayer.h"
 #include "settings/zmessageboxes.h"
@@ -58,14 +59,16 @@ wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib 
                        Qt::WindowFlags flags)
     : QWidget(parent, flags),
       m_exten(exten),
-      m_remoteName(remoteName.toUpper()),
+      m_remoteName(printableText(remoteName).toUpper()),
       m_cti(cti)
 {
     initCallsResources();
     setupUi(this);
     // A sender the extension list does not name is shown by number alone,
-    // without a dangling " - ".
-    const QString who = m_remoteName.isEmpty() ? m_exten : m_exten + QStringLiteral(" - ") + m_remoteName;
+    // without a dangling " - ". The number stays as the server sent it for
+    // the answers; shown, it loses the control characters it may carry.
+    const QString number = printableText(m_exten);
+    const QString who = m_remoteName.isEmpty() ? number : number + QStringLiteral(" - ") + m_remoteName;
     lblTitle->setText(tr("Chat con ") + who);
     setWindowTitle(QStringLiteral("ZelvanoChat: ") + who);
 
@@ -186,7 +189,7 @@ void wdgChatTab::setRemotePresence(int status)
     } else {
         lblChat->setPixmap(m_noChatPixmap);
         txtChat->setEnabled(false);
-        txtChat->setPlaceholderText(tr("utente %1 non collegato").arg(m_exten));
+        txtChat->setPlaceholderText(tr("utente %1 non collegato").arg(printableText(m_exten)));
         m_remoteOnline = false;
     }
 }

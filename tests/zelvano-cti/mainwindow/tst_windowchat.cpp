@@ -59,6 +59,8 @@ private slots:
     void messageWindowShowsThePresence_data();
     void messageWindowShowsThePresence();
     void senderThatIsNoNumber();
+    void controlCharactersOfTheSenderAreNotShown_data();
+    void controlCharactersOfTheSenderAreNotShown();
     void messageToTheWindowInUse();
     void escapedMessageShowsItsText();
     void burstAndLongMessageFromTheServer();
@@ -193,6 +195,40 @@ void TestWindowChat::senderThatIsNoNumber()
     emit access().tray()->messageClicked();
     QVERIFY(named->isVisible());
     QVERIFY(!zero->isHidden());
+}
+
+void TestWindowChat::controlCharactersOfTheSenderAreNotShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("who");
+
+    QTest::newRow("name ending in a line end") << "Gino Verdi\r\n" << "207" << "207 - GINO VERDI";
+    QTest::newRow("escape sequence in the name") << "\x1b[2JGino Verdi" << "207" << "207 - [2JGINO VERDI";
+    QTest::newRow("line end after the number") << "" << "208&#13;&#10;" << "208";
+    QTest::newRow("line separator in the number") << "" << QString::fromUtf8("20\u20289") << "209";
+}
+
+// A name or number the server sent with control characters: the chat
+// window's title, heading and first bubble show it without them.
+void TestWindowChat::controlCharactersOfTheSenderAreNotShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, from);
+    QFETCH(QString, who);
+    if (!name.isEmpty())
+        access().addExtension(207, name, 0, 1);
+    QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
+    m_w->send(newMessage(from, QStringLiteral("ciao")));
+    QVERIFY(arrived.wait(3000));
+    const QList<wdgChatTab *> windows = access().chats().values() + access().namedChats().values();
+    QCOMPARE(windows.size(), 1);
+    wdgChatTab *chat = windows.first();
+    QCOMPARE(chat->windowTitle(), QStringLiteral("ZelvanoChat: ") + who);
+    QCOMPARE(chat->findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Chat con ") + who);
+    auto *list = chat->findChild<QListWidget *>(QStringLiteral("msgList"));
+    const QString sender = who.section(QStringLiteral(" - "), 1);
+    QCOMPARE(list->itemWidget(list->item(0))->findChild<QLabel *>(QStringLiteral("lblSender"))->text(), sender);
 }
 
 void TestWindowChat::messageToTheWindowInUse()
