@@ -134,7 +134,7 @@ CallLogDecorator::Decorated CallLogDecorator::decorate(QStandardItemModel *model
         } else if (!done.unknown.contains(disposition)) {
             done.unknown.append(disposition);
         }
-        kind->setData(QString(tip + texts.with + user + texts.on + cdrItemDelegate::readableCellText(date, texts.duration))
+        kind->setData(QString(tip + texts.with + user + texts.on + cdrItemDelegate::readableCellText(date, texts.duration, texts.oneSecond))
                           .replace(QLatin1String("secs"), texts.seconds),
                       Qt::AccessibleTextRole);
         kind->setData(user, DirectoryRoles::SearchText);

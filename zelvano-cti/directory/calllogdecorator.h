@@ -37,11 +37,13 @@ public:
         QStringList tips;
         QStringList pictures;
         // Spoken text: tip + with + user + on + date, with "secs" read as
-        // seconds and the date cell's duration as duration ("%1" for it).
+        // seconds and the date cell's duration as duration ("%1" for it),
+        // or as oneSecond when it is 1.
         QString with;
         QString on;
         QString seconds;
         QString duration;
+        QString oneSecond;
     };
 
     explicit CallLogDecorator(QObject *parent = nullptr);

@@ -32,10 +32,11 @@ int cdrItemDelegate::cellWidth(const QStyleOptionViewItem &option, const QModelI
 
 QString cdrItemDelegate::readableCellText(const QString &cellText)
 {
-    return readableCellText(cellText, tr("durata: %1 secondi"));
+    return readableCellText(cellText, tr("durata: %1 secondi"), tr("durata: 1 secondo"));
 }
 
-QString cdrItemDelegate::readableCellText(const QString &cellText, const QString &durationText)
+QString cdrItemDelegate::readableCellText(const QString &cellText, const QString &durationText,
+                                          const QString &oneSecondText)
 {
     // A call's date cell ends with "durata: N secs", as the CTI library
     // hands it over; the user reads the duration in the window's language.
@@ -49,8 +50,11 @@ QString cdrItemDelegate::readableCellText(const QString &cellText, const QString
     const int valueEnd = cellText.size() - unit.size();
     if (start < 0 || valueStart > valueEnd || cellText.indexOf(QLatin1Char('\n'), valueStart) >= 0)
         return cellText;
+    // One second is singular in each of the window's languages; zero and
+    // every other count are plural.
+    const QString value = cellText.mid(valueStart, valueEnd - valueStart);
     return cellText.left(start) + QLatin1Char('\n')
-           + QString(durationText).arg(cellText.mid(valueStart, valueEnd - valueStart));
+           + (value == QLatin1String("1") ? oneSecondText : QString(durationText).arg(value));
 }
 
 QString cdrItemDelegate::displayText(const QVariant &value, const QLocale &locale) const

@@ -24,9 +24,11 @@ public:
     // A date cell of the call log as the user reads it: its closing
     // "durata: N secs" in the window's language; any other text unchanged.
     static QString readableCellText(const QString &cellText);
-    // The same with the translated "durata: %1 secondi" given, for callers
-    // that read many cells (and may not be in the GUI thread).
-    static QString readableCellText(const QString &cellText, const QString &durationText);
+    // The same with the translated "durata: %1 secondi" and "durata: 1
+    // secondo" given, for callers that read many cells (and may not be in
+    // the GUI thread).
+    static QString readableCellText(const QString &cellText, const QString &durationText,
+                                    const QString &oneSecondText);
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -125,6 +125,7 @@ void ZPGui::recvdCdr(QStandardItemModel *model)
     texts.on = tr(" data ");
     texts.seconds = tr("secondi");
     texts.duration = cdrItemDelegate::tr("durata: %1 secondi");
+    texts.oneSecond = cdrItemDelegate::tr("durata: 1 secondo");
     m_cdrDecorator.start(model, texts);
 }
 

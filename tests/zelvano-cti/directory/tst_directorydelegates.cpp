@@ -306,6 +306,10 @@ void TestDirectoryDelegates::callLogDurationInTheWindowsLanguage_data()
 
     QTest::newRow("date and duration") << "2026-12-01 11:30\ndurata: 95 secs" << "2026-12-01 11:30\ndurata: 95 secondi"
                                        << "2026-12-01 11:30\nduration: 95 seconds";
+    QTest::newRow("one second") << "2026-12-01 11:30\ndurata: 1 secs" << "2026-12-01 11:30\ndurata: 1 secondo"
+                                << "2026-12-01 11:30\nduration: 1 second";
+    QTest::newRow("no second") << "d\ndurata: 0 secs" << "d\ndurata: 0 secondi" << "d\nduration: 0 seconds";
+    QTest::newRow("eleven seconds") << "d\ndurata: 11 secs" << "d\ndurata: 11 secondi" << "d\nduration: 11 seconds";
     QTest::newRow("empty duration") << "d\ndurata:  secs" << "d\ndurata:  secondi" << "d\nduration:  seconds";
     QTest::newRow("the last of two durations") << "d\ndurata: 1 secs\ndurata: 2 secs"
                                                << "d\ndurata: 1 secs\ndurata: 2 secondi"
@@ -324,7 +328,9 @@ void TestDirectoryDelegates::callLogDurationInTheWindowsLanguage()
 {
     QFETCH(QString, cell);
     QTEST(cdrItemDelegate::readableCellText(cell), "italian");
-    QTEST(cdrItemDelegate::readableCellText(cell, QStringLiteral("duration: %1 seconds")), "english");
+    QTEST(cdrItemDelegate::readableCellText(cell, QStringLiteral("duration: %1 seconds"),
+                                            QStringLiteral("duration: 1 second")),
+          "english");
 }
 
 void TestDirectoryDelegates::screenshot()

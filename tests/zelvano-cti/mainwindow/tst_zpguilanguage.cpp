@@ -56,6 +56,8 @@ private slots:
     void directoryTabsFitTheWindow();
     void serverErrorsInTheStoredLanguage_data();
     void serverErrorsInTheStoredLanguage();
+    void callOfOneSecondInTheStoredLanguage_data();
+    void callOfOneSecondInTheStoredLanguage();
     void stateSuffixesInTheStoredLanguage_data();
     void stateSuffixesInTheStoredLanguage();
     void screenReaderTextsInTheStoredLanguage_data();
@@ -394,6 +396,54 @@ void TestZPGuiLanguage::serverErrorsInTheStoredLanguage()
     auto *delegate = qobject_cast<QStyledItemDelegate *>(log->itemDelegate());
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(date, QLocale()), today + QStringLiteral(" 11:30") + QChar(QChar::LineSeparator) + duration);
+}
+
+void TestZPGuiLanguage::callOfOneSecondInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("spoken");
+    QTest::newRow("Italian") << 0 << QStringList{"durata: 0 secondi", "durata: 1 secondo", "durata: 2 secondi"}
+                             << QStringList{"Chiamata in ingresso risposta con 305 data 2026-12-01 11:30\ndurata: 1 secondo"};
+    QTest::newRow("English") << 1 << QStringList{"duration: 0 seconds", "duration: 1 second", "duration: 2 seconds"}
+                             << QStringList{"Incoming call answered with 305 on 2026-12-01 11:30\nduration: 1 second"};
+    QTest::newRow("Spanish") << 2 << QStringList{"duración: 0 segundos", "duración: 1 segundo", "duración: 2 segundos"}
+                             << QStringList{"Llamada entrante atendida con 305 el 2026-12-01 11:30\nduración: 1 segundo"};
+}
+
+// A call of one second is "1 secondo", "1 second", "1 segundo" in the call
+// log and in what a screen reader says of it; other counts stay plural.
+void TestZPGuiLanguage::callOfOneSecondInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, spoken);
+    LoggedInWindow w;
+    w.language = language;
+    QVERIFY(w.start(0));
+    auto *log = w.gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
+    QVERIFY(log);
+    // Dated today: the call log shows this month's calls.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString call = QStringLiteral("<Call><Caller>%1</Caller><Called>201</Called><Status>8</Status>"
+                                        "<Direction>1</Direction><Date>%2 11:30</Date><Duration>%3</Duration></Call>");
+    w.send(QStringLiteral("<CallList>") + call.arg(QStringLiteral("305"), today, QStringLiteral("1"))
+           + call.arg(QStringLiteral("306"), today, QStringLiteral("2"))
+           + call.arg(QStringLiteral("307"), today, QStringLiteral("0")) + QStringLiteral("</CallList>"));
+    QTRY_VERIFY(log->model() && log->model()->rowCount() == 3);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(log->itemDelegate());
+    QVERIFY(delegate);
+    QStringList durations;
+    QStringList said;
+    for (int row = 0; row < 3; ++row) {
+        const QString date = log->model()->index(row, 2).data().toString();
+        durations << delegate->displayText(date, QLocale()).section(QChar(QChar::LineSeparator), 1);
+        if (log->model()->index(row, 1).data().toString() == QLatin1String("305"))
+            said << log->model()->index(row, 0).data(Qt::AccessibleTextRole).toString().replace(today, QStringLiteral("2026-12-01"));
+    }
+    durations.sort();
+    QCOMPARE(durations, shown);
+    QCOMPARE(said, spoken);
 }
 
 // Do-not-disturb, forwarding and queue pauses in the window title and the

@@ -7,6 +7,10 @@
         <source>durata: %1 secondi</source>
         <translation>duration: %1 seconds</translation>
     </message>
+    <message>
+        <source>durata: 1 secondo</source>
+        <translation>duration: 1 second</translation>
+    </message>
 </context>
 <context>
     <name>ContactsModel</name>

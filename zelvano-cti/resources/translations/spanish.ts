@@ -7,6 +7,10 @@
         <source>durata: %1 secondi</source>
         <translation>duración: %1 segundos</translation>
     </message>
+    <message>
+        <source>durata: 1 secondo</source>
+        <translation>duración: 1 segundo</translation>
+    </message>
 </context>
 <context>
     <name>ContactsModel</name>
