@@ -1,5 +1,6 @@
 #include "mainwindow/zpgui.h"
 
+#include "calls/printabletext.h"
 #include "calls/wdgchattab.h"
 
 #include <QAction>
@@ -60,7 +61,9 @@ void ZPGui::recvdMessage(QString sender, QString msg)
     const bool noticeDue = !m_chatNoticeShown.isValid() || m_chatNoticeShown.elapsed() >= ChatNoticeGapMs;
     if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon && noticeDue) {
         m_chatNoticeShown.start();
-        const QString who = name.isEmpty() ? sender : sender + QLatin1Char(' ') + name;
+        // Shown as the chat window shows them: without the control
+        // characters the server's text may carry.
+        const QString who = printableText(name.isEmpty() ? sender : sender + QLatin1Char(' ') + name);
         // The notice shows the start of a long message; the chat window has
         // it whole.
         const QString shown = msg.size() > TrayMessageChars ? msg.left(TrayMessageChars) + QChar(0x2026) : msg;

@@ -92,6 +92,7 @@ private slots:
     void placeOffEveryScreenComesBack();
     void longChatMessageNoticeShowsItsStart();
     void chatBurstShowsTheNoticeOfItsFirstMessage();
+    void chatNoticeShowsNoControlCharactersOfTheSender();
     void withoutTrayCloseMinimises();
 
 private:
@@ -473,6 +474,15 @@ void TestZPGuiTray::chatBurstShowsTheNoticeOfItsFirstMessage()
     m_server->send(burst);
     QTRY_COMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 319"));
     QTRY_COMPARE(balloonTexts().value(1), QStringLiteral("Messaggio ricevuto da 300:\nmessaggio 0"));
+    topLevel("QBalloonTip")->hide();
+}
+
+void TestZPGuiTray::chatNoticeShowsNoControlCharactersOfTheSender()
+{
+    QVERIFY(startLoggedIn());
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<NewMessage><From>208&#13;&#10;</From><Message>ciao</Message></NewMessage>")));
+    QTRY_COMPARE(balloonTexts().value(1), QStringLiteral("Messaggio ricevuto da 208:\nciao"));
     topLevel("QBalloonTip")->hide();
 }
 
