@@ -30,6 +30,9 @@ public:
     {
         registerZCtiRecordTypes();
         init();
+        // A login waits for its answer (nothing leaves without a
+        // connection), and the answer connects the list builders.
+        sendZelvanoAuth();
         parseServerData(QStringLiteral("<ZCTI><Authenticated><Exten>201</Exten><UserId>u1</UserId>"
                                        "<CcRole>OPERATOR</CcRole></Authenticated></ZCTI>"));
     }
@@ -66,8 +69,20 @@ const PhoneBookList &books()
     return list;
 }
 
+// A benchmark over a book that did not arrive would measure nothing.
+bool bookArrived(benchmark::State &state)
+{
+    const PhoneBookList &list = books();
+    if (list.size() == 1 && list.first().entries.size() == Contacts)
+        return true;
+    state.SkipWithError("the phonebook did not arrive whole");
+    return false;
+}
+
 void BM_ContactsSearch(benchmark::State &state)
 {
+    if (!bookArrived(state))
+        return;
     static const QStringList patterns[] = {
         {QStringLiteral("cognome1999"), QStringLiteral("nome1234")},
         {QStringLiteral("azienda 4 reparto 3"), QStringLiteral("azienda 7 reparto 2")},
@@ -107,6 +122,8 @@ public:
 
 void BM_ContactsFilterRows(benchmark::State &state)
 {
+    if (!bookArrived(state))
+        return;
     static const QString patterns[] = {QStringLiteral("cognome1999"), QStringLiteral("azienda 4 reparto 3"),
                                        QStringLiteral("^nome1[0-9]+ 02")};
     const QString &pattern = patterns[state.range(0)];
@@ -129,20 +146,28 @@ BENCHMARK(BM_ContactsFilterRows)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchma
 
 void BM_NumberLookup(benchmark::State &state)
 {
+    if (!bookArrived(state))
+        return;
     std::unique_ptr<QStandardItemModel> model(buildContactsModel(books()));
     // Numbers near the end of the book and one nobody has.
     const QStringList numbers {QStringLiteral("0219998"), QStringLiteral("33319999"),
                                QStringLiteral("n15000@example.it"), QStringLiteral("0000")};
     int i = 0;
+    int found = 0;
     for (auto _ : state) {
-        ContactLookup found = ContactLookup::find(model.get(), numbers.at(i++ % numbers.size()));
-        benchmark::DoNotOptimize(found);
+        ContactLookup lookup = ContactLookup::find(model.get(), numbers.at(i++ % numbers.size()));
+        found += lookup.outcome == ContactLookup::Found;
+        benchmark::DoNotOptimize(lookup);
     }
+    // Three numbers of four belong to a contact.
+    state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NumberLookup)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildContactsModel(benchmark::State &state)
 {
+    if (!bookArrived(state))
+        return;
     const PhoneBookList &list = books();
     for (auto _ : state) {
         std::unique_ptr<QStandardItemModel> model(buildContactsModel(list));

@@ -371,6 +371,9 @@ public:
     std::unique_ptr<ZPGui> gui;
 };
 
+// Made by the first benchmark that needs it; goes before the application.
+std::unique_ptr<RingingActionWindow> g_ringingWindow;
+
 // 500 ringing notices sent in one go, the time until the window has handled
 // the last one: range(0) 0, the same call's notice again and again (one
 // Uid, one channel); 1, 500 calls. Each ringing call starts a program.
@@ -378,7 +381,7 @@ public:
 // ringing lines shown.
 void BM_RingingNotices(benchmark::State &state)
 {
-    static std::unique_ptr<RingingActionWindow> window;
+    std::unique_ptr<RingingActionWindow> &window = g_ringingWindow;
     static QString failure;
     if (!window) {
         window = std::make_unique<RingingActionWindow>();
@@ -426,6 +429,9 @@ void BM_RingingNotices(benchmark::State &state)
                 return false;
             },
             300000);
+        // The hold that ends with the work counts too: a batch handled in one
+        // stretch leaves the probe no tick before it ends.
+        longest = qMax(longest, sinceTick.elapsed());
         probe.stop();
         if (!handled) {
             state.SkipWithError("the last call never rang");
@@ -508,6 +514,9 @@ void BM_ChatBurst(benchmark::State &state)
                 return false;
             },
             600000);
+        // The hold that ends with the work counts too: a burst handled in one
+        // stretch left the probe no tick at all (0 ms reported for 2 s).
+        longest = qMax(longest, sinceTick.elapsed());
         probe.stop();
         if (!handled) {
             state.SkipWithError("the burst was not handled");
@@ -561,6 +570,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_ringingWindow.reset();
     g_window.reset();
     return 0;
 }

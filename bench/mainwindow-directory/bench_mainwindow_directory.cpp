@@ -340,6 +340,9 @@ void BM_ListMessage(benchmark::State &state)
         const bool applied = BenchWindowSetup::processUntil(
             [&] { return phonebook ? contacts->model() != oldContacts : w->server.commands().size() > commands; },
             600000);
+        // The hold that ends with the work counts too: a list held in one
+        // stretch leaves the probe no tick before it ends.
+        held = qMax(held, sinceTick.elapsed());
         probe.stop();
         if (!applied) {
             state.SkipWithError("the list was not applied");
@@ -566,5 +569,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The window goes while the application and the libraries' loggers
+    // still exist.
+    g_listWindow.reset();
     return 0;
 }

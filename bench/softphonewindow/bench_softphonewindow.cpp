@@ -358,6 +358,9 @@ int main(int argc, char **argv)
 {
     if (!enterNetwork())
         return 1;
+    // The window needs no display, as in the window tests.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!writeTones())
         return 1;

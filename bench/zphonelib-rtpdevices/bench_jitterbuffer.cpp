@@ -25,13 +25,18 @@ const char kLocalIp[] = "127.0.15.1";
 const char kPeerIp[] = "127.0.15.2";
 
 // The receiver with its receive cycle reachable: its thread runs (so its
-// per-run state is set up) but, without a media clock, only the benchmark
-// drives the cycle.
+// per-run state is set up) but only the benchmark drives the cycle. A
+// device thread times its own steps even without a running media clock:
+// its steps do nothing here, or the thread and the benchmark would take the
+// same packets.
 class SteppedReader : public NetworkReaderThread
 {
 public:
     using NetworkReaderThread::NetworkReaderThread;
-    void step() { processPacket(); }
+    void step() { NetworkReaderThread::processPacket(); }
+
+protected:
+    void processPacket() override {}
 };
 
 QByteArray rtpPacket(uint16_t seq)
