@@ -45,6 +45,9 @@ public:
     // Replaces the clock (an empty one restores the steady clock), so tests
     // can let a minute pass at once.
     static void setClock(const Clock &clock);
+    // The chat's clock: that of the merge window and of the notices of
+    // chat messages, in the main window's tray too.
+    static qint64 now();
 
 public slots:
     void newRxMessage(const QString &text);
@@ -61,7 +64,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    static qint64 now();
     void addMessage(const QString &text, int direction, qint64 &bubbleStart, const QString &firstSender);
     wdgChatMsg *lastBubble() const;
     QString conversationText() const;

@@ -26,6 +26,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class AutomaticActionLauncher;
 class CdrFilterProxyModel;
@@ -676,8 +677,9 @@ private:
     QMap<int, wdgChatTab *> m_chatTabsMap;
     // Chat windows of senders that are not extension numbers.
     QMap<QString, wdgChatTab *> m_namedChatTabs;
-    // Since the last chat notice in the tray; invalid before the first.
-    QElapsedTimer m_chatNoticeShown;
+    // When the last chat notice was shown in the tray, on the chat's clock;
+    // none before the first.
+    std::optional<qint64> m_chatNoticeShownAt;
     ZTracedMutex m_muxExtenStatusMap {"m_muxExtenStatusMap", ZTracedMutex::ExtenStatusMap};
     ZTracedMutex m_muxExtenModel {"m_muxExtenModel", ZTracedMutex::ExtenModel};
     ZTracedMutex m_muxContactsModel {"m_muxContactsModel", ZTracedMutex::ContactsModel};

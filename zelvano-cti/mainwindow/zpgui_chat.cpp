@@ -58,9 +58,10 @@ void ZPGui::recvdMessage(QString sender, QString msg)
     // A burst of messages shows the notice of its first: a notice a message
     // made and laid out a new balloon each time (milliseconds of this thread
     // and a round of the display each), only for the next to replace it.
-    const bool noticeDue = !m_chatNoticeShown.isValid() || m_chatNoticeShown.elapsed() >= ChatNoticeGapMs;
+    const qint64 now = wdgChatTab::now();
+    const bool noticeDue = !m_chatNoticeShownAt || now - *m_chatNoticeShownAt >= ChatNoticeGapMs;
     if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon && noticeDue) {
-        m_chatNoticeShown.start();
+        m_chatNoticeShownAt = now;
         // Shown as the chat window shows them: without the control
         // characters the server's text may carry.
         const QString who = printableText(name.isEmpty() ? sender : sender + QLatin1Char(' ') + name);

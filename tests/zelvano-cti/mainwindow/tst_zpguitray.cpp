@@ -6,11 +6,13 @@
 #include "traydisplay.h"
 #include "zpguitestaccess.h"
 
+#include "calls/wdgchattab.h"
 #include "mainwindow/zpgui.h"
 #include "zctilib.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -62,6 +64,37 @@ QStringList balloonTexts()
     }
     return texts;
 }
+
+// The texts of every balloon shown while it lives, caught as each appears:
+// on a slow build a balloon can come and go again (its own timer) before a
+// test looks at the screen.
+class BalloonRecorder : public QObject
+{
+public:
+    BalloonRecorder() { qApp->installEventFilter(this); }
+    ~BalloonRecorder() override { qApp->removeEventFilter(this); }
+    // The text (under the title) of each balloon shown, in order.
+    QStringList shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && qstrcmp(watched->metaObject()->className(), "QBalloonTip") == 0) {
+            QStringList texts;
+            const QList<QLabel *> labels = watched->findChildren<QLabel *>();
+            for (const QLabel *label : labels) {
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            }
+            m_shown << texts.value(1);
+        }
+        return false;
+    }
+
+private:
+    QStringList m_shown;
+};
 
 } // namespace
 
@@ -405,6 +438,11 @@ void TestZPGuiTray::sizeAndPlaceKeptAcrossQuits()
     const QRect chosen(120, 90, 700, 800);
     m_gui->setGeometry(chosen);
     QTRY_COMPARE(m_display->frameOf(m_gui->winId()).client, chosen.topLeft());
+    // The window manager's moves reach the window as events of the
+    // toolkit's own connection, after the display shows them; the window
+    // stores at its quit the place it knows.
+    QGuiApplication::sync();
+    QTRY_COMPARE(m_gui->geometry(), chosen);
     const QRect frame = m_display->frameOf(m_gui->winId()).frame;
     QCOMPARE(m_gui->size(), chosen.size());
     for (int start = 0; start < 3; ++start) {
@@ -414,6 +452,8 @@ void TestZPGuiTray::sizeAndPlaceKeptAcrossQuits()
         QVERIFY(startFramed());
         QTRY_COMPARE(m_display->frameOf(m_gui->winId()).client, chosen.topLeft());
         QCOMPARE(m_display->frameOf(m_gui->winId()).frame, frame);
+        QGuiApplication::sync();
+        QTRY_COMPARE(m_gui->geometry(), chosen);
         QCOMPARE(m_gui->size(), chosen.size());
     }
 }
@@ -467,14 +507,24 @@ void TestZPGuiTray::longChatMessageNoticeShowsItsStart()
 void TestZPGuiTray::chatBurstShowsTheNoticeOfItsFirstMessage()
 {
     QVERIFY(startLoggedIn());
+    // The whole burst within the notices' gap, however long a slow build
+    // takes to handle it.
+    wdgChatTab::setClock([] { return qint64(5000000); });
+    struct ClockBack
+    {
+        ~ClockBack() { wdgChatTab::setClock({}); }
+    } clockBack;
+    BalloonRecorder balloons;
     QByteArray burst;
     for (int i = 0; i < 20; ++i)
         burst += ScriptedCtiServer::message(
             QStringLiteral("<NewMessage><From>%1</From><Message>messaggio %2</Message></NewMessage>").arg(300 + i).arg(i));
     m_server->send(burst);
     QTRY_COMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 319"));
-    QTRY_COMPARE(balloonTexts().value(1), QStringLiteral("Messaggio ricevuto da 300:\nmessaggio 0"));
-    topLevel("QBalloonTip")->hide();
+    const QStringList chatNotices = balloons.shown().filter(QStringLiteral("Messaggio ricevuto da"));
+    QCOMPARE(chatNotices, QStringList{QStringLiteral("Messaggio ricevuto da 300:\nmessaggio 0")});
+    if (QWidget *balloon = topLevel("QBalloonTip"))
+        balloon->hide();
 }
 
 void TestZPGuiTray::chatNoticeShowsNoControlCharactersOfTheSender()
