@@ -138,7 +138,8 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
     if (answered != m_reachable) {
         m_reachable = answered;
         if (Logger *log = logger())
-            *log << RVNL::WarningPriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+            // Losing the phone is a warning; its return is news, no fault.
+            *log << (answered ? RVNL::TracePriority : RVNL::WarningPriority) << QVariant(QString::fromLatin1(Q_FUNC_INFO))
                  << QVariant(answered ? QStringLiteral("The phone answers again")
                                       : QStringLiteral("The phone does not answer: ") + reply->errorString())
                  << RVNL::EndLine;

@@ -831,6 +831,15 @@ void TestSnomPhoneApi::unansweringPhoneIsToldOnce()
     QTRY_COMPARE(reachable.count(), 2);
     QCOMPARE(reachable.last().first().toBool(), true);
     QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
+
+    // Losing the phone is a warning; its return is logged as news.
+    const QStringList lines = logText().split(QLatin1Char('\n'));
+    const QStringList lost = lines.filter(QStringLiteral("The phone does not answer"));
+    const QStringList back = lines.filter(QStringLiteral("The phone answers again"));
+    QCOMPARE(lost.size(), 1);
+    QCOMPARE(back.size(), 1);
+    QVERIFY2(lost.first().contains(QStringLiteral("[100]")), qPrintable(lost.first()));
+    QVERIFY2(back.first().contains(QStringLiteral("[1000]")), qPrintable(back.first()));
 }
 
 DESKPHONE_TEST_MAIN(TestSnomPhoneApi, QCoreApplication)
