@@ -79,10 +79,7 @@ public:
             return QStringLiteral("no server certificate");
         if (!server.start() || !server.issueAddressCertificate())
             return QStringLiteral("no server");
-        server.expect(BenchWindowSetup::loginCommand(),
-                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
-                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
-                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        BenchWindowSetup::answerLogin(server);
         // The login answer's requests: the extension list and the phonebook
         // are answered as they are asked for.
         for (int i = 0; i < 4; ++i)
@@ -260,16 +257,6 @@ double threadCpuMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
-// Resident memory of the process, from /proc.
-double residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
-}
-
 QString ringingNotice(qulonglong line)
 {
     return QStringLiteral("<IncomingCall><From>0*0498765432</From><Uid>%1.2</Uid><toChannel>SIP/201-%2</toChannel>"
@@ -298,7 +285,7 @@ void BM_UnansweredCalls(benchmark::State &state)
     double perCall = 0;
     for (auto _ : state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const double before = residentKb();
+        const double before = BenchWindowSetup::residentKb();
         QByteArray batch;
         for (int i = 0; i < calls; ++i) {
             const qulonglong line = ++g_line;
@@ -330,7 +317,7 @@ void BM_UnansweredCalls(benchmark::State &state)
         w->server.send(ScriptedCtiServer::message(finishedNotice(last)));
         QTest::qWait(200);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        perCall = (residentKb() - before) / calls;
+        perCall = (BenchWindowSetup::residentKb() - before) / calls;
     }
     state.counters["kb_per_call"] = perCall;
     state.counters["ringing_lines_left"] = ringingWidgets(w->gui.get());
@@ -356,10 +343,7 @@ public:
             return QStringLiteral("no server certificate");
         if (!server.start() || !server.issueAddressCertificate())
             return QStringLiteral("no server");
-        server.expect(BenchWindowSetup::loginCommand(),
-                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
-                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
-                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        BenchWindowSetup::answerLogin(server);
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
         gui->show();
         if (!QTest::qWaitForWindowExposed(gui.get()))

@@ -138,16 +138,6 @@ void BM_PresenceStatusList5000(benchmark::State &state)
 }
 BENCHMARK(BM_PresenceStatusList5000)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
 
-// Resident memory of the process, from /proc.
-double residentKb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
-}
-
 // A status list of 10,000 extensions that the extension list does not
 // hold, new names at each iteration: the time to apply it, and the memory
 // each such report leaves behind (over 20 lists).
@@ -160,7 +150,7 @@ void BM_StatusListOfUnlistedExtensions(benchmark::State &state)
     }
     const int reports = 10000;
     int round = 0;
-    const double before = residentKb();
+    const double before = BenchWindowSetup::residentKb();
     for (auto _ : state) {
         state.PauseTiming();
         ExtenStatusList list;
@@ -171,7 +161,7 @@ void BM_StatusListOfUnlistedExtensions(benchmark::State &state)
         state.ResumeTiming();
         gui->updateExtenListStatus(list);
     }
-    state.counters["bytes_per_report"] = (residentKb() - before) * 1024.0 / (double(round) * reports);
+    state.counters["bytes_per_report"] = (BenchWindowSetup::residentKb() - before) * 1024.0 / (double(round) * reports);
 }
 BENCHMARK(BM_StatusListOfUnlistedExtensions)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -242,10 +232,7 @@ public:
             return QStringLiteral("no server certificate");
         if (!server.start() || !server.issueAddressCertificate())
             return QStringLiteral("no server");
-        server.expect(BenchWindowSetup::loginCommand(),
-                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
-                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
-                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        BenchWindowSetup::answerLogin(server);
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server.address());
         gui->show();
         if (!QTest::qWaitForWindowExposed(gui.get()))
@@ -323,7 +310,7 @@ void BM_ListMessage(benchmark::State &state)
     qint64 longest = 0;
     double rss = 0;
     for (auto _ : state) {
-        const double before = residentKb();
+        const double before = BenchWindowSetup::residentKb();
         const QAbstractItemModel *oldContacts = contacts->model();
         const int commands = w->server.commands().size();
         QElapsedTimer sinceTick;
@@ -351,7 +338,7 @@ void BM_ListMessage(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         longest = qMax(longest, held);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        rss = (residentKb() - before) / 1024.0;
+        rss = (BenchWindowSetup::residentKb() - before) / 1024.0;
     }
     state.counters["longest_hold_ms"] = double(longest);
     state.counters["rss_mb"] = rss;

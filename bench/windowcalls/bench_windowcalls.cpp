@@ -67,10 +67,7 @@ public:
     {
         if (!server.start() || !server.issueAddressCertificate())
             return QStringLiteral("no server");
-        server.expect(BenchWindowSetup::loginCommand(),
-                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
-                          "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten><CcRole></CcRole>"
-                          "<clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+        BenchWindowSetup::answerLogin(server);
         for (int i = 0; i < 4; ++i)
             server.expect(QString());
         server.expect(QString(), {ScriptedCtiServer::Action::sendMessage(extensionList())});

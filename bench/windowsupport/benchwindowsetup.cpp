@@ -1,5 +1,7 @@
 #include "benchwindowsetup.h"
 
+#include "scriptedctiserver.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,6 +9,8 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <unistd.h>
 
 bool BenchWindowSetup::writeSettings(int applicationMode)
 {
@@ -35,6 +39,22 @@ QString BenchWindowSetup::loginCommand()
     const QByteArray md5 = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
     return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
         .arg(QString::fromLatin1(md5));
+}
+
+void BenchWindowSetup::answerLogin(ScriptedCtiServer &server)
+{
+    server.expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
+                                      "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                                      "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+}
+
+double BenchWindowSetup::residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
 }
 
 bool BenchWindowSetup::processUntil(const std::function<bool()> &done, int timeoutMs)

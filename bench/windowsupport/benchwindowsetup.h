@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class ScriptedCtiServer;
+
 // The steps every benchmark of the main window takes before its window logs
 // into the scripted CTI server as "bob" with the password "secret".
 class BenchWindowSetup
@@ -16,6 +18,10 @@ public:
     static bool trustScriptedServer();
     // The login envelope the window sends for that user.
     static QString loginCommand();
+    // Has the server answer that login: user 201, no call-centre role.
+    static void answerLogin(ScriptedCtiServer &server);
+    // Resident memory of the process, in KiB, from /proc.
+    static double residentKb();
     // Runs the event loop until done() holds or timeoutMs have passed.
     static bool processUntil(const std::function<bool()> &done, int timeoutMs);
 };
