@@ -7,6 +7,7 @@
 // what each ringing that ends unanswered leaves behind in memory.
 #include "benchwindowsetup.h"
 #include "calls/wdgactiveline.h"
+#include "calls/wdgchattab.h"
 #include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
 #include "scriptedctiserver.h"
@@ -479,6 +480,15 @@ void BM_ChatBurst(benchmark::State &state)
     const qulonglong last = ++g_line;
     const QString lastChannel = QStringLiteral("SIP/201-%1").arg(last, 8, 16, QLatin1Char('0'));
     burst += ScriptedCtiServer::message(ringingNotice(last));
+    // The window may ring before it has opened every sender's chat window:
+    // the work ends when both are done.
+    const int senders = state.range(0) == 2 ? 300 : 1;
+    const auto chatWindows = [] {
+        int open = 0;
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            open += qobject_cast<const wdgChatTab *>(top) ? 1 : 0;
+        return open;
+    };
     qint64 longest = 0;
     for (auto _ : state) {
         QElapsedTimer sinceTick;
@@ -491,6 +501,8 @@ void BM_ChatBurst(benchmark::State &state)
         window.server.send(burst);
         const bool handled = BenchWindowSetup::processUntil(
             [&] {
+                if (chatWindows() < senders)
+                    return false;
                 for (const wdgIncomingCallLine *line : window.gui->findChildren<wdgIncomingCallLine *>()) {
                     if (line->getLocalChannel() == lastChannel)
                         return true;

@@ -573,6 +573,11 @@ private:
     // The chat window of a message sender, by extension number or, for a
     // sender that is no number, by its text; null when none is open.
     wdgChatTab *chatTabOf(const QString &sender) const;
+    // Hands a message to its sender's chat window, opening the window at
+    // the sender's first message.
+    void showChatMessage(const QString &sender, const QString &msg);
+    // Hands on the messages held back behind the window opened last turn.
+    void showHeldChatMessages();
     // Hides the window when it is minimised, else shows it, delay ms from now.
     void showOrHideLater(int delayMs);
     void showOrHide(bool minimised);
@@ -680,6 +685,11 @@ private:
     // When the last chat notice was shown in the tray, on the chat's clock;
     // none before the first.
     std::optional<qint64> m_chatNoticeShownAt;
+    // Messages held back while a burst opens chat windows, one window a
+    // turn of the event loop, in the order they came.
+    QList<QPair<QString, QString>> m_heldChatMessages;
+    // A chat window opened in this turn of the event loop.
+    bool m_chatWindowOpened = false;
     ZTracedMutex m_muxExtenStatusMap {"m_muxExtenStatusMap", ZTracedMutex::ExtenStatusMap};
     ZTracedMutex m_muxExtenModel {"m_muxExtenModel", ZTracedMutex::ExtenModel};
     ZTracedMutex m_muxContactsModel {"m_muxContactsModel", ZTracedMutex::ContactsModel};

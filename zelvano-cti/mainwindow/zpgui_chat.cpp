@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -30,6 +31,31 @@ wdgChatTab *ZPGui::chatTabOf(const QString &sender) const
 
 void ZPGui::recvdMessage(QString sender, QString msg)
 {
+    // Opening a chat window costs this thread milliseconds and the display a
+    // round of mapping, placing and painting: 300 senders in one read opened
+    // 300 windows in one stretch, and the main window answered nothing for
+    // seconds. A burst opens one window a turn of the event loop; messages
+    // behind a window still to open wait, in the order they came.
+    if (!m_heldChatMessages.isEmpty() || (m_chatWindowOpened && !chatTabOf(sender))) {
+        m_heldChatMessages.append({sender, msg});
+        return;
+    }
+    showChatMessage(sender, msg);
+}
+
+void ZPGui::showHeldChatMessages()
+{
+    m_chatWindowOpened = false;
+    while (!m_heldChatMessages.isEmpty()) {
+        if (m_chatWindowOpened && !chatTabOf(m_heldChatMessages.first().first))
+            return;
+        const QPair<QString, QString> message = m_heldChatMessages.takeFirst();
+        showChatMessage(message.first, message.second);
+    }
+}
+
+void ZPGui::showChatMessage(const QString &sender, const QString &msg)
+{
     m_muxExtenStatusMap.lock(Q_FUNC_INFO);
     const ZctiExtenDetails *record = extensionRecord(sender);
     const ZctiExtenDetails details = record ? *record : ZctiExtenDetails();
@@ -50,6 +76,8 @@ void ZPGui::recvdMessage(QString sender, QString msg)
             m_namedChatTabs.insert(sender, chat);
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
         chat->move(free.width() - chat->width() - ChatRightMargin, free.height() - chat->height() - ChatBottomMargin);
+        m_chatWindowOpened = true;
+        QTimer::singleShot(0, this, &ZPGui::showHeldChatMessages);
     }
     chat->newRxMessage(msg);
 

@@ -358,6 +358,7 @@ void ZPGui::disconnectedFromZ(QString reason)
         }
         m_chatTabsMap.clear();
         m_namedChatTabs.clear();
+        m_heldChatMessages.clear();
         if (m_clientMode != CtiOnly && (m_ccRoleFlags & 3)) {
             btnSVP->setEnabled(false);
             m_supervisorPanel->setPanelConnected(false);

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -64,6 +65,7 @@ private slots:
     void messageToTheWindowInUse();
     void escapedMessageShowsItsText();
     void burstAndLongMessageFromTheServer();
+    void burstOfSendersOpensAWindowATurn();
     void ownMessagesReachTheServer();
     void chatEntryOpensTheExtensionsWindow_data();
     void chatEntryOpensTheExtensionsWindow();
@@ -286,6 +288,43 @@ void TestWindowChat::burstAndLongMessageFromTheServer()
     QVERIFY(shown.last().endsWith(QChar(0x2026)));
     QVERIFY(text.startsWith(shown.last().chopped(1)));
     QCOMPARE(m_sounds.size(), 1);
+}
+
+// Messages from 20 senders in one read, then more from two of them: the
+// window opens one chat window a turn of its event loop, so it answers
+// between them, and every window gets its messages in the order sent.
+void TestWindowChat::burstOfSendersOpensAWindowATurn()
+{
+    QByteArray burst;
+    for (int i = 0; i < 20; ++i)
+        burst += ScriptedCtiServer::message(newMessage(QString::number(3000 + i), QStringLiteral("ciao %1").arg(i)));
+    burst += ScriptedCtiServer::message(newMessage(QStringLiteral("3000"), QStringLiteral("ancora")));
+    burst += ScriptedCtiServer::message(newMessage(QStringLiteral("3019"), QStringLiteral("ultimo")));
+    // The most windows opened between two turns of the event loop.
+    int seen = 0;
+    int mostATurn = 0;
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, [&] {
+        const int open = access().chats().size();
+        mostATurn = qMax(mostATurn, open - seen);
+        seen = open;
+    });
+    turns.start(0);
+    QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
+    m_w->server->send(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 22, 10000);
+    QTRY_COMPARE(access().chats().size(), 20);
+    QTRY_COMPARE(bubbleTexts(access().chats().value(3019)), QStringList{"ciao 19\nultimo"});
+    turns.stop();
+    QCOMPARE(mostATurn, 1);
+    for (int i = 1; i < 19; ++i)
+        QCOMPARE(bubbleTexts(access().chats().value(3000 + i)), QStringList{QStringLiteral("ciao %1").arg(i)});
+    QCOMPARE(bubbleTexts(access().chats().value(3000)), QStringList{"ciao 0\nancora"});
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    for (wdgChatTab *chat : access().chats()) {
+        QVERIFY(chat->isVisible());
+        QCOMPARE(chat->pos(), QPoint(free.width() - chat->width() - 15, free.height() - chat->height() - 38));
+    }
 }
 
 void TestWindowChat::escapedMessageShowsItsText()
