@@ -147,8 +147,8 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
 void wdgChatTab::newRxMessage(const QString &text)
 {
     HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
-    if (!windowInUse() && (m_lastSound < 0 || now() - m_lastSound >= SoundGapMs)) {
-        m_lastSound = now();
+    if (!windowInUse() && (*m_lastSound < 0 || now() - *m_lastSound >= SoundGapMs)) {
+        *m_lastSound = now();
         ZSoundPlayer::play(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds/pling.wav"));
     }
     addMessage(text, wdgChatMsg::Received, m_rxStart, m_remoteName);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "ui_wdgchattab.h"
 
@@ -39,6 +40,11 @@ public:
                Qt::WindowFlags flags = Qt::WindowFlags());
 
     void bringToFront();
+    // Windows given the same reading sound their notice at most once a
+    // SoundGapMs together: a burst from many senders gives one sound, not
+    // one a window. The reading is the chat's clock at the last sound; -1
+    // never.
+    void shareSoundClock(const std::shared_ptr<qint64> &lastSound) { m_lastSound = lastSound; }
     // The last presence given to setRemotePresence.
     bool isRemoteOnline() const { return m_remoteOnline; }
 
@@ -77,7 +83,7 @@ private:
     qint64 m_rxStart = -1;
     qint64 m_txStart = -1;
     // Clock reading when the notice sound last played; -1 never.
-    qint64 m_lastSound = -1;
+    std::shared_ptr<qint64> m_lastSound = std::make_shared<qint64>(-1);
     QPixmap m_chatPixmap;
     QPixmap m_noChatPixmap;
     bool m_remoteOnline = false;

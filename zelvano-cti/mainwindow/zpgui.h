@@ -26,6 +26,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AutomaticActionLauncher;
@@ -690,6 +691,9 @@ private:
     QList<QPair<QString, QString>> m_heldChatMessages;
     // A chat window opened in this turn of the event loop.
     bool m_chatWindowOpened = false;
+    // When a chat window last sounded its notice, for all of them: 300
+    // senders in one burst gave 300 sounds at once.
+    std::shared_ptr<qint64> m_chatSoundAt = std::make_shared<qint64>(-1);
     ZTracedMutex m_muxExtenStatusMap {"m_muxExtenStatusMap", ZTracedMutex::ExtenStatusMap};
     ZTracedMutex m_muxExtenModel {"m_muxExtenModel", ZTracedMutex::ExtenModel};
     ZTracedMutex m_muxContactsModel {"m_muxContactsModel", ZTracedMutex::ContactsModel};

@@ -65,6 +65,7 @@ void ZPGui::showChatMessage(const QString &sender, const QString &msg)
     wdgChatTab *chat = chatTabOf(sender);
     if (!chat) {
         chat = new wdgChatTab(sender, name, m_ctiLib);
+        chat->shareSoundClock(m_chatSoundAt);
         chat->setRemotePresence(details.ctiLogged);
         // A sender that is no extension number gets a window of its own
         // instead of sharing extension 0's.
@@ -121,6 +122,7 @@ void ZPGui::chatExtContact()
     const ZctiExtenDetails details = record ? *record : ZctiExtenDetails();
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
     auto *chat = new wdgChatTab(exten, details.name, m_ctiLib);
+    chat->shareSoundClock(m_chatSoundAt);
     chat->setRemotePresence(details.ctiLogged);
     m_chatTabsMap.insert(exten.toInt(), chat);
 }

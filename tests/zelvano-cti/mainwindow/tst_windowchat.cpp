@@ -292,9 +292,16 @@ void TestWindowChat::burstAndLongMessageFromTheServer()
 
 // Messages from 20 senders in one read, then more from two of them: the
 // window opens one chat window a turn of its event loop, so it answers
-// between them, and every window gets its messages in the order sent.
+// between them, every window gets its messages in the order sent, and the
+// burst sounds once.
 void TestWindowChat::burstOfSendersOpensAWindowATurn()
 {
+    // All within one second, however long a slow build takes.
+    wdgChatTab::setClock([] { return qint64(5000000); });
+    struct ClockBack
+    {
+        ~ClockBack() { wdgChatTab::setClock({}); }
+    } clockBack;
     QByteArray burst;
     for (int i = 0; i < 20; ++i)
         burst += ScriptedCtiServer::message(newMessage(QString::number(3000 + i), QStringLiteral("ciao %1").arg(i)));
@@ -320,6 +327,8 @@ void TestWindowChat::burstOfSendersOpensAWindowATurn()
     for (int i = 1; i < 19; ++i)
         QCOMPARE(bubbleTexts(access().chats().value(3000 + i)), QStringList{QStringLiteral("ciao %1").arg(i)});
     QCOMPARE(bubbleTexts(access().chats().value(3000)), QStringList{"ciao 0\nancora"});
+    // One notice sound for the burst, not one a window.
+    QCOMPARE(m_sounds.size(), 1);
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     for (wdgChatTab *chat : access().chats()) {
         QVERIFY(chat->isVisible());
