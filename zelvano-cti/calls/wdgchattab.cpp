@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QListWidgetItem>
 #include <QLocale>
+#include <QTimer>
 #include <QUrl>
 
 #include "calls/callsresources.h"
@@ -128,7 +129,7 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
             last->appendText(text);
             QListWidgetItem *item = msgList->item(msgList->count() - 1);
             item->setSizeHint(QSize(item->sizeHint().width(), last->height()));
-            msgList->scrollToBottom();
+            scrollToBottomLater();
             return;
         }
         sender.clear();
@@ -141,7 +142,22 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
     item->setSizeHint(QSize(bubble->width(), bubble->height()));
     msgList->setItemWidget(item, bubble);
     bubbleStart = now();
-    msgList->scrollToBottom();
+    scrollToBottomLater();
+}
+
+void wdgChatTab::scrollToBottomLater()
+{
+    // Scrolling lays the whole list out at once, every bubble's place and
+    // size: done at each message of a burst that came in one read, it cost
+    // a layout of all the bubbles so far per message. The list scrolls once
+    // the burst is in, before it is painted.
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scrollPending = false;
+        msgList->scrollToBottom();
+    });
 }
 
 void wdgChatTab::newRxMessage(const QString &text)

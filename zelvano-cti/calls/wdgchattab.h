@@ -72,6 +72,8 @@ protected:
 private:
     void addMessage(const QString &text, int direction, qint64 &bubbleStart, const QString &firstSender);
     wdgChatMsg *lastBubble() const;
+    // Scrolls the list to its end when the event loop next turns.
+    void scrollToBottomLater();
     QString conversationText() const;
     bool windowInUse() const;
 
@@ -87,4 +89,5 @@ private:
     QPixmap m_chatPixmap;
     QPixmap m_noChatPixmap;
     bool m_remoteOnline = false;
+    bool m_scrollPending = false;
 };

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -161,6 +162,23 @@ private slots:
             shown << textOf(tab, row).split(QLatin1Char('\n'));
         }
         QCOMPARE(shown, sent);
+    }
+
+    // A burst handled in one go lays the list out when a bubble is added,
+    // not at every message (each layout places every bubble so far: 198
+    // layouts for 200 messages), and the list then shows its end.
+    void burstLaysTheListOutOnceABubble()
+    {
+        wdgChatTab tab(QStringLiteral("202"), QStringLiteral("Bianchi"), nullptr);
+        auto *list = child<QListWidget>(tab, "msgList");
+        QScrollBar *bar = list->verticalScrollBar();
+        QSignalSpy layouts(bar, &QScrollBar::rangeChanged);
+        for (int i = 0; i < 200; ++i)
+            tab.newRxMessage(QStringLiteral("messaggio numero %1").arg(i));
+        // A new bubble places itself in the list; a message joining one does not.
+        QVERIFY(layouts.size() < bubbles(tab));
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     // A message longer than a bubble shows is cut behind an ellipsis; the
