@@ -57,7 +57,7 @@ const QColor kReceivedBackground(216, 243, 254);
 } // namespace
 
 wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib *cti, QWidget *parent,
-                       Qt::WindowFlags flags)
+                       Qt::WindowFlags flags, Opening opening)
     : QWidget(parent, flags),
       m_exten(exten),
       m_remoteName(printableText(remoteName).toUpper()),
@@ -77,6 +77,11 @@ wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib 
     connect(btSendChatEmail, &QPushButton::clicked, this, &wdgChatTab::sendChatEmail);
     connect(btSaveHistory, &QPushButton::clicked, this, &wdgChatTab::saveChatToFile);
 
+    // A window a message opened took the keyboard as it came up: what the
+    // user was typing in the main window went into the chat's field, where
+    // Return sends it to the sender; in a burst from many senders the
+    // keyboard jumped from window to window.
+    setAttribute(Qt::WA_ShowWithoutActivating, opening == Unasked);
     show();
     txtChat->setFocus();
 

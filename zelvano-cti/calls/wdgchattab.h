@@ -36,8 +36,17 @@ public:
     // messages gives one sound, not one each.
     static const int SoundGapMs = 1000;
 
+    // How the window takes the keyboard when it opens.
+    enum Opening {
+        // Opened by the user: it takes the keyboard, as any window asked for.
+        Activated,
+        // Opened by a message: it shows without taking the keyboard from the
+        // window the user types in, and the desktop is asked to alert it.
+        Unasked,
+    };
+
     wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib *cti, QWidget *parent = nullptr,
-               Qt::WindowFlags flags = Qt::WindowFlags());
+               Qt::WindowFlags flags = Qt::WindowFlags(), Opening opening = Activated);
 
     void bringToFront();
     // Windows given the same reading sound their notice at most once a

@@ -64,7 +64,7 @@ void ZPGui::showChatMessage(const QString &sender, const QString &msg)
 
     wdgChatTab *chat = chatTabOf(sender);
     if (!chat) {
-        chat = new wdgChatTab(sender, name, m_ctiLib);
+        chat = new wdgChatTab(sender, name, m_ctiLib, nullptr, Qt::WindowFlags(), wdgChatTab::Unasked);
         chat->shareSoundClock(m_chatSoundAt);
         chat->setRemotePresence(details.ctiLogged);
         // A sender that is no extension number gets a window of its own

@@ -126,6 +126,7 @@ private slots:
     void longChatMessageNoticeShowsItsStart();
     void chatBurstShowsTheNoticeOfItsFirstMessage();
     void chatNoticeShowsNoControlCharactersOfTheSender();
+    void chatWindowOfAMessageLeavesTheKeyboard();
     void withoutTrayCloseMinimises();
 
 private:
@@ -534,6 +535,34 @@ void TestZPGuiTray::chatNoticeShowsNoControlCharactersOfTheSender()
         QStringLiteral("<NewMessage><From>208&#13;&#10;</From><Message>ciao</Message></NewMessage>")));
     QTRY_COMPARE(balloonTexts().value(1), QStringLiteral("Messaggio ricevuto da 208:\nciao"));
     topLevel("QBalloonTip")->hide();
+}
+
+// A chat window that a message opens shows without taking the keyboard from
+// the main window, where the user may be typing a number (it went into the
+// chat's field, where Return sends it to the sender); a click on the notice
+// brings it forward with the keyboard.
+void TestZPGuiTray::chatWindowOfAMessageLeavesTheKeyboard()
+{
+    QVERIFY2(startWindowManager(), "openbox is not installed or does not frame windows");
+    QVERIFY(startLoggedIn());
+    m_gui->activateWindow();
+    QTRY_VERIFY(m_gui->isActiveWindow());
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<NewMessage><From>204</From><Message>ciao</Message></NewMessage>")));
+    QWidget *chat = nullptr;
+    QTRY_VERIFY((chat = topLevel("wdgChatTab")) && chat->isVisible());
+    // The window manager has taken the window in and framed it; had it
+    // given it the keyboard, the toolkit hears of it after a round trip.
+    QTRY_VERIFY(!m_display->frameOf(chat->winId()).frame.isEmpty());
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    QVERIFY(m_gui->isActiveWindow());
+    QVERIFY(!chat->isActiveWindow());
+    QCOMPARE(access().tray()->toolTip(), QStringLiteral("Messaggio ricevuto da 204"));
+    emit access().tray()->messageClicked();
+    QTRY_VERIFY(chat->isActiveWindow());
+    if (QWidget *balloon = topLevel("QBalloonTip"))
+        balloon->hide();
 }
 
 void TestZPGuiTray::withoutTrayCloseMinimises()
