@@ -370,8 +370,10 @@ void VirtualDevice::run()
         m_filterCoefficients[k] = kFilter[k];
         m_filterDelay[k] = 0;
     }
-    m_DeviceIsRunning.store(true);
+    // The stop of the last run is cleared first: whoever sees this thread
+    // running and opens its stream must not find that stop still asked for.
     m_StopStreamRequested.store(false);
+    m_DeviceIsRunning.store(true);
     m_seenKicks = m_stepKicks.load(std::memory_order_acquire);
     if (!waitForStep())
         return;
@@ -385,7 +387,11 @@ void VirtualDevice::run()
         m_seenKicks = m_stepKicks.load(std::memory_order_acquire);
         if (m_DeviceHasStreamOpen.load() && !m_StopStreamRequested.load())
             processPacket();
-        else
+        else if (m_StopStreamRequested.load())
+            // Takes the stop that stopStream() waits for. A stream not open
+            // yet is left alone: the engine may be opening it this moment,
+            // and storing false over its opening would leave the device
+            // idle with a started stream for good.
             m_DeviceHasStreamOpen.store(false);
     } while (waitForStep());
 }

@@ -5,8 +5,11 @@
 #include "media/virtualinputdevice.h"
 #include "media/virtualoutputdevice.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +106,28 @@ public:
     void encoder_stop() override {}
 };
 
+// A device run by its own thread, as the engine runs every device; it only
+// counts the packet steps that thread works.
+class SteppingDevice : public VirtualDevice
+{
+public:
+    SteppingDevice()
+        : VirtualDevice(QStringLiteral("stepping"))
+    {
+    }
+    ~SteppingDevice() override { stopThread(); }
+    std::atomic<int> steps{0};
+    // Ends the thread and waits for it, its stream left as it is.
+    void endThread() { stopThread(); }
+
+protected:
+    void processPacket() override { ++steps; }
+    int openDevice() override { return 0; }
+    int closeDevice() override { return 0; }
+    void lowPassDecoded() override {}
+    void lowPassAdapted() override {}
+};
+
 std::vector<int16_t> constant(int16_t v, size_t n = 160)
 {
     return std::vector<int16_t>(n, v);
@@ -124,6 +149,7 @@ private slots:
     void peakLevels();
     void streamCounting();
     void openFailureLeavesCounterAtZero();
+    void streamStartedWhileTheThreadStepsIsWorked();
     void inputSlots();
     void mixing_data();
     void mixing();
@@ -230,6 +256,53 @@ void TestDevices::openFailureLeavesCounterAtZero()
     in.openResult = -122;
     QCOMPARE(in.startStream(), -122);
     QCOMPARE(in.getStreamStartCounter(), 0);
+}
+
+void TestDevices::streamStartedWhileTheThreadStepsIsWorked()
+{
+    // In a call the streams of the other devices start and stop while a
+    // device's thread is being started: each start wakes every device, so
+    // the thread is stepping (with no stream of its own yet) at the moment
+    // the engine opens its stream. The stream must stay open and be worked;
+    // a device that lost it would never take its connection changes, and
+    // the engine waits for those for good.
+    std::atomic<bool> othersStarting{true};
+    std::thread others([&othersStarting] {
+        while (othersStarting.load())
+            MediaClock::instance().interrupt();
+    });
+    SteppingDevice device;
+    QString failure;
+    for (int attempt = 0; attempt < 2000 && failure.isEmpty(); ++attempt) {
+        device.steps.store(0);
+        device.start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!device.isDeviceRunning() && waited.elapsed() < 5000)
+            QThread::yieldCurrentThread();
+        if (!device.isDeviceRunning()) {
+            failure = QStringLiteral("attempt %1: the thread did not start").arg(attempt);
+            break;
+        }
+        if (device.startStream() != 0) {
+            failure = QStringLiteral("attempt %1: the stream did not start").arg(attempt);
+            break;
+        }
+        waited.restart();
+        while (device.steps.load() == 0 && device.isStreamRunning() && waited.elapsed() < 5000)
+            QThread::yieldCurrentThread();
+        if (!device.isStreamRunning())
+            failure = QStringLiteral("attempt %1: the thread dropped the stream just started").arg(attempt);
+        else if (device.steps.load() == 0)
+            failure = QStringLiteral("attempt %1: the open stream was never worked").arg(attempt);
+        // The stream is closed with no thread left to take the stop, which
+        // spares the round the wait for it.
+        device.endThread();
+        device.stopStream();
+    }
+    othersStarting.store(false);
+    others.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestDevices::inputSlots()
