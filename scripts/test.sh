@@ -108,27 +108,26 @@ rm -f "$root/build/reruns.txt"
 configure normal -DZELVANO_WERROR=ON "${normal[@]}"
 build normal
 
-# The sanitizer builds go on behind the normal tests. The AddressSanitizer
-# build comes first: it is the longest, and its tests are the longest run
-# after it; the small ThreadSanitizer build follows behind those tests.
-rm -f "$root/build/asan-built"
+# The sanitizer builds go on behind the normal tests.
+rm -f "$root/build/tsan-built"
 background sanitizers 10 "
+    configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
+    build tsan
+    touch '$root/build/tsan-built'
     CC=clang CXX=clang++ configure asan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_ASAN_UBSAN=ON -DZELVANO_LIBFUZZER=ON \
         -DZELVANO_TEST_CODE_FLAGS=-O0
-    build asan
-    touch '$root/build/asan-built'
-    configure tsan -DZELVANO_WERROR=ON ${sanitized[*]@Q} -DZELVANO_TSAN=ON
-    build tsan"
+    build asan"
 run_tests normal
 
-# The AddressSanitizer tests run as soon as their build is done, while the
-# ThreadSanitizer build goes on.
+# The ThreadSanitizer tests run as soon as their build is done, while the
+# AddressSanitizer build goes on.
 # Without the mark the build has failed: awaiting it shows why and stops.
-await_file sanitizers "$root/build/asan-built"
-[ -e "$root/build/asan-built" ] || await sanitizers
-run_tests asan -LE '^fuzz$'
-await sanitizers
+await_file sanitizers "$root/build/tsan-built"
+[ -e "$root/build/tsan-built" ] || await sanitizers
 run_tests tsan
+await sanitizers
+
+run_tests asan -LE '^fuzz$'
 
 echo "=== fuzz runs ==="
 ctest --test-dir "$root/build/test-asan" --output-on-failure -L '^fuzz$' -j "$jobs"
