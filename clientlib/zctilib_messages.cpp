@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <limits>
