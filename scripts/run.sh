@@ -3,9 +3,9 @@
 # Arguments are passed on to the program (-a address, -u user, -p password).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/build-options.sh"
 bash "$root/scripts/install-deps.sh"
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DZELVANO_BUILD_TESTS=OFF -DZELVANO_BUILD_BENCH=OFF
+configure_program "$root" "$build" "${program_only[@]}"
 cmake --build "$build" -j "$(nproc)"
 exec "$build/bin/zelvano-cti" "$@"

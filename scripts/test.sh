@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs the whole test suite
-# three times: a normal build with warnings as errors, a ThreadSanitizer
+# three times: a normal build with warnings as errors (the run command's
+# build of the program, file by file, with the tests added), a ThreadSanitizer
 # build of the Qt-free code, and an AddressSanitizer + UndefinedBehavior-
 # Sanitizer build of everything (which also replays every fuzz corpus), then
 # each fuzz target of that build runs for a few seconds under libFuzzer.
@@ -17,25 +18,27 @@
 # timers), and the tests keep their pace.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/build-options.sh"
 bash "$root/scripts/install-deps.sh"
 
 jobs="$(nproc)"
-# No pass keeps full debug information: the normal pass has none (its tests
-# report failures by file and line on their own), the sanitizer passes keep
-# line tables for their reports. Every pass links with mold, and in each the
-# program's areas and the CTI library compile as unity builds.
-every_pass=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold
-        -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=mold -DZELVANO_UNITY_BUILD=ON)
-# The suite's own code builds without optimisation; the code under test
-# keeps each pass's options. Benchmarks are only checked to build.
-normal=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZELVANO_TEST_CODE_FLAGS=-O0 -DZELVANO_BENCH_CODE_FLAGS=-O0)
+# The normal pass is the run command's build of the program (the options of
+# scripts/build-options.sh, file by file) with the tests and benchmarks
+# added. The suite's own code builds without optimisation; benchmarks are
+# only checked to build.
+normal=(-DZELVANO_TEST_CODE_FLAGS=-O0 -DZELVANO_BENCH_CODE_FLAGS=-O0)
+# The sanitizer passes keep line tables for their reports and no full debug
+# information; they link with mold, and in each the program's areas and both
+# libraries compile as unity builds (the normal pass already compiles every
+# file on its own).
 sanitized=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DCMAKE_C_FLAGS_DEBUG="-g1 -O1"
-           -DZELVANO_BUILD_BENCH=OFF)
+           -DZELVANO_BUILD_BENCH=OFF -DZELVANO_UNITY_BUILD=ON
+           -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold
+           -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=mold)
 
 configure() {
     local name="$1"; shift
-    cmake -S "$root" -B "$root/build/test-$name" -G Ninja "${every_pass[@]}" "$@"
+    cmake -S "$root" -B "$root/build/test-$name" -G Ninja "$@"
 }
 
 build() {
@@ -78,7 +81,7 @@ declare -A background_pid=()
 background() {
     local name="$1" niceness="$2"; shift 2
     mkdir -p "$root/build"
-    (nice -n "$niceness" bash -c "set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; every_pass=(${every_pass[*]@Q}); $1") \
+    (nice -n "$niceness" bash -c "set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; $1") \
         >"$root/build/background-$name.log" 2>&1 &
     background_pid[$name]=$!
 }
@@ -101,11 +104,30 @@ await_file() {
     done
 }
 
+# The run command's build must be a part of the normal pass: the same files
+# compiled with the same commands. Its folder is configured here (a few
+# seconds, nothing compiled) and its compile commands compared with the
+# normal pass's, so a change that makes the two differ fails here and not on
+# a newcomer's machine.
+check_same_program_build() {
+    local release="$root/build/release-check" missing
+    echo "=== the run command's build is part of the normal pass ==="
+    configure_program "$root" "$release" "${program_only[@]}" >/dev/null
+    missing="$(comm -23 <(compile_commands_of "$release") <(compile_commands_of "$root/build/test-normal"))"
+    if [ -n "$missing" ]; then
+        echo "the run command compiles these differently from the normal pass:" >&2
+        echo "$missing" >&2
+        return 1
+    fi
+    echo "$(compile_commands_of "$release" | wc -l) compile commands, all in the normal pass"
+}
+
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 mkdir -p "$root/build"
 rm -f "$root/build/reruns.txt"
 
-configure normal -DZELVANO_WERROR=ON "${normal[@]}"
+configure_program "$root" "$root/build/test-normal" -DZELVANO_WERROR=ON "${normal[@]}"
+check_same_program_build
 build normal
 
 # The sanitizer builds go on behind the normal tests.
