@@ -449,7 +449,12 @@ void ZPGui::quitApplication(bool isRestartRequired)
         // A stray Enter or Escape must not end calls in progress.
         question.defaultButton = QMessageBox::No;
         question.escapeButton = QMessageBox::No;
-        if (ZMessageBoxes::ask(question) != QMessageBox::Yes) {
+        const QMessageBox::StandardButton answer = ZMessageBoxes::ask(question);
+        // Ended by a quit from elsewhere (the desktop's log-out) while it
+        // was open: nothing was cancelled.
+        if (m_closing)
+            return;
+        if (answer != QMessageBox::Yes) {
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Zelvano CTI closing canceled." << RVNL::EndLine;
             return;
         }

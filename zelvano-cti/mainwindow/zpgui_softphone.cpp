@@ -164,7 +164,7 @@ void ZPGui::sipEngineErrorMessageReceived(int code)
     box.parent = this;
     box.title = m_title + tr(" - Errore critico");
     box.text = tr("Il motore SIP ha restituito il seguente errore: ") + QString::number(code);
-    ZMessageBoxes::ask(box);
+    ZMessageBoxes::notify(box);
 }
 
 void ZPGui::onZPengineError(int level, QString text)
@@ -190,7 +190,10 @@ void ZPGui::onZPengineError(int level, QString text)
     default:
         return;
     }
-    ZMessageBoxes::ask(box);
+    // Raised inside the engine's set-up, itself inside the login answer: a
+    // box waiting there would serve a quit or a log-off that destroys the
+    // engine under the set-up.
+    ZMessageBoxes::notify(box);
 }
 
 void ZPGui::onZPengineWarning(QString text)

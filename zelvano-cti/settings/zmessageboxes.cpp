@@ -46,7 +46,21 @@ QMessageBox::StandardButton ZMessageBoxes::ask(const Request &request)
         box.setDefaultButton(request.defaultButton);
     if (request.escapeButton != QMessageBox::NoButton)
         box.setEscapeButton(request.escapeButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
+    if (chosen == QMessageBox::NoButton && box.escapeButton())
+        return box.standardButton(box.escapeButton());
+    return chosen;
+}
+
+void ZMessageBoxes::notify(const Request &request)
+{
+    if (handler()) {
+        handler()(request);
+        return;
+    }
+    auto *box = new QMessageBox(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 QMessageBox::StandardButton ZMessageBoxes::information(QWidget *parent, const QString &title,
@@ -58,7 +72,8 @@ QMessageBox::StandardButton ZMessageBoxes::information(QWidget *parent, const QS
     r.title = title;
     r.text = text;
     r.buttons = QMessageBox::Ok;
-    return ask(r);
+    notify(r);
+    return QMessageBox::Ok;
 }
 
 QMessageBox::StandardButton ZMessageBoxes::warning(QWidget *parent, const QString &title,
@@ -70,5 +85,6 @@ QMessageBox::StandardButton ZMessageBoxes::warning(QWidget *parent, const QStrin
     r.title = title;
     r.text = text;
     r.buttons = QMessageBox::Ok;
-    return ask(r);
+    notify(r);
+    return QMessageBox::Ok;
 }

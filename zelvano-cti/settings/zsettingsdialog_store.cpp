@@ -43,9 +43,14 @@ void ZSettingsDialog::readSettings()
 void ZSettingsDialog::runFirstRun()
 {
     m_firstRun = true;
-    ZMessageBoxes::information(this, QStringLiteral("ZelvanoCTI"),
-                               tr("Sembra che sia la prima volta che si esegue ZCTI. Prego "
-                                  "inserire i dati di connessione al ZelvanoPBX."));
+    // Read before the settings come up: the box waits for its OK.
+    ZMessageBoxes::Request welcome;
+    welcome.icon = QMessageBox::Information;
+    welcome.parent = this;
+    welcome.title = QStringLiteral("ZelvanoCTI");
+    welcome.text = tr("Sembra che sia la prima volta che si esegue ZCTI. Prego "
+                      "inserire i dati di connessione al ZelvanoPBX.");
+    ZMessageBoxes::ask(welcome);
     // The form is filled only after this first dialog: the actions table
     // gets its model and column headers now, or its page shows a bare box.
     fillActionsTable();

@@ -1,0 +1,177 @@
+// The window's softphone on a machine with no sound server: the login
+// answer's engine set-up finds no microphone and tells the user in a box.
+// Quitting (the desktop's SIGTERM, or Esci answered Yes) and the user's
+// log-off, each while that box is open, end cleanly: real boxes, a real
+// signal, the real engine in a network namespace of the test's own.
+#include "softphonewindow.h"
+
+#include "app/terminationsignals.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <csignal>
+#include <functional>
+
+using namespace SoftphoneTestBed;
+
+namespace {
+
+const QString MicMissing = QStringLiteral("Non è stato trovato un device audio per il microfono valido.");
+
+// The open message boxes whose text starts with text.
+QList<QMessageBox *> openBoxes(const QString &text)
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible() && box->text().startsWith(text))
+            boxes << box;
+    }
+    return boxes;
+}
+
+QAction *quitAction(QWidget *window)
+{
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text() == QLatin1String("&Esci"))
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestSoftphoneWindowNoSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void endsCleanlyWithTheMicrophoneBoxOpen_data();
+    void endsCleanlyWithTheMicrophoneBoxOpen();
+
+private:
+    SoftphoneWindow m_window;
+};
+
+void TestSoftphoneWindowNoSound::cleanup()
+{
+    m_window.gui.reset();
+    m_window.server.reset();
+    m_window.env.reset();
+    // A quit leaves the application's loops told to end: a loop of the
+    // next row (a real box) would end at once.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+    QTest::newRow("Esci, Sì") << QStringLiteral("Esci");
+    QTest::newRow("Disconnetti") << QStringLiteral("Disconnetti");
+}
+
+void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
+{
+    QFETCH(QString, ending);
+    m_window.env = std::make_unique<GuiTestEnv>();
+    // Real boxes: a person reads them while the program goes on (or not).
+    ZMessageBoxes::setHandler({});
+    m_window.server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_window.server->start() && m_window.server->issueAddressCertificate());
+    m_window.env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
+                                 + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+    m_window.expectLogin();
+    const QString logoff = QStringLiteral("<Logoff/>");
+    if (ending == QLatin1String("Disconnetti"))
+        m_window.server->expect(logoff, {ScriptedCtiServer::Action::sendMessage(
+                                            QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+
+    TerminationSignals terminations;
+    QPointer<ZPGui> window;
+    connect(&terminations, &TerminationSignals::received, this, [&window] {
+        // As the program's start-up cycle wires it.
+        if (window)
+            QMetaObject::invokeMethod(window, "quitWithoutAsking", Qt::DirectConnection);
+    });
+
+    // What the person does once the box is up, each step from the event
+    // loop that runs then (a modal box's own included): quits or logs off,
+    // answers the quit question Yes, and once logged off closes the boxes.
+    bool done = false;
+    QTimer person;
+    person.setInterval(20);
+    connect(&person, &QTimer::timeout, this, [&] {
+        if (!window)
+            return;
+        if (!done) {
+            if (openBoxes(MicMissing).isEmpty())
+                return;
+            done = true;
+            QTimer::singleShot(0, window, [&] {
+                if (ending == QLatin1String("SIGTERM"))
+                    std::raise(SIGTERM);
+                else if (ending == QLatin1String("Esci"))
+                    quitAction(window)->trigger();
+                else
+                    m_window.access().logOff();
+            });
+            return;
+        }
+        for (QMessageBox *box : openBoxes(QString())) {
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                QTimer::singleShot(0, yes, &QAbstractButton::click);
+            else if (ending == QLatin1String("Disconnetti") && !m_window.access().ctiConnected())
+                QTimer::singleShot(0, box->button(QMessageBox::Ok), &QAbstractButton::click);
+        }
+    });
+    person.start();
+
+    m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
+                                           m_window.server->address());
+    window = m_window.gui.get();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(m_window.server->waitForCommands(2));
+    QCOMPARE(m_window.server->commands().last(), logoff);
+    // Whatever the box's return set going would have done by now.
+    QTest::qWait(500);
+    person.stop();
+
+    ZPEngine *engine = m_window.access().engine();
+    if (ending == QLatin1String("Disconnetti")) {
+        // The softphone went with the session; the window stays, logged off.
+        QTRY_VERIFY(!m_window.access().engine());
+        QVERIFY(!m_window.access().ctiConnected());
+        QCOMPARE(m_window.access().widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
+    } else {
+        // Shut down on the way out, the account never registered.
+        QVERIFY(engine);
+        QVERIFY(!engine->isStarted());
+        QVERIFY(!m_window.access().registered());
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (!SoftphoneTestBed::enterNetwork())
+        return 1;
+    // No sound server anywhere this program looks.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("PULSE_SERVER", QByteArray("unix:") + runtime.path().toLocal8Bit() + "/no-server");
+    qputenv("JACK_NO_START_SERVER", "1");
+    QApplication app(argc, argv);
+    if (!SoftphoneTestBed::writeTones())
+        return 1;
+    GuiTestEnv::trustTestServer();
+    TestSoftphoneWindowNoSound test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_softphonewindow_nosound.moc"
