@@ -111,9 +111,11 @@ void ZCtiLib::connectToZelvano(QString user, QString pwd)
     }
     initSslSocket();
     m_loginPending = false;
-    // A server that takes the connection and never completes the handshake
-    // (or completes it a byte at a time) would hold the attempt for ever.
-    m_answerTimer->start(m_answerTimeoutMs);
+    // The answer time starts with the TCP connection (onTcpConnected): until
+    // then the socket walks through the server's addresses, each with a
+    // connect time-out of its own, and a name whose first address does not
+    // answer is reached on the next one.
+    m_answerTimer->stop();
     m_socket->connectToHostEncrypted(m_serverAddress, CtiServerPort, QIODevice::ReadWrite,
                                      QAbstractSocket::AnyIPProtocol);
 }
@@ -216,6 +218,7 @@ void ZCtiLib::initSslSocket()
     m_framer.clear();
     m_cdrRequests = 0;
 
+    connect(m_socket, SIGNAL(connected()), this, SLOT(onTcpConnected()));
     connect(m_socket, SIGNAL(readyRead()), this, SLOT(handleServerData()));
     connect(m_socket, SIGNAL(encrypted()), this, SLOT(sendZelvanoAuth()));
     connect(m_socket, SIGNAL(disconnected()), this, SLOT(handleServerDisconnection()));
@@ -227,6 +230,13 @@ void ZCtiLib::initSslSocket()
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "Sock is open " << (m_socket->isOpen() ? 1 : 0)
                                               << " - Sock is valid " << (m_socket->isValid() ? 1 : 0)
                                               << RVNL::EndLine;
+}
+
+void ZCtiLib::onTcpConnected()
+{
+    // A server that takes the connection and never completes the handshake
+    // (or completes it a byte at a time) would hold the attempt for ever.
+    m_answerTimer->start(m_answerTimeoutMs);
 }
 
 void ZCtiLib::onSocketStateChanged(QAbstractSocket::SocketState state)

@@ -71,10 +71,11 @@ public slots:
     // it the connection is dropped. 64 MiB unless set (tests set less): the
     // largest real message, a phonebook of 20,000 users, is some 8 MB.
     void setReceiveLimit(int bytes);
-    // The longest wait for the secure connection to be made, and then for
-    // the answer to a login; past it the attempt counts as failed
-    // (unloggedFromZelvano) and the connection is dropped. 30 s unless set
-    // (tests set less).
+    // The longest wait for the secure connection to be made once the TCP
+    // connection is up, and then for the answer to a login; past it the
+    // attempt counts as failed (unloggedFromZelvano) and the connection is
+    // dropped. 30 s unless set (tests set less). The TCP connection itself
+    // is bounded by the socket's own time-out per address.
     void setAnswerTimeout(int ms);
     QString getExten();
     QString getUsername();
@@ -188,6 +189,7 @@ protected slots:
     void handleServerData();
     // The secure connection or the login answer took too long.
     void onAnswerTimeout();
+    void onTcpConnected();
     // One complete message of the server, in arrival order.
     void parseServerData(QString msg);
     void getQueues();

@@ -368,7 +368,9 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     auto *answerTimer = m_lib->findChild<QTimer *>(QStringLiteral("answerTimer"));
     QVERIFY(answerTimer);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(answerTimer->isActive());
+    // The answer time counts from the TCP connection on, not from the
+    // socket's walk through the server's addresses.
+    QVERIFY(!answerTimer->isActive());
     QVERIFY(logged.wait(5000));
     QVERIFY(!answerTimer->isActive());
     QVERIFY(m_lib->isConnected());
