@@ -371,13 +371,28 @@ void ZCtiLib::writeCallCenterCdrFiles(const QString &msg)
             + QLatin1String(".db");
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << QString(QLatin1String("<CdrCallCenterArray> - Cdr Call Center received. Filename = ") + fileName) << RVNL::EndLine;
 
-        // Written aside and renamed into place, so that the reader never
-        // opens half a database.
+        // Written aside and renamed into place only once every byte is on
+        // the disk, so that the reader never opens half a database and a
+        // full disk leaves the month's records as they were. Unbuffered: a
+        // buffered write that the disk refused only when flushed on commit
+        // passed as written, and the empty file replaced the month.
+        const QByteArray content = QByteArray::fromBase64(tagValue(entry, "<Content>").toLatin1());
         QSaveFile file(fileName);
-        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(QByteArray::fromBase64(tagValue(entry, "<Content>").toLatin1())) >= 0 && file.commit();
-        if (!written)
-            logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "<CdrCallCenterArray> - Unable to write " << fileName << ": " << file.errorString() << RVNL::EndLine;
+        QString failure;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            failure = file.errorString();
+        } else {
+            const qint64 done = file.write(content);
+            if (done < 0)
+                failure = file.errorString();
+            else if (done < content.size())
+                failure = QStringLiteral("only %1 of %2 bytes could be written").arg(done).arg(content.size());
+            else if (!file.commit())
+                failure = file.errorString();
+            // An uncommitted file goes with the object, the old one stays.
+        }
+        if (!failure.isEmpty())
+            logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "<CdrCallCenterArray> - Unable to write " << fileName << ": " << failure << RVNL::EndLine;
         emit sigNewCdrArrived(fileName, md5);
     }
 }

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QDirIterator>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +66,32 @@ QString cdrArray(const QStringList &entries)
     return QStringLiteral("<CdrCallCenterArray>") + entries.join(QString()) + QStringLiteral("</CdrCallCenterArray>");
 }
 
+// The test's own mount namespace (root), for a small file system of its own.
+bool s_ownMounts = false;
+
+// Bytes still free on the file system of path.
+qint64 freeBytes(const QString &path)
+{
+    struct statvfs info = {};
+    if (statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+// Fills the file system of folder until keep bytes at most are left.
+bool fillUp(const QString &folder, qint64 keep)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (freeBytes(folder) > keep) {
+        if (filler.write(block) != block.size())
+            break;
+    }
+    return freeBytes(folder) <= keep;
+}
+
 QStringList filesUnder(const QString &folder)
 {
     QStringList files;
@@ -90,6 +119,8 @@ private slots:
     void unwritableFolderWritesNothing();
     void recordsNotAskedForWriteNothing_data();
     void recordsNotAskedForWriteNothing();
+    void fullDiskKeepsTheMonth_data();
+    void fullDiskKeepsTheMonth();
 
 private:
     // Asks for the records, as the supervisor panel does, and delivers the
@@ -103,6 +134,8 @@ private:
 
     std::unique_ptr<CtiTestSession> m_session;
     QTemporaryDir m_sources;
+    // A file system mounted by the test.
+    QString m_mounted;
 };
 
 void TestCdrFiles::init()
@@ -115,6 +148,9 @@ void TestCdrFiles::init()
 
 void TestCdrFiles::cleanup()
 {
+    if (!m_mounted.isEmpty())
+        umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
+    m_mounted.clear();
     m_session.reset();
 }
 
@@ -269,5 +305,61 @@ void TestCdrFiles::recordsNotAskedForWriteNothing()
              answers - written);
 }
 
-QTEST_GUILESS_MAIN(TestCdrFiles)
+// The month's file is there; at the next log-in the disk is full (or has
+// room for part of the new file only): the file keeps its records, nothing
+// is left beside it, and the failure is logged. The disk is a small tmpfs.
+void TestCdrFiles::fullDiskKeepsTheMonth_data()
+{
+    QTest::addColumn<int>("newRows");
+    QTest::addColumn<int>("room");
+
+    // Smaller than a write buffer: the write itself succeeds, the disk
+    // refuses the bytes only when they are flushed.
+    QTest::newRow("full, small file") << 20 << 0;
+    QTest::newRow("full, large file") << 3000 << 0;
+    QTest::newRow("room for part of the file") << 3000 << 16384;
+}
+
+void TestCdrFiles::fullDiskKeepsTheMonth()
+{
+    QFETCH(int, newRows);
+    QFETCH(int, room);
+    if (!s_ownMounts)
+        QSKIP("a file system of the test's own needs root");
+
+    QVERIFY(QDir().mkpath(dbFolder()));
+    QVERIFY(mount("tmpfs", QFile::encodeName(dbFolder()).constData(), "tmpfs", 0, "size=512k,mode=0700") == 0);
+    m_mounted = dbFolder();
+    const QString fileName = dbFolder() + QStringLiteral("/call_center_cdr_2026-12.db");
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    const QByteArray month = cdrDatabase(m_sources.path(), tag + QStringLiteral(" month.db"), 12);
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("m1"), month)})));
+    QCOMPARE(callRows(fileName), 12);
+
+    const QByteArray newer = cdrDatabase(m_sources.path(), tag + QStringLiteral(" newer.db"), newRows);
+    QVERIFY(newer.size() > room);
+    QVERIFY(fillUp(dbFolder(), room));
+    QVERIFY(deliverAsked(cdrArray({cdrEntry(QStringLiteral("2026-12"), QStringLiteral("m2"), newer)})));
+
+    QFile kept(fileName);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), month);
+    QCOMPARE(callRows(fileName), 12);
+    QCOMPARE(filesUnder(dbFolder()), (QStringList{"call_center_cdr_2026-12.db", "filler"}));
+    const QStringList errorLines = m_session->logText().split(QLatin1Char('\n')).filter(QStringLiteral("Unable to write"));
+    QCOMPARE(errorLines.size(), 1);
+    QVERIFY2(errorLines.first().contains(QStringLiteral("[10]")), qPrintable(errorLines.first()));
+    QVERIFY(errorLines.first().contains(fileName));
+    // The panel still hears of it (it reads the file as it is).
+    QCOMPARE(m_session->spy("sigNewCdrArrived(QString,QString)").size(), 1);
+}
+
+int main(int argc, char **argv)
+{
+    // Before any thread: a mount namespace of the test's own.
+    s_ownMounts = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QCoreApplication app(argc, argv);
+    TestCdrFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_cdrfiles.moc"
