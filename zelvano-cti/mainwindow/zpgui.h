@@ -486,6 +486,9 @@ private:
     // Starts the softphone after a login answer (or keeps a registered one
     // of the same extension).
     void initPhoneEngine(QString sipSecret, QString clientIpAddress);
+    // Logs and tells the user why the engine settings file cannot be
+    // written (the folder's owner or rights, a folder in the file's place).
+    void reportUnusableEngineSettings();
     // Switches the Outlook contacts on or off in the CTI library when the
     // settings ask for other than it has; the contacts page shows the
     // loader while they are read.

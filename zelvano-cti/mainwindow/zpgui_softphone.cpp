@@ -6,6 +6,7 @@
 #include "devices/zpengine.h"
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
+#include "settings/zsettingsfiles.h"
 #include "zctilib.h"
 
 #include <cstdlib>
@@ -42,7 +43,13 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
         std::exit(-1);
     }
 
-    m_settingsDialog->writeEngineSettings(m_ctiLib->getUsername(), m_ctiLib->getExten(), sipSecret, clientIpAddress);
+    if (!m_settingsDialog->writeEngineSettings(m_ctiLib->getUsername(), m_ctiLib->getExten(), sipSecret,
+                                               clientIpAddress)) {
+        // The engine would read an old account or none, and would tell the
+        // user only that it found no microphone.
+        reportUnusableEngineSettings();
+        return;
+    }
     // The wrapper keeps the pointer it is given for the window and never
     // reads it; the window's codes are keyed by number, not by name.
     m_engine = new ZPEngine(nullptr);
@@ -92,6 +99,25 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
     updateAccountTitleFromEngine();
     m_settingsDialog->setPhoneEngine(m_engine, false);
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Zelvano CTI initialization completed." << RVNL::EndLine;
+}
+
+void ZPGui::reportUnusableEngineSettings()
+{
+    const QString path = ZSettingsFiles::orxIniPath();
+    QString reason = ZSettingsFiles::problemWith(path);
+    ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
+        << "The engine settings file " << path << " cannot be written: the softphone is not started. "
+        << (reason.isEmpty() ? QStringLiteral("No cause found.") : reason) << RVNL::EndLine;
+    if (reason.isEmpty())
+        reason = tr("Controllare lo spazio libero e i permessi della cartella %1.").arg(ZSettingsFiles::settingsFolder());
+    ZMessageBoxes::Request box;
+    box.icon = QMessageBox::Critical;
+    box.parent = this;
+    box.title = m_title + tr(" - Errore critico");
+    box.text = tr("Il telefono non può essere avviato: non è possibile scrivere le sue impostazioni (%1).\n%2\n"
+                  "Contattare l'amministratore di sistema per correggere il problema.")
+                   .arg(path, reason);
+    ZMessageBoxes::notify(box);
 }
 
 void ZPGui::updateAccountTitleFromEngine()

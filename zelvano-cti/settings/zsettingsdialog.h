@@ -93,8 +93,10 @@ public:
     void saveSettings();
     void saveFavourites();
 
-    // Engine settings file and the softphone page.
-    void writeEngineSettings(const QString &displayName, const QString &sipUser,
+    // Engine settings file and the softphone page. False when the file could
+    // not be written (ZSettingsFiles::problemWith tells why): the engine
+    // would read an old account or none.
+    bool writeEngineSettings(const QString &displayName, const QString &sipUser,
                              const QString &sipPassword, const QString &localIp);
     void setPhoneEngine(ZAudioDeviceProvider *engine, bool useDefaultDevices);
 

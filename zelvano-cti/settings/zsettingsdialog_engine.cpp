@@ -30,7 +30,7 @@ void selectIfPresent(QComboBox *box, const QString &text)
 }
 } // namespace
 
-void ZSettingsDialog::writeEngineSettings(const QString &displayName, const QString &sipUser,
+bool ZSettingsDialog::writeEngineSettings(const QString &displayName, const QString &sipUser,
                                           const QString &sipPassword, const QString &localIp)
 {
     ZSettingsFiles::preparePrivateFolder();
@@ -83,6 +83,7 @@ void ZSettingsDialog::writeEngineSettings(const QString &displayName, const QStr
     s.endGroup();
 
     finishWrite(s, m_orxIniPath);
+    return s.status() == QSettings::NoError && QFileInfo(m_orxIniPath).isFile();
 }
 
 void ZSettingsDialog::setPhoneEngine(ZAudioDeviceProvider *engine, bool useDefaultDevices)

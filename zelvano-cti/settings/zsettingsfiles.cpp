@@ -1,8 +1,21 @@
 #include "settings/zsettingsfiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ZSettingsFiles", text);
+}
+
+} // namespace
 
 QString ZSettingsFiles::settingsFolder()
 {
@@ -30,7 +43,28 @@ bool ZSettingsFiles::preparePrivateFolder()
 
 bool ZSettingsFiles::makeFilePrivate(const QString &path)
 {
-    if (!QFile::exists(path))
+    // A folder set to read and write only could no longer be entered.
+    if (!QFileInfo(path).isFile())
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString ZSettingsFiles::problemWith(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.exists())
+        return translated("La cartella %1 non esiste e non può essere creata.").arg(folder.absoluteFilePath());
+    if (!folder.isDir())
+        return translated("%1 non è una cartella.").arg(folder.absoluteFilePath());
+    if (folder.ownerId() != uint(geteuid()))
+        return translated("La cartella %1 appartiene a un altro utente (%2).")
+            .arg(folder.absoluteFilePath(), folder.owner().isEmpty() ? QString::number(folder.ownerId()) : folder.owner());
+    if (!folder.isWritable() || !folder.isExecutable())
+        return translated("La cartella %1 non è accessibile in scrittura.").arg(folder.absoluteFilePath());
+    if (file.isDir())
+        return translated("%1 è una cartella, non un file.").arg(file.absoluteFilePath());
+    if (file.exists() && (!file.isReadable() || !file.isWritable()))
+        return translated("Il file %1 non è leggibile o scrivibile.").arg(file.absoluteFilePath());
+    return QString();
 }

@@ -18,6 +18,12 @@ public:
     static bool preparePrivateFolder();
 
     // Owner-only read and write on a file. Called after every write, since
-    // the INI writer may replace the file by a new one.
+    // the INI writer may replace the file by a new one. Anything but a file
+    // (a folder in the file's place) keeps its permissions.
     static bool makeFilePrivate(const QString &path);
+
+    // What keeps the program from writing the settings file at path, in
+    // words for the user (translated); empty when the folder and the file
+    // look usable.
+    static QString problemWith(const QString &path);
 };

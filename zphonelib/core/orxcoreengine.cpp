@@ -13,6 +13,7 @@
 #include "slotlistener.h"
 #include "timeticker.h"
 #include "logging/enginetraces.h"
+#include "portablepath.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -116,6 +117,11 @@ ORXCoreEngine::ORXCoreEngine(const QString &configDir)
     fillResultTexts();
     fillHoldStateMap();
     m_logFolder = EngineSettings::readIniLogPath(m_configDir);
+    // Without a log folder in the settings (or without readable settings)
+    // the logs go beside the settings, into the folder this engine was
+    // given, never into whatever folder the process runs in.
+    if (m_logFolder.isEmpty() && !m_configDir.isEmpty())
+        m_logFolder = PortablePath::withTrailingSeparator(m_configDir);
     createLogWriters();
     m_coreLogger->log(InternalLogger::Info, "%s", qPrintable(getVersionInfo()));
 }
@@ -236,6 +242,10 @@ void ORXCoreEngine::run()
     m_settings = EngineSettings::instance();
     const int loaded = m_settings->load(m_configDir);
     if (loaded != 0) {
+        // The reason goes into the engine's own log, with the folder whose
+        // settings could not be read.
+        m_coreLogger->log(InternalLogger::Critical, "Cannot start in \"%s\": %s",
+                          qPrintable(m_configDir), qPrintable(getErrorMessage(loaded)));
         disconnect(this, &ORXCoreEngine::requestInternalShutdown, m_slotListener, nullptr);
         delete m_slotListener;
         m_slotListener = nullptr;

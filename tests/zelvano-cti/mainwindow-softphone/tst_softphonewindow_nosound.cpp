@@ -53,6 +53,7 @@ private slots:
 
     void endsCleanlyWithTheMicrophoneBoxOpen_data();
     void endsCleanlyWithTheMicrophoneBoxOpen();
+    void unusableEngineSettingsAreTold();
 
 private:
     SoftphoneWindow m_window;
@@ -155,6 +156,41 @@ void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
         QVERIFY(!engine->isStarted());
         QVERIFY(!m_window.access().registered());
     }
+}
+
+// A folder in the place of the engine settings file: the user is told what
+// is wrong with it (not that a microphone is missing), no engine starts on
+// settings it cannot read, and the folder keeps its mode.
+void TestSoftphoneWindowNoSound::unusableEngineSettingsAreTold()
+{
+    m_window.env = std::make_unique<GuiTestEnv>();
+    m_window.server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_window.server->start() && m_window.server->issueAddressCertificate());
+    const SettingsTestHome &home = m_window.env->home;
+    home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
+                   + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+    QVERIFY(QDir().mkpath(home.orxIni()));
+    const QFile::Permissions mode = QFile::permissions(home.orxIni());
+    m_window.expectLogin();
+    m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
+                                           m_window.server->address());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ctiConnected(), 20000);
+
+    const QList<ZMessageBoxes::Request> asked = m_window.env->boxes.asked();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().icon, QMessageBox::Critical);
+    QCOMPARE(asked.first().text,
+             QStringLiteral("Il telefono non può essere avviato: non è possibile scrivere le sue impostazioni (%1).\n"
+                            "%1 è una cartella, non un file.\n"
+                            "Contattare l'amministratore di sistema per correggere il problema.")
+                 .arg(home.orxIni()));
+    QVERIFY(!m_window.access().engine());
+    QCOMPARE(m_window.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono non registrato"));
+    QVERIFY(QFileInfo(home.orxIni()).isDir());
+    QCOMPARE(QFile::permissions(home.orxIni()), mode);
+    const QStringList errors = m_window.loggedErrors(0).filter(QStringLiteral("cannot be written"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(home.orxIni()), qPrintable(errors.first()));
 }
 
 int main(int argc, char **argv)

@@ -11,9 +11,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 #include "caseinsensitiveini.h"
 #include "scriptedaudiodevices.h"
 #include "settings/zsettingsdialog.h"
+#include "settings/zsettingsfiles.h"
 #include "settingstesthome.h"
 
 namespace {
@@ -57,6 +60,8 @@ private slots:
     void localAddressFromEngineFile();
     void deviceChangeRewritesOnlyDevices();
     void saveWithoutEngineKeepsDeviceNames();
+    void unusableFileOrFolderIsTold_data();
+    void unusableFileOrFolderIsTold();
 };
 
 void TestEngineSettings::fullWriteText()
@@ -384,6 +389,63 @@ void TestEngineSettings::saveWithoutEngineKeepsDeviceNames()
     QVERIFY(written.contains("SpkDevice=Speaker A\n"));
     QVERIFY(written.contains("MicDevice=Mic A\n"));
     QVERIFY(written.contains("RingDevice=Speaker B\n"));
+}
+
+// A file the program cannot write is told as such, with what is wrong: the
+// write reports failure, and a folder in the file's place keeps the mode it
+// had (set to the file's 0600, no one could enter it any more).
+void TestEngineSettings::unusableFileOrFolderIsTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder named orx.ini") << "folder" << "%1/orx.ini è una cartella, non un file.";
+    QTest::newRow("settings folder of another user") << "owner" << "La cartella %1 appartiene a un altro utente (";
+    QTest::newRow("a file in the settings folder's place") << "file" << "%1 non è una cartella.";
+    QTest::newRow("usable") << "usable" << "";
+}
+
+void TestEngineSettings::unusableFileOrFolderIsTold()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog settings{QString(), QString(), QString()};
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(home.orxIni()));
+        QVERIFY(QFile::setPermissions(home.orxIni(), open));
+    } else if (kind == QLatin1String("owner")) {
+        // Another user's folder (as a start with sudo leaves it).
+        if (geteuid() != 0)
+            QSKIP("only root gives a folder away");
+        QVERIFY(chown(QFile::encodeName(home.folder()).constData(), 65534, -1) == 0);
+    } else if (kind == QLatin1String("file")) {
+        QVERIFY(QDir(home.folder()).removeRecursively());
+        QFile blocker(home.folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+
+    const QString told = ZSettingsFiles::problemWith(home.orxIni());
+    if (reason.isEmpty()) {
+        QCOMPARE(told, QString());
+        QVERIFY(settings.writeEngineSettings(QStringLiteral("mario"), QStringLiteral("201"),
+                                             QStringLiteral("s3cr3t"), QStringLiteral("192.0.2.7")));
+        return;
+    }
+    QVERIFY2(told.startsWith(reason.arg(home.folder())), qPrintable(told));
+    if (kind == QLatin1String("owner"))
+        return; // root writes into it all the same
+    QVERIFY(!settings.writeEngineSettings(QStringLiteral("mario"), QStringLiteral("201"),
+                                          QStringLiteral("s3cr3t"), QStringLiteral("192.0.2.7")));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QFileInfo(home.orxIni()).isDir());
+        QCOMPARE(QFile::permissions(home.orxIni()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), open);
+        QVERIFY(QDir(home.orxIni()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
 }
 
 QTEST_MAIN(TestEngineSettings)

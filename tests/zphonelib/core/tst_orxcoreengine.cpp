@@ -201,6 +201,51 @@ private slots:
         QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("ACLog-1.txt"))));
     }
 
+    // Settings that name no log folder, or that cannot be read at all (a
+    // folder in the file's place): the logs, with the reason the start
+    // failed, go into the folder the engine was given, never into the
+    // process's current folder.
+    void logsStayInTheGivenFolder_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("initResult");
+        QTest::newRow("no log folder named") << "file" << 0;
+        QTest::newRow("no settings file") << "none" << -11;
+        QTest::newRow("a folder in the file's place") << "folder" << -11;
+    }
+
+    void logsStayInTheGivenFolder()
+    {
+        QFETCH(QString, settings);
+        QFETCH(int, initResult);
+        const QString ini = m_dir->filePath(QStringLiteral("orx.ini"));
+        if (settings == QLatin1String("file")) {
+            QFile file(ini);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[network]\nlocaludpport=0\n[LOG]\nloglevel=LOG_DEBUG\n");
+        } else if (settings == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(ini));
+        }
+        QTemporaryDir working;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        {
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.init(), initResult);
+            if (initResult == 0)
+                QCOMPARE(engine.shutdown(), 0);
+        }
+        QVERIFY(QDir::setCurrent(previous));
+        QCOMPARE(QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QVERIFY2(log.contains(QStringLiteral("[CORE]")), qPrintable(log));
+        if (initResult != 0)
+            QVERIFY2(log.contains(QStringLiteral("Cannot start in \"%1\": The orx.ini config file was not found.").arg(folder())),
+                     qPrintable(log));
+        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("VDLog-1.txt"))));
+        QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("ACLog-1.txt"))));
+    }
+
     void lifecycleCodes()
     {
         writeIni();

@@ -768,6 +768,18 @@ Check the phone user name and password in the settings.</translation>
         <translation>The SIP engine returned the following error: </translation>
     </message>
     <message>
+        <source>Il telefono non può essere avviato: non è possibile scrivere le sue impostazioni (%1).
+%2
+Contattare l&apos;amministratore di sistema per correggere il problema.</source>
+        <translation>The phone cannot be started: its settings (%1) cannot be written.
+%2
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Controllare lo spazio libero e i permessi della cartella %1.</source>
+        <translation>Check the free space and the permissions of the folder %1.</translation>
+    </message>
+    <message>
         <source>Chiamata in ingresso non risposta</source>
         <translation>Incoming call not answered</translation>
     </message>
@@ -1447,6 +1459,33 @@ The phone needs firmware version 8.7.3 or later.
     <message>
         <source>Il client funzionerà senza il supporto avanzato del telefono.</source>
         <translation>The client will work without the advanced phone support.</translation>
+    </message>
+</context>
+<context>
+    <name>ZSettingsFiles</name>
+    <message>
+        <source>La cartella %1 non esiste e non può essere creata.</source>
+        <translation>The folder %1 does not exist and cannot be created.</translation>
+    </message>
+    <message>
+        <source>%1 non è una cartella.</source>
+        <translation>%1 is not a folder.</translation>
+    </message>
+    <message>
+        <source>La cartella %1 appartiene a un altro utente (%2).</source>
+        <translation>The folder %1 belongs to another user (%2).</translation>
+    </message>
+    <message>
+        <source>La cartella %1 non è accessibile in scrittura.</source>
+        <translation>The folder %1 cannot be written to.</translation>
+    </message>
+    <message>
+        <source>%1 è una cartella, non un file.</source>
+        <translation>%1 is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non è leggibile o scrivibile.</source>
+        <translation>The file %1 cannot be read or written.</translation>
     </message>
 </context>
 <context>

@@ -768,6 +768,18 @@ Compruebe el usuario y la contraseña del teléfono en la configuración.</trans
         <translation>El motor SIP ha devuelto el siguiente error: </translation>
     </message>
     <message>
+        <source>Il telefono non può essere avviato: non è possibile scrivere le sue impostazioni (%1).
+%2
+Contattare l&apos;amministratore di sistema per correggere il problema.</source>
+        <translation>El teléfono no se puede iniciar: no es posible escribir su configuración (%1).
+%2
+Contacte con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Controllare lo spazio libero e i permessi della cartella %1.</source>
+        <translation>Compruebe el espacio libre y los permisos de la carpeta %1.</translation>
+    </message>
+    <message>
         <source>Chiamata in ingresso non risposta</source>
         <translation>Llamada entrante no atendida</translation>
     </message>
@@ -1447,6 +1459,33 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
     <message>
         <source>Il client funzionerà senza il supporto avanzato del telefono.</source>
         <translation>El cliente funcionará sin el soporte avanzado del teléfono.</translation>
+    </message>
+</context>
+<context>
+    <name>ZSettingsFiles</name>
+    <message>
+        <source>La cartella %1 non esiste e non può essere creata.</source>
+        <translation>La carpeta %1 no existe y no se puede crear.</translation>
+    </message>
+    <message>
+        <source>%1 non è una cartella.</source>
+        <translation>%1 no es una carpeta.</translation>
+    </message>
+    <message>
+        <source>La cartella %1 appartiene a un altro utente (%2).</source>
+        <translation>La carpeta %1 pertenece a otro usuario (%2).</translation>
+    </message>
+    <message>
+        <source>La cartella %1 non è accessibile in scrittura.</source>
+        <translation>No se puede escribir en la carpeta %1.</translation>
+    </message>
+    <message>
+        <source>%1 è una cartella, non un file.</source>
+        <translation>%1 es una carpeta, no un archivo.</translation>
+    </message>
+    <message>
+        <source>Il file %1 non è leggibile o scrivibile.</source>
+        <translation>El archivo %1 no se puede leer o escribir.</translation>
     </message>
 </context>
 <context>
