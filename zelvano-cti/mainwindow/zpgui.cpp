@@ -77,6 +77,8 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     m_settingsDialog = new ZSettingsDialog(user, password, address);
     onLanguageChangeRequested(m_settingsDialog->getLanguage());
     initLogger();
+    for (const QString &note : m_settingsDialog->readNotes())
+        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO) << note << RVNL::EndLine;
     initZctiLib();
     setupGuiLayout();
     lblUpdating->setMovie(m_loaderMovie);

@@ -34,7 +34,18 @@ ZctiSettingsFile ZctiSettingsFile::read(const QString &path)
     f.address = s.value(QStringLiteral("Zaddress")).toString();
     f.user = s.value(QStringLiteral("user")).toString();
     f.password = unscramblePassword(s.value(QStringLiteral("password")).toString());
-    f.appMode = s.value(kAppModeKey, 0).toInt();
+    if (s.contains(kAppModeKey)) {
+        // A mode the program does not have would build half of one (the
+        // queue tab and CDR folder of a phone mode without a phone).
+        const QString mode = s.value(kAppModeKey).toString();
+        bool modeOk = false;
+        f.appMode = mode.toInt(&modeOk);
+        if (!modeOk || f.appMode < 0 || f.appMode > 2) {
+            f.outOfRange << QStringLiteral("CTI/%1=%2 is no operating mode (0 to 2): 0 is used")
+                                .arg(kAppModeKey, mode.left(64));
+            f.appMode = 0;
+        }
+    }
     f.spkDevice = s.value(QStringLiteral("SpkDevice")).toString();
     f.ringDevice = s.value(QStringLiteral("RingDevice")).toString();
     f.micDevice = s.value(QStringLiteral("MicDevice")).toString();

@@ -14,6 +14,7 @@ struct ZctiSettingsFile
     QString address;
     QString user;
     QString password;
+    // 0 to 2; anything else in the file reads as 0 and is noted.
     int appMode = 0;
     QString spkDevice;
     QString ringDevice;
@@ -46,6 +47,10 @@ struct ZctiSettingsFile
     int keypad = 1;
     int funcButtons = 1;
     bool visuallyImpaired = false;
+
+    // Values the file holds outside their range, read as their defaults: one
+    // text per value, for the log.
+    QStringList outOfRange;
 
     // Reads the file at path (missing keys take the defaults above; the
     // passwords come back unscrambled).

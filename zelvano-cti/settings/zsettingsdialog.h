@@ -92,6 +92,10 @@ public:
 
     void saveSettings();
     void saveFavourites();
+    // What the last reading of the settings file found wrong and replaced
+    // by defaults, one text per value: logged by the main window once its
+    // log is open.
+    QStringList readNotes() const { return m_readNotes; }
 
     // Engine settings file and the softphone page. False when the file could
     // not be written (ZSettingsFiles::problemWith tells why): the engine
@@ -231,6 +235,7 @@ private:
     bool m_actionEditMode = false;
 
     bool m_firstRun = false;
+    QStringList m_readNotes;
 
     // Not owned: the softphone engine wrapper once it is attached.
     ZAudioDeviceProvider *m_phoneEngine = nullptr;

@@ -64,6 +64,9 @@ void ZSettingsDialog::runFirstRun()
 void ZSettingsDialog::readZctiFile()
 {
     const ZctiSettingsFile f = ZctiSettingsFile::read(m_zctiIniPath);
+    m_readNotes.clear();
+    for (const QString &note : f.outOfRange)
+        m_readNotes << m_zctiIniPath + QStringLiteral(": ") + note;
     m_stored.address = f.address;
     m_stored.user = f.user;
     m_stored.password = f.password;

@@ -99,6 +99,8 @@ private slots:
     void passwordMd5();
     void readValues_data();
     void readValues();
+    void operatingModeOutOfRange_data();
+    void operatingModeOutOfRange();
     void commandLineOverrides();
     void firstRunKeepsDefaults();
     void savedText();
@@ -256,6 +258,44 @@ void TestSettingsStore::readValues()
     QCOMPARE(settings.isDropAreaEnabled(), dropArea);
     QCOMPARE(settings.isCopyToCallEnabled(), copyToCall);
     QCOMPARE(settings.getAddress(), QStringLiteral("10.0.0.5"));
+}
+
+// A mode the program does not have reads as CTI only, as a missing one does,
+// is noted for the log and is not written back.
+void TestSettingsStore::operatingModeOutOfRange_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("noted");
+
+    QTest::newRow("softphone") << QByteArray("applicationMode=2") << 2 << false;
+    QTest::newRow("CTI only") << QByteArray("applicationMode=0") << 0 << false;
+    QTest::newRow("9") << QByteArray("applicationMode=9") << 0 << true;
+    QTest::newRow("negative") << QByteArray("applicationMode=-1") << 0 << true;
+    QTest::newRow("3") << QByteArray("applicationMode=3") << 0 << true;
+    QTest::newRow("text") << QByteArray("applicationMode=phone") << 0 << true;
+    QTest::newRow("missing") << QByteArray() << 0 << false;
+}
+
+void TestSettingsStore::operatingModeOutOfRange()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, mode);
+    QFETCH(bool, noted);
+
+    SettingsTestHome home;
+    home.writeZcti(line.isEmpty() ? removeLine(kFullFile, "applicationMode")
+                                  : replaceLine(kFullFile, "applicationMode", line));
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog settings{QString(), QString(), QString()};
+    QCOMPARE(settings.getApplicationMode(), mode);
+    QCOMPARE(settings.readNotes().size(), noted ? 1 : 0);
+    if (noted) {
+        const QString note = settings.readNotes().first();
+        QVERIFY2(note.contains(home.zctiIni()) && note.contains(QString::fromLatin1(line)), qPrintable(note));
+    }
+    settings.saveSettings();
+    QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("applicationMode=" + QByteArray::number(mode) + "\n"));
 }
 
 void TestSettingsStore::commandLineOverrides()
