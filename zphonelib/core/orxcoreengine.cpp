@@ -1,5 +1,6 @@
 #include "orxcoreengine.h"
 
+#include "alsadevicenames.h"
 #include "codecs/codecfactory.h"
 #include "enginelinepool.h"
 #include "enginesettings.h"
@@ -303,6 +304,14 @@ void ORXCoreEngine::startAudioLibrary()
     // The audio library counts its initialisations; the engine holds one
     // for its whole life and gives it back in the destructor.
     if (!m_audioLibraryStarted) {
+        if (AlsaDeviceNames::count() == 0) {
+            // The audio library would end the process listing no device at
+            // all: the engine goes on with no sound device, which the
+            // program tells as a missing microphone and speaker.
+            m_coreLogger->log(InternalLogger::Critical,
+                              "No ALSA sound card and no PCM in the ALSA configuration: no sound device");
+            return;
+        }
         const PaError error = Pa_Initialize();
         if (error != paNoError) {
             m_coreLogger->log(InternalLogger::Critical, "Cannot initialize audio system: %s",
