@@ -194,11 +194,8 @@ void ExternalLogger::run()
         QMutexLocker lock(&m_mutex);
         open = m_fileOpen;
     }
-    // A file that could not be opened gives way to "orxlog.txt" in the same
-    // folder: a name without a folder would land in the process's current
-    // folder.
     if (!open)
-        setFileName(fileName().left(lastSeparator(fileName()) + 1) + QStringLiteral("orxlog.txt"));
+        setFileName(QStringLiteral("orxlog.txt"));
 
     for (;;) {
         {
