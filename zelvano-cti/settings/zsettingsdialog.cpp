@@ -29,6 +29,11 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
       m_cmdAddress(address)
 {
     m_ui->setupUi(this);
+    // The action's fields wait for an action to edit. Disabled here, not in
+    // the form: a label made inside a disabled group is named after the
+    // group for good by the toolkit, so a screen reader heard the group's
+    // title for each of the action's fields instead of their labels.
+    m_ui->gbSetAction->setEnabled(false);
 
     // A word-wrapped label inside a tab page gets no height-for-width from
     // the tab widget and would be cut to two lines: reserve the lines it

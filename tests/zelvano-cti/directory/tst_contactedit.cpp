@@ -4,6 +4,7 @@
 #include "directory/dlgcontactedit.h"
 #include "settings/zmessageboxes.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@ private slots:
     void longTextsShowTheirStart();
     void cancelRejects();
     void form();
+    void fieldsNamedByTheirLabels_data();
+    void fieldsNamedByTheirLabels();
 
 private:
     QList<ZMessageBoxes::Request> m_boxes;
@@ -224,4 +227,32 @@ void TestContactEdit::form()
 }
 
 QTEST_MAIN(TestContactEdit)
+// A screen reader names each field by the label beside it, when adding
+// and when editing, not by the group's title for all six.
+void TestContactEdit::fieldsNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first name") << "txtName" << "Nome (*)";
+    QTest::newRow("last name") << "txtSurname" << "Cognome (*)";
+    QTest::newRow("company") << "txtCompany" << "Ente";
+    QTest::newRow("department") << "txtDivision" << "Reparto";
+    QTest::newRow("number") << "txtTelNum" << "Num. Telefono (*)";
+    QTest::newRow("email") << "txtEmail" << "Email";
+}
+
+void TestContactEdit::fieldsNamedByTheirLabels()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    DlgContactEdit dialog;
+    auto *edit = dialog.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    dialog.setTitle(QStringLiteral("Aggiorna contatto"));
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
 #include "tst_contactedit.moc"

@@ -1,6 +1,7 @@
 // The settings dialog on the offscreen platform: Save with and without a
 // restart, the declined restart, the first run, the address check, Cancel
 // and the operating modes.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +80,8 @@ class TestSettingsDialog : public QObject
 
 private slots:
     void formTexts();
+    void fieldsNamedByTheirLabels_data();
+    void fieldsNamedByTheirLabels();
     void saveOptionOnly();
     void restartAccepted_data();
     void restartAccepted();
@@ -98,6 +101,51 @@ private slots:
     void codecList_data();
     void codecList();
 };
+
+// Each field of the dialog is named by the label beside it, not by the
+// title of its group. A drop-down list is named by its value on this
+// desktop (the toolkit's rule for screen readers here): its label reaches
+// the reader as the list's "labelled by" relation, first of all.
+void TestSettingsDialog::fieldsNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("PBX address") << "txtZAddress" << "Indirizzo IP ZelvanoPBX";
+    QTest::newRow("user") << "txtUsername" << "Username ZCTI";
+    QTest::newRow("password") << "txtPwd" << "Password ZCTI";
+    QTest::newRow("phone user") << "txtPhoneUsername" << "Username telefono:";
+    QTest::newRow("phone password") << "txtPhonePwd" << "Password telefono:";
+    QTest::newRow("action") << "txtAction" << "Azione";
+    QTest::newRow("codecs") << "txtCodec" << "Preferenze Codec Audio";
+    QTest::newRow("language list") << "cbLanguage" << "Seleziona lingua";
+    QTest::newRow("mode list") << "cbAppMode" << "Selezionare la modalità di utilizzo";
+    QTest::newRow("event list") << "cbActionEvent" << "Evento";
+    QTest::newRow("action type list") << "cbActionType" << "Tipologia di azione";
+    QTest::newRow("address list") << "cbIpAddresses" << "IP locale utilizzato";
+    QTest::newRow("speaker list") << "cbSpkDev" << "Device per lo speaker";
+    QTest::newRow("microphone list") << "cbMicDev" << "Device per il microfono";
+    QTest::newRow("ringer list") << "cbRingDev" << "Device per la suoneria";
+}
+
+void TestSettingsDialog::fieldsNamedByTheirLabels()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    // The action's fields wait for an action to edit, as before.
+    QVERIFY(!child<QGroupBox>(d, "gbSetAction")->isEnabled());
+    auto *w = d.findChild<QWidget *>(field);
+    QVERIFY(w);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
+    const auto labels = accessible->relations(QAccessible::Label);
+
+    QVERIFY(!labels.isEmpty());
+    QCOMPARE(labels.first().first->text(QAccessible::Name), label);
+    if (qobject_cast<QLineEdit *>(w))
+        QCOMPARE(accessible->text(QAccessible::Name), label);
+}
 
 void TestSettingsDialog::formTexts()
 {
