@@ -5,6 +5,10 @@
 PageScrollArea::PageScrollArea(QWidget *parent)
     : QScrollArea(parent)
 {
+    // The page's own fields take the keyboard, and the area scrolls to
+    // each as Tab reaches it: the area itself was a stop with nothing to
+    // say between the tabs and the first field.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 QSize PageScrollArea::sizeHint() const

@@ -136,6 +136,8 @@ void TestSettingsDialog::fieldsNamedByTheirLabels()
     ZSettingsDialog d{QString(), QString(), QString()};
     // The action's fields wait for an action to edit, as before.
     QVERIFY(!child<QGroupBox>(d, "gbSetAction")->isEnabled());
+    // The page's scroll area is no stop of the Tab chain with nothing to say.
+    QCOMPARE(child<QScrollArea>(d, "mainTabScroll")->focusPolicy(), Qt::NoFocus);
     auto *w = d.findChild<QWidget *>(field);
     QVERIFY(w);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
