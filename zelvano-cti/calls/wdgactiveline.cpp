@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "calls/accessiblenames.h"
 #include "calls/callertextelider.h"
 #include "calls/callsresources.h"
 
@@ -104,6 +105,8 @@ wdgActiveLine::wdgActiveLine(int mode, bool dualRingEnabled, bool phoneApiAvaila
     connect(m_errorDisplayTimer, &QTimer::timeout, this, &wdgActiveLine::onErrorDisplayTimerTimeout);
 
     setStyleSheet(m_normalStyleSheet);
+    AccessibleNames::nameControls(this);
+    AccessibleNames::nameOnEntry(this, [this] { return lineName(); });
 }
 
 wdgActiveLine::~wdgActiveLine()
@@ -235,6 +238,7 @@ void wdgActiveLine::setCallStatus(int status)
             buttonsLayout->removeWidget(button);
         }
     }
+    updateAccessibilityDescription();
 }
 
 void wdgActiveLine::setTransferInProgress(bool inProgress, const QString &target)
@@ -242,6 +246,7 @@ void wdgActiveLine::setTransferInProgress(bool inProgress, const QString &target
     if (inProgress) {
         setCallStatus(2);
         lblCallStatus->setText(tr("Trasferimento a %1 in corso").arg(target));
+        updateAccessibilityDescription();
     } else {
         setCallStatus(1);
     }
@@ -252,6 +257,14 @@ void wdgActiveLine::showErrorMessage(const QString &text)
     lblCallStatus->setText(text);
     m_errorDisplayTimer->start(5000);
     setCallStatus(-1);
+}
+
+QString wdgActiveLine::lineName() const
+{
+    // The caller whole, as the label shows it when it has the room, on one
+    // line and without the quotes around a name.
+    return AccessibleNames::plainText(
+        QString(lblCallStatus->text() + tr(" con ") + shownSpeaker()).remove(QLatin1Char('"')));
 }
 
 void wdgActiveLine::setZctiMode(bool isPhoneApiAvailable)
@@ -381,6 +394,11 @@ void wdgActiveLine::onErrorDisplayTimerTimeout()
 void wdgActiveLine::cancelTransfer()
 {
     emit sigCancelTransferRequested(m_lineId);
+    transferCancelled();
+}
+
+void wdgActiveLine::transferCancelled()
+{
     setCallStatus(1);
     // A blind transfer sent stopped the duration, the line being about to
     // go; called off, the call goes on, and so does its duration.
@@ -390,18 +408,23 @@ void wdgActiveLine::cancelTransfer()
 
 void wdgActiveLine::updateAccessibilityDescription()
 {
-    // The caller whole, as the label shows it when it has the room; read
-    // out in the window's language, the button's own name set apart.
-    btnUnattendTransfer->setAccessibleName(lblCallStatus->text() + tr(" con ") + shownSpeaker()
-                                           + QStringLiteral(" - ") + tr("Trasferisci senza offerta"));
+    // The user is on the line while its state changes: the control that
+    // has the focus says the line's new state.
+    AccessibleNames::renameFocused(this);
 }
 
 void wdgActiveLine::focusInEvent(QFocusEvent *event)
 {
-    // A screen reader announces the call when the line gets the focus.
-    updateAccessibilityDescription();
+    // The line as a whole has nothing to press: the keyboard goes on to its
+    // first control, which says the line's name (see nameOnEntry).
     event->accept();
-    btnUnattendTransfer->setFocus(Qt::OtherFocusReason);
+    // In the order Tab meets them, which the window may have changed.
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void wdgActiveLine::paintEvent(QPaintEvent *)

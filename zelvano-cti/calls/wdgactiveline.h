@@ -43,6 +43,9 @@ public:
     // the mode.
     void setCallEstablished(int mode, bool phoneApiAvailable);
     void setTransferInProgress(bool inProgress, const QString &target);
+    // A transfer called off from outside the line (Delete, a busy target
+    // declined): the line is the call in conversation again.
+    void transferCancelled();
     // Shows the text in red; five seconds later the owner is asked to close
     // the line.
     void showErrorMessage(const QString &text);
@@ -96,6 +99,8 @@ protected:
 private:
     void setCallButtonsEnabled(bool enabled);
     QString shownSpeaker() const;
+    // What a screen reader hears of the line: its state and the other party.
+    QString lineName() const;
     void showSpeaker();
     void showQueueInfo();
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "calls/accessiblenames.h"
 #include "calls/callertextelider.h"
 #include "calls/callsresources.h"
 
@@ -60,6 +61,15 @@ wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kin
     connect(m_hideAnimation, &QPropertyAnimation::finished, this, &wdgBalloonMessage::onHideAnimationFinished);
     connect(lblHangup, &QPushButton::clicked, this, &wdgBalloonMessage::onRefuseCallSelected);
     connect(m_autoHideTimer, &QTimer::timeout, this, &wdgBalloonMessage::startHideAnimation);
+
+    // Named for what it stands for: a screen reader reads the window's
+    // title and each button's tooltip.
+    setWindowTitle(m_kind == 1 ? tr("Numero da chiamare") : tr("Chiamata in arrivo"));
+    lblStartAudioCall->setToolTip(m_kind == 1 ? tr("Chiama il numero") : tr("Rispondi"));
+    lblHangup->setToolTip(tr("Rifiuta"));
+    lblTransferCall->setToolTip(tr("Inoltra chiamata"));
+    lblLogo->setAccessibleName(QStringLiteral("ZelvanoPBX"));
+    AccessibleNames::nameControls(this);
 
     if (m_kind == 1) {
         lblHangup->hide();

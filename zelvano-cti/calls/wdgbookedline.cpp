@@ -1,5 +1,6 @@
 #include "calls/wdgbookedline.h"
 
+#include "calls/accessiblenames.h"
 #include "calls/callsresources.h"
 
 wdgBookedLine::wdgBookedLine(QWidget *parent, Qt::WindowFlags flags)
@@ -11,6 +12,7 @@ wdgBookedLine::wdgBookedLine(QWidget *parent, Qt::WindowFlags flags)
     // box only when asked to.
     setAttribute(Qt::WA_StyledBackground);
     connect(btBookingCancel, &QPushButton::clicked, this, &wdgBookedLine::cancelCallBooking);
+    AccessibleNames::nameControls(this);
 }
 
 void wdgBookedLine::setSpeakerText(const QString &text)

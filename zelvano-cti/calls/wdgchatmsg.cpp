@@ -39,6 +39,14 @@ QString wdgChatMsg::toHistoryText() const
         + QLatin1Char('\n');
 }
 
+QString wdgChatMsg::spokenText() const
+{
+    QString spoken = lblTime->text() + QStringLiteral(", ") + lblMsg->text();
+    if (!lblSender->text().isEmpty())
+        spoken.prepend(lblSender->text() + QStringLiteral(", "));
+    return spoken.simplified();
+}
+
 void wdgChatMsg::fitToWidth(int width)
 {
     const int height = heightForWidth(width);

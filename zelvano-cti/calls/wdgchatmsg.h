@@ -31,6 +31,9 @@ public:
     // The bubble in a saved or mailed conversation: sender, four tabs and
     // the time on one line, then the text, each ending in "\n".
     QString toHistoryText() const;
+    // What a screen reader says of the bubble: sender, time and the text
+    // shown, on one line.
+    QString spokenText() const;
     // Takes the width and the height its text needs at that width.
     void fitToWidth(int width);
 

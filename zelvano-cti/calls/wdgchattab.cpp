@@ -8,11 +8,13 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListWidgetItem>
 #include <QLocale>
 #include <QTimer>
 #include <QUrl>
 
+#include "calls/accessiblenames.h"
 #include "calls/callsresources.h"
 #include "calls/printabletext.h"
 #include "calls/wdgchatmsg.h"
@@ -72,6 +74,10 @@ wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib 
     const QString who = m_remoteName.isEmpty() ? number : number + QStringLiteral(" - ") + m_remoteName;
     lblTitle->setText(tr("Chat con ") + who);
     setWindowTitle(QStringLiteral("ZelvanoChat: ") + who);
+
+    txtChat->setAccessibleName(tr("Messaggio"));
+    msgList->setAccessibleName(tr("Messaggi"));
+    AccessibleNames::nameControls(this);
 
     connect(txtChat, &QLineEdit::returnPressed, this, &wdgChatTab::sendTxMessage);
     connect(btSendChatEmail, &QPushButton::clicked, this, &wdgChatTab::sendChatEmail);
@@ -134,6 +140,7 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
             last->appendText(text);
             QListWidgetItem *item = msgList->item(msgList->count() - 1);
             item->setSizeHint(QSize(item->sizeHint().width(), last->height()));
+            item->setData(Qt::AccessibleTextRole, last->spokenText());
             scrollToBottomLater();
             return;
         }
@@ -145,6 +152,8 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
     item->setBackground(direction == wdgChatMsg::Received ? QBrush(kReceivedBackground) : QBrush(Qt::white));
     bubble->fitToWidth(msgList->viewport()->width());
     item->setSizeHint(QSize(bubble->width(), bubble->height()));
+    // The bubble is drawn over the row: the row itself says what it shows.
+    item->setData(Qt::AccessibleTextRole, bubble->spokenText());
     msgList->setItemWidget(item, bubble);
     bubbleStart = now();
     scrollToBottomLater();
@@ -267,6 +276,17 @@ void wdgChatTab::sendChatEmail()
     url.setScheme(QStringLiteral("mailto"));
     url.setQuery(query, QUrl::StrictMode);
     QDesktopServices::openUrl(url);
+}
+
+void wdgChatTab::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes the window as it closes a dialog; the conversation
+    // stays, as it does when the window's close button is used.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void wdgChatTab::closeEvent(QCloseEvent *event)

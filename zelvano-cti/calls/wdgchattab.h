@@ -77,6 +77,7 @@ private slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void addMessage(const QString &text, int direction, qint64 &bubbleStart, const QString &firstSender);

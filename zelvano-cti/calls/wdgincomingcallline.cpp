@@ -1,5 +1,6 @@
 #include "calls/wdgincomingcallline.h"
 
+#include "calls/accessiblenames.h"
 #include "calls/callertextelider.h"
 
 #include <QFocusEvent>
@@ -61,6 +62,15 @@ wdgIncomingCallLine::wdgIncomingCallLine(QWidget *parent, int mode)
     connect(m_closeTimer, &QTimer::timeout, this, &wdgIncomingCallLine::onCloseRequest);
 
     setStyleSheet(m_alertStyleSheet);
+    AccessibleNames::nameControls(this);
+    AccessibleNames::nameOnEntry(this, [this] { return lineName(); });
+}
+
+QString wdgIncomingCallLine::lineName() const
+{
+    return AccessibleNames::plainText(
+        QString(lblCallStatus->text() + tr(" da ") + QString(m_callerNum).remove(QStringLiteral("0*")))
+            .remove(QLatin1Char('"')));
 }
 
 void wdgIncomingCallLine::setCallerNum(const QString &text)

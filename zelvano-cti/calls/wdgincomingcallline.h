@@ -61,6 +61,8 @@ protected:
 
 private:
     void showCaller();
+    // What a screen reader hears of the line: its state and the caller.
+    QString lineName() const;
 
     qulonglong m_lineId = 99999999;
     int m_blinkState = 0;

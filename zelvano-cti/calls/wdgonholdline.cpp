@@ -6,19 +6,32 @@
 #include <QStyleOption>
 #include <QTime>
 
+#include "calls/accessiblenames.h"
 #include "calls/callertextelider.h"
+#include "calls/callsresources.h"
 
 wdgOnHoldLine::wdgOnHoldLine(qulonglong lineId, const QString &remoteChannel, QWidget *parent)
     : QWidget(parent),
       m_lineId(lineId),
       m_remoteChannel(remoteChannel)
 {
+    initCallsResources();
     setupUi(this);
+    // The keyboard's way back to the call (Space or Enter): the click on
+    // the widget is the mouse's only.
+    btnResume->setIcon(callsIcon(QStringLiteral(":/images/StartAudioCallBtn.png")));
+    btnResume->setAutoDefault(true);
+    connect(btnResume, &QPushButton::clicked, this, &wdgOnHoldLine::holdCall);
     // A long held party must not widen the line, and with it the window,
     // past the screen's edge: showSpeaker() fits the text to the room left.
     lblSpeaker->setSizePolicy(QSizePolicy::Ignored, lblSpeaker->sizePolicy().verticalPolicy());
     connect(this, &wdgOnHoldLine::clicked, this, &wdgOnHoldLine::holdCall);
     adjustSize();
+    AccessibleNames::nameControls(this);
+    AccessibleNames::nameOnEntry(this, [this] {
+        return AccessibleNames::plainText(
+            QString(lblCallStatus->text() + tr(" da ") + shownSpeaker()).remove(QLatin1Char('"')));
+    });
 }
 
 void wdgOnHoldLine::setSpeakerName(const QString &name)
@@ -76,11 +89,10 @@ void wdgOnHoldLine::mousePressEvent(QMouseEvent *event)
 
 void wdgOnHoldLine::focusInEvent(QFocusEvent *event)
 {
+    // The resume button says the line's name as it takes the focus (see
+    // nameOnEntry).
     event->accept();
-    lblCallStatus->setFocus(Qt::OtherFocusReason);
-    const QString text = lblCallStatus->text() + tr(" da ") + shownSpeaker();
-    lblCallStatus->setAccessibleName(text);
-    lblCallStatus->setAccessibleDescription(text);
+    btnResume->setFocus(Qt::OtherFocusReason);
 }
 
 void wdgOnHoldLine::paintEvent(QPaintEvent *)

@@ -6,7 +6,8 @@
 #include "ui_wdgonholdline.h"
 
 // Stands in the line area for an established call while it is held: the
-// held party and the hold time. A left click asks the owner to resume it.
+// held party and the hold time. A left click, or its resume button from the
+// keyboard, asks the owner to resume it.
 class wdgOnHoldLine : public QWidget, private Ui::wdgOnHoldLine
 {
     Q_OBJECT

@@ -19,11 +19,11 @@ QString numberDescription(int type)
 {
     switch (type) {
     case NumberTypeFixed:
-        return QStringLiteral("numero fisso ");
+        return tr("numero fisso ");
     case NumberTypeMobile:
-        return QStringLiteral("numero mobile ");
+        return tr("numero mobile ");
     case NumberTypeEmail:
-        return QStringLiteral("indirizzo email ");
+        return tr("indirizzo email ");
     default:
         return QString();
     }
@@ -89,7 +89,8 @@ ExtensionRows::Row ExtensionRows::buildItems(const PhoneBookEntry &entry)
         search += QLatin1Char(' ') + number;
     }
 
-    const QString description = QLatin1String("Interno ") + fixed + QLatin1Char(' ') + entry.firstName
+    // Read out in the window's language, as the lamp's words that follow it.
+    const QString description = tr("Interno ") + fixed + QLatin1Char(' ') + entry.firstName
                                 + QLatin1Char(' ') + entry.lastName + QLatin1Char(' ');
     kind->setData(entry.contactType, DirectoryRoles::Kind);
     kind->setData(fixed, DirectoryRoles::MainNumber);

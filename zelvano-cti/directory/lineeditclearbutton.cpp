@@ -18,6 +18,12 @@ LineEditClearButton::LineEditClearButton(QLineEdit *field)
     setIconSize(picture.size());
     setCursor(Qt::ArrowCursor);
     setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
+    // The field's own keys clear it (Ctrl+A, Backspace): Tab goes from the
+    // field to the next control, not to this button, which a screen reader
+    // still names for the mouse's users.
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(tr("Cancella il testo"));
+    setAccessibleName(toolTip());
     hide();
     connect(this, &QToolButton::clicked, field, &QLineEdit::clear);
 }

@@ -236,6 +236,7 @@ void ZPGui::setupGuiLayout()
     resetServiceTooltips();
     for (QPushButton *key : {bt0, bt1, bt2, bt3, bt4, bt5, bt6, bt7, bt8, bt9, btAst, btPound})
         key->setToolTip(QString());
+    setupAccessibility();
     // Tab stops at every key, and a flat key draws no focus frame of its
     // own: without this mark a keyboard user cannot see which key has it.
     // On the keypad itself, so it holds in either style of the window.

@@ -71,6 +71,7 @@ class wdgOnHoldLine;
 //
 // Where each family of members lives:
 //   zpgui.cpp          construction, destruction, the form's set-up
+//   zpgui_accessibility.cpp  names for a screen reader, the lines' Tab order
 //   zpgui_wiring.cpp   the connections of the form, timers and senders
 //   zpgui_session.cpp  logger, CTI library object, login, login answer,
 //                      periodic requests, log-off, loss, reconnection, quit
@@ -535,6 +536,8 @@ private:
     void fitCallLogDateColumn();
 
     void setupGuiLayout();
+    // Names for a screen reader and the call lines' place in the Tab order.
+    void setupAccessibility();
     void connectFormAndTimers();
     void connectViews();
     void connectSendersAndActions();

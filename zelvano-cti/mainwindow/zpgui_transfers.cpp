@@ -306,6 +306,13 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
         // "*0" are tones in the call: without a transfer to cancel, the far
         // end would hear them (Delete reaches here from the number field).
         m_phoneApi->sendDtmfCode(QStringLiteral("*0"), lineId);
+        // The phone takes the call back: so does its line, whichever way
+        // the transfer was called off (Delete too, not only the line's own
+        // button), or it stayed orange with its buttons disabled.
+        for (wdgActiveLine *line : qAsConst(m_activeLinesMap)) {
+            if (line && line->getCallStatus() == 2)
+                line->transferCancelled();
+        }
     }
     m_transferPending = false;
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Attended Transfer canceled on line ") + QString::number(lineId));

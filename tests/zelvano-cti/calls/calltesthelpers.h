@@ -1,6 +1,7 @@
 #pragma once
 
 // Small helpers shared by the call widget tests.
+#include <QAccessible>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -55,6 +56,18 @@ inline bool near(const QColor &actual, const QColor &expected, int tolerance = 1
     return qAbs(actual.red() - expected.red()) <= tolerance
         && qAbs(actual.green() - expected.green()) <= tolerance
         && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// What a screen reader gets of a widget: its accessible name or
+// description, as the toolkit's accessibility interface gives it.
+inline QString accessibleText(QWidget *widget, QAccessible::Text text)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(text) : QString();
+}
+inline QString accessibleName(QWidget *widget)
+{
+    return accessibleText(widget, QAccessible::Name);
 }
 
 } // namespace calltest

@@ -1,6 +1,8 @@
 // The active-line widget: buttons per mode, API, status and role; status
 // texts and colours; timers; the signals of every button.
+#include <QApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include "calltesthelpers.h"
 
 using calltest::child;
+using calltest::accessibleName;
 using calltest::fireTimer;
 
 namespace {
@@ -551,19 +554,141 @@ private slots:
         QVERIFY(!timer->isActive());
     }
 
-    void focusAnnouncesCall()
+    // An icon button is heard by its tooltip's words, never as a bare
+    // "button", and its description carries no markup.
+    void buttonsNamedByTheirTooltips_data()
     {
-        wdgActiveLine w(2, false, false, 0, -1);
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blind transfer") << "btnUnattendTransfer" << "Inoltra la chiamata senza offerta";
+        QTest::newRow("attended transfer") << "btnTransfer" << "Trasferisci la chiamata con offerta";
+        QTest::newRow("park") << "btnParkCall" << "Parcheggia la chiamata";
+        QTest::newRow("hold") << "btnHold" << "Metti in pausa la chiamata";
+        QTest::newRow("record") << "btnRec" << "Registra la chiamata";
+        QTest::newRow("hang up") << "btnHangup" << "Chiudi la chiamata";
+        QTest::newRow("cancel transfer") << "btnCancelTransfer" << "Annulla trasferimento della chiamata";
+        QTest::newRow("dual ring") << "btnDualRing" << "Trasferisci sul cellulare";
+    }
+    void buttonsNamedByTheirTooltips()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        wdgActiveLine w(2, true, false, 1, -1);
+        auto *b = child<QPushButton>(w, button.toLatin1().constData());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(b);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(accessible->text(QAccessible::Description), name);
+    }
+
+    // Whichever way the keyboard enters the line, the control it lands on
+    // says the line's state and party first; the next control says only
+    // its own name, and the first one has its own name back.
+    void keyboardEntryNamesTheLine_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("nextName");
+        QTest::newRow("softphone, Tab") << 2 << false << "btnUnattendTransfer"
+                                        << "Ch. in corso con Bob Bianchi 201, Inoltra la chiamata senza offerta"
+                                        << "btnTransfer" << "Trasferisci la chiamata con offerta";
+        QTest::newRow("softphone, Shift+Tab") << 2 << true << "btnHangup"
+                                              << "Ch. in corso con Bob Bianchi 201, Chiudi la chiamata"
+                                              << "btnRec" << "Registra la chiamata";
+        QTest::newRow("CTI only, Tab") << 0 << false << "btnHangup"
+                                       << "Ch. in corso con Bob Bianchi 201, Chiudi la chiamata" << "after"
+                                       << QString();
+    }
+    void keyboardEntryNamesTheLine()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, backwards);
+        QFETCH(QString, entered);
+        QFETCH(QString, entryName);
+        QFETCH(QString, next);
+        QFETCH(QString, nextName);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        before->setObjectName(QStringLiteral("before"));
+        auto *line = new wdgActiveLine(mode, false, false, 1, -1, &window);
+        auto *after = new QLineEdit(&window);
+        after->setObjectName(QStringLiteral("after"));
+        layout->addWidget(before);
+        layout->addWidget(line);
+        layout->addWidget(after);
+        line->setCallStatus(1);
+        line->setSpeakerName(QStringLiteral("\"Bob Bianchi\"\n0*201"));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QLineEdit *start = backwards ? after : before;
+        start->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(start));
+        QTest::keyClick(start, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), entered);
+        QCOMPARE(accessibleName(focused), entryName);
+
+        QTest::keyClick(focused, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        if (!nextName.isNull())
+            QCOMPARE(accessibleName(QApplication::focusWidget()), nextName);
+        QCOMPARE(accessibleName(focused), entryName.section(QStringLiteral(", "), 1));
+    }
+
+    // The call's state changes while the user is on the line: the control
+    // with the focus says the new state.
+    void stateChangeHeardOnTheLine()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *line = new wdgActiveLine(2, false, false, 0, -1);
+        layout->addWidget(line);
+        line->setCallStatus(0);
+        line->setSpeakerName(QStringLiteral("204"));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *hangup = child<QPushButton>(*line, "btnHangup");
+        hangup->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(hangup));
+        QCOMPARE(accessibleName(hangup), QStringLiteral("Avvio chiamata... con 204, Chiudi la chiamata"));
+        line->setCallStatus(1);
+        QCOMPARE(accessibleName(hangup), QStringLiteral("Ch. in corso con 204, Chiudi la chiamata"));
+        line->setTransferInProgress(true, QStringLiteral("203"));
+        QCOMPARE(accessibleName(hangup), QStringLiteral("Trasferimento a 203 in corso con 204, Chiudi la chiamata"));
+    }
+
+    // The focus given to the line itself goes on to its first control that
+    // is there: in CTI-only mode the blind-transfer button is hidden.
+    void focusOnTheLineGoesToItsFirstControl_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("softphone") << 2 << "btnUnattendTransfer";
+        QTest::newRow("CTI only") << 0 << "btnHangup";
+    }
+    void focusOnTheLineGoesToItsFirstControl()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, first);
+        wdgActiveLine w(mode, false, false, 0, -1);
         w.setCallStatus(1);
         w.setSpeakerName(QStringLiteral("0*201"));
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
-        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(&w, &event);
-        auto *blind = child<QPushButton>(w, "btnUnattendTransfer");
-        QCOMPARE(blind->accessibleName(), QStringLiteral("Ch. in corso con 201 - Trasferisci senza offerta"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(blind));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.setFocusPolicy(Qt::StrongFocus);
+        w.setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != &w);
+        QCOMPARE(QApplication::focusWidget()->objectName(), first);
+        QVERIFY(accessibleName(QApplication::focusWidget()).startsWith(QStringLiteral("Ch. in corso con 201, ")));
     }
 };
 

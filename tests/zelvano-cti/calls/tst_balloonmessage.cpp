@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(b.focusPolicy(), Qt::NoFocus);
         QVERIFY(b.isHidden());
         auto *logo = child<ZPClickableLabel>(b, "lblLogo");
-        QCOMPARE(logo->toolTip(), QStringLiteral("Visit ZelvanoPBX website!"));
+        QCOMPARE(logo->toolTip(), QStringLiteral("Visita il sito di ZelvanoPBX!"));
         QCOMPARE(logo->size(), QSize(100, 15));
         QCOMPARE(child<QPushButton>(b, "lblIgnoreCall")->toolTip(),
                  QStringLiteral("<html><head/><body><p>Ignora la chiamata</p></body></html>"));
@@ -361,6 +361,40 @@ private slots:
         b.setMsgtext(QStringLiteral("Chiamata da 201"));
         b.startShowAnimation();
         QCOMPARE(b.accessibleDescription(), QStringLiteral("Chiamata da 201"));
+    }
+
+    // A screen reader hears the balloon by what it is and each button by
+    // what it does, in the window's language (here the source, Italian):
+    // not "Form", bare "button"s and an English picture text.
+    void namedForAScreenReader_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("ringing") << 0 << "Chiamata in arrivo" << "Rispondi";
+        QTest::newRow("number to call") << 1 << "Numero da chiamare" << "Chiama il numero";
+    }
+    void namedForAScreenReader()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, window);
+        QFETCH(QString, answer);
+        wdgBalloonMessage b(2, QStringLiteral("204"), kind, 1);
+        QCOMPARE(calltest::accessibleName(&b), window);
+        const std::pair<const char *, QString> buttons[] = {
+            {"lblStartAudioCall", answer},
+            {"lblHangup", QStringLiteral("Rifiuta")},
+            {"lblTransferCall", QStringLiteral("Inoltra chiamata")},
+            {"lblIgnoreCall", QStringLiteral("Ignora la chiamata")},
+        };
+        for (const auto &button : buttons) {
+            auto *w = child<QPushButton>(b, button.first);
+            QCOMPARE(calltest::accessibleName(w), button.second);
+            QCOMPARE(calltest::accessibleText(w, QAccessible::Description), button.second);
+        }
+        auto *logo = child<ZPClickableLabel>(b, "lblLogo");
+        QCOMPARE(calltest::accessibleName(logo), QStringLiteral("ZelvanoPBX"));
+        QCOMPARE(calltest::accessibleText(logo, QAccessible::Description), QStringLiteral("Visita il sito di ZelvanoPBX!"));
     }
 };
 

@@ -2,6 +2,8 @@
 // through the CTI library to the scripted CTI server, the notice sound,
 // presence, saving (the file dialog asked before the history lock) and the
 // mail link with every value encoded.
+#include <QAccessible>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -242,6 +244,52 @@ private slots:
         tab.newRxMessage(QStringLiteral("risposta"));
         QCOMPARE(bubbles(tab), 4);
         QCOMPARE(senderOf(tab, 3), QStringLiteral("BIANCHI"));
+    }
+
+    // The messages are rows a screen reader reads: sender, time and text
+    // (the bubble drawn over the row has none of its own), also after a
+    // message joined a bubble; the window's buttons are named.
+    void messagesAndButtonsReadOut()
+    {
+        QVERIFY(startCti());
+        wdgChatTab tab(QStringLiteral("202"), QStringLiteral("Bianchi"), m_cti.data());
+        tab.newRxMessage(QStringLiteral("ciao"));
+        m_now += 1000;
+        tab.newRxMessage(QStringLiteral("ci sei?"));
+        tab.newTxMessage(QStringLiteral("sì"));
+        auto *list = child<QListWidget>(tab, "msgList");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(list);
+        QCOMPARE(accessible->childCount(), 2);
+        const QString time = child<QLabel>(*bubble(tab, 0), "lblTime")->text();
+        QCOMPARE(accessible->child(0)->role(), QAccessible::ListItem);
+        QCOMPARE(accessible->child(0)->text(QAccessible::Name), QStringLiteral("BIANCHI, ") + time + QStringLiteral(", ciao ci sei?"));
+        QCOMPARE(accessible->child(1)->text(QAccessible::Name), QStringLiteral("IO, ") + child<QLabel>(*bubble(tab, 1), "lblTime")->text() + QStringLiteral(", sì"));
+        QCOMPARE(calltest::accessibleName(child<QPushButton>(tab, "btSaveHistory")), QStringLiteral("Salva la chat su file"));
+        QCOMPARE(calltest::accessibleName(child<QPushButton>(tab, "btSendChatEmail")), QStringLiteral("Invia la chat per e-mail"));
+        QCOMPARE(calltest::accessibleName(child<QLineEdit>(tab, "txtChat")), QStringLiteral("Messaggio"));
+    }
+
+    // Escape closes the window, from the text field as from a button; the
+    // conversation stays for the next opening.
+    void escapeClosesTheWindow_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("text field") << "txtChat";
+        QTest::newRow("save button") << "btSaveHistory";
+    }
+    void escapeClosesTheWindow()
+    {
+        QFETCH(QString, focused);
+        wdgChatTab tab(QStringLiteral("202"), QStringLiteral("Bianchi"), nullptr);
+        tab.newRxMessage(QStringLiteral("ciao"));
+        tab.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tab));
+        auto *w = child<QWidget>(tab, focused.toLatin1().constData());
+        w->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(!tab.isVisible());
+        QCOMPARE(bubbles(tab), 1);
     }
 
     void returnSendsAndClears()

@@ -3,12 +3,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QVBoxLayout>
 
 #include "calls/wdgincomingcallline.h"
 #include "calltesthelpers.h"
 
+using calltest::accessibleName;
 using calltest::child;
 using calltest::fireTimer;
 
@@ -285,6 +289,43 @@ private slots:
         QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(&w, &event);
         QCOMPARE(w.accessibleDescription(), QStringLiteral("Chiamata in arrivo da 201"));
+    }
+
+    // Each button is heard by its tooltip's words, without markup; the one
+    // Tab reaches first says the call before its own name.
+    void buttonsNamedAndTheCallSaidOnEntry_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("answer") << "btnAnswerCall" << "Rispondi";
+        QTest::newRow("refuse") << "btnRefuseCall" << "Rifiuta";
+        QTest::newRow("forward") << "btnTransferCall" << "Inoltra chiamata";
+        QTest::newRow("ignore") << "btnIgnoreCall" << "Ignora";
+    }
+    void buttonsNamedAndTheCallSaidOnEntry()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *line = new wdgIncomingCallLine(&window, 2);
+        layout->addWidget(before);
+        layout->addWidget(line);
+        line->setCallerNum(QStringLiteral("\"Bob Bianchi\"\n0*201"));
+        auto *b = child<QPushButton>(*line, button.toLatin1().constData());
+        QCOMPARE(accessibleName(b), name);
+        QCOMPARE(calltest::accessibleText(b, QAccessible::Description), name);
+
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+        QTest::keyClick(before, Qt::Key_Tab);
+        auto *answer = child<QPushButton>(*line, "btnAnswerCall");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(answer));
+        QCOMPARE(accessibleName(answer), QStringLiteral("Chiamata in arrivo da Bob Bianchi 201, Rispondi"));
     }
 };
 

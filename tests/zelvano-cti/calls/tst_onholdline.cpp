@@ -1,5 +1,8 @@
 // The held-call widget: hold time, texts, the click that asks to resume.
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -172,10 +175,49 @@ private slots:
         QCOMPARE(heldText, child<QLabel>(*active, "lblSpeaker")->text());
         QCOMPARE(child<QLabel>(*held, "lblSpeaker")->toolTip(), QString());
 
+        // Given the focus, the line hands it to its resume button, which says
+        // the held party on one line, without quotes.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         held->setFocus(Qt::TabFocusReason);
-        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(held, &event);
-        QCOMPARE(child<QLabel>(*held, "lblCallStatus")->accessibleName(), QStringLiteral("Chiamata in attesa da ") + shown);
+        auto *resume = child<QPushButton>(*held, "btnResume");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(resume));
+        QCOMPARE(calltest::accessibleName(resume),
+                 QStringLiteral("Chiamata in attesa da ") + QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('"')).simplified()
+                     + QStringLiteral(", Riprendi la chiamata"));
+    }
+
+    // The held call's one control is a button the keyboard reaches: Tab
+    // from the field before it, then Space or Enter asks to resume.
+    void resumedFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("enter") << int(Qt::Key_Return);
+    }
+    void resumedFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        auto *held = new wdgOnHoldLine(7, QString(), &window);
+        layout->addWidget(before);
+        layout->addWidget(held);
+        held->setSpeakerName(QStringLiteral("202"));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+        QSignalSpy resume(held, qOverload<qulonglong>(&wdgOnHoldLine::sigHoldCall));
+        QTest::keyClick(before, Qt::Key_Tab);
+        auto *button = child<QPushButton>(*held, "btnResume");
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+        QCOMPARE(calltest::accessibleName(button), QStringLiteral("Chiamata in attesa da 202, Riprendi la chiamata"));
+        QTest::keyClick(button, Qt::Key(key));
+        QTRY_COMPARE(resume.count(), 1);
+        QCOMPARE(resume.at(0).at(0).toULongLong(), 7ULL);
     }
 
     // The status is 120 px wide; a text wider than that in the line's font
@@ -213,19 +255,22 @@ private slots:
                                 .arg(room.height())));
     }
 
-    void focusMovesToStatusLabel()
+    // The label is no stop of its own: the focus the line gets goes to its
+    // one control.
+    void focusMovesToTheResumeButton()
     {
         wdgOnHoldLine w(1, QString());
         w.setSpeakerName(QStringLiteral("201"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(child<QLabel>(w, "lblCallStatus")->focusPolicy(), Qt::NoFocus);
         QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(&w, &event);
-        auto *status = child<QLabel>(w, "lblCallStatus");
-        QCOMPARE(status->accessibleName(), QStringLiteral("Chiamata in attesa da 201"));
-        QCOMPARE(status->accessibleDescription(), QStringLiteral("Chiamata in attesa da 201"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(status));
+        auto *resume = child<QPushButton>(w, "btnResume");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(resume));
+        QCOMPARE(calltest::accessibleName(resume), QStringLiteral("Chiamata in attesa da 201, Riprendi la chiamata"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "directory/dropwidget.h"
 #include "directory/keytones.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QCompleter>
 #include <QHeaderView>
@@ -249,6 +250,10 @@ void TestInputWidgets::clearButton()
     auto *button = field.findChild<QToolButton *>();
     QVERIFY(button);
     QVERIFY(!button->isVisible());
+    // Named for a screen reader, and no stop of the Tab chain.
+    QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+             QStringLiteral("Cancella il testo"));
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QTest::keyClicks(&field, QStringLiteral("123"));
     QVERIFY(button->isVisible());
     // Inside the right edge, vertically centred.

@@ -14,6 +14,8 @@
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -30,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 
@@ -525,31 +528,36 @@ void TestZPGuiLanguage::stateSuffixesInTheStoredLanguage()
     QCOMPARE(tray->toolTip(), tip);
 }
 
-// What a screen reader says of a call-log row and of the call lines when
-// they take the focus: whole sentences in the window's language, not
-// Italian joiners around English or Spanish words.
+// What a screen reader says of a call-log row, of an extension row and of
+// the call lines when the keyboard enters them: whole sentences in the
+// window's language, not Italian joiners around English or Spanish words.
 void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("logRow");
+    QTest::addColumn<QString>("extensionRow");
     QTest::addColumn<QString>("activeLine");
     QTest::addColumn<QString>("ringingLine");
     QTest::addColumn<QString>("heldLine");
     QTest::newRow("Italian") << 0 << "Chiamata in ingresso risposta con 305 data 2026-12-01 11:30\ndurata: 95 secondi"
-                             << "Ch. in corso con 201 - Trasferisci senza offerta" << "Chiamata in arrivo da 201"
-                             << "Chiamata in attesa da 202";
+                             << "Interno 202 Carla Neri "
+                             << "Ch. in corso con 201, Inoltra la chiamata senza offerta" << "Chiamata in arrivo da 201"
+                             << "Chiamata in attesa da 202, Riprendi la chiamata";
     QTest::newRow("English") << 1 << "Incoming call answered with 305 on 2026-12-01 11:30\nduration: 95 seconds"
-                             << "Call in progress with 201 - Forward without consultation" << "Incoming call from 201"
-                             << "Call on hold from 202";
+                             << "Extension 202 Carla Neri "
+                             << "Call in progress with 201, Forward the call without consultation"
+                             << "Incoming call from 201" << "Call on hold from 202, Resume the call";
     QTest::newRow("Spanish") << 2 << "Llamada entrante atendida con 305 el 2026-12-01 11:30\nduración: 95 segundos"
-                             << "Llamada en curso con 201 - Desviar sin consulta" << "Llamada entrante de 201"
-                             << "Llamada en espera de 202";
+                             << "Interno 202 Carla Neri "
+                             << "Llamada en curso con 201, Desviar la llamada sin consulta" << "Llamada entrante de 201"
+                             << "Llamada en espera de 202, Retomar la llamada";
 }
 
 void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
 {
     QFETCH(int, language);
     QFETCH(QString, logRow);
+    QFETCH(QString, extensionRow);
     QFETCH(QString, activeLine);
     QFETCH(QString, ringingLine);
     QFETCH(QString, heldLine);
@@ -564,22 +572,40 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
     QTRY_VERIFY(log->model() && log->model()->rowCount() == 1);
     QCOMPARE(log->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), logRow);
 
-    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-    wdgActiveLine active(2, false, false, 0, -1);
-    active.setCallStatus(1);
-    active.setSpeakerName(QStringLiteral("0*201"));
-    QCoreApplication::sendEvent(&active, &focus);
-    QCOMPARE(active.findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer"))->accessibleName(), activeLine);
+    auto *extensions = w.gui->findChild<QTreeView *>(QStringLiteral("tvExtensions"));
+    w.send(QStringLiteral("<ExtenList><User><First>Carla</First><Last>Neri</Last><Contacts><Contact><Type>exten</Type>"
+                          "<Value>202</Value></Contact></Contacts></User></ExtenList>"));
+    QTRY_VERIFY(extensions->model() && extensions->model()->rowCount() == 1);
+    QCOMPARE(extensions->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), extensionRow);
 
+    // The lines in a window of their own, entered with Tab from a field.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    auto *active = new wdgActiveLine(2, false, false, 0, -1, &window);
+    layout->addWidget(active);
+    active->setCallStatus(1);
+    active->setSpeakerName(QStringLiteral("0*201"));
+    auto *held = new wdgOnHoldLine(4, QString(), &window);
+    layout->addWidget(held);
+    held->setSpeakerName(QStringLiteral("202"));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name), activeLine);
+    held->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnResume"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name), heldLine);
+
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
     wdgIncomingCallLine ringing(nullptr, 2);
     ringing.setCallerNum(QStringLiteral("0*201"));
     QCoreApplication::sendEvent(&ringing, &focus);
     QCOMPARE(ringing.accessibleDescription(), ringingLine);
-
-    wdgOnHoldLine held(4, QString());
-    held.setSpeakerName(QStringLiteral("202"));
-    QCoreApplication::sendEvent(&held, &focus);
-    QCOMPARE(held.findChild<QLabel *>(QStringLiteral("lblCallStatus"))->accessibleName(), heldLine);
 }
 
 // A call that comes back to the user (from a named party, or a transfer

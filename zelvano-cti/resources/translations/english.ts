@@ -147,6 +147,29 @@ Please correct it.</translation>
         <source>Favorito</source>
         <translation>Favourite</translation>
     </message>
+    <message>
+        <source>Interno </source>
+        <translation>Extension </translation>
+    </message>
+    <message>
+        <source>numero fisso </source>
+        <translation>landline number </translation>
+    </message>
+    <message>
+        <source>numero mobile </source>
+        <translation>mobile number </translation>
+    </message>
+    <message>
+        <source>indirizzo email </source>
+        <translation>email address </translation>
+    </message>
+</context>
+<context>
+    <name>LineEditClearButton</name>
+    <message>
+        <source>Cancella il testo</source>
+        <translation>Clear the text</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1783,7 +1806,7 @@ The phone needs firmware version 8.7.3 or later.
 }</translation>
     </message>
     <message>
-        <source>Visit ZelvanoPBX website!</source>
+        <source>Visita il sito di ZelvanoPBX!</source>
         <translation>Visit ZelvanoPBX website!</translation>
     </message>
     <message>
@@ -1797,6 +1820,30 @@ The phone needs firmware version 8.7.3 or later.
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignora la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignore the call&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Numero da chiamare</source>
+        <translation>Number to call</translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message>
+        <source>Chiama il numero</source>
+        <translation>Call the number</translation>
+    </message>
+    <message>
+        <source>Rispondi</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>Rifiuta</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>Inoltra chiamata</source>
+        <translation>Forward call</translation>
     </message>
 </context>
 <context>
@@ -1943,6 +1990,14 @@ color: black;
         <source>Invio Chat del </source>
         <translation>Chat sent on </translation>
     </message>
+    <message>
+        <source>Messaggio</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Messaggi</source>
+        <translation>Messages</translation>
+    </message>
 </context>
 <context>
     <name>wdgIncomingCallLine</name>
@@ -2034,6 +2089,10 @@ QLabel
     <message>
         <source>SIP Account - %1</source>
         <translation>SIP Account - %1</translation>
+    </message>
+    <message>
+        <source>Riprendi la chiamata</source>
+        <translation>Resume the call</translation>
     </message>
 </context>
 <context>

@@ -147,6 +147,29 @@ Corrija el valor.</translation>
         <source>Favorito</source>
         <translation>Favorito</translation>
     </message>
+    <message>
+        <source>Interno </source>
+        <translation>Interno </translation>
+    </message>
+    <message>
+        <source>numero fisso </source>
+        <translation>número fijo </translation>
+    </message>
+    <message>
+        <source>numero mobile </source>
+        <translation>número móvil </translation>
+    </message>
+    <message>
+        <source>indirizzo email </source>
+        <translation>dirección de correo electrónico </translation>
+    </message>
+</context>
+<context>
+    <name>LineEditClearButton</name>
+    <message>
+        <source>Cancella il testo</source>
+        <translation>Borrar el texto</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1783,7 +1806,7 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
 }</translation>
     </message>
     <message>
-        <source>Visit ZelvanoPBX website!</source>
+        <source>Visita il sito di ZelvanoPBX!</source>
         <translation>¡Visite el sitio web de ZelvanoPBX!</translation>
     </message>
     <message>
@@ -1797,6 +1820,30 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignora la chiamata&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Ignorar la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Numero da chiamare</source>
+        <translation>Número para llamar</translation>
+    </message>
+    <message>
+        <source>Chiamata in arrivo</source>
+        <translation>Llamada entrante</translation>
+    </message>
+    <message>
+        <source>Chiama il numero</source>
+        <translation>Llamar al número</translation>
+    </message>
+    <message>
+        <source>Rispondi</source>
+        <translation>Responder</translation>
+    </message>
+    <message>
+        <source>Rifiuta</source>
+        <translation>Rechazar</translation>
+    </message>
+    <message>
+        <source>Inoltra chiamata</source>
+        <translation>Desviar llamada</translation>
     </message>
 </context>
 <context>
@@ -1943,6 +1990,14 @@ color: black;
         <source>Invio Chat del </source>
         <translation>Envío del chat del </translation>
     </message>
+    <message>
+        <source>Messaggio</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message>
+        <source>Messaggi</source>
+        <translation>Mensajes</translation>
+    </message>
 </context>
 <context>
     <name>wdgIncomingCallLine</name>
@@ -2034,6 +2089,10 @@ QLabel
     <message>
         <source>SIP Account - %1</source>
         <translation>Cuenta SIP - %1</translation>
+    </message>
+    <message>
+        <source>Riprendi la chiamata</source>
+        <translation>Retomar la llamada</translation>
     </message>
 </context>
 <context>

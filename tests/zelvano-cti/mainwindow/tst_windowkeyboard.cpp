@@ -1,0 +1,298 @@
+// The main window from the keyboard alone, in desk-phone mode with a
+// recording desk phone: a transfer called off with Delete, the Tab order of
+// the call lines and of the directory tabs, a held call resumed, and a name
+// a screen reader can say for every control Tab reaches.
+
+#include "callstestfixture.h"
+#include "recordingphoneapi.h"
+
+#include "calls/wdgactiveline.h"
+#include "calls/wdgonholdline.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers the next modal input dialog with a text.
+void answerNextInputDialog(const QString &text)
+{
+    QTimer::singleShot(0, [text]() {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            dialog->setTextValue(text);
+            dialog->accept();
+        }
+    });
+}
+
+QString accessibleText(QWidget *w, QAccessible::Text text)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(w);
+    return accessible ? accessible->text(text) : QString();
+}
+
+// The widgets the keyboard reaches with Tab from the focus widget, count
+// presses in all.
+QList<QWidget *> tabWalk(int count)
+{
+    QList<QWidget *> reached;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    return reached;
+}
+
+// The next count different widgets Tab reaches (a date field takes Tab
+// for its day, month and year first).
+QList<QWidget *> distinctTabWalk(int count)
+{
+    QList<QWidget *> reached;
+    for (int presses = 0; reached.size() < count && presses < 10 * count; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (reached.isEmpty() || reached.last() != QApplication::focusWidget())
+            reached << QApplication::focusWidget();
+    }
+    return reached;
+}
+
+// Whether w is the named widget or inside it (a date field's own editor).
+bool isOrIn(QWidget *w, const QString &name)
+{
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (p->objectName() == name)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestWindowKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { GuiTestEnv::trustTestServer(); }
+    void init();
+    void cleanup();
+
+    void transferCancelledReturnsToTheCall_data();
+    void transferCancelledReturnsToTheCall();
+    void linesInTheTabOrderWhereDrawn();
+    void directoryTabsInTheOrderDrawn_data();
+    void directoryTabsInTheOrderDrawn();
+    void heldCallResumedFromTheKeyboard();
+    void everyControlTabReachesHasAName_data();
+    void everyControlTabReachesHasAName();
+
+private:
+    template<typename T>
+    T *widget(const char *name) const { return m_w->access().widget<T>(name); }
+    void focus(QWidget *w)
+    {
+        // The offscreen platform drops the window's activation when the
+        // window changes its size for a line.
+        w->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        w->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w);
+    }
+
+    std::unique_ptr<LoggedInWindow> m_w;
+    std::unique_ptr<RecordingPhoneApi> m_api;
+};
+
+void TestWindowKeyboard::init()
+{
+    m_w = std::make_unique<LoggedInWindow>();
+    QVERIFY(m_w->start(ZPGui::DeskPhone));
+    m_api = std::make_unique<RecordingPhoneApi>();
+    m_w->access().setPhoneApi(m_api.get(), true);
+    m_w->gui->show();
+    m_w->gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w->gui.get()));
+}
+
+void TestWindowKeyboard::cleanup()
+{
+    if (m_w)
+        m_w->access().setPhoneApi(nullptr, false);
+    m_w.reset();
+    m_api.reset();
+}
+
+void TestWindowKeyboard::transferCancelledReturnsToTheCall_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Delete in the number field") << "number field";
+    QTest::newRow("Delete on the line") << "line";
+    QTest::newRow("the line's cancel button") << "button";
+}
+
+// F7, a target, Enter: the phone starts the transfer and the line turns to
+// "Trasferimento a 203 in corso". Called off in any way, the phone gets
+// "*0" and the line is the call in conversation again, its buttons usable.
+void TestWindowKeyboard::transferCancelledReturnsToTheCall()
+{
+    QFETCH(QString, how);
+    wdgActiveLine *line = m_w->gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    QCOMPARE(line->getCallStatus(), 1);
+    auto *number = widget<QLineEdit>("edtCallerNumber");
+    focus(number);
+    answerNextInputDialog(QStringLiteral("203"));
+    QTest::keyClick(number, Qt::Key_F7);
+    QTRY_COMPARE(m_api->calls, QStringList{QStringLiteral("attended 203 4")});
+    QCOMPARE(line->getCallStatus(), 2);
+    QCOMPARE(line->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(),
+             QStringLiteral("Trasferimento a 203 in corso"));
+
+    auto *cancel = line->findChild<QPushButton *>(QStringLiteral("btnCancelTransfer"));
+    if (how == QLatin1String("number field")) {
+        focus(number);
+        QTest::keyClick(number, Qt::Key_Delete);
+    } else if (how == QLatin1String("line")) {
+        auto *hangup = line->findChild<QPushButton *>(QStringLiteral("btnHangup"));
+        focus(hangup);
+        QTest::keyClick(hangup, Qt::Key_Delete);
+    } else {
+        QVERIFY(cancel->isVisible() && cancel->isEnabled());
+        focus(cancel);
+        QTest::keyClick(cancel, Qt::Key_Space);
+    }
+    QTRY_COMPARE(m_api->calls.last(), QStringLiteral("dtmf *0 4"));
+    QCOMPARE(line->getCallStatus(), 1);
+    QCOMPARE(line->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), QStringLiteral("Ch. in corso"));
+    for (const char *name : {"btnTransfer", "btnUnattendTransfer", "btnParkCall", "btnHold", "btnRec"})
+        QVERIFY2(line->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(!cancel->isVisible());
+}
+
+// The lines are drawn between the keypad and the directory tabs: Tab meets
+// their controls there, in the order of the column, also for a line that
+// opened later and for a held line, which takes the column's last place.
+void TestWindowKeyboard::linesInTheTabOrderWhereDrawn()
+{
+    wdgActiveLine *active = m_w->gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    m_w->gui->onPApiIcomingCall(QStringLiteral("0612345"), QString(), 9);
+    QCoreApplication::sendPostedEvents();
+    // The controls between the keypad's last key and the directory tabs.
+    const auto between = [&]() {
+        focus(widget<QWidget>("btPound"));
+        QStringList names;
+        for (QWidget *w : tabWalk(12)) {
+            if (isOrIn(w, QStringLiteral("tabContactsWidget")))
+                break;
+            QWidget *line = w->parentWidget();
+            names << line->metaObject()->className() + QStringLiteral(".") + w->objectName();
+        }
+        return names;
+    };
+    QCOMPARE(between(), QStringList({"wdgActiveLine.btnUnattendTransfer", "wdgActiveLine.btnTransfer",
+                                      "wdgActiveLine.btnParkCall", "wdgActiveLine.btnHold", "wdgActiveLine.btnRec",
+                                      "wdgActiveLine.btnHangup", "wdgIncomingCallLine.btnAnswerCall",
+                                      "wdgIncomingCallLine.btnRefuseCall"}));
+
+    m_w->gui->setLineOnHold(4, false);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!active->isVisible());
+    QCOMPARE(between(), QStringList({"wdgIncomingCallLine.btnAnswerCall", "wdgIncomingCallLine.btnRefuseCall",
+                                      "wdgOnHoldLine.btnResume"}));
+}
+
+void TestWindowKeyboard::directoryTabsInTheOrderDrawn_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("favourites") << 0 << QStringList{"tvFavourites"};
+    QTest::newRow("extensions") << 1 << QStringList{"txtExtSearch", "tvExtensions"};
+    QTest::newRow("phonebook") << 2 << QStringList{"txtContactsSearch", "btnAddContact", "tvContacts"};
+    QTest::newRow("call log") << 3
+                              << QStringList{"txtCdrSearch", "cbMissedCalls", "cdrDateFrom", "cdrDateTo", "cdrStckWidget"};
+}
+
+// From the tab bar, Tab goes down each page as it is drawn: the search
+// field above its list first.
+void TestWindowKeyboard::directoryTabsInTheOrderDrawn()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, order);
+    auto *tabs = widget<QTabWidget>("tabContactsWidget");
+    tabs->setCurrentIndex(tab);
+    // The phonebook's list, not its loading page.
+    widget<QStackedWidget>("stackedContacts")->setCurrentIndex(0);
+    focus(tabs->findChild<QTabBar *>());
+    const QList<QWidget *> reached = distinctTabWalk(order.size());
+    QCOMPARE(reached.size(), order.size());
+    for (int i = 0; i < order.size(); ++i)
+        QVERIFY2(isOrIn(reached.at(i), order.at(i)),
+                 qPrintable(order.at(i) + QStringLiteral(" expected, reached ") + reached.at(i)->objectName()));
+}
+
+// A held call's resume button is in the Tab chain and says the call; Space
+// asks the phone to take the call back.
+void TestWindowKeyboard::heldCallResumedFromTheKeyboard()
+{
+    m_w->access().addExtension(305, QStringLiteral("Carla Neri"));
+    m_w->gui->openActiveLine(QStringLiteral("\"Carla Neri\"\n305"), 4, QString(), 1);
+    m_w->gui->setLineOnHold(4, false);
+    QCoreApplication::sendPostedEvents();
+    focus(widget<QWidget>("btPound"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget *resume = QApplication::focusWidget();
+    QCOMPARE(resume->objectName(), QStringLiteral("btnResume"));
+    QCOMPARE(accessibleText(resume, QAccessible::Name),
+             QStringLiteral("Chiamata in attesa da Carla Neri 305, Riprendi la chiamata"));
+    m_api->calls.clear();
+    QTest::keyClick(resume, Qt::Key_Space);
+    QTRY_COMPARE(m_api->calls, QStringList{QStringLiteral("retrieve 4")});
+}
+
+void TestWindowKeyboard::everyControlTabReachesHasAName_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("favourites") << 0;
+    QTest::newRow("extensions") << 1;
+    QTest::newRow("phonebook") << 2;
+    QTest::newRow("call log") << 3;
+}
+
+// Around the whole chain, with an active, a ringing and a held line open:
+// every control has a name to say (an icon button its tooltip's words),
+// and neither name nor description is markup.
+void TestWindowKeyboard::everyControlTabReachesHasAName()
+{
+    QFETCH(int, tab);
+    m_w->gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    m_w->gui->openActiveLine(QStringLiteral("306"), 5, QString(), 1);
+    m_w->gui->setLineOnHold(5, false);
+    m_w->gui->onPApiIcomingCall(QStringLiteral("0612345"), QString(), 9);
+    QCoreApplication::sendPostedEvents();
+    widget<QTabWidget>("tabContactsWidget")->setCurrentIndex(tab);
+    auto *start = widget<QWidget>("edtCallerNumber");
+    focus(start);
+    QStringList problems;
+    int steps = 0;
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *w = QApplication::focusWidget();
+        const QString name = accessibleText(w, QAccessible::Name);
+        const QString description = accessibleText(w, QAccessible::Description);
+        if (name.trimmed().isEmpty() || name.contains(QLatin1Char('<')) || description.contains(QLatin1Char('<')))
+            problems << w->objectName() + QStringLiteral(": \"") + name + QStringLiteral("\" / \"") + description
+                            + QLatin1Char('"');
+    } while (QApplication::focusWidget() != start && ++steps < 300);
+    QVERIFY2(steps < 300, "Tab never came back to the number field");
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestWindowKeyboard)
+#include "tst_windowkeyboard.moc"

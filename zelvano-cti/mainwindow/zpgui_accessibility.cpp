@@ -1,0 +1,28 @@
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/linetaborder.h"
+
+#include "calls/accessiblenames.h"
+
+#include <QTreeView>
+
+#include <utility>
+
+void ZPGui::setupAccessibility()
+{
+    // Each list is named after its tab, as a sighted user knows it.
+    const std::pair<QTreeView *, QWidget *> views[] = {
+        {tvFavourites, favouritesTabWidget},
+        {tvExtensions, extTabWidget},
+        {tvContacts, contactsTabWidget},
+        {tvCdr, cdrTabWidget},
+    };
+    for (const auto &view : views)
+        view.first->setAccessibleName(tabContactsWidget->tabText(tabContactsWidget->indexOf(view.second)));
+    AccessibleNames::nameControls(this);
+
+    // The lines open between the controls above them (the volume sliders
+    // close the form's order) and the directory tabs below, and the
+    // keyboard meets them there.
+    new LineTabOrder(vLineLayout, hsldInputAudio);
+}
