@@ -3,6 +3,12 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+} // namespace
+
 ElidingLabel::ElidingLabel(QWidget *parent) : QLabel(parent)
 {
     setWordWrap(false);
@@ -17,6 +23,23 @@ void ElidingLabel::setWholeText(const QString &text)
     showFitting();
 }
 
+void ElidingLabel::setKeepsLastWord(bool keeps)
+{
+    if (keeps == m_keepsLastWord)
+        return;
+    m_keepsLastWord = keeps;
+    updateGeometry();
+    showFitting();
+}
+
+QString ElidingLabel::keptEnd() const
+{
+    if (!m_keepsLastWord)
+        return QString();
+    const int blank = m_wholeText.lastIndexOf(QLatin1Char(' '));
+    return blank > 0 ? m_wholeText.mid(blank) : QString();
+}
+
 QSize ElidingLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
@@ -29,7 +52,12 @@ QSize ElidingLabel::minimumSizeHint() const
 {
     const QMargins margins = contentsMargins();
     QSize hint = QLabel::minimumSizeHint();
-    hint.setWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + margins.left() + margins.right()
+    // The shortest form: "…" and the kept end, or the whole text where that
+    // is no longer.
+    const QFontMetrics metrics = fontMetrics();
+    const int shortest = qMin(metrics.horizontalAdvance(kEllipsis + keptEnd()),
+                              metrics.horizontalAdvance(m_wholeText));
+    hint.setWidth(qMax(shortest, metrics.horizontalAdvance(kEllipsis)) + margins.left() + margins.right()
                   + 2 * margin());
     return hint;
 }
@@ -43,9 +71,22 @@ void ElidingLabel::resizeEvent(QResizeEvent *event)
 
 void ElidingLabel::showFitting()
 {
-    const QString shown = m_placed
-        ? fontMetrics().elidedText(m_wholeText, Qt::ElideRight, contentsRect().width() - 2 * margin())
-        : m_wholeText;
+    QString shown = m_wholeText;
+    if (m_placed) {
+        const QFontMetrics metrics = fontMetrics();
+        const int room = contentsRect().width() - 2 * margin();
+        const QString end = keptEnd();
+        if (metrics.horizontalAdvance(m_wholeText) > room && !end.isEmpty()) {
+            // The start shortened, the end whole: "16.12.2… 09:41".
+            const QString start = m_wholeText.left(m_wholeText.size() - end.size());
+            QString shortened = metrics.elidedText(start, Qt::ElideRight, room - metrics.horizontalAdvance(end));
+            if (shortened.isEmpty())
+                shortened = kEllipsis;
+            shown = shortened + end;
+        } else {
+            shown = metrics.elidedText(m_wholeText, Qt::ElideRight, room);
+        }
+    }
     if (shown != text())
         setText(shown);
     setToolTip(shown == m_wholeText ? QString() : m_wholeText);

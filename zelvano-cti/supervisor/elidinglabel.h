@@ -17,6 +17,10 @@ public:
 
     void setWholeText(const QString &text);
     QString wholeText() const { return m_wholeText; }
+    // Whether the text's last word (the time after a date, say) always stays
+    // whole: the words before it are shortened, and the label needs at least
+    // the room of "…" and that word.
+    void setKeepsLastWord(bool keeps);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,8 +30,12 @@ protected:
 
 private:
     void showFitting();
+    // The part that is never shortened: the last word with the blank before
+    // it, or nothing.
+    QString keptEnd() const;
 
     QString m_wholeText;
+    bool m_keepsLastWord = false;
     // Until the layout has given it a place the label has no width of its
     // own: it shows the whole text.
     bool m_placed = false;

@@ -24,6 +24,15 @@ wdgOperatorInfo::wdgOperatorInfo(int extenNum, int queueId, QWidget *parent)
     mainframe->installEventFilter(this);
     setFont(QApplication::font(this));
     btPause->setStyleSheet(QStringLiteral("/* drawn as under the card's sheet */"));
+    // A narrow card shortens the date of the last call, never its time: for
+    // today's calls the time is what the supervisor reads.
+    lblLastCall->setKeepsLastWord(true);
+    // The state time whole, however long the pause: "12g 23:59:59" is wider
+    // than the form's 75 pixels.
+    lblStateTime->setMaximumWidth(QWIDGETSIZE_MAX);
+    // A blank between the served calls and the dynamic member's "D": without
+    // it a count of four figures ran into it ("8882D").
+    horizontalLayout->setSpacing(lblCalls->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);

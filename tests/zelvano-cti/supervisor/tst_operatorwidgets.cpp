@@ -34,6 +34,8 @@ private slots:
     void cardLookInsideATable();
     void cardLastCallFitsItsCell_data();
     void cardLastCallFitsItsCell();
+    void servedCallsStandApartFromTheMark_data();
+    void servedCallsStandApartFromTheMark();
     void addOperatorAsksForTheChosenExtension();
     void addOperatorWithEmptyListAsksForNothing();
 };
@@ -240,25 +242,33 @@ void TestOperatorWidgets::cardLastCallFitsItsCell_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("shortened");
+    QTest::addColumn<qulonglong>("stateAge");
+    QTest::addColumn<int>("calls");
     // 0: as narrow as the card's layout can be.
-    QTest::newRow("narrowest") << 0 << true;
-    QTest::newRow("nine queues on a laptop") << 133 << true;
-    QTest::newRow("wide") << 260 << false;
+    QTest::newRow("narrowest") << 0 << true << 90091000ull << 12;
+    QTest::newRow("narrowest, paused for 12 days") << 0 << true << 1115999000ull << 12;
+    QTest::newRow("narrowest, thousands of calls") << 0 << true << 4420000ull << 8882;
+    QTest::newRow("nine queues on a laptop") << 133 << true << 90091000ull << 12;
+    QTest::newRow("wide") << 260 << false << 90091000ull << 12;
 }
 
-// However wide its cell, a card shows its last call whole or shortened with
-// "…" and whole in the tooltip, never cut mid-letter; its state time and
-// its button stay whole.
+// However wide its cell, a card shows its last call whole or with its date
+// shortened by "…", the time whole and the whole text in the tooltip, never
+// cut mid-letter; its state time, its served calls and its button stay
+// whole.
 void TestOperatorWidgets::cardLastCallFitsItsCell()
 {
     QFETCH(int, width);
     QFETCH(bool, shortened);
+    QFETCH(qulonglong, stateAge);
+    QFETCH(int, calls);
     QWidget table;
     table.resize(300, 60);
     auto *card = new wdgOperatorInfo(201, 3, &table);
     card->setlastCall(QStringLiteral("16.12.2026 09:41"));
-    card->setPaused(true, 90091000);
-    card->setCalls(12);
+    card->setPaused(true, stateAge);
+    card->setCalls(calls);
+    card->setOperatorStatus(1);
     card->setGeometry(0, 0, width > 0 ? width : card->minimumSizeHint().width(), 47);
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
@@ -269,22 +279,69 @@ void TestOperatorWidgets::cardLastCallFitsItsCell()
              qPrintable(QStringLiteral("'%1' in %2 px").arg(last->text()).arg(last->width())));
     QCOMPARE(last->text() != QStringLiteral("16.12.2026 09:41"), shortened);
     if (shortened) {
-        QVERIFY2(last->text().endsWith(QChar(0x2026)), qPrintable(last->text()));
+        // The date gives way, the time of the call stays: "16.12.2… 09:41".
+        QVERIFY2(last->text().endsWith(QStringLiteral(" 09:41")), qPrintable(last->text()));
+        QVERIFY2(last->text().contains(QChar(0x2026)), qPrintable(last->text()));
         QCOMPARE(last->toolTip(), QStringLiteral("16.12.2026 09:41"));
     } else {
         QCOMPARE(last->toolTip(), QString());
     }
-    for (const char *name : {"lblStateTime", "lblCalls"}) {
+    for (const char *name : {"lblStateTime", "lblCalls", "lblMembership"}) {
         auto *label = card->findChild<QLabel *>(QLatin1String(name));
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
                  qPrintable(QStringLiteral("%1 '%2' in %3 px").arg(name, label->text()).arg(label->width())));
     }
+    auto *button = card->findChild<QPushButton *>(QStringLiteral("btPause"));
+    QVERIFY2(button->width() >= button->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("'%1' in %2 px").arg(button->text()).arg(button->width())));
 
     // Widened, the card shows the whole time again.
     card->setGeometry(0, 0, 280, 47);
     QApplication::processEvents();
     QCOMPARE(last->text(), QStringLiteral("16.12.2026 09:41"));
     QCOMPARE(last->toolTip(), QString());
+}
+
+void TestOperatorWidgets::servedCallsStandApartFromTheMark_data()
+{
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<bool>("narrowest");
+    QTest::newRow("none, narrowest") << 0 << true;
+    QTest::newRow("two figures, narrowest") << 12 << true;
+    QTest::newRow("four figures, narrowest") << 8882 << true;
+    QTest::newRow("six figures, narrowest") << 123456 << true;
+    QTest::newRow("four figures, wide") << 8882 << false;
+}
+
+// A dynamic member's served calls and its "D" stand a blank apart however
+// many figures the count has: "8882 D", never "8882D".
+void TestOperatorWidgets::servedCallsStandApartFromTheMark()
+{
+    QFETCH(int, calls);
+    QFETCH(bool, narrowest);
+    QWidget table;
+    table.resize(300, 60);
+    auto *card = new wdgOperatorInfo(201, 3, &table);
+    card->setOperatorStatus(1);
+    card->setCalls(calls);
+    card->setGeometry(0, 0, narrowest ? card->minimumSizeHint().width() : 260, 47);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QApplication::processEvents();
+
+    auto *count = card->findChild<QLabel *>(QStringLiteral("lblCalls"));
+    auto *mark = card->findChild<QLabel *>(QStringLiteral("lblMembership"));
+    QCOMPARE(count->text(), QString::number(calls));
+    QCOMPARE(mark->text(), QStringLiteral("D"));
+    const int countEnd = count->mapTo(card, count->contentsRect().topLeft()).x()
+        + count->fontMetrics().horizontalAdvance(count->text());
+    const int markStart = mark->mapTo(card, mark->contentsRect().topLeft()).x();
+    const int blank = count->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    QVERIFY2(markStart - countEnd >= blank,
+             qPrintable(QStringLiteral("%1 px between, a blank is %2").arg(markStart - countEnd).arg(blank)));
+    // The mark is whole inside the card.
+    QVERIFY(mark->fontMetrics().horizontalAdvance(mark->text()) <= mark->contentsRect().width());
+    QVERIFY(mark->mapTo(card, QPoint(mark->width(), 0)).x() <= card->width());
 }
 
 void TestOperatorWidgets::addOperatorAsksForTheChosenExtension()
