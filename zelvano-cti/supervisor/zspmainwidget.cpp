@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QScreen>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 
@@ -163,6 +164,21 @@ void ZspMainWidget::initUi()
     // Dragged towards either table, the splitter stops where that table has
     // the least room it needs, instead of folding it away all at once.
     ui.splitter->setChildrenCollapsible(false);
+    // Where the cards need more room than the window has, the operators
+    // scroll sideways and the queue table with them (see
+    // adjustTbOperatorColumns), pixel by pixel, as wide cards read best.
+    ui.tbOperators->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.tbQueues->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui.tbQueues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(ui.tbOperators->horizontalScrollBar(), &QScrollBar::valueChanged, ui.tbQueues->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    // Scrolled by the user on the queue table (a sideways wheel), the
+    // operators follow; a range the queue table narrows moves nothing.
+    QScrollBar *queuesBar = ui.tbQueues->horizontalScrollBar();
+    connect(queuesBar, &QScrollBar::actionTriggered, this, [this, queuesBar] {
+        ui.tbOperators->horizontalScrollBar()->setValue(queuesBar->sliderPosition());
+    });
+    ui.tbOperators->viewport()->installEventFilter(this);
     // Room beyond what the queue table needs goes to the operators, whose
     // rows are what a small screen runs short of.
     ui.splitter->setStretchFactor(0, 0);
@@ -243,10 +259,78 @@ void ZspMainWidget::resetUpdating()
 
 void ZspMainWidget::adjustTbOperatorColumns()
 {
-    for (int c = 2; c < ui.tbOperators->columnCount(); ++c)
-        ui.tbOperators->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
-    for (int r = 0; r < ui.tbOperators->rowCount(); ++r)
-        ui.tbOperators->setRowHeight(r, 48);
+    QTableWidget *table = ui.tbOperators;
+    QHeaderView *header = table->horizontalHeader();
+    const int queues = table->columnCount() - 2;
+    // The names and lamps take the width of the queue table's row labels,
+    // as the labels have it on the screen: taken when the statistics came,
+    // before the panel was first shown, it put every card 15 pixels to the
+    // right of its queue's figures.
+    if (table->columnCount() >= 2)
+        table->setColumnWidth(0, qMax(0, ui.tbQueues->verticalHeader()->width() - table->columnWidth(1)));
+    // The width the widest card (or add cell) needs for its texts: with many
+    // queues an equal share of the window cut the cards on both sides.
+    int needed = 0;
+    for (int r = 0; r < table->rowCount() && queues > 0; ++r) {
+        for (int c = 2; c < table->columnCount(); ++c) {
+            if (const QWidget *cell = table->cellWidget(r, c))
+                needed = qMax(needed, cell->minimumSizeHint().width());
+        }
+    }
+    // A cell shows its widget inside the grid's line.
+    if (needed > 0 && table->showGrid())
+        ++needed;
+    const int room = table->viewport()->width() - table->columnWidth(0) - table->columnWidth(1);
+    const bool share = queues <= 0 || needed * queues <= room;
+    for (int c = 2; c < table->columnCount(); ++c) {
+        if (share) {
+            if (header->sectionResizeMode(c) != QHeaderView::Stretch)
+                header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else {
+            if (header->sectionResizeMode(c) != QHeaderView::Fixed)
+                header->setSectionResizeMode(c, QHeaderView::Fixed);
+            header->resizeSection(c, needed);
+        }
+    }
+    for (int r = 0; r < table->rowCount(); ++r)
+        table->setRowHeight(r, 48);
+
+    // The queue figures stay above their queue's cards: the same widths, and
+    // scrolled with the operators (the queue table's last column takes the
+    // room the operators' vertical scroll bar takes, so both end together).
+    QHeaderView *queueHeader = ui.tbQueues->horizontalHeader();
+    if (share) {
+        if (m_operatorsScroll) {
+            m_operatorsScroll = false;
+            ui.tbQueues->fitCells();
+        }
+        return;
+    }
+    m_operatorsScroll = true;
+    const int columns = ui.tbQueues->columnCount();
+    int widths = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (queueHeader->sectionResizeMode(c) != QHeaderView::Fixed)
+            queueHeader->setSectionResizeMode(c, QHeaderView::Fixed);
+        const int width = c < queues ? header->sectionSize(c + 2) : needed;
+        widths += width;
+        // The last one also takes what the operators can scroll further.
+        const int extra = c < columns - 1 ? 0
+                                          : qMax(0, (header->length() - table->viewport()->width())
+                                                        - (widths - ui.tbQueues->viewport()->width()));
+        queueHeader->resizeSection(c, width + extra);
+    }
+    ui.tbQueues->horizontalScrollBar()->setValue(table->horizontalScrollBar()->value());
+}
+
+bool ZspMainWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // A card's texts grow (a count of more figures, a pause of days, the
+    // other button text) or the table's room changes: the columns follow.
+    if (watched == ui.tbOperators->viewport()
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        adjustTbOperatorColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ZspMainWidget::initSupervisorPanel(ZCtiLib *ctiLib)

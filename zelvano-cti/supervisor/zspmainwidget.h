@@ -117,6 +117,9 @@ public slots:
     void addQueueMember();
     void removeQueueMember();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void adjustTbOperatorColumns();
     void updateRealTimeStatsQueueTable();
@@ -220,6 +223,9 @@ private:
     QElapsedTimer m_ageClock;
     // The list of every add-row cell of the operator table (one for all).
     QStandardItemModel *m_extensionModel = nullptr;
+    // The operators' cards are wider than an equal share of the window: the
+    // queue table follows the operators' column widths and scrolling.
+    bool m_operatorsScroll = false;
     QMovie *m_loaderMovie = nullptr;
     QMovie *m_noMovie = nullptr;
     QMovie *m_blinkMovie = nullptr;

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -209,6 +211,8 @@ private slots:
     void textsFitTheirPlaces();
     void panelFitsALaptopScreen_data();
     void panelFitsALaptopScreen();
+    void cardsReadWholeWithManyQueues_data();
+    void cardsReadWholeWithManyQueues();
     void openingGeometry_data();
     void openingGeometry();
     void splitterKeepsBothTables();
@@ -1178,12 +1182,153 @@ void TestSupervisorPanel::panelFitsALaptopScreen()
             }
             auto *last = card->findChild<QLabel *>(QStringLiteral("lblLastCall"));
             if (last->text() != whole) {
-                QVERIFY2(last->text().endsWith(QChar(0x2026)), qPrintable(last->text()));
+                // The date gives way; the time stays whole.
+                QVERIFY2(last->text().contains(QChar(0x2026)), qPrintable(last->text()));
+                QVERIFY2(last->text().endsWith(QStringLiteral(" 09:41")), qPrintable(last->text()));
                 QCOMPARE(last->toolTip(), whole);
             }
         }
     }
     QCOMPARE(cards, 48);
+}
+
+void TestSupervisorPanel::cardsReadWholeWithManyQueues_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("queueCount");
+    for (const char *language : {"", "english", "spanish"}) {
+        for (int count : {10, 13, 14, 20})
+            QTest::addRow("%s, %d queues", *language ? language : "italian", count) << QString::fromLatin1(language)
+                                                                                      << count;
+    }
+}
+
+// A laptop's screen and many queues: the cards get the width their texts
+// need, and the tables scroll sideways, the queue figures above their
+// queue's cards. No figure, button text or pause time is cut at either
+// side; a last call that must shrink loses part of its date, never its time.
+void TestSupervisorPanel::cardsReadWholeWithManyQueues()
+{
+    QFETCH(QString, language);
+    QFETCH(int, queueCount);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+
+    // Today the dynamic member 201 served 8882 calls of "Coda 7".
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime early = today.addSecs(qMin<qint64>(60, today.secsTo(QDateTime::currentDateTime()) / 2));
+    const QString monthFile = CdrFixture::monthPath(today.toString(QStringLiteral("yyyy-MM")));
+    QList<CdrRow> rows;
+    for (int i = 0; i < 8882; ++i)
+        rows << CdrRow::served(7, 201, early, 5, 60);
+    QVERIFY(CdrFixture::write(monthFile, rows));
+    auto removeFile = qScopeGuard([&monthFile] { QFile::remove(monthFile); });
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+
+    // In every queue: 201 dynamic, 202 paused for 0:03:06, 203 paused for
+    // 12 days, 204 to 206 active for an hour and more; calls at 09:41.
+    const uint lastCall = QDateTime(QDate::currentDate(), QTime(9, 41)).toSecsSinceEpoch();
+    QStringList queuesList;
+    for (int q = 1; q <= queueCount; ++q) {
+        QStringList members {member(201, QStringLiteral("dynamic"), 0, 4420000, lastCall),
+                             member(202, QStringLiteral("static"), 1, 186000, lastCall),
+                             member(203, QStringLiteral("static"), 1, 1115999000, lastCall)};
+        for (int exten = 204; exten <= 206; ++exten)
+            members << member(exten, QStringLiteral("static"), 0, 4420000, lastCall);
+        queuesList << queue(q, QStringLiteral("Coda %1").arg(q), q % 3, members);
+    }
+    QVERIFY(deliver(statsMessage(queuesList)));
+    const QSize laptop(1366, 768 - 40 - 40);
+    m_panel->resize(laptop);
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QTRY_COMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Coda 7")), "lblCalls"), QStringLiteral("8882"));
+    QTest::qWait(100);
+    const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
+    if (!dir.isEmpty())
+        m_panel->grab().save(QStringLiteral("%1/supervisor-%2-%3.png").arg(dir).arg(queueCount).arg(language));
+
+    const QString whole = QLocale().toString(QDateTime::fromSecsSinceEpoch(lastCall), QStringLiteral("dd.MM.yyyy hh:mm"));
+    const QString time = QLocale().toString(QDateTime::fromSecsSinceEpoch(lastCall), QStringLiteral("hh:mm"));
+    const auto fits = [](const QLabel *label) {
+        return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    const auto checkCells = [&] {
+        int cards = 0;
+        for (int r = 0; r < operators()->rowCount(); ++r) {
+            for (int c = 2; c < operators()->columnCount(); ++c) {
+                QWidget *cell = operators()->cellWidget(r, c);
+                if (!cell)
+                    continue;
+                const QString where = QStringLiteral("row %1, %2").arg(r).arg(operators()->horizontalHeaderItem(c)->text());
+                // The cell gives the card (or the add cell) the room it needs.
+                QVERIFY2(cell->width() >= cell->minimumSizeHint().width(),
+                         qPrintable(QStringLiteral("%1: %2 px of %3").arg(where).arg(cell->width())
+                                        .arg(cell->minimumSizeHint().width())));
+                for (QPushButton *button : cell->findChildren<QPushButton *>()) {
+                    QVERIFY2(button->width() >= button->minimumSizeHint().width(),
+                             qPrintable(QStringLiteral("%1: '%2' in %3 px").arg(where, button->text()).arg(button->width())));
+                }
+                auto *card = qobject_cast<wdgOperatorInfo *>(cell);
+                if (!card)
+                    continue;
+                ++cards;
+                for (const char *name : {"lblCalls", "lblMembership", "lblStateTime", "lblLastCall"}) {
+                    auto *label = card->findChild<QLabel *>(QLatin1String(name));
+                    QVERIFY2(fits(label), qPrintable(QStringLiteral("%1: %2 '%3' in %4 px")
+                                                         .arg(where, QLatin1String(name), label->text())
+                                                         .arg(label->contentsRect().width())));
+                }
+                auto *last = card->findChild<QLabel *>(QStringLiteral("lblLastCall"));
+                QVERIFY2(last->text() == whole || (last->text().endsWith(QLatin1Char(' ') + time)
+                                                   && last->text().contains(QChar(0x2026)) && last->toolTip() == whole),
+                         qPrintable(QStringLiteral("%1: '%2'").arg(where, last->text())));
+                // The count and the dynamic member's mark stand apart.
+                auto *count = card->findChild<QLabel *>(QStringLiteral("lblCalls"));
+                auto *mark = card->findChild<QLabel *>(QStringLiteral("lblMembership"));
+                if (!mark->text().isEmpty()) {
+                    const int countEnd = count->mapTo(card, count->contentsRect().topLeft()).x()
+                        + count->fontMetrics().horizontalAdvance(count->text());
+                    QVERIFY2(mark->mapTo(card, mark->contentsRect().topLeft()).x() - countEnd
+                                 >= count->fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                             qPrintable(where));
+                }
+            }
+        }
+        QCOMPARE(cards, queueCount * 6);
+        // Each queue's figures stand above its cards, as far as both are seen.
+        for (int c = 0; c < queueCount; ++c) {
+            const QRect above(queues()->viewport()->mapToGlobal(QPoint(queues()->columnViewportPosition(c), 0)),
+                              QSize(queues()->columnWidth(c), 1));
+            const QRect below(operators()->viewport()->mapToGlobal(QPoint(operators()->columnViewportPosition(c + 2), 0)),
+                              QSize(operators()->columnWidth(c + 2), 1));
+            QCOMPARE(above.left(), below.left());
+            if (c < queueCount - 1)
+                QCOMPARE(above.width(), below.width());
+        }
+    };
+    checkCells();
+    if (QTest::currentTestFailed())
+        return;
+    // Scrolled to the last queue, with the wheel's sideways turn on the
+    // queue table as on the operators.
+    QScrollBar *sideways = operators()->horizontalScrollBar();
+    sideways->setValue(sideways->maximum());
+    QApplication::processEvents();
+    checkCells();
+    if (QTest::currentTestFailed())
+        return;
+    QWheelEvent wheel(QPointF(10, 10), queues()->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(queues()->viewport(), &wheel);
+    QApplication::processEvents();
+    checkCells();
 }
 
 // Where the panel opens: as large as its tables like where the screen has
