@@ -223,8 +223,10 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
             << queueId;
     }
 
-    // No last call known yet (a member just added) reads as none at all.
-    const QString lastCall = !status.lastcall.isValid() || status.lastcall.date().year() == 1970
+    // No last call known yet (a member just added) reads as none at all, and
+    // so does the PBX's zero time, in every time zone: west of Greenwich it
+    // is the last evening of 1969.
+    const QString lastCall = !status.lastcall.isValid() || status.lastcall.toSecsSinceEpoch() == 0
         ? QStringLiteral("-")
         : status.lastcall.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
     card->setlastCall(lastCall);

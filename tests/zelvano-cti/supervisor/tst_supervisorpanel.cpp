@@ -36,6 +36,8 @@
 
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
 QString member(int exten, const QString &membership, int paused, qulonglong age, uint lastCall = 0)
@@ -213,6 +215,8 @@ private slots:
     void panelFitsALaptopScreen();
     void cardsReadWholeWithManyQueues_data();
     void cardsReadWholeWithManyQueues();
+    void noLastCallInEveryTimeZone_data();
+    void noLastCallInEveryTimeZone();
     void openingGeometry_data();
     void openingGeometry();
     void splitterKeepsBothTables();
@@ -1329,6 +1333,46 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
     QApplication::sendEvent(queues()->viewport(), &wheel);
     QApplication::processEvents();
     checkCells();
+}
+
+// A member who never took a call (the PBX's zero time) shows "-" in every
+// time zone: west of Greenwich the zero time is the last evening of 1969.
+void TestSupervisorPanel::noLastCallInEveryTimeZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("Rome") << QByteArray("Europe/Rome");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("Los Angeles") << QByteArray("America/Los_Angeles");
+    QTest::newRow("Sao Paulo") << QByteArray("America/Sao_Paulo");
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+}
+
+void TestSupervisorPanel::noLastCallInEveryTimeZone()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+
+    startPanel(2);
+    QSignalSpy lastCalls(m_panel.get(), &ZspMainWidget::sigUpdatedLastCall);
+    // The own extension 201 never took a call; 202 took one at 1428676200.
+    QVERIFY(deliver(statsMessage({queue(3, QStringLiteral("Vendite"), 0,
+                                        {member(201, QStringLiteral("static"), 0, 0, 0),
+                                         member(202, QStringLiteral("static"), 0, 0, 1428676200)})})));
+    QCOMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Vendite")), "lblLastCall"), QStringLiteral("-"));
+    QCOMPARE(lastCalls.size(), 1);
+    QCOMPARE(lastCalls.at(0), (QList<QVariant> {3, QStringLiteral("-")}));
+    QCOMPARE(cardLabel(cardOf(operators(), 202, QStringLiteral("Vendite")), "lblLastCall"),
+             QDateTime::fromSecsSinceEpoch(1428676200).toString(QStringLiteral("dd.MM.yyyy hh:mm")));
 }
 
 // Where the panel opens: as large as its tables like where the screen has
