@@ -1,6 +1,7 @@
 #include "dbhandler.h"
 
 #include "app/debugtraces.h"
+#include "app/wallclock.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -115,7 +116,7 @@ void DbHandler::getQueueCompletedCalls(int queueId, QDateTime from, QDateTime to
 
 void DbHandler::getLastHourQueueMWT(int queueId)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = WallClock::now();
     const QueueTotals totals = windowTotals(now.addSecs(-3600), now).value(queueId);
     emit sigLastHourUpdatedMWT(queueId, meanOf(totals.waitingSum, totals.served));
 }

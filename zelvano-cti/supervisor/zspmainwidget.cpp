@@ -1,6 +1,7 @@
 #include "zspmainwidget.h"
 
 #include "app/debugtraces.h"
+#include "app/wallclock.h"
 
 #include "supervisor/dbhandler.h"
 #include "supervisor/zsplog.h"
@@ -432,7 +433,8 @@ void ZspMainWidget::onNewCdrArrived(QString fileName, QString md5)
 
 void ZspMainWidget::onUpdateDateTime()
 {
-    ui.lblClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    const QDateTime now = WallClock::now();
+    ui.lblClock->setText(now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
 
     lockStats(Q_FUNC_INFO);
     for (auto it = m_queueStatsMap.cbegin(); it != m_queueStatsMap.cend(); ++it) {
@@ -448,6 +450,13 @@ void ZspMainWidget::onUpdateDateTime()
         ageItem->setText(holdTimeText(age));
     }
     unlockStats(Q_FUNC_INFO);
+
+    // A new day: "Oggi" starts empty, and yesterday, the week and the month
+    // move with it, at midnight rather than at the next refresh. A panel
+    // without queues (not connected) computes its period at the next
+    // statistics.
+    if (m_periodDay.isValid() && now.date() != m_periodDay && !m_queueNames.isEmpty())
+        onPeriodChanged(ui.cbTimeRange->currentIndex());
 }
 
 void ZspMainWidget::updateRealTimeStatsQueueTable()

@@ -183,6 +183,9 @@ private:
     DbHandler *m_dbHandler;
     QDateTime m_periodFrom;
     QDateTime m_periodTo;
+    // The day the period was last computed on; the clock computes it again
+    // on the next day.
+    QDate m_periodDay;
     QTimer *m_cdrTimer;
     QTimer *m_statsTimer;
     QTimer *m_clockTimer;

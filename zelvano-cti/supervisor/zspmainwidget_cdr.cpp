@@ -3,6 +3,7 @@
 // and passed on to the main window.
 #include "zspmainwidget.h"
 
+#include "app/wallclock.h"
 #include "supervisor/dbhandler.h"
 #include "supervisor/statsperiod.h"
 #include "supervisor/wdgoperatorinfo.h"
@@ -46,7 +47,9 @@ void ZspMainWidget::requestPeriodicDataFromDB()
 void ZspMainWidget::onPeriodChanged(int index)
 {
     const int periodId = ui.cbTimeRange->itemData(index, Qt::UserRole).toInt();
-    StatsPeriod::bounds(periodId, QDateTime::currentDateTime(), m_periodFrom, m_periodTo);
+    const QDateTime now = WallClock::now();
+    StatsPeriod::bounds(periodId, now, m_periodFrom, m_periodTo);
+    m_periodDay = now.date();
 
     // Day names in the language the program speaks (its default locale).
     const QLocale locale;

@@ -2,6 +2,7 @@
 // queue statistics and queue events into the tables and cards, member
 // requests with their exact commands, CDR figures from real SQLite files,
 // and the panel across log-offs and logins with and without the roles.
+#include "app/wallclock.h"
 #include "cdrfixture.h"
 #include "ctitestsession.h"
 #include "supervisor/dbhandler.h"
@@ -217,6 +218,8 @@ private slots:
     void cardsReadWholeWithManyQueues();
     void noLastCallInEveryTimeZone_data();
     void noLastCallInEveryTimeZone();
+    void periodsFollowTheClockAtMidnight_data();
+    void periodsFollowTheClockAtMidnight();
     void openingGeometry_data();
     void openingGeometry();
     void splitterKeepsBothTables();
@@ -1373,6 +1376,83 @@ void TestSupervisorPanel::noLastCallInEveryTimeZone()
     QCOMPARE(lastCalls.at(0), (QList<QVariant> {3, QStringLiteral("-")}));
     QCOMPARE(cardLabel(cardOf(operators(), 202, QStringLiteral("Vendite")), "lblLastCall"),
              QDateTime::fromSecsSinceEpoch(1428676200).toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+}
+
+// The day-based periods follow the clock: at midnight "Oggi" starts empty,
+// "Ieri" holds the day just ended, the week and the month start anew, in
+// the table, on the cards and in the shown bounds, at the clock's tick
+// after midnight rather than at the next refresh. Sunday 30 November 2025,
+// then Monday 1 December.
+void TestSupervisorPanel::periodsFollowTheClockAtMidnight_data()
+{
+    QTest::addColumn<int>("period");
+    // Served and lost in "Assistenza" (7), served in "Vendite" (3), served
+    // by 201 in Assistenza, and the period's start, before and after.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("Ultima ora") << 0 << QStringList {"2", "1", "0", "1", "2025-11-30 22:59"}
+                                << QStringList {"2", "1", "0", "1", "2025-11-30 23:00"};
+    QTest::newRow("Oggi") << 1 << QStringList {"2", "1", "0", "1", "2025-11-30 00:00"}
+                          << QStringList {"0", "0", "0", "0", "2025-12-01 00:00"};
+    QTest::newRow("Ieri") << 2 << QStringList {"1", "0", "0", "1", "2025-11-29 00:00"}
+                          << QStringList {"2", "1", "0", "1", "2025-11-30 00:00"};
+    QTest::newRow("Settimana corrente") << 3 << QStringList {"3", "1", "1", "2", "2025-11-24 00:00"}
+                                        << QStringList {"0", "0", "0", "0", "2025-12-01 00:00"};
+    QTest::newRow("Mese corrente") << 4 << QStringList {"4", "1", "1", "3", "2025-11-01 00:00"}
+                                   << QStringList {"0", "0", "0", "0", "2025-12-01 00:00"};
+    QTest::newRow("Mese precedente") << 5 << QStringList {"1", "0", "0", "0", "2025-10-01 00:00"}
+                                     << QStringList {"4", "1", "1", "3", "2025-11-01 00:00"};
+}
+
+void TestSupervisorPanel::periodsFollowTheClockAtMidnight()
+{
+    QFETCH(int, period);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+
+    const auto at = [](int month, int day, int h, int m, int s = 0) {
+        return QDateTime(QDate(2025, month, day), QTime(h, m, s));
+    };
+    const QString october = CdrFixture::monthPath(QStringLiteral("2025-10"));
+    const QString november = CdrFixture::monthPath(QStringLiteral("2025-11"));
+    QVERIFY(CdrFixture::write(october, {CdrRow::served(7, 204, at(10, 31, 12, 0), 10, 60)}));
+    QVERIFY(CdrFixture::write(november, {CdrRow::served(7, 201, at(11, 3, 9, 0), 10, 60),
+                                         CdrRow::served(3, 202, at(11, 24, 9, 0), 10, 60),
+                                         CdrRow::served(7, 201, at(11, 29, 10, 0), 10, 60),
+                                         CdrRow::served(7, 201, at(11, 30, 23, 10), 10, 60),
+                                         CdrRow::served(7, 204, at(11, 30, 23, 50), 10, 60),
+                                         CdrRow::lost(7, at(11, 30, 23, 55), 20)}));
+    WallClock::setNowForTesting(at(11, 30, 23, 59, 30));
+    auto restore = qScopeGuard([&] {
+        WallClock::setNowForTesting(QDateTime());
+        QFile::remove(october);
+        QFile::remove(november);
+    });
+    // The reader scans its folder when the panel is made.
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"))->setCurrentIndex(period);
+    QVERIFY(deliver(twoQueues()));
+
+    auto *from = m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"));
+    const auto figures = [&] {
+        return QStringList {cellText(queues(), 5, 1), cellText(queues(), 4, 1), cellText(queues(), 5, 0),
+                            cardLabel(cardOf(operators(), 201, QStringLiteral("Assistenza")), "lblCalls"),
+                            from->text()};
+    };
+    const auto expected = [](const QStringList &values) {
+        QStringList shown = values.mid(0, 4);
+        shown << QLocale().toString(QDateTime::fromString(values.at(4), QStringLiteral("yyyy-MM-dd hh:mm")),
+                                    QStringLiteral("ddd dd/MM/yy hh:mm"));
+        return shown;
+    };
+    QTRY_COMPARE(figures(), expected(before));
+
+    // Five seconds past midnight, the clock's next tick.
+    WallClock::setNowForTesting(at(12, 1, 0, 0, 5));
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdateDateTime"));
+    QTRY_COMPARE(figures(), expected(after));
 }
 
 // Where the panel opens: as large as its tables like where the screen has
