@@ -9,6 +9,7 @@
 #include "calls/callsresources.h"
 #include "calls/wdgchattab.h"
 #include "devices/zpengine.h"
+#include "directory/calllogdaterange.h"
 #include "directory/cdrfilterproxymodel.h"
 #include "directory/cdritemdelegate.h"
 #include "directory/contactfilterproxymodel.h"
@@ -28,7 +29,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
-#include <QDate>
 #include <QMovie>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -84,10 +84,9 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     lblUpdating->setMovie(m_loaderMovie);
     lblUpdating->installEventFilter(this);
 
-    const QDate today = QDate::currentDate();
     m_cdrDateProxy = new DateFilterProxyModel(this);
-    m_cdrDateProxy->setFilterMinimumDate(today.addDays(-(today.day() - 1)));
-    m_cdrDateProxy->setFilterMaximumDate(today);
+    m_cdrDateProxy->setFilterMinimumDate(cdrDateFrom->date());
+    m_cdrDateProxy->setFilterMaximumDate(cdrDateTo->date());
     m_cdrProxy = new CdrFilterProxyModel;
 
     m_extenDelegate = new extenItemDelegate(tvExtensions, m_rowHeight);
@@ -262,11 +261,8 @@ void ZPGui::setupGuiLayout()
     tvContacts->setUniformRowHeights(true);
     tvContacts->setAllColumnsShowFocus(true);
     tvCdr->setContextMenuPolicy(Qt::CustomContextMenu);
-    const QDate today = QDate::currentDate();
-    const QDate monthStart = today.addDays(-(today.day() - 1));
-    cdrDateFrom->setMinimumDate(monthStart);
-    cdrDateFrom->setDate(monthStart);
-    cdrDateTo->setDate(today);
+    // This month up to today, moving on with the day at midnight.
+    m_cdrDateRange = new CallLogDateRange(cdrDateFrom, cdrDateTo, this);
     tvCdr->setRootIsDecorated(false);
     tvCdr->setAllColumnsShowFocus(true);
     connectViews();

@@ -30,6 +30,7 @@
 #include <optional>
 
 class AutomaticActionLauncher;
+class CallLogDateRange;
 class CdrFilterProxyModel;
 class ContactFilterProxyModel;
 struct ContactDetails;
@@ -776,6 +777,7 @@ private:
     contactItemDelegate *m_contactDelegate = nullptr;
     cdrItemDelegate *m_cdrDelegate = nullptr;
     DateFilterProxyModel *m_cdrDateProxy = nullptr;
+    CallLogDateRange *m_cdrDateRange = nullptr;
     QTimer *m_periodicDataTimer = nullptr;
     QTimer *m_extenStatusTimer = nullptr;
     ZSettingsDialog *m_settingsDialog = nullptr;

@@ -2,6 +2,8 @@
 
 #include "mainwindow/zphonelogger.h"
 
+#include "directory/calllogdaterange.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
@@ -192,7 +194,8 @@ void ZPGui::onZctiMissedCall()
 
 void ZPGui::onUpdateCdrCurrentDate()
 {
-    cdrDateTo->setDate(QDate::currentDate());
+    // "A" goes to today, unless the user has set it by hand.
+    m_cdrDateRange->followToday();
 }
 
 void ZPGui::openZelvanoPbxUrl()
