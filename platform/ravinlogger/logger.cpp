@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutexLocker>
 
 #include <fcntl.h>
@@ -189,7 +190,10 @@ void Logger::endLine()
 void Logger::writeLine(int priority, const QString &function, const QStringList &items)
 {
     const RavinLogger::Layout layout = m_owner->layout();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    // In ASCII digits whatever the system's locale: with Arabic-Indic ones
+    // (ar_EG) the files could no longer be read by the tools that read them.
+    const QString stamp =
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 
     QMutexLocker locker(&m_mutex);
     if (priority > m_config.maxPriority || m_fileName.isEmpty())

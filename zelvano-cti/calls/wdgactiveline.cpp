@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFocusEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QStyleOption>
 #include <QTime>
@@ -314,7 +315,8 @@ void wdgActiveLine::setCallEstablished(int mode, bool phoneApiAvailable)
 
 void wdgActiveLine::showCallDuration(int seconds)
 {
-    lblCallTimer->setText(QTime(0, 0, 0).addSecs(seconds).toString(QStringLiteral("hh:mm:ss")));
+    // In the window's language, whatever digits the system's own locale has.
+    lblCallTimer->setText(QLocale().toString(QTime(0, 0, 0).addSecs(seconds), QStringLiteral("hh:mm:ss")));
 }
 
 void wdgActiveLine::setPeakLevel(int level)

@@ -1,5 +1,6 @@
 #include "calls/wdgchatmsg.h"
 
+#include <QLocale>
 #include <QTime>
 
 wdgChatMsg::wdgChatMsg(const QString &sender, const QString &message, int direction, QWidget *parent,
@@ -14,7 +15,9 @@ wdgChatMsg::wdgChatMsg(const QString &sender, const QString &message, int direct
     lblSender->setText(sender);
     m_text = message;
     showText();
-    lblTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+    // In ASCII digits whatever the system's locale, as the saved and mailed
+    // conversation keeps it.
+    lblTime->setText(QLocale::c().toString(QTime::currentTime(), QStringLiteral("HH:mm")));
     lblMsg->setWordWrap(true);
     lblMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fitToWidth(width());

@@ -266,7 +266,7 @@ void wdgChatTab::sendChatEmail()
         body = conversationText();
     }
     const QString subject = tr("Invio Chat del ")
-        + QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
+        + QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
     // Every value percent-encoded, line breaks as CRLF (RFC 6068): blanks,
     // "&" and "=" of the messages stay text and never become fields.
     body.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

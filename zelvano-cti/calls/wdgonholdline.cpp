@@ -1,6 +1,7 @@
 #include "calls/wdgonholdline.h"
 
 #include <QFocusEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
@@ -71,7 +72,8 @@ void wdgOnHoldLine::setAccountInfo(const QString &account)
 
 void wdgOnHoldLine::showHoldDuration(int seconds)
 {
-    lblCallTimer->setText(QTime(0, 0, 0).addSecs(seconds).toString(QStringLiteral("hh:mm:ss")));
+    // In the window's language, whatever digits the system's own locale has.
+    lblCallTimer->setText(QLocale().toString(QTime(0, 0, 0).addSecs(seconds), QStringLiteral("hh:mm:ss")));
 }
 
 void wdgOnHoldLine::holdCall()

@@ -4,6 +4,7 @@
 #include "app/wallclock.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -123,8 +124,11 @@ void DbHandler::getLastHourQueueMWT(int queueId)
 
 const DbHandler::WindowTotals &DbHandler::windowTotals(const QDateTime &from, const QDateTime &to)
 {
-    const QString fromText = from.toString(QLatin1String(kTimeFormat));
-    const QString toText = to.isValid() ? to.toString(QLatin1String(kTimeFormat)) : QString();
+    // Compared as text with the PBX's times, so in its digits: a system
+    // locale with digits of its own (Arabic-Indic ones, say) matched no row.
+    const QLocale c = QLocale::c();
+    const QString fromText = c.toString(from, QLatin1String(kTimeFormat));
+    const QString toText = to.isValid() ? c.toString(to, QLatin1String(kTimeFormat)) : QString();
     const QString key = fromText + QLatin1Char('|') + toText;
     auto cached = m_windowCache.constFind(key);
     if (cached != m_windowCache.constEnd())

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QMovie>
 #include <QScreen>
@@ -434,7 +435,8 @@ void ZspMainWidget::onNewCdrArrived(QString fileName, QString md5)
 void ZspMainWidget::onUpdateDateTime()
 {
     const QDateTime now = WallClock::now();
-    ui.lblClock->setText(now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    // In the window's language, whatever digits the system's own locale has.
+    ui.lblClock->setText(QLocale().toString(now, QStringLiteral("dd/MM/yyyy hh:mm:ss")));
 
     lockStats(Q_FUNC_INFO);
     for (auto it = m_queueStatsMap.cbegin(); it != m_queueStatsMap.cend(); ++it) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMovie>
 #include <QScrollBar>
@@ -225,10 +226,11 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
 
     // No last call known yet (a member just added) reads as none at all, and
     // so does the PBX's zero time, in every time zone: west of Greenwich it
-    // is the last evening of 1969.
+    // is the last evening of 1969. Shown in the window's language, whatever
+    // digits the system's own locale has.
     const QString lastCall = !status.lastcall.isValid() || status.lastcall.toSecsSinceEpoch() == 0
         ? QStringLiteral("-")
-        : status.lastcall.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        : QLocale().toString(status.lastcall, QStringLiteral("dd.MM.yyyy hh:mm"));
     card->setlastCall(lastCall);
     if (status.extenNum == m_ownExten)
         emit sigUpdatedLastCall(queueId, lastCall);

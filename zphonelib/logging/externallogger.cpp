@@ -1,6 +1,7 @@
 #include "externallogger.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QTime>
 
 namespace {
@@ -35,7 +36,8 @@ ExternalLogger::~ExternalLogger()
 
 QString ExternalLogger::timeStamp()
 {
-    return QLatin1Char('[') + QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
+    // ASCII digits whatever the system's locale, as in every other log.
+    return QLatin1Char('[') + QLocale::c().toString(QTime::currentTime(), QStringLiteral("hh:mm:ss"))
         + QStringLiteral("] ");
 }
 

@@ -3,6 +3,7 @@
 #include "externallogger.h"
 #include "logtypes.h"
 
+#include <QLocale>
 #include <QTime>
 
 #include <cstdarg>
@@ -89,7 +90,8 @@ void InternalLogger::writeLine(const QString &line)
     // The writers are called under our lock so that clearExternalLoggers()
     // cannot return while a line is still being handed to a writer.
     QMutexLocker lock(&m_mutex);
-    const QString stamped = QLatin1Char('[') + QTime::currentTime().toString(m_timeFormat)
+    // ASCII digits whatever the system's locale, as in every other log.
+    const QString stamped = QLatin1Char('[') + QLocale::c().toString(QTime::currentTime(), m_timeFormat)
         + QStringLiteral("] ") + line;
     for (ExternalLogger *writer : qAsConst(m_writers)) {
         if (writer)

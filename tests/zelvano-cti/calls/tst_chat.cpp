@@ -457,7 +457,7 @@ private slots:
         QCOMPARE(items.at(0).first, QStringLiteral("subject"));
         QCOMPARE(items.at(0).second,
                  QStringLiteral("Invio Chat del ")
-                     + QLocale::system().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy")));
+                     + QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy")));
         QCOMPARE(items.at(1).first, QStringLiteral("body"));
         const QString rxTime = child<QLabel>(*bubble(tab, 0), "lblTime")->text();
         const QString txTime = child<QLabel>(*bubble(tab, 1), "lblTime")->text();
@@ -478,7 +478,7 @@ private slots:
         const QString time = child<QLabel>(msg, "lblTime")->text();
         QCOMPARE(msg.toHistoryText(),
                  QStringLiteral("IO\t\t\t\t") + time + QStringLiteral("\n<img src=\"http://x/y.png\">\nseconda\n"));
-        QCOMPARE(time, QTime::currentTime().toString(QStringLiteral("HH:mm")));
+        QCOMPARE(time, QLocale::c().toString(QTime::currentTime(), QStringLiteral("HH:mm")));
     }
 
 private:

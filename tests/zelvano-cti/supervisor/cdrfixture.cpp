@@ -1,6 +1,7 @@
 #include "cdrfixture.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -31,7 +32,9 @@ CdrRow CdrRow::lost(int queue, const QDateTime &enter, int waitSecs)
 
 QString CdrFixture::timeText(const QDateTime &time)
 {
-    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The PBX writes ASCII digits, whatever the locale of the machine that
+    // reads the file.
+    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
 QString CdrFixture::monthPath(const QString &month)
