@@ -4,6 +4,7 @@
 #include "app/wallclock.h"
 
 #include "supervisor/dbhandler.h"
+#include "supervisor/frozencolumnsview.h"
 #include "supervisor/zsplog.h"
 #include "zctilib.h"
 
@@ -181,6 +182,9 @@ void ZspMainWidget::initUi()
         ui.tbOperators->horizontalScrollBar()->setValue(queuesBar->sliderPosition());
     });
     ui.tbOperators->viewport()->installEventFilter(this);
+    // While they scroll sideways the operators' names and lamps stay at the
+    // left, as the queue table's row labels do.
+    m_frozenNames = new FrozenColumnsView(ui.tbOperators, 2);
     // Room beyond what the queue table needs goes to the operators, whose
     // rows are what a small screen runs short of.
     ui.splitter->setStretchFactor(0, 0);
@@ -298,9 +302,10 @@ void ZspMainWidget::adjustTbOperatorColumns()
         table->setRowHeight(r, 48);
 
     // The queue figures stay above their queue's cards: the same widths, and
-    // scrolled with the operators (the queue table's last column takes the
-    // room the operators' vertical scroll bar takes, so both end together).
+    // scrolled with the operators (the queue table's last column also takes
+    // what the operators can scroll further, so both end together).
     QHeaderView *queueHeader = ui.tbQueues->horizontalHeader();
+    m_frozenNames->setFrozen(!share);
     if (share) {
         if (m_operatorsScroll) {
             m_operatorsScroll = false;
@@ -316,7 +321,6 @@ void ZspMainWidget::adjustTbOperatorColumns()
             queueHeader->setSectionResizeMode(c, QHeaderView::Fixed);
         const int width = c < queues ? header->sectionSize(c + 2) : needed;
         widths += width;
-        // The last one also takes what the operators can scroll further.
         const int extra = c < columns - 1 ? 0
                                           : qMax(0, (header->length() - table->viewport()->width())
                                                         - (widths - ui.tbQueues->viewport()->width()));
@@ -404,6 +408,9 @@ void ZspMainWidget::setPanelConnected(bool connected)
     m_queueStatsMap.clear();
     m_queueNames.clear();
     m_servedCalls.clear();
+
+    // An empty table shares the width again (and shows its own names).
+    adjustTbOperatorColumns();
 
     // Only what reaches this panel is cut: the main window keeps its own
     // connections to the CTI library.

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 class DbHandler;
+class FrozenColumnsView;
 class QAction;
 class QMenu;
 class QMovie;
@@ -174,6 +175,9 @@ private:
     // Counts one period answer; the loader goes once all four are complete.
     void countPeriodAnswer(int &answers, bool &done);
     QTableWidgetItem *queueCell(int row, int column, bool bigFont);
+    // The ringing lamp of an operator's status cell also where the names
+    // and lamps stay while the table scrolls sideways (or none there).
+    void mirrorRingingLamp(int row, int column, bool ringing);
     void lockStats(const char *function);
     void unlockStats(const char *function);
 
@@ -229,6 +233,9 @@ private:
     // The operators' cards are wider than an equal share of the window: the
     // queue table follows the operators' column widths and scrolling.
     bool m_operatorsScroll = false;
+    // The operators' names and lamps over the table's left edge while it
+    // scrolls sideways.
+    FrozenColumnsView *m_frozenNames = nullptr;
     QMovie *m_loaderMovie = nullptr;
     QMovie *m_noMovie = nullptr;
     QMovie *m_blinkMovie = nullptr;

@@ -5,6 +5,7 @@
 
 #include "app/debugtraces.h"
 #include "directory/contextmenuplace.h"
+#include "supervisor/frozencolumnsview.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
 #include "zctilib.h"
@@ -135,8 +136,10 @@ void ZspMainWidget::refreshOperatorsView()
 
         // The status is unknown again until the PBX answers: a kept row
         // loses its ringing animation as a new one never had it.
-        if (keep)
+        if (keep) {
             ui.tbOperators->removeCellWidget(row, 1);
+            mirrorRingingLamp(row, 1, false);
+        }
         auto *statusItem = new QTableWidgetItem;
         statusItem->setData(ExtenStateRole, 4);
         updateStatusCell(statusItem, ui.tbOperators);
@@ -348,6 +351,24 @@ void ZspMainWidget::updateStatusCell(QTableWidgetItem *item, QTableWidget *table
         item->setIcon(icon);
     }
     item->setToolTip(tip);
+    if (placed && table == ui.tbOperators)
+        mirrorRingingLamp(item->row(), item->column(), state == 8 && m_blinkMovie->state() == QMovie::Running);
+}
+
+void ZspMainWidget::mirrorRingingLamp(int row, int column, bool ringing)
+{
+    if (!m_frozenNames)
+        return;
+    const QModelIndex index = ui.tbOperators->model()->index(row, column);
+    if (!ringing) {
+        if (m_frozenNames->indexWidget(index))
+            m_frozenNames->setIndexWidget(index, nullptr);
+        return;
+    }
+    auto *blink = new QLabel;
+    blink->setMargin(3);
+    blink->setMovie(m_blinkMovie);
+    m_frozenNames->setIndexWidget(index, blink);
 }
 
 void ZspMainWidget::ops_cxtMenu(const QPoint &pos)

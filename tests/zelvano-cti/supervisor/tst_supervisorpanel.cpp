@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -1309,6 +1310,24 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
             }
         }
         QCOMPARE(cards, queueCount * 6);
+        // While the operators scroll sideways their names and lamps stay at
+        // the left, each beside its own row of cards.
+        auto *names = m_panel->findChild<QTableView *>(QStringLiteral("tbOperatorsFrozen"));
+        QVERIFY(names);
+        QCOMPARE(names->isVisible(), operators()->horizontalScrollBar()->maximum() > 0);
+        if (names->isVisible()) {
+            QCOMPARE(names->mapToGlobal(QPoint(0, 0)).x(), operators()->viewport()->mapToGlobal(QPoint(0, 0)).x());
+            QCOMPARE(names->width(), operators()->columnWidth(0) + operators()->columnWidth(1));
+            for (int r = 0; r < 3; ++r) {
+                const QModelIndex name = operators()->model()->index(r, 0);
+                const QRect nameRect = names->visualRect(name);
+                const QRect cardRect = operators()->visualRect(operators()->model()->index(r, queueCount + 1));
+                QCOMPARE(names->viewport()->mapToGlobal(nameRect.topLeft()).y(),
+                         operators()->viewport()->mapToGlobal(cardRect.topLeft()).y());
+                QVERIFY(r > 0 || names->viewport()->rect().contains(nameRect));
+                QVERIFY(!names->isColumnHidden(0) && !names->isColumnHidden(1) && names->isColumnHidden(2));
+            }
+        }
         // Each queue's figures stand above its cards, as far as both are seen.
         for (int c = 0; c < queueCount; ++c) {
             const QRect above(queues()->viewport()->mapToGlobal(QPoint(queues()->columnViewportPosition(c), 0)),
@@ -1336,6 +1355,20 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
     QApplication::sendEvent(queues()->viewport(), &wheel);
     QApplication::processEvents();
     checkCells();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A ringing member's lamp blinks where the names stay too, and stops.
+    auto *names = m_panel->findChild<QTableView *>(QStringLiteral("tbOperatorsFrozen"));
+    const QModelIndex lamp = operators()->model()->index(3, 1);
+    QCOMPARE(operators()->model()->index(3, 0).data().toString(), QStringLiteral("Ufficio (204)"));
+    m_extensions[204].state = 8;
+    m_panel->updateQueueOperatorStatus(204, 8, false);
+    auto *blinking = qobject_cast<QLabel *>(names->indexWidget(lamp));
+    QVERIFY(blinking && blinking->movie());
+    m_extensions[204].state = 0;
+    m_panel->updateQueueOperatorStatus(204, 0, false);
+    QVERIFY(!names->indexWidget(lamp));
 }
 
 // A member who never took a call (the PBX's zero time) shows "-" in every
