@@ -100,7 +100,7 @@ private slots:
 
         const QStringList lines = messageLines(path(QStringLiteral("orxlog-1.txt")));
         QCOMPARE(lines.size(), 1);
-        const QRegularExpression stamp(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] (.*)$"));
+        const QRegularExpression stamp(QStringLiteral("^\\[[0-9]{2}:[0-9]{2}:[0-9]{2}\\] (.*)$"));
         const auto match = stamp.match(lines.first());
         QVERIFY2(match.hasMatch(), qPrintable(lines.first()));
         QCOMPARE(match.captured(1), expected);
@@ -170,9 +170,9 @@ private slots:
 
         const QStringList lines = messageLines(path(QStringLiteral("g-1.txt")));
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] Generic Module \\[INFO\\] plain$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[[0-9]{2}:[0-9]{2}:[0-9]{2}\\] Generic Module \\[INFO\\] plain$"))
                      .match(lines.at(0)).hasMatch(), qPrintable(lines.at(0)));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d:\\d{3}\\] \\[AWT - Speakers\\]  tick$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\[[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3}\\] \\[AWT - Speakers\\]  tick$"))
                      .match(lines.at(1)).hasMatch(), qPrintable(lines.at(1)));
     }
 
