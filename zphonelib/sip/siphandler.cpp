@@ -33,6 +33,9 @@ namespace {
 const char SdpContentType[] = "application/sdp";
 // Lifetime of the un-REGISTERs and BYEs sent while shutting down.
 constexpr unsigned ShutdownTransactionMs = 2000;
+// How long the shutdown waits for the final answers to its un-REGISTERs
+// (its own ones have ended by then, by an answer or by their lifetime).
+constexpr int ShutdownDeadlineMs = 2000;
 
 QByteArray latin1(const QString& text)
 {
@@ -52,6 +55,9 @@ SipHandler::SipHandler(SipLinePool* lines)
 
     m_notifier = new SipQtNotifier();
     m_pumpTimer = new QTimer(this);
+    m_shutdownDeadline = new QTimer(this);
+    m_shutdownDeadline->setSingleShot(true);
+    connect(m_shutdownDeadline, &QTimer::timeout, this, &SipHandler::abandonOpenRequests);
     m_registerRetry = new RegisterRetry(this);
     connect(m_registerRetry, &RegisterRetry::due, this, [this](SipAccount* account) {
         if (accounts().contains(account) && m_status == Running)
@@ -107,6 +113,7 @@ SipHandler::~SipHandler()
     m_nua = nullptr;
     log(1000, "SipHandler deleted");
     m_pumpTimer->stop();
+    m_shutdownDeadline->stop();
     {
         QMutexLocker locker(&m_manualResponseMutex);
         for (ManualResponse* held : qAsConst(m_manualResponses)) {
@@ -261,23 +268,78 @@ void SipHandler::registerTimeout()
         sendRegister(account, false);
 }
 
-void SipHandler::requestShutdown()
+void SipHandler::shortenTransactions()
 {
-    log(10000, "SipHandler::requestShutdown()");
     // The stack shuts down once its last transaction has ended. A registrar
     // or peer that never answers would keep an un-REGISTER or BYE alive for
     // 64 * T1 (32 s) and the user quitting would wait that long: the
     // requests of the shutdown get a short lifetime of their own.
     nua_set_params(m_nua, NTATAG_SIP_T1X64(ShutdownTransactionMs), TAG_END());
+}
+
+void SipHandler::requestShutdown()
+{
+    log(10000, "SipHandler::requestShutdown()");
+    shortenTransactions();
     m_registerRetry->stopAll();
-    for (SipAccount* account : accounts())
-        sendUnregister(account);
     m_status = ShutdownRequested;
+    // The un-REGISTERs are seen through before the stack shuts down: once
+    // it does, it reports nothing more of them, and a registrar's
+    // challenge could no longer be answered with the account's
+    // credentials.
+    m_unregistering.clear();
+    for (SipAccount* account : accounts()) {
+        sendUnregister(account);
+        if (account->getRegistrationHandle())
+            m_unregistering.insert(account);
+    }
+    if (m_unregistering.isEmpty())
+        shutdownStack();
+    else
+        m_shutdownDeadline->start(ShutdownDeadlineMs);
+}
+
+void SipHandler::unregistrationEnded(SipAccount* account)
+{
+    if (m_status != ShutdownRequested || !m_unregistering.remove(account) || !m_unregistering.isEmpty())
+        return;
+    m_shutdownDeadline->stop();
+    shutdownStack();
+}
+
+void SipHandler::abandonOpenRequests()
+{
+    if (m_status != ShutdownRequested || m_unregistering.isEmpty())
+        return;
+    // A registrar that does not answer (its host gone), or an un-REGISTER
+    // sent before the shutdown with the usual lifetime of 32 s: the user
+    // quitting or logging off does not wait for it.
+    log(100, "No final answer to the un-REGISTER of %d account(s) within %d ms: giving it up",
+        int(m_unregistering.size()), ShutdownDeadlineMs);
+    m_unregistering.clear();
+    shutdownStack();
+}
+
+void SipHandler::shutdownStack()
+{
+    // The registrations go with their handles (and with them any request
+    // still open on them), so the stack's shutdown does not send an
+    // un-REGISTER of its own that nobody could answer a challenge of.
+    for (SipAccount* account : accounts()) {
+        nua_handle_t* handle = account->getRegistrationHandle();
+        if (!handle)
+            continue;
+        account->setRegistrationHandle(nullptr);
+        nua_handle_destroy(handle);
+    }
+    m_registerHandle = nullptr;
     nua_shutdown(m_nua);
 }
 
 void SipHandler::sendByeToAllCalls()
 {
+    // The calls' BYEs are the first requests of the shutdown.
+    shortenTransactions();
     for (int line = 0; line < m_lines->usableLines(); ++line) {
         if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
             nua_bye(m_lines->sipHandle(line), TAG_END());

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <sofia-sip/nua.h>
@@ -147,7 +148,16 @@ private:
                                 nua_handle_t* nh, sip_t const* sip);
     void handleInfoResponse(int line, int status, sip_t const* sip);
     void handleReferResponse(int line, int status, char const* phrase, nua_handle_t* nh, sip_t const* sip);
-    void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status);
+    // Answers with the credentials of the account given, or of the active
+    // account when none is.
+    void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status, SipAccount* account = nullptr);
+    // The un-REGISTER of the account got its final answer.
+    void unregistrationEnded(SipAccount* account);
+    // The shutdown's un-REGISTERs have not all been answered in time: the
+    // ones still open are given up.
+    void abandonOpenRequests();
+    void shortenTransactions();
+    void shutdownStack();
     QByteArray buildDigestChallenge(sip_t const* sip);
     void holdManualResponse(nua_handle_t* nh, int line, bool ownLine, bool isInfo);
     void respondToHeld(int messageId, int status, const QString& payload, const QString& contentType,
@@ -160,6 +170,11 @@ private:
     void setLineCallTexts(int line, sip_t const* sip);
 
     QTimer* m_pumpTimer = nullptr;
+    QTimer* m_shutdownDeadline = nullptr;
+    // Accounts whose un-REGISTER of the shutdown waits for its final answer.
+    QSet<SipAccount*> m_unregistering;
+    // Accounts whose un-REGISTER was challenged and answered once.
+    QSet<SipAccount*> m_unregisterChallenged;
     RegisterRetry* m_registerRetry = nullptr;
     QList<ParamRequest*> m_paramRequests;
     QMutex m_requestMutex;

@@ -280,10 +280,27 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         handleIncomingRegister(line, status, phrase, nh, sip);
         break;
     case nua_r_unregister:
+        // A registrar asks for credentials for an un-REGISTER as for a
+        // REGISTER (always so when the account never registered there, as
+        // after a REGISTER that failed while it was down). Left unanswered,
+        // the request stays open and the stack's shutdown waits for it.
+        // A registrar that refuses the credentials challenges again: that
+        // answer is final.
+        if ((status == 401 || status == 407) && account && sip && !m_unregisterChallenged.contains(account)
+            && (status == 407 ? sip->sip_proxy_authenticate != nullptr : sip->sip_www_authenticate != nullptr)) {
+            log(1000, "SIP Unregistration for account %d challenged (%d), answering it", accountIndex, status);
+            m_unregisterChallenged.insert(account);
+            answerDigestChallenge(nh, sip, status, account);
+            return;
+        }
+        if (status >= 200)
+            m_unregisterChallenged.remove(account);
         if (status >= 300)
             log(100, "SIP Unregistration for account %d failed (%d)", accountIndex, status);
         else if (status >= 200)
             log(1000, "SIP Unregistration for account %d done", accountIndex);
+        if (status >= 200 && account)
+            unregistrationEnded(account);
         break;
     case nua_i_state:
     case nua_r_bye:

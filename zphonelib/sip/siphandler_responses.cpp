@@ -283,7 +283,7 @@ QByteArray SipHandler::digestCredentials(const QByteArray& realm, const QString&
     return credentials;
 }
 
-void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status)
+void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status, SipAccount* account)
 {
     msg_auth_t const* challenge = nullptr;
     if (sip && status == 401)
@@ -292,10 +292,12 @@ void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, i
         challenge = sip->sip_proxy_authenticate;
     if (!challenge)
         return;
-    const QList<SipAccount*> list = accounts();
-    if (m_activeAccount < 0 || m_activeAccount >= list.size())
-        return;
-    SipAccount* account = list.at(m_activeAccount);
+    if (!account) {
+        const QList<SipAccount*> list = accounts();
+        if (m_activeAccount < 0 || m_activeAccount >= list.size())
+            return;
+        account = list.at(m_activeAccount);
+    }
     const QByteArray credentials = digestCredentials(realmOf(challenge), account->getUserName(),
                                                      account->getPassword(), account->getRealmQualifiedUser());
     nua_authenticate(handle, NUTAG_AUTH(credentials.constData()), TAG_END());

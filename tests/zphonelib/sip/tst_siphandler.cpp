@@ -82,6 +82,8 @@ private slots:
     void registerRetryDelays_data();
     void registerRetryDelays();
     void registrarDownThenBack();
+    void unregisterChallengedAtShutdown();
+    void unregisterUnansweredAtShutdown();
     void registrarWithBaresip_data();
     void registrarWithBaresip();
 
@@ -120,7 +122,7 @@ private slots:
 private:
     void configure(const QList<AccountSetup>& accounts);
     void startHandler(int lines = 4);
-    void shutdownHandler();
+    void shutdownHandler(int timeoutMs = 15000);
     std::unique_ptr<SipPeers::Sipp> sipp(const QString& scenario, bool client,
                                          const QList<QPair<QString, QString>>& values = {});
     // Answers the first incoming call of SIPp and waits until it is active.
@@ -193,11 +195,11 @@ void TestSipHandler::startHandler(int lines)
     QCOMPARE(m_sip->getStatus(), int(SipHandler::Running));
 }
 
-void TestSipHandler::shutdownHandler()
+void TestSipHandler::shutdownHandler(int timeoutMs)
 {
     m_sip->sendByeToAllCalls();
     m_sip->requestShutdown();
-    const bool done = m_events->waitFor(QStringLiteral("shutdownDone"), 15000);
+    const bool done = m_events->waitFor(QStringLiteral("shutdownDone"), timeoutMs);
     delete m_sip;
     m_sip = nullptr;
     QVERIFY(done);
@@ -455,6 +457,56 @@ void TestSipHandler::registrarDownThenBack()
     WAIT_EVENT("registerOK 0");
     QCOMPARE(retry->pendingDelayMs(account), -1);
     shutdownHandler();
+}
+
+// The registrar was down when the account registered (503) and is back
+// when the stack shuts down: it challenges the un-REGISTER, which is
+// answered with the account's credentials like any other request, and the
+// shutdown ends once it is accepted. (Left unanswered, the challenge kept
+// the stack's shutdown waiting for 30 s, and the user quitting with it.)
+void TestSipHandler::unregisterChallengedAtShutdown()
+{
+    AccountSetup setup;
+    setup.server = kSippIp;
+    setup.port = 5090;
+    configure({ setup });
+    startHandler();
+    {
+        auto down = sipp(QStringLiteral("uas_register.xml"), false, { { QStringLiteral("status"), QStringLiteral("503") } });
+        QVERIFY(down->start());
+        QVERIFY(down->waitListening(5000));
+        m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+        WAIT_EVENT("registerFail 0");
+        QVERIFY2(down->waitPassed(5000), qPrintable(down->output()));
+    }
+    auto back = sipp(QStringLiteral("uas_unregister_challenge.xml"), false);
+    QVERIFY(back->start());
+    QVERIFY(back->waitListening(5000));
+
+    shutdownHandler(4000);
+    QVERIFY2(back->waitPassed(5000), qPrintable(back->output()));
+}
+
+// A registrar that accepted the account and then went silent: the
+// un-REGISTER of the log-off (sent before the shutdown, with the stack's
+// usual 32 s lifetime) and the one of the shutdown get no answer. The
+// shutdown gives them up after about 2 s instead of waiting for them.
+void TestSipHandler::unregisterUnansweredAtShutdown()
+{
+    AccountSetup setup;
+    setup.server = kSippIp;
+    setup.port = 5090;
+    configure({ setup });
+    startHandler();
+    auto registrar = sipp(QStringLiteral("uas_register_silent_unregister.xml"), false);
+    QVERIFY(registrar->start());
+    QVERIFY(registrar->waitListening(5000));
+    SipAccount* account = EngineSettings::instance()->getSipAccounts().at(0);
+    m_sip->sendRegister(account, false);
+    WAIT_EVENT("registerOK 0");
+    m_sip->sendUnregister(account);
+
+    shutdownHandler(4000);
 }
 
 void TestSipHandler::registrarWithBaresip_data()
