@@ -11,6 +11,7 @@ zelvano_add_area(softphone
     zpengine_events.cpp
     zpengine_tones.cpp
     zpengine_volumes.cpp
+    zengineshutdown.cpp zengineshutdown.h
     myspokesintegration.cpp myspokesintegration.h
     ../settings/zaudiodevice.h
     ../settings/zaudiodeviceprovider.h

@@ -4,6 +4,7 @@
 
 #include "caseinsensitiveini.h"
 #include "devices/myspokesintegration.h"
+#include "devices/zengineshutdown.h"
 #include "devices/zpaccount.h"
 #include "orxqtengine.h"
 #include "ravinlogger.h"
@@ -227,6 +228,20 @@ int ZPEngine::shutdownWithoutEvents()
     std::thread waiter([engine, &result] { result = engine->shutdown(); });
     waiter.join();
     return finishShutdown(result);
+}
+
+void ZPEngine::shutdownInBackground()
+{
+    if (!m_engine)
+        return;
+    disconnect(m_engine, nullptr, nullptr, nullptr);
+    // An engine that never started has nothing to stop: it goes at once.
+    if (m_started)
+        ZEngineShutdown::instance()->shutDown(m_engine);
+    else
+        delete m_engine;
+    m_engine = nullptr;
+    m_started = false;
 }
 
 int ZPEngine::finishShutdown(int result)

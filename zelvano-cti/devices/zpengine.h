@@ -50,6 +50,10 @@ public:
     // it waits (the engine's own wait serves the waiting thread's events):
     // the wait happens on a thread of its own while this one blocks.
     int shutdownWithoutEvents();
+    // Lets the engine go without waiting for it: it stops on a thread of its
+    // own and is deleted once it has (ZEngineShutdown). The wrapper is
+    // without an engine from then on.
+    void shutdownInBackground();
     int getNumberOfFreeLines();
 
     bool setupDevices();

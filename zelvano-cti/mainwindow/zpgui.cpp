@@ -8,6 +8,7 @@
 
 #include "calls/callsresources.h"
 #include "calls/wdgchattab.h"
+#include "devices/zengineshutdown.h"
 #include "devices/zpengine.h"
 #include "directory/calllogdaterange.h"
 #include "directory/cdrfilterproxymodel.h"
@@ -112,6 +113,8 @@ ZPGui::~ZPGui()
         m_engine->shutdown();
     delete m_engine;
     m_engine = nullptr;
+    disconnect(m_engineStartAfterShutdown);
+    ZEngineShutdown::instance()->waitForAll();
 
     // Holders of the library's pointer go first.
     qDeleteAll(m_chatTabsMap);

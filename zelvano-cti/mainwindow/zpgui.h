@@ -637,9 +637,13 @@ private:
     qulonglong m_blindTransferLine = NoLineId;
     qulonglong m_attendedHeldLine = NoLineId;
     // Softphone calls handed over by a blind transfer whose far end has not
-    // answered the transfer yet: line → target. Their lines are closed, and
-    // a refusal drops the caller: the user is told.
+    // answered the transfer yet: line → target. Their lines wait on hold
+    // for the answer: an accepted transfer ends the call, a refused one
+    // leaves it on hold and the user is told.
     QMap<qulonglong, QString> m_referredLines;
+    // The softphone start of this login, waiting for the previous engine to
+    // be gone.
+    QMetaObject::Connection m_engineStartAfterShutdown;
     // Softphone lines with a call the window placed, was offered or dialled
     // a service code on, until the engine reports its end with a SIP
     // status. Once the window has closed such a line (hung up, refused,

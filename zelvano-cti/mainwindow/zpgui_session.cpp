@@ -6,6 +6,7 @@
 #include "calls/wdgchattab.h"
 #include "calls/wdgincomingcallline.h"
 #include "devices/phoneapi.h"
+#include "devices/zengineshutdown.h"
 #include "devices/zpengine.h"
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
@@ -547,6 +548,9 @@ void ZPGui::closeApplication(bool isRestartRequired)
         else
             m_engine->shutdown();
     }
+    // An engine let go at an earlier log-off ends before the process does.
+    disconnect(m_engineStartAfterShutdown);
+    ZEngineShutdown::instance()->waitForAll();
 
     m_restartRequested = isRestartRequired;
     if (isRestartRequired) {
@@ -607,6 +611,9 @@ void ZPGui::dropSoftphone()
 
     m_engine->unregisterSipAccount();
     if (m_engine->disconnect()) {
+        // The un-REGISTER may wait for the registrar: the engine stops on a
+        // thread of its own, and the window goes on at once.
+        m_engine->shutdownInBackground();
         m_engine->deleteLater();
         m_engine = nullptr;
         m_referredLines.clear();

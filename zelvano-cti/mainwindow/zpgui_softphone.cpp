@@ -2,6 +2,7 @@
 
 #include "mainwindow/zphonelogger.h"
 
+#include "devices/zengineshutdown.h"
 #include "devices/zpaccount.h"
 #include "devices/zpengine.h"
 #include "settings/zmessageboxes.h"
@@ -21,12 +22,10 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
             accountIsRegistered();
             return;
         }
-        // The engine allows one object per process and its SIP port is
-        // process-wide: the old one is shut down and gone before a new one
-        // is made.
+        // The old engine stops without holding the window; the new one is
+        // made once it has (below).
         m_engine->disconnect();
-        if (m_engine->isStarted())
-            m_engine->shutdown();
+        m_engine->shutdownInBackground();
         delete m_engine;
         m_engine = nullptr;
         // Its line numbers went with it.
@@ -41,6 +40,23 @@ void ZPGui::initPhoneEngine(QString sipSecret, QString clientIpAddress)
         ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO) << "Critical Error: ZCTI should be restarted"
                                                             << RVNL::EndLine;
         std::exit(-1);
+    }
+    // The engine allows one object per process and its SIP port is
+    // process-wide: a new one is made once the engine of an earlier session
+    // (let go at a log-off, which waits for the registrar's answer to its
+    // un-REGISTER for up to 2 s) is gone.
+    disconnect(m_engineStartAfterShutdown);
+    ZEngineShutdown *shutdowns = ZEngineShutdown::instance();
+    if (shutdowns->isRunning()) {
+        ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("The softphone starts once the previous one has stopped"));
+        m_engineStartAfterShutdown =
+            connect(shutdowns, &ZEngineShutdown::finished, this, [this, sipSecret, clientIpAddress] {
+                disconnect(m_engineStartAfterShutdown);
+                // A log-off or a quit meanwhile ended this session.
+                if (m_ctiConnected && !m_engine && !m_closing)
+                    initPhoneEngine(sipSecret, clientIpAddress);
+            });
+        return;
     }
 
     if (!m_settingsDialog->writeEngineSettings(m_ctiLib->getUsername(), m_ctiLib->getExten(), sipSecret,

@@ -3,7 +3,8 @@
 // kamailio, baresip and the scripted CTI server of this process) loses its
 // X display, a desktop with a tray whose X server is killed: before the
 // toolkit ends the process the program hangs up its call, logs off and its
-// engine unregisters the extension, and the process ends without a crash.
+// engine unregisters the extension, and the process ends without a crash,
+// within seconds, also when its registration had failed.
 #include "softphonewindow.h"
 
 #include "traydisplay.h"
@@ -26,17 +27,27 @@ private slots:
 void TestSoftphoneLostDisplay::lostDisplayEndsTheSession_data()
 {
     QTest::addColumn<bool>("inCall");
-    QTest::newRow("idle") << false;
-    QTest::newRow("in a call") << true;
+    QTest::addColumn<bool>("registrarDownAtLogin");
+    QTest::newRow("idle") << false << false;
+    QTest::newRow("in a call") << true << false;
+    // The REGISTER failed while the registrar was down; it is back when the
+    // display goes, and challenges the un-REGISTER.
+    QTest::newRow("registration failed, registrar back") << false << true;
 }
 
 void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
 {
     QFETCH(bool, inCall);
+    QFETCH(bool, registrarDownAtLogin);
     if (!TrayDisplay::missingProgram().isEmpty())
         QSKIP(qPrintable(TrayDisplay::missingProgram() + QStringLiteral(" is not installed")));
     SoftphoneWindow w;
-    QVERIFY2(w.startPeers(), qPrintable(w.reason()));
+    if (registrarDownAtLogin) {
+        w.bed = std::make_unique<SoftphoneTestBed::Bed>();
+        QVERIFY2(w.bed->startSound(), qPrintable(w.bed->reason()));
+    } else {
+        QVERIFY2(w.startPeers(), qPrintable(w.reason()));
+    }
     w.env = std::make_unique<GuiTestEnv>();
     w.server = std::make_unique<ScriptedCtiServer>();
     QVERIFY(w.env->home.isValid() && w.server->start() && w.server->issueAddressCertificate());
@@ -56,8 +67,16 @@ void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(GUICYCLEHELPER), {"-u", "bob", "-p", "secret", "-a", w.server->address()});
     const QString aor = QStringLiteral("201@127.0.0.1");
-    QTRY_VERIFY2_WITH_TIMEOUT(!w.bed->kamailio()->contacts(aor).isEmpty(),
-                              qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))), 20000);
+    if (registrarDownAtLogin) {
+        QTRY_VERIFY2_WITH_TIMEOUT(w.programLog().contains("Account 201 registration failed"),
+                                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))),
+                                  20000);
+        QVERIFY2(w.bed->startKamailio(), qPrintable(w.bed->reason()));
+    } else {
+        QTRY_VERIFY2_WITH_TIMEOUT(!w.bed->kamailio()->contacts(aor).isEmpty(),
+                                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))),
+                                  20000);
+    }
 
     if (inCall) {
         QVERIFY2(w.bed->startBaresip(false), qPrintable(w.bed->reason()));
@@ -78,8 +97,12 @@ void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
     QElapsedTimer ending;
     ending.start();
     display->killServer(SIGKILL);
-    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 20000);
-    qInfo("the program ended %lld ms after its display", static_cast<long long>(ending.elapsed()));
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 40000);
+    const qint64 ended = ending.elapsed();
+    qInfo("the program ended %lld ms after its display", static_cast<long long>(ended));
+    // The rule is 3 s; a slow machine gets some room (it took 30 s when the
+    // registrar's challenge of the un-REGISTER went unanswered).
+    QVERIFY2(ended < 5000, qPrintable(QString::number(ended)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(w.server->commands().contains(QStringLiteral("<Logoff/>")),
              qPrintable(w.server->commands().join(QLatin1Char('\n'))));

@@ -1,0 +1,149 @@
+// Log-off, a new login and the quit in softphone mode after the
+// registration went wrong: kamailio was down when the window logged in and
+// is back, or a registrar (SIPp) accepted the extension and then went
+// silent. The engine's un-REGISTER may wait for the registrar; the window
+// never waits with it, the next login registers at once and the quit ends
+// within seconds (each waited 30 s for an un-REGISTER that kamailio had
+// challenged).
+#include "softphonewindow.h"
+
+#include <QElapsedTimer>
+
+using namespace SoftphoneTestBed;
+
+class TestSoftphoneWindowLogOff : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logOffAndInAgainAfterTheRegistrarWasDown();
+    void logOffLeavesTheWindowWhileTheRegistrarIsSilent();
+    void quitEndsInSeconds_data();
+    void quitEndsInSeconds();
+
+private:
+    // The window logs in while no registrar answers at 127.0.0.1:5060; its
+    // REGISTER fails. Then kamailio starts.
+    bool loginWhileTheRegistrarIsDown(SoftphoneWindow &w);
+    // The window logs in and registers at SIPp in kamailio's place, which
+    // answers no un-REGISTER.
+    bool loginAtASilentRegistrar(SoftphoneWindow &w, std::unique_ptr<SipPeers::Sipp> &registrar);
+    static void expectLogOff(SoftphoneWindow &w);
+};
+
+bool TestSoftphoneWindowLogOff::loginWhileTheRegistrarIsDown(SoftphoneWindow &w)
+{
+    w.bed = std::make_unique<Bed>();
+    if (!w.bed->startSound() || !w.login())
+        return false;
+    const bool failed = QTest::qWaitFor(
+        [&] { return w.programLog().contains("Account 201 registration failed"); }, 10000);
+    return failed && !w.access().registered() && w.bed->startKamailio();
+}
+
+bool TestSoftphoneWindowLogOff::loginAtASilentRegistrar(SoftphoneWindow &w,
+                                                       std::unique_ptr<SipPeers::Sipp> &registrar)
+{
+    w.bed = std::make_unique<Bed>();
+    if (!w.bed->startSound())
+        return false;
+    registrar = std::make_unique<SipPeers::Sipp>(w.bed->dir(), QStringLiteral("uas_register_silent_unregister.xml"),
+                                                 QLatin1String(kRegistrarIp), 5060);
+    return registrar->start() && registrar->waitListening(5000) && w.login() && w.waitRegistered();
+}
+
+void TestSoftphoneWindowLogOff::expectLogOff(SoftphoneWindow &w)
+{
+    w.server->expect(QStringLiteral("<Logoff/>"),
+                     {ScriptedCtiServer::Action::sendMessage(
+                         QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
+}
+
+// The steps: the registrar down at log-in, back, then log-off and
+// log-in at once. The new login registers right away: the old engine's
+// un-REGISTER, challenged by kamailio, is answered and its shutdown does not
+// hold the window.
+void TestSoftphoneWindowLogOff::logOffAndInAgainAfterTheRegistrarWasDown()
+{
+    SoftphoneWindow w;
+    QVERIFY2(loginWhileTheRegistrarIsDown(w), qPrintable(w.reason() + w.bed->reason()));
+
+    QElapsedTimer loggedInAgain;
+    loggedInAgain.start();
+    expectLogOff(w);
+    w.access().logOff();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.access().ctiConnected(), 10000);
+    QVERIFY(!w.access().engine());
+
+    w.expectLogin();
+    w.access().logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(w.access().engine(), 10000);
+    QVERIFY2(w.waitRegistered(), qPrintable(w.reason()));
+    QVERIFY(!w.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
+    QCOMPARE(w.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono registrato"));
+    qInfo("logged off and registered again in %lld ms", static_cast<long long>(loggedInAgain.elapsed()));
+    // The window held 30 s before: well within that, whatever the machine.
+    QVERIFY2(loggedInAgain.elapsed() < 10000, qPrintable(QString::number(loggedInAgain.elapsed())));
+
+    // The new session logs off as cleanly: its extension is unregistered.
+    expectLogOff(w);
+    w.access().logOff();
+    QTRY_VERIFY_WITH_TIMEOUT(w.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty(), 10000);
+}
+
+// The registrar no longer answers: the log-off's un-REGISTER waits for it
+// (the engine gives it up after 2 s). Meanwhile the window is the user's:
+// its event loop runs with the old engine still stopping, and a new login
+// starts its softphone once the old one is gone.
+void TestSoftphoneWindowLogOff::logOffLeavesTheWindowWhileTheRegistrarIsSilent()
+{
+    SoftphoneWindow w;
+    std::unique_ptr<SipPeers::Sipp> registrar;
+    QVERIFY2(loginAtASilentRegistrar(w, registrar), qPrintable(w.reason() + w.bed->reason()));
+    QPointer<ORXQtEngine> stopping = w.access().engine()->engine();
+
+    expectLogOff(w);
+    w.access().logOff();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.access().engine(), 10000);
+    QVERIFY2(!stopping.isNull(), "the window waited for the engine's shutdown");
+
+    // A login while the old engine stops: the new one follows it.
+    w.expectLogin();
+    w.access().logIn();
+    QTRY_VERIFY_WITH_TIMEOUT(w.access().ctiConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stopping.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.access().engine() && w.access().engine()->isStarted(), 10000);
+}
+
+void TestSoftphoneWindowLogOff::quitEndsInSeconds_data()
+{
+    QTest::addColumn<bool>("silentRegistrar");
+    QTest::newRow("registrar down at login, back") << false;
+    QTest::newRow("registrar gone silent") << true;
+}
+
+// The quit in those states: the engine's shutdown ends, un-REGISTER
+// included, within seconds (the rule for a lost display is 3 s).
+void TestSoftphoneWindowLogOff::quitEndsInSeconds()
+{
+    QFETCH(bool, silentRegistrar);
+    SoftphoneWindow w;
+    std::unique_ptr<SipPeers::Sipp> registrar;
+    if (silentRegistrar)
+        QVERIFY2(loginAtASilentRegistrar(w, registrar), qPrintable(w.reason() + w.bed->reason()));
+    else
+        QVERIFY2(loginWhileTheRegistrarIsDown(w), qPrintable(w.reason() + w.bed->reason()));
+    ZPEngine *engine = w.access().engine();
+
+    QElapsedTimer quitting;
+    quitting.start();
+    w.access().quit();
+    const qint64 elapsed = quitting.elapsed();
+    qInfo("the quit took %lld ms", static_cast<long long>(elapsed));
+    QVERIFY(!engine->isStarted());
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QVERIFY(w.server->commands().contains(QStringLiteral("<Logoff/>")));
+}
+
+SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowLogOff)
+#include "tst_softphonewindow_logoff.moc"
