@@ -250,7 +250,19 @@ void wdgActiveLine::setTransferInProgress(bool inProgress, const QString &target
         updateAccessibilityDescription();
     } else {
         setCallStatus(1);
+        // A transfer that did not happen leaves the call going on, and its
+        // duration with it.
+        if (m_callEstablished && !m_callTimer->isActive())
+            m_callTimer->start(1000);
     }
+}
+
+void wdgActiveLine::setTransferSent(const QString &target)
+{
+    setTransferInProgress(true, target);
+    // Sent, the transfer can no longer be called off: the far end's answer
+    // decides.
+    btnCancelTransfer->hide();
 }
 
 void wdgActiveLine::showErrorMessage(const QString &text)

@@ -46,6 +46,9 @@ public:
     // A transfer called off from outside the line (Delete, a busy target
     // declined): the line is the call in conversation again.
     void transferCancelled();
+    // A blind transfer to the target has been sent: the line waits for the
+    // far end's answer, without a cancel.
+    void setTransferSent(const QString &target);
     // Shows the text in red; five seconds later the owner is asked to close
     // the line.
     void showErrorMessage(const QString &text);

@@ -265,9 +265,13 @@ int ZPEngine::transferEstablishedCall(int line, const QString &number)
         return -1;
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Transfering to " + number + " the line " + QString::number(line)
                                           << RVNL::EndLine;
-    m_engine->redirectEstablishedCallToSipAddress(line, buildSipTarget(number));
-    emit sigCallTerminated(line);
-    return 0;
+    // The call goes on until the far end has answered the transfer: an
+    // accepted one ends it (reported as the call's end), a refused one
+    // leaves it on hold (reported as the call's SIP error).
+    const int result = m_engine->redirectEstablishedCallToSipAddress(line, buildSipTarget(number));
+    if (result < 0)
+        log(RVNL::ErrorPriority, Q_FUNC_INFO) << engineText(result) << RVNL::EndLine;
+    return result;
 }
 
 int ZPEngine::transferIncomingCall(int line, const QString &number)

@@ -147,10 +147,22 @@ void ZPGui::startAudioCall(QString callee)
         }
         ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
         const qulonglong referred = m_blindTransferLine;
-        m_engine->transferEstablishedCall(int(referred), callee);
-        // The wrapper has reported the call over and its line is closed; the
-        // far end's answer to the transfer is still to come.
+        if (m_engine->transferEstablishedCall(int(referred), callee) < 0) {
+            // Nothing was sent (the call is no longer one that can be
+            // handed over): the call is taken back.
+            cancelCallTranfer(referred);
+            return;
+        }
+        // The call waits on hold for the far end's answer to the transfer:
+        // an accepted transfer ends it, a refused one leaves it on hold.
         m_referredLines.insert(referred, callee);
+        m_blindTransferLine = NoLineId;
+        m_transferPending = false;
+        if (wdgActiveLine *line = m_activeLinesMap.value(referred)) {
+            line->setTransferSent(QString(callee).remove(QLatin1String("0*")));
+            line->stopCallTimer();
+        }
+        restoreSearchPlaceholders();
         return;
     }
 
@@ -236,16 +248,20 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
     const QString message =
         tr(status.text).trimmed() + QStringLiteral(" (") + QString::number(sipCode) + QLatin1Char(')');
     if (m_referredLines.contains(lineId)) {
-        // The far end refused the blind transfer and the engine is ending
-        // the call itself: the caller was dropped, and the line is long
-        // closed here.
+        // The far end refused the blind transfer, or never answered it: the
+        // call goes on where it was, on hold, for the user to take back
+        // (or end) from its held line.
         const QString target = m_referredLines.take(lineId);
         ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
             << "Transfer of line " + QString::number(line) + " to " + loggedNumber(target) + " refused: "
-                + QString::number(sipCode)
+                + QString::number(sipCode) + ", the call stays on hold"
             << RVNL::EndLine;
+        if (wdgActiveLine *widget = m_activeLinesMap.value(lineId)) {
+            widget->setTransferInProgress(false, QString());
+            setLineOnHold(lineId, false);
+        }
         ZMessageBoxes::warning(this, m_title + tr(" - Errore"),
-                               tr("Il trasferimento a %1 non è riuscito: %2.\nLa chiamata è stata chiusa.")
+                               tr("Il trasferimento a %1 non è riuscito: %2.\nIl chiamante è rimasto in attesa.")
                                    .arg(QString(target).remove(QLatin1String("0*")), message));
         return;
     }

@@ -294,7 +294,9 @@ void ZPGui::holdActiveCall()
 void ZPGui::setLineOnHold(qulonglong lineId, bool active)
 {
     wdgActiveLine *line = m_activeLinesMap.value(lineId);
-    if (!line || lineId == m_blindTransferLine || lineId == m_attendedHeldLine)
+    // A line held for a transfer keeps its widget, which tells the
+    // transfer (a blind transfer sent waits for the far end's answer).
+    if (!line || lineId == m_blindTransferLine || lineId == m_attendedHeldLine || m_referredLines.contains(lineId))
         return;
 
     if (!active) {

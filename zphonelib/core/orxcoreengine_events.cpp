@@ -186,9 +186,15 @@ void ORXCoreEngine::sipReceivedBye(int line)
 
 void ORXCoreEngine::sipReceivedTransferAnswer(int line, int status)
 {
-    // The application let the call go when it asked for the transfer; the
-    // engine has now left it too, and says so as for a call the far end
-    // ends.
+    // A refused transfer leaves the call up (its refusal came as the call's
+    // SIP error).
+    if (status >= 300) {
+        m_coreLogger->log(InternalLogger::Warning, "Audio call on line %d not handed over (transfer refused %d)",
+                          line, status);
+        return;
+    }
+    // The engine has left the accepted transfer's call, and says so as for
+    // a call the far end ends.
     m_coreLogger->log(InternalLogger::Info, "Audio call on line %d handed over (transfer answered %d)", line,
                       status);
     emit sigCallFinished(line);

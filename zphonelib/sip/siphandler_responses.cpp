@@ -314,22 +314,20 @@ void SipHandler::handleReferResponse(int line, int status, char const* phrase, n
         return;
     }
     // A blind transfer hands the call over: once the other side has taken
-    // the REFER on, the call is its business and this side leaves it, as
-    // the application already has. A refused REFER ends the call as well:
-    // it was let go, and a call left on hold here would be one nobody sees
-    // or can end.
+    // the REFER on, the call is its business and this side leaves it. A
+    // REFER refused, or left without an answer (the stack's own 408), hands
+    // nothing over: the call stays as it is, on hold, for the application
+    // to take back or end; the refusal is told as the call's SIP error.
     if (m_lines->lineStatus(line) != SipLinePool::AudioCallInProgress)
         return;
-    if (status >= 300)
-        log(100, "The transfer was refused (%d), ending the call", status);
-    else
-        log(1000, "The transfer was accepted, ending the call");
-    m_lines->setLineStatus(line, SipLinePool::LineClosing);
-    nua_bye(nh, TAG_END());
-    // The caller is dropped, not transferred: that is told as the SIP error
-    // of the call, before its end, while the line still names it.
-    if (status >= 300)
+    if (status >= 300) {
+        log(100, "The transfer was refused (%d), the call stays", status);
         emit m_notifier->receivedError(line, status, phrase ? phrase : "");
+    } else {
+        log(1000, "The transfer was accepted, ending the call");
+        m_lines->setLineStatus(line, SipLinePool::LineClosing);
+        nua_bye(nh, TAG_END());
+    }
     emit m_notifier->transferAnswered(line, status);
 }
 

@@ -2,7 +2,7 @@
 // real engine: baresip answers one through kamailio and the CTI server's
 // notices name it; SIPp (user 300 behind kamailio) refuses others with SIP
 // errors, which the line shows with their tones, or answers a call and then
-// a blind transfer of it.
+// accepts or refuses a blind transfer of it.
 #include "softphonewindow.h"
 
 #include <QSignalSpy>
@@ -147,22 +147,25 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold_data()
     QTest::newRow("accepted") << "202 Accepted" << "";
     QTest::newRow("declined") << "603 Declined"
                               << "Il trasferimento a 202 non è riuscito: Codice errore (603).\n"
-                                 "La chiamata è stata chiusa.";
+                                 "Il chiamante è rimasto in attesa.";
     QTest::newRow("target busy") << "486 Busy Here"
                                  << "Il trasferimento a 202 non è riuscito: Occupato (486).\n"
-                                    "La chiamata è stata chiusa.";
+                                    "Il chiamante è rimasto in attesa.";
 }
 
 // A call to 300 (SIPp) is handed over by the line's blind-transfer button and
-// the number 202: the line closes at once, and the far end's answer to the
-// transfer comes later. A refusal drops the caller (the engine ends the
-// call), and the user is told so; an accepted transfer says nothing.
+// the number 202: the line waits, held, for the far end's answer to the
+// transfer. An accepted transfer ends the call and says nothing. A refused
+// one leaves the caller on hold, with the held line to take the call back,
+// and the user is told so; taken back, the call goes on.
 void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
 {
     QFETCH(QString, answer);
     QFETCH(QString, told);
 
-    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_hold_refer.xml"), QLatin1String(kSippIp), 5090);
+    SipPeers::Sipp callee(m_window.bed->dir(),
+                          told.isEmpty() ? QStringLiteral("uas_hold_refer.xml") : QStringLiteral("uas_hold_refer_resume.xml"),
+                          QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("answer"), answer);
     QVERIFY(callee.start());
     QVERIFY(callee.waitListening(5000));
@@ -178,22 +181,42 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
     QVERIFY2(held.wait(10000), qPrintable(callee.output()));
     m_window.env->boxes.clear();
     dial(QStringLiteral("202"));
-    QVERIFY(m_window.access().activeLines().isEmpty());
-    QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
-    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 10000);
-    // The engine's reports of the transfer's answer, sent before the line
-    // was free, reach the window.
-    QCoreApplication::sendPostedEvents();
+    // The transfer is on its way: the line says so and waits for the answer.
+    QCOMPARE(m_window.access().activeLines().value(line), active);
+    QCOMPARE(active->getCallStatus(), 2);
+    QCOMPARE(active->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(),
+             QStringLiteral("Trasferimento a 202 in corso"));
 
     const QList<ZMessageBoxes::Request> &asked = m_window.env->boxes.asked();
     if (told.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+        QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 10000);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(asked.isEmpty());
-    } else {
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.at(0).icon, QMessageBox::Warning);
-        QCOMPARE(asked.at(0).text, told);
+        return;
     }
-    QVERIFY(m_window.access().activeLines().isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+    QCOMPARE(asked.at(0).icon, QMessageBox::Warning);
+    QCOMPARE(asked.at(0).text, told);
+    // The caller waits on hold, on a held line with its resume control.
+    QCOMPARE(engine->getNumberOfFreeLines(), 9);
+    QVERIFY(!engine->isLineActive(int(line)));
+    QCOMPARE(m_window.access().activeLines().value(line), active);
+    QVERIFY(m_window.access().held().contains(line));
+    QVERIFY(!active->isVisible());
+
+    held.clear();
+    m_window.access().held().value(line)->holdCall();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().held().contains(line), 10000);
+    QCOMPARE(active->getCallStatus(), 1);
+    QCOMPARE(m_window.access().activeLineId(), line);
+    QVERIFY(engine->isLineActive(int(line)));
+    QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnHangup")), Qt::LeftButton);
+    QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QCOMPARE(asked.size(), 1);
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowOutgoing)

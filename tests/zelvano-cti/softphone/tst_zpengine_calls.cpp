@@ -360,7 +360,8 @@ void TestZPEngineCalls::transferOfAnEstablishedCallByRefer()
 
     QCOMPARE(m_engine->transferEstablishedCall(line, QString()), -1);
     QCOMPARE(m_engine->transferEstablishedCall(line, QStringLiteral("300")), 0);
-    QCOMPARE(m_terminated->count(), 1);
+    // The call ends once baresip has accepted the transfer.
+    QTRY_COMPARE_WITH_TIMEOUT(m_terminated->count(), 1, 10000);
     QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
     QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, 2).isEmpty(), qPrintable(reason()));
     // The call is handed over: nothing more is asked of the wrapper, and

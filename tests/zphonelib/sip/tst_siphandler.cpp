@@ -881,10 +881,11 @@ void TestSipHandler::referFromPeer()
     QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
 }
 
-// A blind transfer: once the other side has answered the REFER, accepted or
-// refused, the handler ends the call with a BYE of its own; the call was
-// let go and must not stay on hold unseen. A refusal is reported as the
-// call's SIP error first: the caller was dropped, not transferred.
+// A blind transfer: once the other side has accepted the REFER, the handler
+// ends the call with a BYE of its own. A REFER refused, or left without an
+// answer (the stack's timeout after 32 s), hands nothing over: the call
+// stays up for the application to take back or end, and the refusal is
+// reported as the call's SIP error.
 void TestSipHandler::referFromEngine_data()
 {
     QTest::addColumn<QString>("answer");
@@ -892,6 +893,8 @@ void TestSipHandler::referFromEngine_data()
     QTest::newRow("accepted") << QStringLiteral("202 Accepted") << QString();
     QTest::newRow("refused") << QStringLiteral("603 Declined") << QStringLiteral("error 0 603 Declined");
     QTest::newRow("target busy") << QStringLiteral("486 Busy Here") << QStringLiteral("error 0 486 Busy Here");
+    // The stack gives the request up after 32 s (and answers it itself).
+    QTest::newRow("no answer") << QString() << QStringLiteral("error 0 ");
 }
 
 void TestSipHandler::referFromEngine()
@@ -899,20 +902,37 @@ void TestSipHandler::referFromEngine()
     QFETCH(QString, answer);
     QFETCH(QString, error);
     startHandler();
-    auto callee = sipp(QStringLiteral("uas_refer.xml"), false, {{QStringLiteral("answer"), answer}});
+    auto callee = answer.isEmpty() ? sipp(QStringLiteral("uas_refer_silent.xml"), false)
+                                   : sipp(QStringLiteral("uas_refer.xml"), false, {{QStringLiteral("answer"), answer}});
+    // The silent far end outlives the stack's 32 s.
+    if (answer.isEmpty())
+        callee->setArguments({ QStringLiteral("-timeout"), QStringLiteral("60") });
     QVERIFY(callee->start());
     QVERIFY(callee->waitListening(5000));
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
     m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
-    const QString answered = QStringLiteral("transferAnswered 0 ") + answer.left(3);
-    QVERIFY2(m_events->waitFor(answered), qPrintable(diagnostics()));
-    WAIT_EVENT("terminated 0");
+    QVERIFY2(m_events->waitFor(QStringLiteral("transferAnswered 0 ") + answer.left(3), 40000), qPrintable(diagnostics()));
+    const QString answered = m_events->first(QStringLiteral("transferAnswered 0 "));
+    if (error.isEmpty()) {
+        WAIT_EVENT("terminated 0");
+        QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    } else {
+        // The call is still up: no BYE, no end, until the application ends it.
+        QTest::qWait(500);
+        QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
+        QCOMPARE(m_events->count(QStringLiteral("terminated 0")), 0);
+        m_sip->sendBye(handle);
+        WAIT_EVENT("terminated 0");
+        QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    }
     // Errors before the transfer's answer belong to it; the call's own end
     // reports none (its BYE was answered 200).
     const QStringList before = m_events->events.mid(0, m_events->events.indexOf(answered));
-    QCOMPARE(before.filter(QRegularExpression(QStringLiteral("^error "))), error.isEmpty() ? QStringList() : QStringList{error});
+    const QStringList errors = before.filter(QRegularExpression(QStringLiteral("^error ")));
+    QCOMPARE(errors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(errors.first().startsWith(error), qPrintable(errors.first()));
     QCOMPARE(m_events->count(QStringLiteral("error ")), error.isEmpty() ? 0 : 1);
 }
 

@@ -612,9 +612,9 @@ Check that it is switched on and connected to the network.</translation>
     </message>
     <message>
         <source>Il trasferimento a %1 non è riuscito: %2.
-La chiamata è stata chiusa.</source>
+Il chiamante è rimasto in attesa.</source>
         <translation>The transfer to %1 failed: %2.
-The call has been closed.</translation>
+The caller is still on hold.</translation>
     </message>
     <message>
         <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>

@@ -612,9 +612,9 @@ Compruebe que esté encendido y conectado a la red.</translation>
     </message>
     <message>
         <source>Il trasferimento a %1 non è riuscito: %2.
-La chiamata è stata chiusa.</source>
+Il chiamante è rimasto in attesa.</source>
         <translation>La transferencia a %1 no se ha realizado: %2.
-La llamada se ha cerrado.</translation>
+El llamante sigue en espera.</translation>
     </message>
     <message>
         <source>Il campo contenente il numero verso cui redirigere la chiamata non può essere vuoto.</source>
