@@ -19,6 +19,7 @@
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -234,7 +235,12 @@ bool ZPEngine::connectHeadsetSink()
     connect(m_headsetSink, &MySpokesIntegration::sigHangup, this, &ZPEngine::sigPlantronicsHangupRequest);
     connect(m_headsetSink, &MySpokesIntegration::sigCallAnswered, this, &ZPEngine::sigPlantronicsAnswerRequest);
     if (!m_headsetSink->kit()->Connect(kHeadsetAppName)) {
-        qWarning() << "The headset runtime refused the connection: no headset features";
+        // No headset runtime is the common case, and it stays so for the
+        // process: told once in the log, not at every set-up of the devices.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            log(RVNL::TracePriority, Q_FUNC_INFO) << "The headset runtime refused the connection: no headset features"
+                                                  << RVNL::EndLine;
         // The sink takes its kit instance with it, so the kit holds no sink
         // that no longer exists.
         dropHeadsetSink();

@@ -99,6 +99,7 @@ int EngineSettings::load(const QString &configDir)
 {
     listLocalAddresses();
     const QString folder = configFolder(configDir);
+    m_configFolder = folder;
     const QString path = folder + IniFileName;
     if (!QFileInfo(path).isFile()) {
         m_logger->log(10, "Config file orx.ini in path \"%s\" not found aborting...",
@@ -546,6 +547,11 @@ void EngineSettings::readRemoteSignalKey(const CaseInsensitiveIni &ini)
         m_remoteSignalKey = key;
     else
         m_logger->log(100, "Cannot understand parsed remote signal key: it must be 10 capital letters, keeping the previous one");
+}
+
+QString EngineSettings::getConfigFolder() const
+{
+    return m_configFolder;
 }
 
 QString EngineSettings::getLocalIpAddress() const { return m_localIpAddress; }

@@ -42,6 +42,9 @@ public:
     // level are kept.
     void reset();
 
+    // The folder of the last load's "orx.ini", with a trailing separator:
+    // the engine's own folder, where its other files are too.
+    QString getConfigFolder() const;
     QString getLocalIpAddress() const;
     int getLocalUdpPort() const;
     int getLocalTcpPort() const;
@@ -83,6 +86,7 @@ private:
     void readRemoteSignalKey(const CaseInsensitiveIni &ini);
     static QString configFolder(const QString &configDir);
 
+    QString m_configFolder;
     QString m_localIpAddress;
     int m_localUdpPort = 5080;
     int m_localTcpPort = 5070;

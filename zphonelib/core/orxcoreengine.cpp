@@ -12,6 +12,7 @@
 #include "siphandler.h"
 #include "sipqtnotifier.h"
 #include "slotlistener.h"
+#include "soundlibrarymessages.h"
 #include "timeticker.h"
 #include "logging/enginetraces.h"
 #include "portablepath.h"
@@ -160,6 +161,7 @@ ORXCoreEngine::~ORXCoreEngine()
     if (m_settings)
         m_settings->logger()->clearExternalLoggers();
 
+    SoundLibraryMessages::stopRoutingTo(m_coreLogger);
     delete m_coreLogger;
     m_coreLogger = nullptr;
     for (ExternalLogger *writer : {m_devicesWriter, m_codecsWriter, m_generalWriter}) {
@@ -301,6 +303,9 @@ void ORXCoreEngine::applyLogSettings()
 
 void ORXCoreEngine::startAudioLibrary()
 {
+    // What the sound libraries under it tell while they probe the devices
+    // goes to this log, not to the terminal.
+    SoundLibraryMessages::routeTo(m_coreLogger);
     // The audio library counts its initialisations; the engine holds one
     // for its whole life and gives it back in the destructor.
     if (!m_audioLibraryStarted) {

@@ -8,10 +8,13 @@
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
+#include "sipstacklog.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
@@ -68,6 +71,7 @@ SipHandler::SipHandler(SipLinePool* lines)
     m_logger->setDebugLevel(10000);
     if (ExternalLogger* writer = ExternalLogger::processWriter(ExternalLogger::General))
         m_logger->addExternalLogger(writer);
+    m_stackLog = new SipStackLog(m_logger);
 
     // The stack reads its debug levels from the environment when it starts.
     const QByteArray level = QByteArray::number(stackDebug);
@@ -102,8 +106,16 @@ SipHandler::SipHandler(SipLinePool* lines)
     // A stack driven by this thread's event loop needs no stepping; the slow
     // timer then only notices the end of a shutdown that nothing else reports.
     m_pumpTimer->start(m_rootInEventLoop ? 1000 : 100);
+    // The built-in registrar's password file lives beside the engine's
+    // settings, never in whatever folder the process was started from.
+    // Without it the registrar still challenges, and accepts no one.
+    const QString passwordFile = m_settings->getConfigFolder() + QStringLiteral("db.txt");
+    const QByteArray passwordPath = QFile::encodeName(passwordFile);
+    const bool havePasswords = QFileInfo(passwordFile).isFile();
+    if (!havePasswords)
+        log(1000, "No password file %s: the built-in registrar accepts no REGISTER", passwordPath.constData());
     m_authModule = auth_mod_create(m_root, AUTHTAG_METHOD("Digest"), AUTHTAG_ALGORITHM("MD5"),
-                                   AUTHTAG_DB("db.txt"), TAG_END());
+                                   TAG_IF(havePasswords, AUTHTAG_DB(passwordPath.constData())), TAG_END());
     connect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
     connect(m_lines, &SipLinePool::sigLineReportsLateCancelAck, this, &SipHandler::sipRaceCancelAckTimeout);
 }
@@ -131,6 +143,7 @@ SipHandler::~SipHandler()
         destroyStack();
     delete m_pumpTimer;
     m_pumpTimer = nullptr;
+    delete m_stackLog;
     delete m_logger;
     delete m_notifier;
 }

@@ -19,6 +19,7 @@ class RegisterRetry;
 class SipAccount;
 class SipLinePool;
 class SipQtNotifier;
+class SipStackLog;
 
 struct auth_mod_t;
 struct auth_status_t;
@@ -198,6 +199,7 @@ private:
     QByteArray m_registeredContact;
     EngineSettings* m_settings = nullptr;
     InternalLogger* m_logger = nullptr;
+    SipStackLog* m_stackLog = nullptr;
     SipLinePool* m_lines = nullptr;
     SipQtNotifier* m_notifier = nullptr;
     // Lines whose re-INVITE without SDP was answered with our offer: the

@@ -12,6 +12,8 @@
 #include "softphonecase.h"
 #include "spokes.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -19,6 +21,26 @@
 using namespace SoftphoneTestBed;
 
 namespace {
+
+// The program's messages to the terminal (Qt's warnings and worse) while
+// an object of this class lives.
+class TerminalMessages
+{
+public:
+    TerminalMessages() { s_previous = qInstallMessageHandler(&TerminalMessages::collect); }
+    ~TerminalMessages() { qInstallMessageHandler(s_previous); }
+    static QStringList lines() { return s_lines; }
+
+private:
+    static void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_lines << text;
+        s_previous(type, context, text);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 bool kitWasTold(const std::string &call)
 {
@@ -36,6 +58,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void headsetAbsenceIsToldOnceInTheLog();
     void headsetGetsCallNoticesAndReportsItsButtons();
 };
 
@@ -49,6 +72,30 @@ void TestZPEngineHeadset::cleanupTestCase()
     stopAll();
     Spokes::setFactory({});
     AudioEndpointEnumerator::setFactory({});
+}
+
+// No headset runtime (as on most desks): the wrapper says so once in the
+// program's log, nothing on the terminal, however often the devices are set
+// up again (each Salva of the settings does).
+void TestZPEngineHeadset::headsetAbsenceIsToldOnceInTheLog()
+{
+    ScriptedSpokes::install(false, "");
+    QStringList terminal;
+    {
+        TerminalMessages messages;
+        QVERIFY2(startAll(), qPrintable(reason()));
+        // The refused kit went with its sink.
+        QVERIFY(!ScriptedSpokes::current());
+        QVERIFY(m_engine->setupDevices());
+        QVERIFY(m_engine->setupDevices());
+        terminal = messages.lines();
+    }
+    QVERIFY2(terminal.filter(QStringLiteral("headset")).isEmpty(), qPrintable(terminal.join(QLatin1Char('\n'))));
+    QFile log(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QCOMPARE(text.count(QStringLiteral("The headset runtime refused the connection: no headset features")), 1);
+    stopAll();
 }
 
 void TestZPEngineHeadset::headsetGetsCallNoticesAndReportsItsButtons()

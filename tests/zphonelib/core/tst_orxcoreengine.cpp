@@ -12,8 +12,20 @@
 #include <QLoggingCategory>
 #include <QMutex>
 
+#include <QTemporaryFile>
+
 #include <cmath>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
+
+#ifdef ZELVANO_TEST_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+#ifdef ZELVANO_TEST_HAVE_JACK
+#include <jack/jack.h>
+#endif
 
 namespace {
 
@@ -82,6 +94,40 @@ private:
 QMutex DebugMessages::s_mutex;
 QStringList DebugMessages::s_lines;
 QtMessageHandler DebugMessages::s_previous = nullptr;
+
+// What the process writes to its standard error (the terminal) while an
+// object of this class lives.
+class TerminalCapture
+{
+public:
+    TerminalCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~TerminalCapture() { restore(); }
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 // A second of a 440 Hz tone, 8 kHz 16-bit mono.
 QByteArray toneWav()
@@ -472,6 +518,45 @@ private slots:
         }
         const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
         QVERIFY2(log.contains(QStringLiteral("Connecting input device ")), qPrintable(log.left(2000)));
+    }
+
+    // The SIP stack, ALSA and JACK print their own messages to the terminal
+    // unless told otherwise (the stack at every start: its event loop's
+    // port, the registrar's password file); they go to the engine's log,
+    // the sound libraries' at debug level. A device that does not exist and
+    // a JACK server that does not run make ALSA and JACK speak.
+    void stackAndSoundLibrariesWriteToTheLog()
+    {
+        QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[network]\nlocaludpport=0\n[LOG]\nlogpath=" + folder().toUtf8() + "\nloglevel=DEBUG\n");
+        file.close();
+        QString terminal;
+        {
+            TerminalCapture capture;
+            ORXCoreEngine engine(folder());
+            QCOMPARE(engine.init(), 0);
+#ifdef ZELVANO_TEST_HAVE_ALSA
+            snd_pcm_t *pcm = nullptr;
+            QVERIFY(snd_pcm_open(&pcm, "zelvano_no_such_device", SND_PCM_STREAM_PLAYBACK, 0) < 0);
+#endif
+#ifdef ZELVANO_TEST_HAVE_JACK
+            jack_status_t status;
+            QVERIFY(!jack_client_open("zelvano-test", JackNoStartServer, &status));
+#endif
+            QCOMPARE(engine.shutdown(), 0);
+            terminal = capture.text();
+        }
+        QVERIFY2(terminal.isEmpty(), qPrintable(terminal.left(3000)));
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QVERIFY2(log.contains(QStringLiteral("[stack] ")), qPrintable(log.left(3000)));
+#ifdef ZELVANO_TEST_HAVE_ALSA
+        QVERIFY2(log.contains(QStringLiteral("[ALSA] ")) && log.contains(QStringLiteral("zelvano_no_such_device")),
+                 qPrintable(log.right(3000)));
+#endif
+#ifdef ZELVANO_TEST_HAVE_JACK
+        QVERIFY2(log.contains(QStringLiteral("[JACK] ")), qPrintable(log.right(3000)));
+#endif
     }
 
     void registeredCallbackIsLogged()

@@ -132,7 +132,10 @@ private:
 
     QString diagnostics() const;
 
+    // The engine's folder (its settings file, the registrar's passwords).
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The folder the process runs from.
+    std::unique_ptr<QTemporaryDir> m_workDir;
     SipPeers::Sipp* m_lastSipp = nullptr;
     QString m_previousDir;
     std::unique_ptr<FakeLinePool> m_pool;
@@ -144,9 +147,11 @@ void TestSipHandler::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // The process runs from a folder of its own, apart from the engine's.
+    m_workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_workDir->isValid());
     m_previousDir = QDir::currentPath();
-    // The registrar's password file is read from the current folder.
-    QDir::setCurrent(m_dir->path());
+    QDir::setCurrent(m_workDir->path());
 }
 
 void TestSipHandler::cleanup()
@@ -157,6 +162,7 @@ void TestSipHandler::cleanup()
     m_events.reset();
     m_pool.reset();
     QDir::setCurrent(m_previousDir);
+    m_workDir.reset();
     m_dir.reset();
 }
 
@@ -509,22 +515,29 @@ void TestSipHandler::unregisterUnansweredAtShutdown()
     shutdownHandler(4000);
 }
 
+// The built-in registrar takes its passwords from the file "db.txt" in the
+// engine's folder, beside its settings; a file in the folder the process
+// was started from is never read.
 void TestSipHandler::registrarWithBaresip_data()
 {
     QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("inWorkingFolder");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("right password") << QStringLiteral("alice-pw") << true;
-    QTest::newRow("wrong password") << QStringLiteral("not-it") << false;
+    QTest::newRow("right password") << QStringLiteral("alice-pw") << false << true;
+    QTest::newRow("wrong password") << QStringLiteral("not-it") << false << false;
+    QTest::newRow("password file in the working folder") << QStringLiteral("alice-pw") << true << false;
 }
 
 void TestSipHandler::registrarWithBaresip()
 {
     QFETCH(QString, password);
+    QFETCH(bool, inWorkingFolder);
     QFETCH(bool, accepted);
-    QFile db(m_dir->filePath(QStringLiteral("db.txt")));
+    QFile db((inWorkingFolder ? m_workDir.get() : m_dir.get())->filePath(QStringLiteral("db.txt")));
     QVERIFY(db.open(QIODevice::WriteOnly));
     db.write("alice:alice-pw:ORX\n");
     db.close();
+    configure({});
     startHandler();
 
     SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
