@@ -211,8 +211,13 @@ private slots:
             const QImage file(QString::fromLatin1(row.path));
             QVERIFY2(!file.isNull(), row.path);
             QVERIFY2(shown.availableSizes().contains(file.size()), row.name);
-            QCOMPARE(shown.pixmap(file.size()).toImage().convertToFormat(QImage::Format_ARGB32),
-                     file.convertToFormat(QImage::Format_ARGB32));
+            // A pixmap keeps its picture premultiplied, so the file's picture
+            // is compared in that form, pixel for pixel. Back in straight
+            // alpha the comparison would measure the conversion's rounding,
+            // not the picture: a semi-transparent pixel's colour comes back
+            // one off, in pixels that depend on the processor's vector unit.
+            QCOMPARE(shown.pixmap(file.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
             QCOMPARE(child<QPushButton>(second, row.name)->icon().cacheKey(), shown.cacheKey());
         }
     }
