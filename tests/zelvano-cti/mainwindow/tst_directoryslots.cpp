@@ -83,6 +83,7 @@ private slots:
 private:
     // A logged-in window with the recorded extension list installed.
     bool startWithExtensions(LoggedInWindow &w, int mode = 0);
+    bool showExtensions(LoggedInWindow &w);
     QStandardItem *lampOf(LoggedInWindow &w, const QString &exten);
     QStandardItem *kindOf(LoggedInWindow &w, const QString &exten);
     int rowOf(LoggedInWindow &w, const QString &exten);
@@ -101,6 +102,21 @@ bool TestDirectorySlots::startWithExtensions(LoggedInWindow &w, int mode)
     // The list is followed by a request for every extension's state.
     return w.server->waitForCommands(before + 1)
            && w.commandsSince(before).contains(QStringLiteral("<GetExtenStatus></GetExtenStatus>"));
+}
+
+// Brings the extensions' tab forward in the shown window, as a user looking
+// at the lamps has it.
+bool TestDirectorySlots::showExtensions(LoggedInWindow &w)
+{
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *view = a.widget<CustomTreeView>("tvExtensions");
+    w.gui->show();
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(view))
+            tabs->setCurrentIndex(i);
+    }
+    return QTest::qWaitForWindowExposed(w.gui.get()) && QTest::qWaitFor([view] { return view->isVisible(); });
 }
 
 int TestDirectorySlots::rowOf(LoggedInWindow &w, const QString &exten)
@@ -184,6 +200,9 @@ void TestDirectorySlots::presenceReportPaintsTheLamp()
 
     LoggedInWindow w;
     QVERIFY(startWithExtensions(w, 1));
+    // The lamp in sight: in a view never shown, a row is in sight or not by
+    // the chance of the view's first size and its header's font.
+    QVERIFY(showExtensions(w));
     ZPGuiDirectoryTestAccess a(w.gui.get());
     QStandardItem *item = lampOf(w, QStringLiteral("202"));
     QVERIFY(item);
@@ -237,14 +256,7 @@ void TestDirectorySlots::ringingLabelsOnlyInSight()
     const auto labelOf = [&](const char *exten) {
         return qobject_cast<QLabel *>(view->indexWidget(proxy->mapFromSource(lampOf(w, exten)->index())));
     };
-    w.gui->show();
-    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->widget(i)->isAncestorOf(view))
-            tabs->setCurrentIndex(i);
-    }
-    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
-    QTRY_VERIFY(view->isVisible());
+    QVERIFY(showExtensions(w));
     // Room for the first row (202) only; 203 and 9301 follow it.
     const int rowHeight = view->visualRect(proxy->index(0, 0)).height();
     QVERIFY(rowHeight > 0);
