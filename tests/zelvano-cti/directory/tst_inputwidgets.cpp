@@ -370,7 +370,7 @@ void TestInputWidgets::tableFitsCells_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("rowHeight");
 
-    QTest::newRow("short rows stay 26 pixels") << 4 << QSize(300, 120) << 26;
+    QTest::newRow("short rows stay 26 pixels or more") << 4 << QSize(300, 120) << 26;
     QTest::newRow("two rows share the height") << 2 << QSize(300, 200) << 90;
 }
 
@@ -378,6 +378,7 @@ void TestInputWidgets::tableFitsCells()
 {
     QFETCH(int, rows);
     QFETCH(QSize, size);
+    QFETCH(int, rowHeight);
     CustomTableWidget table;
     table.setColumnCount(3);
     table.setRowCount(rows);
@@ -388,8 +389,11 @@ void TestInputWidgets::tableFitsCells()
     table.show();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     QVERIFY(resized.size() >= 1);
+    // The row header never makes a row lower than its font needs: with a
+    // tall font (Noto Sans: 28 pixels) that is the short rows' height.
+    const int expected = qMax(rowHeight, table.verticalHeader()->minimumSectionSize());
     for (int r = 0; r < rows; ++r)
-        QTEST(table.rowHeight(r), "rowHeight");
+        QCOMPARE(table.rowHeight(r), expected);
     QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
     QVERIFY(table.acceptDrops());
     const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
