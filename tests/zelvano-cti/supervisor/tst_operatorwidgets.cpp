@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
 #include <QImage>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -231,8 +233,15 @@ void TestOperatorWidgets::cardLookInsideATable()
     for (const auto &point : border)
         QCOMPARE(image.pixelColor(point.first).name(), point.second.name());
 
+    // The widgets' room starts a pixel inside the border on every side;
+    // where the button sits in it follows the height of the fonts beside it.
+    auto *frame = card->findChild<QFrame *>(QStringLiteral("mainframe"));
+    frame->layout()->activate();
+    const QRect room(frame->mapTo(card, frame->layout()->contentsRect().topLeft()),
+                     frame->layout()->contentsRect().size());
+    QCOMPARE(room, QRect(QPoint(2, 2), QPoint(w - 2, h - 2)));
     auto *button = card->findChild<QPushButton *>(QStringLiteral("btPause"));
-    QCOMPARE(button->mapTo(card, QPoint(0, 0)).y(), 2);
+    QVERIFY(room.contains(QRect(button->mapTo(card, QPoint(0, 0)), button->size())));
     QCOMPARE(button->font().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(button->font().pointSize(), 9);
     QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblCalls"))->font().family(), QStringLiteral("Arial Black"));
