@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMovie>
@@ -1107,6 +1108,11 @@ void TestSupervisorPanel::textsFitTheirPlaces()
 
     // "Da:" and "A:" are whole, beside their dates, not under them, and
     // stand at least a blank's width from them ("Da:mer" read as one word).
+    // Where the desktop's font is a monospaced one (Liberation Mono, the
+    // choice of a machine with only the Liberation fonts), its blank is a
+    // whole letter's cell, far wider than a gap between words needs to be:
+    // there a third of an em, the printers' word space and no less than
+    // the blank of the proportional fonts, stands for it.
     const QList<QPair<QString, QString>> labels {{"label", "lblFromPeriod"}, {"label_3", "lblToPeriod"}};
     for (const auto &pair : labels) {
         auto *label = m_panel->findChild<QLabel *>(pair.first);
@@ -1114,7 +1120,9 @@ void TestSupervisorPanel::textsFitTheirPlaces()
         QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QVERIFY(label->geometry().right() < date->geometry().left());
         const int textEnd = label->x() + label->contentsRect().left() + label->fontMetrics().horizontalAdvance(label->text());
-        QVERIFY2(date->x() + date->contentsRect().left() - textEnd >= label->fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+        const int blank = qMin(label->fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+                               QFontInfo(label->font()).pixelSize() / 3);
+        QVERIFY2(date->x() + date->contentsRect().left() - textEnd >= blank,
                  qPrintable(QStringLiteral("%1 px between").arg(date->x() - textEnd)));
         QVERIFY(date->width() >= date->fontMetrics().horizontalAdvance(date->text()));
     }
