@@ -1,7 +1,8 @@
 #include "elidinglabel.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QResizeEvent>
+#include <QtMath>
 
 namespace {
 
@@ -40,11 +41,20 @@ QString ElidingLabel::keptEnd() const
     return blank > 0 ? m_wholeText.mid(blank) : QString();
 }
 
+// The text's width rounded up to the next pixel. Letters are fractions of a
+// pixel wide and the shortening with "…" goes by the exact width: asked for
+// to the nearest pixel (96 for 96.25), the room the layout gives is short of
+// the text and the text is shortened however wide the table.
+int ElidingLabel::textRoom(const QString &text) const
+{
+    return qCeil(QFontMetricsF(font(), this).horizontalAdvance(text));
+}
+
 QSize ElidingLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
     QSize hint = QLabel::sizeHint();
-    hint.setWidth(fontMetrics().horizontalAdvance(m_wholeText) + margins.left() + margins.right() + 2 * margin());
+    hint.setWidth(textRoom(m_wholeText) + margins.left() + margins.right() + 2 * margin());
     return hint;
 }
 
@@ -54,11 +64,8 @@ QSize ElidingLabel::minimumSizeHint() const
     QSize hint = QLabel::minimumSizeHint();
     // The shortest form: "…" and the kept end, or the whole text where that
     // is no longer.
-    const QFontMetrics metrics = fontMetrics();
-    const int shortest = qMin(metrics.horizontalAdvance(kEllipsis + keptEnd()),
-                              metrics.horizontalAdvance(m_wholeText));
-    hint.setWidth(qMax(shortest, metrics.horizontalAdvance(kEllipsis)) + margins.left() + margins.right()
-                  + 2 * margin());
+    const int shortest = qMin(textRoom(kEllipsis + keptEnd()), textRoom(m_wholeText));
+    hint.setWidth(qMax(shortest, textRoom(kEllipsis)) + margins.left() + margins.right() + 2 * margin());
     return hint;
 }
 
@@ -73,8 +80,8 @@ void ElidingLabel::showFitting()
 {
     QString shown = m_wholeText;
     if (m_placed) {
-        const QFontMetrics metrics = fontMetrics();
-        const int room = contentsRect().width() - 2 * margin();
+        const QFontMetricsF metrics(font(), this);
+        const qreal room = contentsRect().width() - 2 * margin();
         const QString end = keptEnd();
         if (metrics.horizontalAdvance(m_wholeText) > room && !end.isEmpty()) {
             // The start shortened, the end whole: "16.12.2… 09:41".

@@ -29,6 +29,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int textRoom(const QString &text) const;
     void showFitting();
     // The part that is never shortened: the last word with the blank before
     // it, or nothing.

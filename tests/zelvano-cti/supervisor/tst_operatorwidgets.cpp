@@ -1,5 +1,6 @@
 // The operator card and the add-operator widget of the supervisor panel's
 // operator table, on real widgets.
+#include "supervisor/elidinglabel.h"
 #include "supervisor/pauseagetext.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
@@ -38,6 +39,8 @@ private slots:
     void cardLastCallFitsItsCell();
     void servedCallsStandApartFromTheMark_data();
     void servedCallsStandApartFromTheMark();
+    void shortenedOnlyWithoutTheRoomItAsks_data();
+    void shortenedOnlyWithoutTheRoomItAsks();
     void addOperatorAsksForTheChosenExtension();
     void addOperatorWithEmptyListAsksForNothing();
 };
@@ -351,6 +354,37 @@ void TestOperatorWidgets::servedCallsStandApartFromTheMark()
     // The mark is whole inside the card.
     QVERIFY(mark->fontMetrics().horizontalAdvance(mark->text()) <= mark->contentsRect().width());
     QVERIFY(mark->mapTo(card, QPoint(mark->width(), 0)).x() <= card->width());
+}
+
+void TestOperatorWidgets::shortenedOnlyWithoutTheRoomItAsks_data()
+{
+    QTest::addColumn<QString>("text");
+    // Every length of a card's text: their widths end in every fraction of
+    // a pixel, whatever the font. (A single letter is never shortened.)
+    const QString text = QStringLiteral("Ultima 16.12.2026 09:41");
+    for (int n = 2; n <= text.size(); ++n)
+        QTest::newRow(qPrintable(text.left(n))) << text.left(n);
+}
+
+// A label given the room it asks for shows its text whole, however the
+// widths of its letters add up; a pixel less and it shortens it.
+void TestOperatorWidgets::shortenedOnlyWithoutTheRoomItAsks()
+{
+    QFETCH(QString, text);
+    ElidingLabel label;
+    // A font whose letters are fractions of a pixel wide at this size (on
+    // most machines the desktop's own).
+    label.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    label.setWholeText(text);
+    label.resize(label.sizeHint());
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    QCOMPARE(label.text(), text);
+    QCOMPARE(label.toolTip(), QString());
+
+    label.resize(label.sizeHint().width() - 1, label.height());
+    QVERIFY(label.text() != text);
+    QCOMPARE(label.toolTip(), text);
 }
 
 void TestOperatorWidgets::addOperatorAsksForTheChosenExtension()
