@@ -4,7 +4,9 @@
 // requests; and the cutting of a callback into its event and fields.
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 
 #include "deskphonenetwork.h"
@@ -85,13 +87,21 @@ void TestActionUrlServer::callbackFromPhone()
     QVERIFY(server.isListening());
     QSignalSpy arrived(&server, &ActionUrlServer::sigActionUrlArrived);
 
+    const QDateTime sent = QDateTime::currentDateTime();
     const auto exchange = ScriptedDeskPhone::sendRaw(kPhoneIp, kClientIp, 5038, {kCallback});
+    const QDateTime answered = QDateTime::currentDateTime();
     QVERIFY(exchange.closedByPeer);
     QVERIFY2(exchange.reply.startsWith(kAccepted), exchange.reply.constData());
-    // Then the local date and time and a line feed.
+    // Then the local date and time, in the text form of the machine's
+    // language, and a line feed. Compared as written, not read back: Qt
+    // cannot read back some languages' forms ("Mi. Dez. 16 15:55:41 2026").
     const QByteArray date = exchange.reply.mid(kAccepted.size());
     QVERIFY(date.endsWith('\n'));
-    QVERIFY(QDateTime::fromString(QString::fromUtf8(date.trimmed()), Qt::TextDate).isValid());
+    QStringList during;
+    for (QDateTime second = sent.addMSecs(-sent.time().msec()); second <= answered; second = second.addSecs(1))
+        during << second.toString(Qt::TextDate);
+    QVERIFY2(during.contains(QString::fromUtf8(date.chopped(1))),
+             qPrintable(QString::fromUtf8(date) + QStringLiteral(" is none of ") + during.join(QStringLiteral(", "))));
     QCOMPARE(arrived.size(), 1);
     QCOMPARE(arrived.at(0).at(0).toString(), QString::fromUtf8(kCallback));
     // Every connection's socket is gone once it is answered.
