@@ -2,6 +2,7 @@
 // the dispatcher runs, which signal it emits and with what.
 #include "ctitestsession.h"
 
+#include <QLocale>
 #include <QStandardItemModel>
 #include <QThreadPool>
 #include <QTest>
@@ -493,8 +494,8 @@ void TestDispatcher::queueListAndQueuedCalls()
     const QTime now = QTime::currentTime();
     const QString calls = QStringLiteral("<QueuedCalls><QName>queue_3</QName><Call><Time>%1</Time></Call>"
                                          "<Call><Time>%2</Time></Call></QueuedCalls>")
-                              .arg(now.addSecs(-60).toString(QStringLiteral("hh:mm:ss")),
-                                   now.addSecs(-90).toString(QStringLiteral("hh:mm:ss")));
+                              .arg(QLocale::c().toString(now.addSecs(-60), QStringLiteral("hh:mm:ss")),
+                                   QLocale::c().toString(now.addSecs(-90), QStringLiteral("hh:mm:ss")));
     QVERIFY(m_session->deliver(calls));
     const QVariantList args = m_session->spy("queuedCallsBriefStatsUpdated(QString,int,int,int)").first();
     QCOMPARE(args.at(0).toString(), QStringLiteral("B"));

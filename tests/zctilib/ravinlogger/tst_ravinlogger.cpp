@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -88,8 +89,11 @@ void TestRavinLogger::lineLayout()
     const QStringList lines = readLines(path);
     QCOMPARE(lines.size(), 1);
     const QString line = lines.first();
-    // [yyyy-MM-dd hh:mm:ss.zzz] then the rest.
-    QVERIFY2(line.startsWith(QLatin1Char('[')) && line.indexOf(QLatin1Char(']')) == 24, qPrintable(line));
+    // [yyyy-MM-dd hh:mm:ss.zzz] in Latin digits, then the rest.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] "))
+                 .match(line)
+                 .hasMatch(),
+             qPrintable(line));
     QCOMPARE(line.mid(26), expectedTail);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -26,7 +27,8 @@ private:
 
     static QString expectedName(const QDateTime &time)
     {
-        return time.toString(QStringLiteral("'zelvano-cti-'yyyy_MM_dd_hh_mm'.dmp'"));
+        // A file name, in Latin digits whatever the machine's language.
+        return QLocale::c().toString(time, QStringLiteral("'zelvano-cti-'yyyy_MM_dd_hh_mm'.dmp'"));
     }
 
     // Runs the helper; returns the signal that ended it, or -1.

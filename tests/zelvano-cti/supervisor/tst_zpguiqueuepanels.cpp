@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QTableWidget>
 
@@ -326,7 +327,7 @@ void TestZPGuiQueuePanels::ownExtensionJoinsAQueue()
     QFETCH(QString, role);
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     const QDateTime early = today.addSecs(qMin<qint64>(60, today.secsTo(QDateTime::currentDateTime()) / 2));
-    QVERIFY(CdrFixture::write(CdrFixture::monthPath(today.toString(QStringLiteral("yyyy-MM"))),
+    QVERIFY(CdrFixture::write(CdrFixture::monthPath(QLocale::c().toString(today, QStringLiteral("yyyy-MM"))),
                               {CdrRow::served(9, 201, early, 15, 45), CdrRow::served(3, 202, early, 10, 10)}));
     QVERIFY(startLoggedIn(role));
     auto *gui = m_gui->findChild<wdgQueues *>(QStringLiteral("queuesGui"));
