@@ -264,6 +264,10 @@ private:
     // call) was started and that still ring: one of them ending leaves the
     // tones to the others.
     QSet<int> m_alertingLines;
+    // Lines the microphone or the speaker were connected to. A call that
+    // ends before it is established (its caller hangs up before the ACK)
+    // has nothing to take off the devices.
+    QSet<int> m_routedLines;
     // Percent levels last set on the engine's microphone and speaker
     // devices, -1 before the first.
     int m_inputLevel = -1;

@@ -111,6 +111,8 @@ int ZPEngine::refuseAudioCall(int line)
 
 void ZPEngine::unrouteLine(int line)
 {
+    if (!m_routedLines.remove(line))
+        return;
     int result = m_engine->disconnectDeviceFromLine(m_micDeviceId, line);
     if (result < 0) {
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to disconnect line " + QString::number(line)

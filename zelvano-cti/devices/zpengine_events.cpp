@@ -20,6 +20,7 @@ void ZPEngine::callEstablished(int line)
     }
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call established : line " << line << RVNL::EndLine;
 
+    m_routedLines.insert(line);
     if (m_micDeviceId >= 0 && m_speakerDeviceId >= 0) {
         emit sigCallAnswered(line);
         // The speaker is open for the ring-back: the line joins it and the
@@ -91,6 +92,7 @@ void ZPEngine::onSessionProgress(int line)
     log(RVNL::WarningPriority, Q_FUNC_INFO) << "Received signal sigOnSessionProgress on line " << line
                                             << RVNL::EndLine;
     if (m_speakerDeviceId >= 0 && m_micDeviceId >= 0) {
+        m_routedLines.insert(line);
         m_engine->connectLineToDevice(line, m_speakerDeviceId);
         m_currentLine = line;
         m_speakerLine = line;

@@ -276,11 +276,12 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
     ZPhoneLogger::line(ordinaryEnd ? RVNL::TracePriority : RVNL::WarningPriority, Q_FUNC_INFO)
         << "SIP error received on " + QString::number(line) + " - error code = " + QString::number(sipCode)
         << RVNL::EndLine;
-    if (m_engine) {
-        m_engine->hangupAudioCall(line);
-        if (m_engine->isRemoteRingingPlaying())
-            m_engine->stopRemoteRinging();
-    }
+    // The engine reports a call's final error once the call is over and its
+    // line free again: nothing is left to hang up. The line may carry the
+    // next call by now, which a hang-up here would end (a ringing one was
+    // cancelled with 480).
+    if (m_engine && m_engine->isRemoteRingingPlaying())
+        m_engine->stopRemoteRinging();
     if (ordinaryEnd)
         return;
     if (!widget) {

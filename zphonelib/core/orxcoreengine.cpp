@@ -400,6 +400,9 @@ void ORXCoreEngine::internal_shutdown()
 
 bool ORXCoreEngine::startSipHandler()
 {
+    // Calls of an earlier run ended with its stack, unreported.
+    for (std::atomic<int> &phase : m_callPhase)
+        phase.store(NoCall);
     m_sipLinePool = new EngineLinePool(m_lineManager);
     m_sipHandler = new SipHandler(m_sipLinePool);
     if (m_sipHandler->getStatus() != SipHandler::StackNotCreated)

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 
 class CodecFactory;
@@ -284,6 +285,9 @@ private:
     void connectEventSlots();
     bool isUsableLine(int line) const;
     void reportDigit(int line, char digit, const char *eventText);
+    // sigCallFinished and event 3 for the line; its call is over for the
+    // application.
+    void reportCallFinished(int line);
 
     void fillResultTexts();
     void createLogWriters();
@@ -386,6 +390,20 @@ private:
     std::atomic<int> m_activeAccount{-1};
     RtpPortCounter m_rtpPorts;
     QMap<int, int> m_holdStateMap;
+
+    // What the application knows of the call on each line, so that the end
+    // of every call it was told of reaches it once, whichever way the call
+    // ends: by an event of its own (BYE, CANCEL, a refusal), by the
+    // application's own request, or only by the stack's end of the dialog
+    // (a BYE before the ACK, an ACK that never comes). Written from the
+    // engine thread and from the application's.
+    enum CallPhase { NoCall = 0, CallRinging = 1, CallAnswered = 2, CallPlaced = 3 };
+    static constexpr int CallPhaseLines = 10;
+    void setCallPhase(int line, CallPhase phase);
+    CallPhase takeCallPhase(int line);
+    // Ringing -> answered; false when the call is over already.
+    bool markCallAnswered(int line);
+    std::array<std::atomic<int>, CallPhaseLines> m_callPhase{};
 
     // SIP user agent and its view of the call lines; both live in the engine
     // thread and exist from the start to the internal shutdown.

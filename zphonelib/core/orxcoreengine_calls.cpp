@@ -170,6 +170,7 @@ int ORXCoreEngine::placeSipCall(const QString &destination, MoIpLine *line, int 
 
     const QString sdp = line->buildLocalSdp(flow);
     m_coreLogger->log(InternalLogger::Debug, "SDP to be included in the INVITE:\n%s", sdp.toUtf8().constData());
+    setCallPhase(line->getLineId(), CallPlaced);
     m_sipHandler->sendInvite(handle, sdp, proxy);
     return line->getLineId();
 }
@@ -243,6 +244,9 @@ int ORXCoreEngine::answerAudioCall(int line)
         if (media != 0)
             return media;
     }
+    // The caller may have gone meanwhile; its end has been reported then.
+    if (!markCallAnswered(line))
+        return -42;
     m_sipHandler->sendOK(line, moip->getNegotiatedSdp());
     return 0;
 }
@@ -274,6 +278,7 @@ int ORXCoreEngine::refuseAudioCall(int line)
     MoIpLine *moip = m_lineManager->getLine(line);
     if (moip->getLineStatus() != MoIpLine::LineReserved)
         return -42;
+    setCallPhase(line, NoCall);
     m_sipHandler->sendBusy(moip->getSipHandle(), 486);
     return 0;
 }
@@ -287,6 +292,7 @@ int ORXCoreEngine::cancelUnansweredAudioCall(int line)
     const int status = moip->getLineStatus();
     if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
         return -42;
+    setCallPhase(line, NoCall);
     m_sipHandler->sendCancel(moip->getSipHandle());
     return 0;
 }
@@ -299,6 +305,7 @@ int ORXCoreEngine::stopEstablishedAudioCall(int line)
     MoIpLine *moip = m_lineManager->getLine(line);
     if (moip->getLineStatus() != MoIpLine::AudioCallInProgress)
         return -42;
+    setCallPhase(line, NoCall);
     moip->setLineStatus(MoIpLine::LineClosing);
     m_sipHandler->sendBye(moip->getSipHandle());
     return 0;
@@ -312,10 +319,12 @@ int ORXCoreEngine::abortCall(int line)
     MoIpLine *moip = m_lineManager->getLine(line);
     const int status = moip->getLineStatus();
     if (status == MoIpLine::LineReserved || status == MoIpLine::LineSessionProgress) {
+        setCallPhase(line, NoCall);
         m_sipHandler->sendCancel(moip->getSipHandle());
         return 0;
     }
     if (status == MoIpLine::AudioCallInProgress) {
+        setCallPhase(line, NoCall);
         moip->setLineStatus(MoIpLine::LineClosing);
         m_sipHandler->sendBye(moip->getSipHandle());
         return 0;
@@ -336,6 +345,7 @@ int ORXCoreEngine::redirectIncomingCallToSipAddress(int line, const QString &add
     const int status = moip->getLineStatus();
     if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
         return -42;
+    setCallPhase(line, NoCall);
     m_sipHandler->sendRedirect(moip->getSipHandle(), target);
     return 0;
 }
@@ -351,6 +361,7 @@ int ORXCoreEngine::redirectEstablishedCallToSipAddress(int line, const QString &
     MoIpLine *moip = m_lineManager->getLine(line);
     if (moip->getLineStatus() != MoIpLine::AudioCallInProgress)
         return -42;
+    setCallPhase(line, NoCall);
     m_sipHandler->sendRefer(moip->getSipHandle(), target);
     return 0;
 }

@@ -91,11 +91,41 @@ void ORXCoreEngine::reportDigit(int line, char digit, const char *eventText)
     emitOrxSignal(ORX_EVENT_DTMF_RECEIVED, line, eventText);
 }
 
+void ORXCoreEngine::setCallPhase(int line, CallPhase phase)
+{
+    static_assert(CallPhaseLines == MoIpLineManager::MaxLines, "one phase per line of the pool");
+    if (line >= 0 && line < CallPhaseLines)
+        m_callPhase[static_cast<size_t>(line)].store(phase);
+}
+
+ORXCoreEngine::CallPhase ORXCoreEngine::takeCallPhase(int line)
+{
+    if (line < 0 || line >= CallPhaseLines)
+        return NoCall;
+    return static_cast<CallPhase>(m_callPhase[static_cast<size_t>(line)].exchange(NoCall));
+}
+
+bool ORXCoreEngine::markCallAnswered(int line)
+{
+    if (line < 0 || line >= CallPhaseLines)
+        return false;
+    int ringing = CallRinging;
+    return m_callPhase[static_cast<size_t>(line)].compare_exchange_strong(ringing, CallAnswered);
+}
+
+void ORXCoreEngine::reportCallFinished(int line)
+{
+    setCallPhase(line, NoCall);
+    emit sigCallFinished(line);
+    emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+}
+
 void ORXCoreEngine::sipReceivedInvite(int line, const char *caller, const char *callee)
 {
     m_coreLogger->log(InternalLogger::Info, "Incoming call on line %d", line);
     const QByteArray from(caller);
     const QByteArray to(callee);
+    setCallPhase(line, CallRinging);
     emit sigIncomingAudioCall(line, from, to);
     emitOrxSignal(ORX_EVENT_INCOMING_CALL, line, QByteArray(from + ' ' + to).constData());
 }
@@ -128,8 +158,7 @@ void ORXCoreEngine::sipReceivedCallAccepted(int line, const char *sdp)
         // application is told, or it would wait for an answer for ever.
         moip->setLineStatus(MoIpLine::LineClosing);
         m_sipHandler->sendBye(moip->getSipHandle());
-        emit sigCallFinished(line);
-        emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+        reportCallFinished(line);
         return;
     }
     m_coreLogger->log(InternalLogger::Debug, "Desired codec is %s:%d\n", params.codecName.toUtf8().constData(),
@@ -138,8 +167,7 @@ void ORXCoreEngine::sipReceivedCallAccepted(int line, const char *sdp)
         m_sipHandler->sendBye(moip->getSipHandle());
         m_coreLogger->log(InternalLogger::Critical,
                           "Aborting call on line %d since we were not able to setup codec properly", line);
-        emit sigCallFinished(line);
-        emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+        reportCallFinished(line);
     }
 }
 
@@ -180,8 +208,7 @@ void ORXCoreEngine::sipReceivedSessionProgress(int line, const char *sdp)
 void ORXCoreEngine::sipReceivedBye(int line)
 {
     m_coreLogger->log(InternalLogger::Info, "Audio call on line %d ended", line);
-    emit sigCallFinished(line);
-    emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+    reportCallFinished(line);
 }
 
 void ORXCoreEngine::sipReceivedTransferAnswer(int line, int status)
@@ -204,13 +231,13 @@ void ORXCoreEngine::sipReceivedTransferAnswer(int line, int status)
 void ORXCoreEngine::sipReceivedNegotiationError(int line)
 {
     m_coreLogger->log(InternalLogger::Critical, "Received a negotiation error, aborting the call");
-    emit sigCallFinished(line);
-    emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+    reportCallFinished(line);
 }
 
 void ORXCoreEngine::sipReceivedCallCancel(int line)
 {
     m_coreLogger->log(InternalLogger::Info, "Audio call incoming on line %d was canceled", line);
+    setCallPhase(line, NoCall);
     emit sigCallCanceled(line);
     emitOrxSignal(ORX_EVENT_CALL_CANCELED, line, nullptr);
 }
@@ -218,6 +245,7 @@ void ORXCoreEngine::sipReceivedCallCancel(int line)
 void ORXCoreEngine::sipReceivedCallRefusal(int line)
 {
     m_coreLogger->log(InternalLogger::Info, "Audio call on line %d refused", line);
+    setCallPhase(line, NoCall);
     emit sigCallRefused(line);
     emitOrxSignal(ORX_EVENT_CALL_REFUSED, line, nullptr);
 }
@@ -225,13 +253,32 @@ void ORXCoreEngine::sipReceivedCallRefusal(int line)
 void ORXCoreEngine::sipReceivedCancelAck(int line)
 {
     m_coreLogger->log(InternalLogger::Info, "Audio call on line %d was successfully canceled", line);
+    setCallPhase(line, NoCall);
     emit sigCallCancelAccepted(line);
     emitOrxSignal(ORX_EVENT_CANCEL_ACCEPTED, line, nullptr);
 }
 
 void ORXCoreEngine::sipReceivedCallTerminated(int line)
 {
-    Q_UNUSED(line);
+    // The dialog is gone and its line goes back to the pool, where the next
+    // call may take it. A call whose end nothing else told the application
+    // (a BYE before the ACK, no ACK at all, a BYE while it rang, a BYE after
+    // a REFER) ends here, or the application would keep it for good and take
+    // the next call on that line for it.
+    switch (takeCallPhase(line)) {
+    case CallRinging:
+        m_coreLogger->log(InternalLogger::Info, "Audio call incoming on line %d ended before it was answered", line);
+        emit sigCallCanceled(line);
+        emitOrxSignal(ORX_EVENT_CALL_CANCELED, line, nullptr);
+        break;
+    case CallAnswered:
+    case CallPlaced:
+        m_coreLogger->log(InternalLogger::Info, "Audio call on line %d ended with its dialog", line);
+        reportCallFinished(line);
+        break;
+    case NoCall:
+        break;
+    }
 }
 
 void ORXCoreEngine::sipReceivedReferTo(int line, const char *target)

@@ -90,6 +90,8 @@ private slots:
     void wrongPasswordFailsTheRegistration();
     void sameCredentialsAreNotSentToARepeatedChallenge();
     void incomingCallAnsweredThenEndedByThePeer();
+    void callEndingInAnyOrderIsReportedOnce_data();
+    void callEndingInAnyOrderIsReportedOnce();
     void dtmfByInfo_data();
     void dtmfByInfo();
     void sdpWithNonAsciiTransportIsRefused();
@@ -100,7 +102,8 @@ private:
     void writeIni(const QString &password = Password, const QString &server = RegistrarIp, int port = 5060);
     QStringList locations() const;
     std::unique_ptr<SipPeers::Sipp> callEngine(const QString &scenario,
-                                               const QList<QPair<QString, QString>> &values = {});
+                                               const QList<QPair<QString, QString>> &values = {},
+                                               const QStringList &extraArguments = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -147,12 +150,14 @@ QStringList TestEngineSip::locations() const
 }
 
 std::unique_ptr<SipPeers::Sipp> TestEngineSip::callEngine(const QString &scenario,
-                                                          const QList<QPair<QString, QString>> &values)
+                                                          const QList<QPair<QString, QString>> &values,
+                                                          const QStringList &extraArguments)
 {
     auto sipp = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, SippIp, 5090);
     for (const auto &value : values)
         sipp->setValue(value.first, value.second);
-    sipp->setArguments({QStringLiteral("-s"), QStringLiteral("100"), EngineIp + QStringLiteral(":5080")});
+    sipp->setArguments(extraArguments
+                       + QStringList{QStringLiteral("-s"), QStringLiteral("100"), EngineIp + QStringLiteral(":5080")});
     return sipp;
 }
 
@@ -282,6 +287,58 @@ void TestEngineSip::incomingCallAnsweredThenEndedByThePeer()
     QVERIFY2(sipp->waitPassed(10000), qPrintable(sipp->output()));
     QCOMPARE(eventsOf(ORX_EVENT_CALL_FINISHED).size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+// However a caller ends its call, the application hears of the end once, as
+// the end of a call it answered (finished) or of one that still rang
+// (cancelled), and the line is free for the next call: a BYE that overtakes
+// the ACK, an ACK that never comes (the stack ends the call after 32 s), a
+// BYE while the call rings.
+void TestEngineSip::callEndingInAnyOrderIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("BYE after the ACK") << "uac_invite_bye.xml" << true << 10000;
+    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << 10000;
+    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 45000;
+    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << 10000;
+    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << 10000;
+}
+
+void TestEngineSip::callEndingInAnyOrderIsReportedOnce()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, answered);
+    QFETCH(int, timeoutMs);
+    writeIni();
+    ORXQtEngine engine(folder());
+    QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy finished(&engine, &ORXQtEngine::sigCallFinished);
+    QSignalSpy cancelled(&engine, &ORXQtEngine::sigCallCanceled);
+    QCOMPARE(engine.init(), 0);
+    engine.registerCallback(&recordEvent);
+
+    auto sipp = callEngine(scenario, {}, {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
+    QVERIFY(sipp->start());
+    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    const int line = incoming.at(0).at(0).toInt();
+    if (answered)
+        QCOMPARE(engine.answerAudioCall(line), 0);
+    QVERIFY2(sipp->waitPassed(timeoutMs), qPrintable(sipp->output().left(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count() + cancelled.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    // Nothing more comes for the ended call.
+    QTest::qWait(300);
+    QSignalSpy &ended = answered ? finished : cancelled;
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toInt(), line);
+    QCOMPARE(finished.count() + cancelled.count(), 1);
+    const int event = answered ? ORX_EVENT_CALL_FINISHED : ORX_EVENT_CALL_CANCELED;
+    QCOMPARE(eventsOf(event).size(), 1);
+    QCOMPARE(eventsOf(event).first().line, line);
+    QCOMPARE(eventsOf(ORX_EVENT_CALL_FINISHED).size() + eventsOf(ORX_EVENT_CALL_CANCELED).size(), 1);
     QCOMPARE(engine.shutdown(), 0);
 }
 

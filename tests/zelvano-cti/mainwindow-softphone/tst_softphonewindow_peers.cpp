@@ -1,0 +1,166 @@
+// The window in softphone mode against a SIP peer that breaks the rules:
+// SIPp calls the engine directly and ends its calls in every order; after
+// each, baresip's calls through kamailio must ring in the window and be
+// answered.
+#include "softphonewindow.h"
+
+#include <QSignalSpy>
+
+using namespace SoftphoneTestBed;
+
+class TestSoftphoneWindowPeers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void callEndingInAnyOrderLeavesTheWindow_data();
+    void callEndingInAnyOrderLeavesTheWindow();
+    void lineStillShownDoesNotHideTheNextCall();
+    void errorOfAnEndedCallLeavesTheNextCallOnItsLineRinging();
+
+private:
+    std::unique_ptr<SipPeers::Sipp> sipp(const QString &scenario, const QList<QPair<QString, QString>> &values = {},
+                                         const QStringList &arguments = {}, int port = 5090);
+    // baresip calls, the window rings, answers and hangs up: false with the
+    // reason when any step fails.
+    bool callIsShownAndAnswered();
+
+    SoftphoneWindow m_window;
+    QString m_reason;
+};
+
+void TestSoftphoneWindowPeers::initTestCase()
+{
+    QVERIFY2(m_window.startPeers() && m_window.login("PopupCall=1\n") && m_window.waitRegistered(),
+             qPrintable(m_window.reason()));
+}
+
+void TestSoftphoneWindowPeers::cleanupTestCase()
+{
+    m_window.gui.reset();
+}
+
+void TestSoftphoneWindowPeers::cleanup()
+{
+    if (!m_window.gui)
+        return;
+    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
+    m_window.env->boxes.clear();
+    m_window.access().stopMissedCallBlinking();
+}
+
+std::unique_ptr<SipPeers::Sipp> TestSoftphoneWindowPeers::sipp(const QString &scenario,
+                                                               const QList<QPair<QString, QString>> &values,
+                                                               const QStringList &arguments, int port)
+{
+    auto peer = std::make_unique<SipPeers::Sipp>(m_window.bed->dir(), scenario, QLatin1String(kSippIp), port);
+    for (const auto &value : values)
+        peer->setValue(value.first, value.second);
+    peer->setArguments(arguments
+                       + QStringList{QStringLiteral("-s"), QStringLiteral("201"),
+                                     QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    return peer;
+}
+
+bool TestSoftphoneWindowPeers::callIsShownAndAnswered()
+{
+    const qlonglong line = m_window.callFromBaresip();
+    if (line < 0 || !m_window.answer(qulonglong(line))) {
+        m_reason = m_window.reason();
+        return false;
+    }
+    const int closed = m_window.bed->control()->eventCount(QStringLiteral("CALL_CLOSED"));
+    m_window.gui->hangupCall(qulonglong(line));
+    if (m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, closed + 1).isEmpty()) {
+        m_reason = QStringLiteral("the window's hang-up did not end the call\n") + m_window.bed->diagnostics();
+        return false;
+    }
+    if (!m_window.settle()) {
+        m_reason = m_window.reason();
+        return false;
+    }
+    return true;
+}
+
+// The caller ends the call before the answer is acknowledged (its BYE
+// overtakes the ACK, or the ACK never comes and the engine ends the call
+// after 32 s), or while it rings, by BYE or CANCEL. The window's line goes
+// each time, and the next three calls ring and are answered in the window
+// (they take the same line of the engine).
+void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << 10000;
+    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 45000;
+    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << 10000;
+    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << 10000;
+}
+
+void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, answered);
+    QFETCH(int, timeoutMs);
+    ZPEngine *engine = m_window.access().engine();
+    auto caller = sipp(scenario, {}, {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
+    QVERIFY(caller->start());
+    if (answered) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+        const qulonglong line = m_window.access().ringing().firstKey();
+        m_window.access().ringing().value(line)->answerCall();
+        QVERIFY(m_window.access().activeLines().contains(line));
+    }
+    QVERIFY2(caller->waitPassed(timeoutMs), qPrintable(caller->output().left(3000)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty() && m_window.access().ringing().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+    QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
+    for (int call = 1; call <= 3; ++call)
+        QVERIFY2(callIsShownAndAnswered(), qPrintable(QStringLiteral("call %1: ").arg(call) + m_reason));
+}
+
+// A line still shown for a call that has ended (its end never reached the
+// window): the engine gives the next call that line, which is shown and
+// answered, not left ringing unseen.
+void TestSoftphoneWindowPeers::lineStillShownDoesNotHideTheNextCall()
+{
+    ZPEngine *engine = m_window.access().engine();
+    const qulonglong line = qulonglong(10 - engine->getNumberOfFreeLines());
+    QCOMPARE(line, qulonglong(0));
+    QVERIFY(m_window.gui->openActiveLine(QStringLiteral("300"), line, QString(), 1));
+    const qlonglong ringing = m_window.callFromBaresip();
+    QVERIFY2(ringing == qlonglong(line), qPrintable(m_window.reason()));
+    QVERIFY(!m_window.access().activeLines().contains(line));
+    QVERIFY2(m_window.answer(line), qPrintable(m_window.reason()));
+    m_window.gui->hangupCall(line);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// The final status of a call reaches the window after its line is free
+// again, and may come while the next call rings on that line: it ends
+// nothing of that call.
+void TestSoftphoneWindowPeers::errorOfAnEndedCallLeavesTheNextCallOnItsLineRinging()
+{
+    const qlonglong line = m_window.callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    emit engine->sigSipErrorReceived(int(line), 486, QByteArray("Busy Here"));
+    QTest::qWait(500);
+    QVERIFY(m_window.access().ringing().contains(qulonglong(line)));
+    QCOMPARE(m_window.bed->control()->eventCount(QStringLiteral("CALL_CLOSED")), 0);
+    QVERIFY2(m_window.answer(qulonglong(line)), qPrintable(m_window.reason()));
+    m_window.gui->hangupCall(qulonglong(line));
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowPeers)
+
+#include "tst_softphonewindow_peers.moc"
