@@ -84,6 +84,11 @@ int ZPEngine::start()
         return result;
     }
     m_started = true;
+    // The window shows no SIP MESSAGE and places no call for a REFER it is
+    // sent (its own transfers send one): the engine refuses both (405)
+    // rather than accept them and tell the sender they were carried out.
+    m_engine->disableSipMethod(QStringLiteral("MESSAGE"));
+    m_engine->disableSipMethod(QStringLiteral("REFER"));
     m_engine->setDtmfDeliveryMode(static_cast<DtmfDeliveryModeType>(0));
     log(RVNL::TracePriority, Q_FUNC_INFO) << "ZPhoneLib version: " << m_engine->getVersionInfo() << RVNL::EndLine;
     return result;

@@ -100,9 +100,10 @@ SipHandler::SipHandler(SipLinePool* lines)
 
     m_status = Running;
     // The built-in registrar answers REGISTER itself, so the stack must pass
-    // them up instead of refusing them.
+    // them up instead of refusing them. REFER is answered here too: only one
+    // inside a call can be carried out.
     nua_set_params(m_nua, NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
-                   TAG_END());
+                   NUTAG_APPL_METHOD("REFER"), TAG_END());
     // A stack driven by this thread's event loop needs no stepping; the slow
     // timer then only notices the end of a shutdown that nothing else reports.
     m_pumpTimer->start(m_rootInEventLoop ? 1000 : 100);

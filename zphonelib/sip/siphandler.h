@@ -141,6 +141,7 @@ private:
     void handleIncomingInfo(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingMessage(int line, bool ownLine, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[]);
+    void refuseReferOutsideDialog(nua_handle_t* nh, int status);
     void handleIncomingAck(int line, sip_t const* sip);
     void handleParamRequests(tagi_t tags[]);
     void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);

@@ -157,6 +157,11 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             log(10000, "\tFound an existing Line for this call: %d", line);
         } else {
             log(1000, "No existing dialog was found for this message");
+            const bool request = nh && sip && sip->sip_request;
+            if (event == nua_i_refer && request) {
+                refuseReferOutsideDialog(nh, status);
+                return;
+            }
             const bool internal = event == nua_r_set_params || event == nua_r_get_params || event == nua_i_options
                 || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse) || !sip
                 || !sip->sip_request;
@@ -221,7 +226,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             answerDigestChallenge(nh, sip, 407);
         break;
     case nua_i_refer:
-        handleIncomingRefer(line, nh, sip, tags);
+        // One the stack refused itself (a REFER without Refer-To) is over.
+        if (status < 200)
+            handleIncomingRefer(line, nh, sip, tags);
         break;
     case nua_i_info:
         handleIncomingInfo(line, status, nh, sip);
@@ -462,13 +469,28 @@ void SipHandler::handleCallActive(int line)
     emit m_notifier->receivedCallActive(line);
 }
 
+void SipHandler::refuseReferOutsideDialog(nua_handle_t* nh, int status)
+{
+    // A transfer asks to move a call this side is in; outside any dialog
+    // there is none, and no call would be placed for it. Accepting it would
+    // tell the sender, by the NOTIFY that follows, of a transfer that never
+    // happened.
+    if (status < 200) {
+        log(100, "REFER outside any dialog refused (481)");
+        nua_respond(nh, 481, sip_481_No_transaction, NUTAG_WITH_THIS(m_nua), TAG_END());
+    }
+    nua_handle_destroy(nh);
+}
+
 void SipHandler::handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[])
 {
     log(1000, "Arrived a REFER on this line");
-    // The stack accepted the REFER with 202, which starts an implicit
-    // subscription that the peer expects to be told about (RFC 3515). The
-    // application places the new call itself, so the one notification
-    // says the request was taken and ends the subscription.
+    // The REFER is ours to answer (the stack would accept any, a stranger's
+    // outside a dialog too). Accepting it starts an implicit subscription
+    // that the peer expects to be told about (RFC 3515). The application
+    // places the new call itself, so the one notification says the request
+    // was taken and ends the subscription.
+    nua_respond(nh, 202, sip_202_Accepted, NUTAG_WITH_THIS(m_nua), TAG_END());
     sip_event_t const* referEvent = nullptr;
     tl_gets(tags, NUTAG_REFER_EVENT_REF(referEvent), TAG_END());
     nua_notify(nh, NUTAG_SUBSTATE(nua_substate_terminated), TAG_IF(referEvent, SIPTAG_EVENT(referEvent)),
@@ -685,32 +707,36 @@ QByteArray SipHandler::removeMethod(const QByteArray& list, const QByteArray& me
 void SipHandler::handleParamRequests(tagi_t tags[])
 {
     QMutexLocker locker(&m_requestMutex);
+    char const* allowTag = nullptr;
+    char const* manualTag = nullptr;
+    tl_gets(tags, SIPTAG_ALLOW_STR_REF(allowTag), NUTAG_APPL_METHOD_REF(manualTag), TAG_END());
+    // The lists as the stack holds them once the records before have been
+    // worked off: two methods taken out in one go both stay out.
+    QByteArray allow(allowTag);
+    QByteArray manual(manualTag);
     const int count = m_paramRequests.size();
     for (int i = 0; i < count; ++i) {
         ParamRequest* request = m_paramRequests.takeFirst();
-        char const* allow = nullptr;
-        char const* manual = nullptr;
-        tl_gets(tags, SIPTAG_ALLOW_STR_REF(allow), NUTAG_APPL_METHOD_REF(manual), TAG_END());
         switch (request->kind) {
         case LIST_ALLOWED:
-            emit m_notifier->sigListAllowedMethods(allow);
+            emit m_notifier->sigListAllowedMethods(allow.isNull() ? nullptr : allow.constData());
             break;
         case LIST_MANUAL:
-            emit m_notifier->sigListManualMethods(manual);
+            emit m_notifier->sigListManualMethods(manual.isNull() ? nullptr : manual.constData());
             break;
         case DISALLOW:
         case UNSET_MANUAL: {
-            const QByteArray current(request->kind == DISALLOW ? allow : manual);
+            QByteArray& current = request->kind == DISALLOW ? allow : manual;
             const QByteArray method = request->method.toLatin1();
             if (current.contains(method)) {
-                const QByteArray reduced = removeMethod(current, method);
+                current = removeMethod(current, method);
                 if (request->kind == DISALLOW) {
                     nua_set_params(m_nua, SIPTAG_ALLOW_STR(""), TAG_END());
-                    nua_set_params(m_nua, SIPTAG_ALLOW_STR(reduced.constData()), TAG_END());
+                    nua_set_params(m_nua, SIPTAG_ALLOW_STR(current.constData()), TAG_END());
                 } else {
                     // A null value empties the list, the next one fills it.
                     nua_set_params(m_nua, NUTAG_APPL_METHOD(static_cast<const char*>(nullptr)),
-                                   NUTAG_APPL_METHOD(reduced.constData()), TAG_END());
+                                   NUTAG_APPL_METHOD(current.constData()), TAG_END());
                 }
             }
             break;

@@ -1,7 +1,7 @@
-// The window in softphone mode against a SIP peer that breaks the rules:
-// SIPp calls the engine directly and ends its calls in every order; after
-// each, baresip's calls through kamailio must ring in the window and be
-// answered.
+// The window in softphone mode against a SIP peer that breaks the rules or
+// means harm: SIPp calls the engine directly and ends its calls in every
+// order, and sends requests the window does not carry out; after each,
+// baresip's calls through kamailio must ring in the window and be answered.
 #include "softphonewindow.h"
 
 #include <QSignalSpy>
@@ -21,6 +21,8 @@ private slots:
     void callEndingInAnyOrderLeavesTheWindow();
     void lineStillShownDoesNotHideTheNextCall();
     void errorOfAnEndedCallLeavesTheNextCallOnItsLineRinging();
+    void requestsTheWindowDoesNotCarryOutAreRefused_data();
+    void requestsTheWindowDoesNotCarryOutAreRefused();
 
 private:
     std::unique_ptr<SipPeers::Sipp> sipp(const QString &scenario, const QList<QPair<QString, QString>> &values = {},
@@ -159,6 +161,34 @@ void TestSoftphoneWindowPeers::errorOfAnEndedCallLeavesTheNextCallOnItsLineRingi
     m_window.gui->hangupCall(qulonglong(line));
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
+}
+
+// The window shows no SIP MESSAGE and places no call for a REFER it is
+// sent: both are refused, not accepted (a MESSAGE answered 200 and never
+// shown; a transfer reported done by a NOTIFY "200 OK" though no call was
+// placed). Nothing shows in the window and the next call rings.
+void TestSoftphoneWindowPeers::requestsTheWindowDoesNotCarryOutAreRefused_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("MESSAGE") << "MESSAGE" << "405";
+    QTest::newRow("REFER outside a dialog") << "REFER" << "405";
+    // What the window does answer: its capabilities.
+    QTest::newRow("OPTIONS") << "OPTIONS" << "200";
+}
+
+void TestSoftphoneWindowPeers::requestsTheWindowDoesNotCarryOutAreRefused()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, status);
+    auto peer = sipp(QStringLiteral("uac_outside_dialog.xml"),
+                     {{QStringLiteral("method"), method}, {QStringLiteral("status"), status}});
+    QVERIFY(peer->start());
+    QVERIFY2(peer->waitPassed(10000), qPrintable(peer->output().left(3000)));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(m_window.access().ringing().isEmpty());
+    QCOMPARE(m_window.access().engine()->getNumberOfFreeLines(), 10);
+    QVERIFY2(callIsShownAndAnswered(), qPrintable(m_reason));
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowPeers)

@@ -118,6 +118,10 @@ private slots:
     void infoErrorAnswer_data();
     void infoErrorAnswer();
     void methodLists();
+    void twoMethodsDisabledAtOnceStayOut();
+
+    void requestOutsideADialog_data();
+    void requestOutsideADialog();
 
 private:
     void configure(const QList<AccountSetup>& accounts);
@@ -1061,6 +1065,74 @@ void TestSipHandler::methodLists()
     m_sip->requestManualMethods();
     QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("manual ")) == 2; }));
     QVERIFY(!m_events->events.last().contains(QLatin1String("INFO")));
+}
+
+// An application that takes out two methods one right after the other: the
+// stack works both off with its one answer, and neither comes back.
+void TestSipHandler::twoMethodsDisabledAtOnceStayOut()
+{
+    startHandler();
+    m_sip->disableMethod(QStringLiteral("MESSAGE"));
+    m_sip->disableMethod(QStringLiteral("REFER"));
+    m_sip->requestAllowedMethods();
+    WAIT_EVENT("allowed");
+    QTest::qWait(300);
+    m_sip->requestAllowedMethods();
+    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("allowed")) == 2; }));
+    const QString allowed = m_events->events.last();
+    QVERIFY2(!allowed.contains(QLatin1String("MESSAGE")) && !allowed.contains(QLatin1String("REFER")),
+             qPrintable(allowed));
+    QVERIFY(allowed.contains(QLatin1String("INVITE")));
+    auto sender = sipp(QStringLiteral("uac_outside_dialog.xml"), true,
+                       { { QStringLiteral("method"), QStringLiteral("MESSAGE") },
+                         { QStringLiteral("status"), QStringLiteral("405") } });
+    QVERIFY(sender->start());
+    QVERIFY2(sender->waitPassed(10000), qPrintable(diagnostics().left(3000)));
+    QCOMPARE(m_events->count(QStringLiteral("msg")), 0);
+}
+
+// ---------------------------------------------------------------- requests outside a dialog
+
+// A request outside any dialog, from anyone on the network: the answer it
+// gets, what the engine hears of it, and that no line stays taken. A REFER
+// there cannot be carried out (there is no call to transfer) and is
+// refused, not accepted and reported done.
+void TestSipHandler::requestOutsideADialog_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("status");
+    // Every line is taken before the request.
+    QTest::addColumn<bool>("linesTaken");
+    // The event the engine hears, or empty.
+    QTest::addColumn<QString>("event");
+    const QString outside = QStringLiteral("uac_outside_dialog.xml");
+    QTest::newRow("OPTIONS") << outside << "OPTIONS" << "200" << false << QString();
+    QTest::newRow("MESSAGE") << outside << "MESSAGE" << "200" << false << QStringLiteral("msg -1");
+    QTest::newRow("REFER") << outside << "REFER" << "481" << false << QString();
+}
+
+void TestSipHandler::requestOutsideADialog()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, method);
+    QFETCH(QString, status);
+    QFETCH(bool, linesTaken);
+    QFETCH(QString, event);
+    startHandler(2);
+    if (linesTaken) {
+        QCOMPARE(m_pool->takeFreeLine(), 0);
+        QCOMPARE(m_pool->takeFreeLine(), 1);
+    }
+    auto peer = sipp(scenario, true, { { QStringLiteral("method"), method }, { QStringLiteral("status"), status } });
+    QVERIFY(peer->start());
+    QVERIFY2(peer->waitPassed(10000), qPrintable(diagnostics().left(3000)));
+    if (!event.isEmpty())
+        WAIT_EVENT("msg -1");
+    QCOMPARE(m_events->count(QStringLiteral("refer")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
+    for (int i = 0; i < m_pool->usableLines(); ++i)
+        QCOMPARE(m_pool->lineStatus(i), int(linesTaken ? SipLinePool::LineReserved : SipLinePool::LineAvailable));
 }
 
 int main(int argc, char** argv)
