@@ -5,6 +5,7 @@
 #include "internallogger.h"
 #include "logging/enginetraces.h"
 #include "registerretry.h"
+#include "requestburstwatch.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -65,6 +66,10 @@ SipHandler::SipHandler(SipLinePool* lines)
     connect(m_registerRetry, &RegisterRetry::due, this, [this](SipAccount* account) {
         if (accounts().contains(account) && m_status == Running)
             sendRegister(account, account->getRealmQualifiedUser());
+    });
+    m_requestBurst = new RequestBurstWatch(this);
+    connect(m_requestBurst, &RequestBurstWatch::memoryReleased, this, [this](int requests) {
+        log(1000, "A burst of %d requests is over: its memory was given back", requests);
     });
     m_logger = new InternalLogger();
     m_logger->setModuleName(QStringLiteral("SIP"));

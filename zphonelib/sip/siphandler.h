@@ -16,6 +16,7 @@ class EngineSettings;
 class InternalLogger;
 class QTimer;
 class RegisterRetry;
+class RequestBurstWatch;
 class SipAccount;
 class SipLinePool;
 class SipQtNotifier;
@@ -74,6 +75,9 @@ public:
     void sendUnregister(SipAccount* account);
     // The REGISTERs sent again after failures; tests drive its timers.
     RegisterRetry* registerRetry() const { return m_registerRetry; }
+    // What gives the memory of a burst of requests back; tests end its
+    // periods.
+    RequestBurstWatch* requestBurstWatch() const { return m_requestBurst; }
 
     void enableMethod(const QString& method);
     void disableMethod(const QString& method);
@@ -178,6 +182,7 @@ private:
     // Accounts whose un-REGISTER was challenged and answered once.
     QSet<SipAccount*> m_unregisterChallenged;
     RegisterRetry* m_registerRetry = nullptr;
+    RequestBurstWatch* m_requestBurst = nullptr;
     QList<ParamRequest*> m_paramRequests;
     QMutex m_requestMutex;
     QMutex m_manualResponseMutex;

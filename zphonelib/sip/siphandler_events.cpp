@@ -5,6 +5,7 @@
 #include "enginesettings.h"
 #include "internallogger.h"
 #include "logging/enginetraces.h"
+#include "requestburstwatch.h"
 #include "sipaccount.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
@@ -137,6 +138,8 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                                sip_t const* sip, tagi_t tags[])
 {
     log(1000, "Received an event (%s) - Status: %d %s", nua_event_name(event), status, phrase ? phrase : "");
+    if (sip && sip->sip_request)
+        m_requestBurst->requestArrived();
 
     SipAccount* account = nullptr;
     int accountIndex = -1;
@@ -151,6 +154,11 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             break;
         }
     }
+    // A request outside any dialog comes on a handle the stack made for it
+    // alone. Unless a line takes it, nobody else would ever let it go: it is
+    // destroyed once the request has been answered (each one kept a few
+    // kilobytes for good, some 30 MB after an OPTIONS flood of 20 s).
+    bool strayHandle = false;
     if (!account) {
         line = nh ? m_lines->findLineBySipHandle(nh) : -1;
         if (line >= 0) {
@@ -167,14 +175,14 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                 || !sip->sip_request;
             if (internal) {
                 log(10000, "This was an internal message, no line reserved");
+                strayHandle = request;
             } else {
                 log(1000, "Reserving a line for this message");
                 line = m_lines->takeFreeLine();
                 if (line < 0) {
                     log(1000, "No Available line to handle this request sorry!");
                     sendBusy(nh, 486);
-                    if (event == nua_i_register || event == nua_i_message)
-                        nua_handle_destroy(nh);
+                    nua_handle_destroy(nh);
                     return;
                 }
                 m_lines->setSipHandle(line, nh);
@@ -324,6 +332,8 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         log(100, "Unhandled event!");
         break;
     }
+    if (strayHandle)
+        nua_handle_destroy(nh);
 
     if (status >= 300) {
         m_fromText = phrase ? QByteArray(phrase) : QByteArray();
@@ -574,8 +584,6 @@ void SipHandler::handleIncomingMessage(int line, bool ownLine, nua_handle_t* nh,
     }
     if (m_manualMessageResponse)
         holdManualResponse(nh, line, ownLine, false);
-    else if (line < 0)
-        nua_handle_destroy(nh);
 }
 
 void SipHandler::respondToInfo(int messageId, int status, const QString& payload, const QString& contentType)

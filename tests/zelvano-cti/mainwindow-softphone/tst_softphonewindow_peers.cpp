@@ -1,7 +1,8 @@
 // The window in softphone mode against a SIP peer that breaks the rules or
 // means harm: SIPp calls the engine directly and ends its calls in every
-// order, and sends requests the window does not carry out; after each,
-// baresip's calls through kamailio must ring in the window and be answered.
+// order, sends requests the window does not carry out, and floods it with
+// OPTIONS; after each, baresip's calls through kamailio must ring in the
+// window and be answered.
 #include "softphonewindow.h"
 
 #include <QSignalSpy>
@@ -23,6 +24,7 @@ private slots:
     void errorOfAnEndedCallLeavesTheNextCallOnItsLineRinging();
     void requestsTheWindowDoesNotCarryOutAreRefused_data();
     void requestsTheWindowDoesNotCarryOutAreRefused();
+    void optionsFloodLeavesCallsRinging();
 
 private:
     std::unique_ptr<SipPeers::Sipp> sipp(const QString &scenario, const QList<QPair<QString, QString>> &values = {},
@@ -188,6 +190,25 @@ void TestSoftphoneWindowPeers::requestsTheWindowDoesNotCarryOutAreRefused()
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().ringing().isEmpty());
     QCOMPARE(m_window.access().engine()->getNumberOfFreeLines(), 10);
+    QVERIFY2(callIsShownAndAnswered(), qPrintable(m_reason));
+}
+
+// 1,000 OPTIONS a second for 3 s: every one is answered, a call rings in
+// the window during the flood, and one after it is answered.
+void TestSoftphoneWindowPeers::optionsFloodLeavesCallsRinging()
+{
+    const int requests = 3000;
+    auto flood = sipp(QStringLiteral("uac_options_flood.xml"), {},
+                      {QStringLiteral("-r"), QStringLiteral("1000"), QStringLiteral("-m"), QString::number(requests),
+                       QStringLiteral("-l"), QString::number(requests)});
+    QVERIFY(flood->start());
+    const qlonglong line = m_window.callFromBaresip();
+    QVERIFY2(line >= 0, qPrintable(m_window.reason()));
+    m_window.access().ringing().value(qulonglong(line))->refuseCall();
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY2(flood->waitPassed(60000), qPrintable(flood->output().left(3000)));
+    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
     QVERIFY2(callIsShownAndAnswered(), qPrintable(m_reason));
 }
 

@@ -5,6 +5,7 @@
 #include "fakelinepool.h"
 #include "notifierrecorder.h"
 #include "registerretry.h"
+#include "requestburstwatch.h"
 #include "sipaccount.h"
 #include "siphandler.h"
 #include "sippeers.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopedPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
@@ -122,13 +124,17 @@ private slots:
 
     void requestOutsideADialog_data();
     void requestOutsideADialog();
+    void optionsFloodIsAnsweredAndLeavesNothingBehind();
+    void memoryOfABurstIsGivenBack_data();
+    void memoryOfABurstIsGivenBack();
 
 private:
     void configure(const QList<AccountSetup>& accounts);
     void startHandler(int lines = 4);
     void shutdownHandler(int timeoutMs = 15000);
     std::unique_ptr<SipPeers::Sipp> sipp(const QString& scenario, bool client,
-                                         const QList<QPair<QString, QString>>& values = {});
+                                         const QList<QPair<QString, QString>>& values = {},
+                                         const QStringList& extraArguments = {}, int port = 5090);
     // Answers the first incoming call of SIPp and waits until it is active.
     bool answerIncoming(int line);
     // Calls SIPp's UAS and returns the handle of the call on line 0.
@@ -216,12 +222,13 @@ void TestSipHandler::shutdownHandler(int timeoutMs)
 }
 
 std::unique_ptr<SipPeers::Sipp> TestSipHandler::sipp(const QString& scenario, bool client,
-                                                     const QList<QPair<QString, QString>>& values)
+                                                     const QList<QPair<QString, QString>>& values,
+                                                     const QStringList& extraArguments, int port)
 {
-    auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, 5090);
+    auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, port);
     for (const auto& value : values)
         peer->setValue(value.first, value.second);
-    QStringList args;
+    QStringList args = extraArguments;
     if (client)
         args << QStringLiteral("-s") << QStringLiteral("100") << kEngineIp + QStringLiteral(":5080");
     peer->setArguments(args);
@@ -1110,6 +1117,8 @@ void TestSipHandler::requestOutsideADialog_data()
     QTest::newRow("OPTIONS") << outside << "OPTIONS" << "200" << false << QString();
     QTest::newRow("MESSAGE") << outside << "MESSAGE" << "200" << false << QStringLiteral("msg -1");
     QTest::newRow("REFER") << outside << "REFER" << "481" << false << QString();
+    QTest::newRow("INVITE with no line free") << QStringLiteral("uac_invite_refused.xml") << "INVITE" << "486"
+                                              << true << QString();
 }
 
 void TestSipHandler::requestOutsideADialog()
@@ -1133,6 +1142,65 @@ void TestSipHandler::requestOutsideADialog()
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
     for (int i = 0; i < m_pool->usableLines(); ++i)
         QCOMPARE(m_pool->lineStatus(i), int(linesTaken ? SipLinePool::LineReserved : SipLinePool::LineAvailable));
+}
+
+// 1,000 OPTIONS a second: each is answered, a call rings in the middle of
+// the flood and is cancelled, and once the flood is over (its transactions
+// gone) its memory is given back. (How much memory: the OPTIONS flood
+// benchmark.)
+void TestSipHandler::optionsFloodIsAnsweredAndLeavesNothingBehind()
+{
+    startHandler();
+    QSignalSpy released(m_sip->requestBurstWatch(), &RequestBurstWatch::memoryReleased);
+    const int requests = 3000;
+    auto flood = sipp(QStringLiteral("uac_options_flood.xml"), true, {},
+                      { QStringLiteral("-r"), QStringLiteral("1000"), QStringLiteral("-m"), QString::number(requests),
+                        QStringLiteral("-l"), QString::number(requests) });
+    QVERIFY(flood->start());
+    // The call comes in the flood's second second.
+    QTest::qWait(1000);
+    auto caller = sipp(QStringLiteral("uac_invite_cancel.xml"), true, {}, {}, 5091);
+    QVERIFY(caller->start());
+    WAIT_EVENT("invite 0");
+    WAIT_EVENT("cancel 0");
+    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(flood->waitPassed(60000), qPrintable(flood->output().left(3000)));
+
+    // The flood filled a period; the next one, quiet, gives its memory back.
+    m_sip->requestBurstWatch()->periodEnded();
+    QCOMPARE(released.count(), 0);
+    m_sip->requestBurstWatch()->periodEnded();
+    QCOMPARE(released.count(), 1);
+    QVERIFY(released.at(0).at(0).toInt() >= RequestBurstWatch::BusyRequests);
+}
+
+// The requests of each period in turn, and the bursts given back.
+void TestSipHandler::memoryOfABurstIsGivenBack_data()
+{
+    QTest::addColumn<QList<int>>("periods");
+    QTest::addColumn<QList<int>>("released");
+    QTest::newRow("ordinary use") << QList<int>{ 12, 0, 40, 999 } << QList<int>{};
+    QTest::newRow("one burst") << QList<int>{ 3, 20000, 5 } << QList<int>{ 20000 };
+    QTest::newRow("a burst over two periods") << QList<int>{ 33000, 1000, 0 } << QList<int>{ 34000 };
+    QTest::newRow("a burst still going") << QList<int>{ 5000, 5000, 5000 } << QList<int>{};
+    QTest::newRow("two bursts") << QList<int>{ 2000, 0, 0, 3000, 1 } << QList<int>{ 2000, 3000 };
+}
+
+void TestSipHandler::memoryOfABurstIsGivenBack()
+{
+    QFETCH(QList<int>, periods);
+    QFETCH(QList<int>, released);
+    RequestBurstWatch watch;
+    QSignalSpy spy(&watch, &RequestBurstWatch::memoryReleased);
+    for (const int requests : periods) {
+        for (int i = 0; i < requests; ++i)
+            watch.requestArrived();
+        watch.periodEnded();
+    }
+    QList<int> given;
+    for (const QList<QVariant>& signal : spy)
+        given << signal.at(0).toInt();
+    QCOMPARE(given, released);
 }
 
 int main(int argc, char** argv)
