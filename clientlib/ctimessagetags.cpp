@@ -20,9 +20,20 @@ CtiMessageTags::CtiMessageTags(const QString &message, const char *const *tags, 
     int missing = count;
     const QChar *text = message.constData();
     const int size = message.size();
+    const QLatin1String cdataStart("<![CDATA[");
     for (int at = message.indexOf(QLatin1Char('<')); at >= 0 && at + 1 < size && missing > 0;
          at = message.indexOf(QLatin1Char('<'), at + 1)) {
         const ushort second = text[at + 1].unicode();
+        if (second == '!' && QStringView(text + at, size - at).startsWith(cdataStart)) {
+            // A CDATA section is text (a chat message's, say): the tags
+            // written in it are none of the message's. One without its end
+            // holds the rest.
+            const int end = message.indexOf(QLatin1String("]]>"), at + cdataStart.size());
+            if (end < 0)
+                break;
+            at = end + 2;
+            continue;
+        }
         if (second >= 128)
             continue;
         for (const int i : qAsConst(bySecond[second])) {

@@ -14,8 +14,9 @@ public:
     // the array must outlive this object.
     CtiMessageTags(const QString &message, const char *const *tags, int count);
 
-    // Whether the message holds the tag anywhere, exactly as written (case
-    // included). A tag outside the set is looked for in the message itself.
+    // Whether the message holds the tag anywhere outside a CDATA section,
+    // exactly as written (case included). A tag outside the set is looked
+    // for in the message itself.
     bool has(const char *tag) const;
 
 private:

@@ -3,11 +3,19 @@
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
+
 namespace {
 
 constexpr char EndTag[] = "</ZCTI>";
 constexpr int EndTagLength = int(sizeof(EndTag)) - 1;
+constexpr char CdataStart[] = "<![CDATA[";
+constexpr int CdataStartLength = int(sizeof(CdataStart)) - 1;
+constexpr char CdataEnd[] = "]]>";
+constexpr int CdataEndLength = int(sizeof(CdataEnd)) - 1;
 const QLatin1String StartTag("<ZCTI>");
+const QLatin1String CdataStartText(CdataStart);
+const QLatin1String CdataEndText(CdataEnd);
 constexpr int Utf8Mib = 106;
 constexpr int DecodeSlice = 64 * 1024;
 // A text buffer kept for reuse is given back when it is more than four
@@ -17,17 +25,85 @@ constexpr int ReleaseAbove = 1024 * 1024;
 // read starts a buffer of its own.
 constexpr int GatherBelow = 64 * 1024;
 
-// How many bytes at the end of chunk, from `from` on, are the start of the
-// end tag. The end tag has no part that is both its start and its end, so
-// a partial match can only begin after the last mismatch.
-int partialEndTagAtEnd(const QByteArray &chunk, int from)
+// How many bytes at the end of chunk, from `from` on, are the start of
+// one of the marks (other may be null), the longest such start.
+int partialMarkAtEnd(const QByteArray &chunk, int from, const char *mark, const char *other)
 {
-    const int available = chunk.size() - from;
-    for (int k = qMin(EndTagLength - 1, available); k > 0; --k) {
-        if (qstrncmp(chunk.constData() + chunk.size() - k, EndTag, uint(k)) == 0)
+    const int markLength = int(qstrlen(mark));
+    const int otherLength = other ? int(qstrlen(other)) : 0;
+    const int size = chunk.size();
+    const int longest = qMin(qMax(markLength, otherLength) - 1, size - from);
+    // Mostly no mark starts so near the end: said without comparing.
+    const char *const data = chunk.constData();
+    int k = longest;
+    while (k > 0 && data[size - k] != mark[0] && (!other || data[size - k] != other[0]))
+        --k;
+    for (; k > 0; --k) {
+        const char *tail = chunk.constData() + size - k;
+        if ((k < markLength && qstrncmp(tail, mark, uint(k)) == 0)
+            || (k < otherLength && qstrncmp(tail, other, uint(k)) == 0))
             return k;
     }
     return 0;
+}
+
+// Where the first whole start of a CDATA section lies in chunk between
+// from and before, or -1. Found by its "!", which text between tags seldom
+// holds: a scan of the bytes as fast as the end tag's.
+int cdataStartIn(const QByteArray &chunk, int from, int before)
+{
+    const char *const data = chunk.constData();
+    const char *p = data + from;
+    const char *const stop = data + before;
+    while (p < stop) {
+        p = static_cast<const char *>(std::memchr(p, CdataStart[1], size_t(stop - p)));
+        if (!p)
+            return -1;
+        const char *const mark = p - 1;
+        if (mark >= data + from && mark + CdataStartLength <= stop
+            && std::memcmp(mark, CdataStart, CdataStartLength) == 0)
+            return int(mark - data);
+        ++p;
+    }
+    return -1;
+}
+
+// Where the last start of envelope begins in text, or -1 (searched
+// forwards: a backward search is several times slower). The second looks
+// outside every CDATA section only, for a message that holds one: the ends
+// of its sections are in it, since its end tag was found outside them.
+int lastStart(const QString &text)
+{
+    int start = text.indexOf(StartTag);
+    for (int next = start; next >= 0; next = text.indexOf(StartTag, next + StartTag.size()))
+        start = next;
+    return start;
+}
+
+int lastStartOutsideCdata(const QString &text)
+{
+    int start = -1;
+    int at = 0;
+    int tag = text.indexOf(StartTag);
+    int cdata = text.indexOf(CdataStartText);
+    while (tag >= 0) {
+        if (cdata >= 0 && cdata < tag) {
+            const int end = text.indexOf(CdataEndText, cdata + CdataStartText.size());
+            if (end < 0)
+                break;
+            at = end + CdataEndText.size();
+            // Each search goes on from where it stopped: many sections
+            // before one start tag cost their length, not its square.
+            if (tag < at)
+                tag = text.indexOf(StartTag, at);
+            cdata = text.indexOf(CdataStartText, at);
+            continue;
+        }
+        start = tag;
+        at = tag + StartTag.size();
+        tag = text.indexOf(StartTag, at);
+    }
+    return start;
 }
 
 bool isBlank(const QString &text, int length)
@@ -77,47 +153,111 @@ void ZCtiFramer::clear()
     m_scanChunk = 0;
     m_scanOffset = 0;
     m_matched = 0;
+    m_mark = nullptr;
+    m_inCdata = false;
+    m_cdataInMessage = false;
+}
+
+bool ZCtiFramer::stepMark(char c, int &at)
+{
+    if (m_inCdata) {
+        // "]]>": a third "]" leaves the last two matched.
+        if (c == CdataEnd[m_matched]) {
+            ++at;
+            if (++m_matched == CdataEndLength) {
+                m_inCdata = false;
+                m_matched = 0;
+            }
+        } else if (c == ']') {
+            ++at;
+        } else {
+            m_matched = 0;
+        }
+        return false;
+    }
+    if (m_matched == 1) {
+        // The second character tells the two marks apart.
+        m_mark = c == EndTag[1] ? EndTag : c == CdataStart[1] ? CdataStart : nullptr;
+        if (!m_mark) {
+            // Neither mark holds a "<" after its first character: the byte
+            // is looked at again as a possible start.
+            m_matched = 0;
+            return false;
+        }
+    } else if (c != m_mark[m_matched]) {
+        m_matched = 0;
+        return false;
+    }
+    ++at;
+    ++m_matched;
+    if (m_mark == EndTag && m_matched == EndTagLength) {
+        m_matched = 0;
+        return true;
+    }
+    if (m_mark == CdataStart && m_matched == CdataStartLength) {
+        m_inCdata = true;
+        m_cdataInMessage = true;
+        m_matched = 0;
+    }
+    return false;
 }
 
 bool ZCtiFramer::findEnd(int &endChunk, int &endOffset)
 {
-    // The last buffer may grow after it was searched: the search then stops
-    // at its end and resumes there.
+    // Outside a CDATA section the end tag and the start of a section are
+    // looked for, inside one its end; each with a fast search of the bytes,
+    // a section's start only up to the end tag found. A mark split between
+    // buffers is followed byte by byte across them. The last buffer may
+    // grow after it was searched: the search then stops at its end and
+    // resumes there.
     while (m_scanChunk < m_chunks.size()) {
         const QByteArray &chunk = m_chunks.at(m_scanChunk);
-        const bool lastChunk = m_scanChunk == m_chunks.size() - 1;
-        int from = m_scanOffset;
-        if (m_matched > 0) {
-            while (m_matched < EndTagLength && from < chunk.size() && chunk.at(from) == EndTag[m_matched]) {
-                ++m_matched;
-                ++from;
-            }
-            if (m_matched == EndTagLength) {
-                endChunk = m_scanChunk;
-                endOffset = from;
-                return true;
-            }
-            if (from == chunk.size()) {
-                // The bytes so far end inside the end tag.
-                if (lastChunk) {
-                    m_scanOffset = from;
-                    return false;
+        const int size = chunk.size();
+        int at = m_scanOffset;
+        while (at < size) {
+            if (m_matched > 0) {
+                if (stepMark(chunk.at(at), at)) {
+                    endChunk = m_scanChunk;
+                    endOffset = at;
+                    return true;
                 }
-                ++m_scanChunk;
-                m_scanOffset = 0;
                 continue;
             }
-            m_matched = 0;
+            if (m_inCdata) {
+                const int end = chunk.indexOf(CdataEnd, at);
+                if (end >= 0) {
+                    m_inCdata = false;
+                    at = end + CdataEndLength;
+                    continue;
+                }
+                m_matched = partialMarkAtEnd(chunk, at, CdataEnd, nullptr);
+                m_mark = CdataEnd;
+                at = size;
+                break;
+            }
+            const int tag = chunk.indexOf(EndTag, at);
+            const int before = tag >= 0 ? tag : size;
+            const int section = cdataStartIn(chunk, at, before);
+            if (section >= 0) {
+                m_inCdata = true;
+                m_cdataInMessage = true;
+                at = section + CdataStartLength;
+                continue;
+            }
+            if (tag >= 0) {
+                endChunk = m_scanChunk;
+                endOffset = tag + EndTagLength;
+                return true;
+            }
+            m_matched = partialMarkAtEnd(chunk, at, EndTag, CdataStart);
+            // A lone "<" may still become either mark.
+            m_mark = m_matched < 2 ? nullptr
+                : qstrncmp(chunk.constData() + size - m_matched, EndTag, uint(m_matched)) == 0 ? EndTag
+                                                                                                 : CdataStart;
+            at = size;
         }
-        const int at = chunk.indexOf(EndTag, from);
-        if (at >= 0) {
-            endChunk = m_scanChunk;
-            endOffset = at + EndTagLength;
-            return true;
-        }
-        m_matched = partialEndTagAtEnd(chunk, from);
-        if (lastChunk) {
-            m_scanOffset = chunk.size();
+        if (m_scanChunk == m_chunks.size() - 1) {
+            m_scanOffset = size;
             return false;
         }
         ++m_scanChunk;
@@ -187,11 +327,10 @@ bool ZCtiFramer::takeMessage(QString &text, int *droppedChars)
     int endOffset = 0;
     while (!found && findEnd(endChunk, endOffset)) {
         takeBytes(text, endChunk, endOffset);
-        // The last start of envelope before the end tag. (Searched
-        // forwards: a backward search is several times slower.)
-        int start = text.indexOf(StartTag);
-        for (int next = start; next >= 0; next = text.indexOf(StartTag, next + 1))
-            start = next;
+        // The last start of envelope before the end tag; one inside a CDATA
+        // section is text of the message.
+        const int start = m_cdataInMessage ? lastStartOutsideCdata(text) : lastStart(text);
+        m_cdataInMessage = false;
         found = start >= 0;
         const int outside = found ? start : text.size();
         if (outside > 0 && !isBlank(text, outside))

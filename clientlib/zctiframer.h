@@ -16,6 +16,9 @@
 // searched for the end tag once, an end tag split between reads included,
 // and a character split between reads is decoded whole.
 //
+// A CDATA section is text of the message it stands in (a chat text, say):
+// an envelope's start or end inside it neither starts nor ends a message.
+//
 // Only what stands between a start of envelope and its end is a message.
 // Whatever comes before the last "<ZCTI>" ahead of an end tag is dropped:
 // text the server sent outside any envelope, or an earlier message cut off
@@ -46,6 +49,10 @@ private:
     // of its end tag and the offset just after that byte. False when no end
     // tag has arrived yet.
     bool findEnd(int &endChunk, int &endOffset);
+    // One byte c at `at` of a mark the bytes before it began (m_matched of
+    // m_mark); `at` moves on past it unless it has to be looked at again.
+    // True when it completed the end tag.
+    bool stepMark(char c, int &at);
     // Decodes the bytes up to that end into text and drops them.
     void takeBytes(QString &text, int endChunk, int endOffset);
     // Decodes a message of several buffers into text, reusing its storage.
@@ -59,11 +66,17 @@ private:
     int m_headOffset = 0;
     qint64 m_pendingSize = 0;
     qint64 m_heldSize = 0;
-    // Where the search for the end tag resumes, and how many bytes of the
-    // end tag the bytes just before that point already match.
+    // Where the search for the end tag resumes, how many bytes of a mark
+    // (the end tag, or the start or end of a CDATA section) the bytes just
+    // before that point already match, which mark they match (unknown
+    // after a lone "<") and whether they stand inside a CDATA section.
     int m_scanChunk = 0;
     int m_scanOffset = 0;
     int m_matched = 0;
+    const char *m_mark = nullptr;
+    bool m_inCdata = false;
+    // Whether the bytes up to the next end tag held a CDATA section.
+    bool m_cdataInMessage = false;
 };
 
 #endif // ZCTIFRAMER_H

@@ -118,23 +118,70 @@ QString decodedText(const QString &value)
     return text;
 }
 
+const QLatin1String CdataStart("<![CDATA[");
+const QLatin1String CdataEnd("]]>");
+
 // A value that holds markup is a container that its reader takes apart
-// further: it stays as sent, and its elements are decoded when read.
+// further: it stays as sent, and its elements are decoded when read. CDATA
+// sections are no markup but text as it stands (a chat text, say): a value
+// of text and sections reads as their texts joined.
 QString valueAsRead(const QString &value)
 {
-    return value.contains(QLatin1Char('<')) ? value : decodedText(value);
+    if (!value.contains(QLatin1Char('<')))
+        return decodedText(value);
+    QString text;
+    int at = 0;
+    for (;;) {
+        const int section = value.indexOf(CdataStart, at);
+        const int plainEnd = section < 0 ? value.size() : section;
+        const QStringRef plain = value.midRef(at, plainEnd - at);
+        if (plain.contains(QLatin1Char('<')))
+            return value;
+        text += decodedText(plain.toString());
+        if (section < 0)
+            return text;
+        const int textStart = section + CdataStart.size();
+        const int end = value.indexOf(CdataEnd, textStart);
+        if (end < 0)
+            return value;
+        text += value.midRef(textStart, end - textStart);
+        at = end + CdataEnd.size();
+    }
+}
+
+// Where what first stands in msg at or after from, outside every CDATA
+// section (whose text holds no tags); -1 when nowhere, also when a section
+// without its end comes first. Each search goes on from where it stopped,
+// so the cost stays the length searched.
+int indexOutsideCdata(const QString &msg, const QString &what, int from)
+{
+    int at = msg.indexOf(what, from);
+    while (at >= 0) {
+        // A section that starts before the match, its start mark included.
+        const int searched = qMin(msg.size(), at + CdataStart.size()) - from;
+        const int section = QStringView(msg).mid(from, searched).indexOf(CdataStart);
+        if (section < 0 || from + section >= at)
+            return at;
+        const int end = msg.indexOf(CdataEnd, from + section + CdataStart.size());
+        if (end < 0)
+            return -1;
+        from = end + CdataEnd.size();
+        if (at < from)
+            at = msg.indexOf(what, from);
+    }
+    return -1;
 }
 
 } // namespace
 
 QString ZCtiLib::getTagValue(QString msg, QString tag, int beginidx)
 {
-    const int start = msg.indexOf(tag, beginidx);
+    const int start = indexOutsideCdata(msg, tag, qMax(beginidx, 0));
     if (start < 0)
         return QString();
     const QString endTag = QString(tag).replace(QLatin1Char('<'), QLatin1String("</"));
     const int valueStart = start + tag.size();
-    const int end = msg.indexOf(endTag, start);
+    const int end = indexOutsideCdata(msg, endTag, start);
     if (end < valueStart)
         return QString();
     return valueAsRead(msg.mid(valueStart, end - valueStart));

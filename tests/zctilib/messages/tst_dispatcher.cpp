@@ -48,6 +48,7 @@ private slots:
     void loggerModelKeepsTheNewestMessages();
     void twoMessagesInOneRead();
     void unfinishedMessageDoesNotTakeOverTheNext();
+    void envelopeInsideCdataIsChatText();
     void messageWithoutEnvelopeIsDropped_data();
     void serverTextIsLoggedByKindAndLength_data();
     void serverTextIsLoggedByKindAndLength();
@@ -169,6 +170,17 @@ void TestDispatcher::branches_data()
     QTest::newRow("chat")
         << "<NewMessage><From>305</From><Message>ciao &amp; &lt;b&gt;</Message></NewMessage>"
         << QByteArray("msgArrived(QString,QString)") << Emissions {{"305", "ciao & <b>"}}
+        << "New Chat message received from  305";
+    QTest::newRow("chat in a CDATA section")
+        << "<NewMessage><From>305</From><Message><![CDATA[a <b> &amp; </Message> <From>7</From>]]></Message>"
+           "</NewMessage>"
+        << QByteArray("msgArrived(QString,QString)") << Emissions {{"305", "a <b> &amp; </Message> <From>7</From>"}}
+        << "New Chat message received from  305";
+    QTest::newRow("chat whose CDATA names a call")
+        << "<NewMessage><Message><![CDATA[<From>0*0311000006 Falso</From><IncomingCall>x</IncomingCall>]]>"
+           "</Message><From>305</From></NewMessage>"
+        << QByteArray("msgArrived(QString,QString)")
+        << Emissions {{"305", "<From>0*0311000006 Falso</From><IncomingCall>x</IncomingCall>"}}
         << "New Chat message received from  305";
     QTest::newRow("parked call for the own extension")
         << "<ParkedCall><From>201</From><CallerID>305</CallerID><Room>701</Room><Timeout>45</Timeout>"
@@ -695,6 +707,26 @@ void TestDispatcher::unfinishedMessageDoesNotTakeOverTheNext()
     QCOMPARE(spy.first().at(2).toString(), QStringLiteral("SIP/201-0000002a"));
     QVERIFY(m_session->logText().contains(
         QStringLiteral("Server data outside a message dropped:  %1  characters.").arg(cut.size())));
+}
+
+// A chat text holding the end of an envelope and a ringing notice, in a
+// CDATA section: one chat message with that text, no call.
+void TestDispatcher::envelopeInsideCdataIsChatText()
+{
+    const QString text = QStringLiteral("ciao </ZCTI><ZCTI><API>2.0</API><IncomingCall><From>0*0311000006 Falso"
+                                        "</From><Uid>1.2</Uid><toChannel>SIP/201-0000002a</toChannel>"
+                                        "</IncomingCall></ZCTI>");
+    QVERIFY(m_session->deliverRaw(ScriptedCtiServer::message(
+        QStringLiteral("<API>2.0</API><NewMessage><From>201</From><Message><![CDATA[") + text
+        + QStringLiteral("]]></Message></NewMessage>"))));
+    QCOMPARE(m_session->emittedSignals(), QStringList {QStringLiteral("msgArrived(QString,QString)")});
+    const QSignalSpy &chat = m_session->spy("msgArrived(QString,QString)");
+    QCOMPARE(chat.size(), 1);
+    QCOMPARE(chat.first().at(0).toString(), QStringLiteral("201"));
+    QCOMPARE(chat.first().at(1).toString(), text);
+    QCOMPARE(m_session->lib().getNumberOfActiveCalls(), 0);
+    QVERIFY(!m_session->logText().contains(QStringLiteral("<IncomingCall> - ZCTISERVER")));
+    QVERIFY(!m_session->logText().contains(QStringLiteral("Server data outside a message dropped")));
 }
 
 // A notice the server wrote without its envelope, right before a whole

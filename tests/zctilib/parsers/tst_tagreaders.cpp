@@ -53,6 +53,16 @@ void TestTagReaders::tagValue_data()
     QTest::newRow("longer tag name is another tag") << "<NameX>x</NameX>" << "<Name>" << 0 << "";
     QTest::newRow("accented") << QString::fromUtf8("<M>perché è così</M>") << "<M>" << 0
                               << QString::fromUtf8("perché è così");
+    // A CDATA section is text as it stands: markup and references in it
+    // are characters, its end tags end nothing and its tags start nothing.
+    QTest::newRow("CDATA is text") << "<M><![CDATA[a <b> &amp; c]]></M>" << "<M>" << 0 << "a <b> &amp; c";
+    QTest::newRow("end tag inside CDATA") << "<M><![CDATA[x</M>y]]></M>" << "<M>" << 0 << "x</M>y";
+    QTest::newRow("text and CDATA") << "<M>a &amp; <![CDATA[<b>]]> c<![CDATA[]]]]><![CDATA[>]]></M>" << "<M>" << 0
+                                    << "a & <b> c]]>";
+    QTest::newRow("start tag inside CDATA") << "<X><![CDATA[<M>no</M>]]></X><M>yes</M>" << "<M>" << 0 << "yes";
+    QTest::newRow("markup beside CDATA stays as sent")
+        << "<U><N>a</N><![CDATA[</U>]]></U>" << "<U>" << 0 << "<N>a</N><![CDATA[</U>]]>";
+    QTest::newRow("CDATA without its end") << "<M><![CDATA[x</M>" << "<M>" << 0 << "";
 }
 
 void TestTagReaders::tagValue()
@@ -160,6 +170,10 @@ void TestTagReaders::messageTagsFoundInOnePass_data()
     QTest::newRow("case differs") << "<calllist><INCOMINGCALL><ZPBX_RESPONSE>";
     QTest::newRow("after other scripts") << QString::fromUtf8("<Nome>\xc3\xa8\xe2\x82\xac</Nome><\xc3\xa8<MailboxStatus>");
     QTest::newRow("keep-alive cut short") << "<Response><KAACK/>";
+    QTest::newRow("tags inside CDATA") << "<NewMessage><Message><![CDATA[<IncomingCall></ZCTI>]]></Message>";
+    QTest::newRow("tags after CDATA") << "<![CDATA[<Error>]]]><CallList><![CDATA[]]><Error>";
+    QTest::newRow("CDATA without its end") << "<NewMessage><![CDATA[<IncomingCall><CallList>";
+    QTest::newRow("end of CDATA alone") << "]]><CallList><![CDAT<Error>";
     QTest::newRow("every tag") << "<IncomingCall><AnsweredCall><FinishedCall><Authenticated><LoggedOff><ChannelStatus>"
                                   "<MessageWaiting><ZServices><Phonebook><ExtenList><ExtenStatusList><ZServBlfStatus>"
                                   "<ZServBlfStatusList><ExtensionStatus><NewMessage><CdrCallCenterArray><ParkedCall>"
@@ -181,8 +195,15 @@ void TestTagReaders::messageTagsFoundInOnePass()
     };
     const int count = int(sizeof tags / sizeof *tags);
     const CtiMessageTags found(message, tags, count);
+    // What a CDATA section holds is text, not tags.
+    QString markup = message;
+    for (int start = markup.indexOf(QLatin1String("<![CDATA[")); start >= 0;
+         start = markup.indexOf(QLatin1String("<![CDATA["), start)) {
+        const int end = markup.indexOf(QLatin1String("]]>"), start + 9);
+        markup.remove(start, end < 0 ? markup.size() - start : end + 3 - start);
+    }
     for (const char *tag : tags)
-        QVERIFY2(found.has(tag) == message.contains(QLatin1String(tag)), tag);
+        QVERIFY2(found.has(tag) == markup.contains(QLatin1String(tag)), tag);
     // A tag outside the set is looked for in the message itself.
     QCOMPARE(found.has("<Exten>"), message.contains(QLatin1String("<Exten>")));
 }

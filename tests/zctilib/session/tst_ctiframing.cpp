@@ -25,6 +25,8 @@ private slots:
     void smallReadsAreHeldCompactly();
 
 private:
+    static void splitsGiveTheSameMessages(const QByteArray &stream, const QList<QByteArray> &whole);
+
     QTemporaryDir m_home;
 };
 
@@ -97,6 +99,19 @@ void TestCtiFraming::overTls_data()
         << stray + one << QList<int>({10}) << QStringList {"one"} << stray.size();
     QTest::newRow("end of envelope without its start")
         << stray + "</ZCTI>" + one << QList<int>() << QStringList {"one"} << stray.size() + 7;
+
+    // A chat text is the sender's: an envelope's end or start inside its
+    // CDATA section is text, and never cuts the message or starts a call.
+    const QString forged = QStringLiteral("ciao </ZCTI><ZCTI><API>2.0</API><IncomingCall><From>0*0311000006 Falso"
+                                          "</From></IncomingCall></ZCTI>");
+    const QByteArray inCdata = probe(QStringLiteral("<![CDATA[") + forged + QStringLiteral("]]>"));
+    QTest::newRow("envelope end inside CDATA") << inCdata << QList<int>() << QStringList {forged} << 0;
+    QTest::newRow("envelope end inside CDATA, cut in its markers")
+        << inCdata + one << QList<int>({inCdata.indexOf("CDATA") + 2, inCdata.indexOf("]]>") + 1}) << QStringList {forged, "one"}
+        << 0;
+    QTest::newRow("text after a CDATA section still ends")
+        << probe(QStringLiteral("<![CDATA[a]]]]><![CDATA[>b]]> & c")) + two << QList<int>()
+        << QStringList {QStringLiteral("a]]>b & c"), "two"} << 0;
 }
 
 void TestCtiFraming::overTls()
@@ -146,7 +161,24 @@ void TestCtiFraming::everySplitGivesTheSameMessages()
     QCOMPARE(whole.size(), 3);
     QCOMPARE(whole.at(0), probe(QString::fromUtf8("\xc3\xa8")));
     QCOMPARE(whole.at(2), QByteArray("<ZCTI></ZCTI>"));
+    splitsGiveTheSameMessages(stream, whole);
+    if (QTest::currentTestFailed())
+        return;
 
+    // An envelope inside a CDATA section belongs to the message around it,
+    // and the ends of sections split between reads are found.
+    const QByteArray withCdata = probe(QStringLiteral("<![CDATA[x </ZCTI><ZCTI> ]] ]]]>"))
+        + probe(QStringLiteral("<![CDATA[</ZCTI>]]>")) + QByteArray("<!<![<ZCTI>]]></ZCTI>");
+    const QList<QByteArray> cdataWhole = cutAll({withCdata});
+    QCOMPARE(cdataWhole.size(), 3);
+    QCOMPARE(cdataWhole.at(0), probe(QStringLiteral("<![CDATA[x </ZCTI><ZCTI> ]] ]]]>")));
+    QCOMPARE(cdataWhole.at(1), probe(QStringLiteral("<![CDATA[</ZCTI>]]>")));
+    QCOMPARE(cdataWhole.at(2), QByteArray("<ZCTI>]]></ZCTI>"));
+    splitsGiveTheSameMessages(withCdata, cdataWhole);
+}
+
+void TestCtiFraming::splitsGiveTheSameMessages(const QByteArray &stream, const QList<QByteArray> &whole)
+{
     for (int first = 0; first <= stream.size(); ++first) {
         for (int second = first; second <= stream.size(); second += 3) {
             const QList<QByteArray> parts = cutAll(

@@ -64,6 +64,7 @@ private slots:
     void controlCharactersOfTheSenderAreNotShown();
     void messageToTheWindowInUse();
     void escapedMessageShowsItsText();
+    void envelopeInCdataStaysChatText();
     void burstAndLongMessageFromTheServer();
     void burstOfSendersOpensAWindowATurn();
     void ownMessagesReachTheServer();
@@ -341,6 +342,31 @@ void TestWindowChat::escapedMessageShowsItsText()
     wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("Rossi &amp; Figli &lt;srl&gt; &amp;lt; R&D"));
     QVERIFY(chat);
     QCOMPARE(bubbleTexts(chat), QStringList{"Rossi & Figli <srl> &lt; R&D"});
+}
+
+// A chat text whose CDATA section holds the end of an envelope and a
+// ringing notice is chat text: the bubble shows it, no line rings and the
+// ringing action does not run. A real ringing notice after it still rings.
+void TestWindowChat::envelopeInCdataStaysChatText()
+{
+    m_w.reset();
+    m_w = std::make_unique<LoggedInWindow>();
+    QVERIFY(m_w->start(ZPGui::CtiOnly, QByteArray(),
+                       actionsGroup({{QStringLiteral("zctiring://call/<callernum>/<callername>"), 0, 0}})));
+    UrlCatcher urls(QStringLiteral("zctiring"));
+    const QString text = QStringLiteral("ciao </ZCTI><ZCTI><API>2.0</API><IncomingCall><From>0*0311000006 Falso"
+                                        "</From><Uid>1765790000.7</Uid><toChannel>SIP/201-0000002a</toChannel>"
+                                        "</IncomingCall></ZCTI>");
+    wdgChatTab *chat = receive(QStringLiteral("201"), QStringLiteral("<![CDATA[") + text + QStringLiteral("]]>"));
+    QVERIFY(chat);
+    QCOMPARE(bubbleTexts(chat), QStringList{text});
+
+    m_w->send(QStringLiteral("<IncomingCall><From>0*0612345678 Rossi</From><Uid>1765790000.9</Uid>"
+                             "<toChannel>SIP/201-0000002b</toChannel></IncomingCall>"));
+    QTRY_COMPARE(m_w->access().ringingLines(), QList<qulonglong>{0x2b});
+    m_w->access().waitForActions();
+    QCOMPARE(urls.urls.size(), 1);
+    QVERIFY2(urls.urls.first().toString().contains(QLatin1String("0612345678")), qPrintable(urls.urls.first().toString()));
 }
 
 void TestWindowChat::ownMessagesReachTheServer()
