@@ -27,7 +27,6 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
     m_pattern = pattern;
     m_literal = literal;
     m_compiled = true;
-    m_anyInvalid = false;
     m_anyLiteral = false;
     m_anyExpression = false;
     m_words.clear();
@@ -36,18 +35,22 @@ void SearchWords::setPattern(const QString &pattern, bool literal)
         if (part.isEmpty())
             continue;
         Word word;
-        if (literal || !hasSpecialCharacters(part)) {
+        if (!literal && hasSpecialCharacters(part)) {
+            word.expression = QRegularExpression(part, QRegularExpression::CaseInsensitiveOption);
+            // A word that is no valid expression ("+39", "(06") is looked
+            // for as it is written: a number with its prefix must find the
+            // contacts that have it, not reject every row.
+            word.isLiteral = !word.expression.isValid();
+        } else {
             word.isLiteral = true;
+        }
+        if (word.isLiteral) {
+            word.expression = QRegularExpression();
             word.folded = part.toCaseFolded();
             if (word.folded.size() > 1)
                 word.matcher.setPattern(word.folded);
             m_anyLiteral = true;
         } else {
-            word.expression = QRegularExpression(part, QRegularExpression::CaseInsensitiveOption);
-            if (!word.expression.isValid()) {
-                m_anyInvalid = true;
-                continue;
-            }
             word.expression.optimize();
             m_anyExpression = true;
         }
@@ -62,8 +65,8 @@ bool SearchWords::matchAll(const QString &text) const
 
 bool SearchWords::matchAllIn(const QModelIndex &index, int role) const
 {
-    if (m_words.isEmpty() || m_anyInvalid)
-        return !m_anyInvalid;
+    if (m_words.isEmpty())
+        return true;
     const QVariant folded = m_anyLiteral ? index.data(DirectoryRoles::FoldedSearchText) : QVariant();
     if (!folded.isValid())
         return matchAll(index.data(role).toString());
@@ -72,8 +75,6 @@ bool SearchWords::matchAllIn(const QModelIndex &index, int role) const
 
 bool SearchWords::matchWords(const QString &text, const QString &folded) const
 {
-    if (m_anyInvalid)
-        return false;
     for (const Word &word : m_words) {
         bool found;
         if (!word.isLiteral)

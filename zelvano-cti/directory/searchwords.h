@@ -11,7 +11,7 @@ class QSortFilterProxyModel;
 // The words of a search box, compiled once per search and reused for
 // every row: the pattern is split at single blanks, every non-empty part
 // is a case-insensitive regular expression that must match somewhere in
-// a row's search text. An invalid part matches nothing.
+// a row's search text. A part that is no valid expression is plain text.
 class SearchWords
 {
 public:
@@ -53,7 +53,6 @@ private:
     bool m_compiled = false;
     bool matchAll(const QString &text) const;
 
-    bool m_anyInvalid = false;
     bool m_anyLiteral = false;
     bool m_anyExpression = false;
     QVector<Word> m_words;

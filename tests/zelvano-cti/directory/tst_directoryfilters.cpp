@@ -79,7 +79,9 @@ void TestDirectoryFilters::contactsSearch_data()
     QTest::newRow("digits of a cleaned number") << "1234" << QStringList {"Anna", "Marco", "Giulia"};
     QTest::newRow("number as written") << "02 12-34" << QStringList {};
     QTest::newRow("expression") << "^(marco|luca) " << QStringList {"Marco", "Luca"};
-    QTest::newRow("unbalanced bracket") << "anna (" << QStringList {};
+    QTest::newRow("unbalanced bracket: a plain word") << "anna (" << QStringList {};
+    QTest::newRow("number with its prefix: a plain word") << "+39347" << QStringList {"Marco"};
+    QTest::newRow("prefix and name") << "+39 rossi" << QStringList {"Marco"};
     QTest::newRow("nobody") << "zeta" << QStringList {};
     QTest::newRow("one letter, other case") << "G" << QStringList {"Giulia", "Ugo"};
     QTest::newRow("one sign") << "@" << QStringList {"Anna"};
@@ -130,7 +132,8 @@ void TestDirectoryFilters::extensionsSearch_data()
     QTest::newRow("remote extension") << "lontano" << QStringList {"9301"};
     QTest::newRow("company") << "BETA" << QStringList {"203"};
     QTest::newRow("extension digits") << "20" << QStringList {"202", "203"};
-    QTest::newRow("unbalanced bracket") << "ca[" << QStringList {};
+    QTest::newRow("unbalanced bracket: a plain word") << "ca[" << QStringList {};
+    QTest::newRow("plus sign: a plain word") << "+" << QStringList {};
 }
 
 void TestDirectoryFilters::extensionsSearch()

@@ -74,6 +74,8 @@ private slots:
     void itemsWithNothingInThemAddNoRow();
     void searchAfterOpeningNumbersShowsWholeRows_data();
     void searchAfterOpeningNumbersShowsWholeRows();
+    void searchWordThatIsNoExpressionIsPlainText_data();
+    void searchWordThatIsNoExpressionIsPlainText();
     void picture();
     void columnsTakeTheRoomAndKeepTheirWidths_data();
     void columnsTakeTheRoomAndKeepTheirWidths();
@@ -788,6 +790,76 @@ void TestDirectorySlots::itemsWithNothingInThemAddNoRow()
     for (int row = 0; row < model->rowCount(); ++row)
         names << model->item(row, phonebook ? 1 : 3)->text();
     QCOMPARE(names, phonebook ? (QStringList{"Anna", "Ugo"}) : (QStringList{"Carla", "Dario"}));
+}
+
+// Each search word is a regular expression; one that is none ("+39...",
+// an unbalanced bracket) is looked for as written, in every search box.
+void TestDirectorySlots::searchWordThatIsNoExpressionIsPlainText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("contact by its number with the prefix") << "txtContactsSearch" << "+39055123456"
+                                                           << QStringList{"Paolo"};
+    QTest::newRow("contact by the prefix") << "txtContactsSearch" << "+39" << QStringList{"Paolo"};
+    QTest::newRow("contact by name and prefix") << "txtContactsSearch" << "conti +39" << QStringList{"Paolo"};
+    QTest::newRow("contact by a bracket") << "txtContactsSearch" << "(sede" << QStringList{"Sara"};
+    QTest::newRow("expressions still work") << "txtContactsSearch" << "^(paolo|sara) " << QStringList{"Paolo", "Sara"};
+    QTest::newRow("extension by its mobile with the prefix") << "txtExtSearch" << "+39 0000200"
+                                                             << QStringList{"204"};
+    QTest::newRow("call by the caller's prefix") << "txtCdrSearch" << "+39055" << QStringList{"+39055123456"};
+}
+
+void TestDirectorySlots::searchWordThatIsNoExpressionIsPlainText()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, words);
+    QFETCH(QStringList, shown);
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.send(QStringLiteral(
+        "<ExtenList><User><First>Gino</First><Last>Bassi</Last><Contacts><Contact><Type>exten</Type><Value>204</Value>"
+        "</Contact><Contact><Type>mobile</Type><Value>+39 333 0000200</Value></Contact></Contacts></User>"
+        "<User><First>Lia</First><Last>Serra</Last><Contacts><Contact><Type>exten</Type><Value>205</Value></Contact>"
+        "</Contacts></User></ExtenList>"));
+    w.send(QStringLiteral(
+        "<Phonebook><User><ContactId>21</ContactId><First>Paolo</First><Last>Conti</Last><Company>Arancio</Company>"
+        "<Owner>-1</Owner><Contacts><Contact><Type>phone</Type><Value>+39 055 123456</Value></Contact></Contacts></User>"
+        "<User><ContactId>22</ContactId><First>Sara</First><Last>Galli</Last><Company>Verde (sede)</Company>"
+        "<Owner>-1</Owner><Contacts><Contact><Type>phone</Type><Value>055 123 999</Value></Contact></Contacts></User>"
+        "</Phonebook>"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    w.send(QStringLiteral("<CallList><Call><Caller>+39055123456</Caller><Called>201</Called><Status>8</Status>"
+                          "<Direction>1</Direction><Date>%1 11:30</Date><Duration>5</Duration></Call>"
+                          "<Call><Caller>0555</Caller><Called>201</Called><Status>8</Status>"
+                          "<Direction>1</Direction><Date>%1 11:40</Date><Duration>5</Duration></Call></CallList>")
+               .arg(today));
+    auto *contacts = a.widget<CustomTreeView>("tvContacts");
+    auto *extensions = a.widget<CustomTreeView>("tvExtensions");
+    auto *calls = a.widget<CustomTreeView>("tvCdr");
+    QTRY_VERIFY(contacts->model() && contacts->model()->rowCount() == 2);
+    QTRY_VERIFY(extensions->model() && extensions->model()->rowCount() == 2);
+    QTRY_VERIFY(calls->model() && calls->model()->rowCount() == 2);
+
+    auto *field = a.widget<CustomSearchLineEdit>(qPrintable(box));
+    QVERIFY(field);
+    field->setText(words);
+    // The searches wait a moment for the next key; the user waits too.
+    CustomTreeView *view = box == QLatin1String("txtContactsSearch") ? contacts
+        : box == QLatin1String("txtExtSearch")                       ? extensions
+                                                                     : calls;
+    const int column = view == contacts ? 1 : view == extensions ? 2 : 1;
+    QStringList found;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            found.clear();
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                found << view->model()->index(row, column).data().toString().split(QLatin1Char('\n')).last();
+            found.sort();
+            return found == shown;
+        }(),
+        3000);
 }
 
 void TestDirectorySlots::picture()
