@@ -356,6 +356,10 @@ public:
     static QString maskNumber(const QString &number);
     // The number without the first service code it starts with.
     QString stripServiceCodePrefix(const QString &number) const;
+    // A number as people write it ("+39 333 000-0200") as it is dialled:
+    // "+" as "00", without blanks, dashes, dots, commas, quotes, slashes and
+    // brackets.
+    static QString dialableNumber(const QString &number);
     // Adds or removes the DND, forward and pause suffixes of the tray tooltip.
     void updateTrayStatusSuffixes();
     // The hexadecimal suffix of a PBX channel ("SIP/201-0000002a" -> 42), 0

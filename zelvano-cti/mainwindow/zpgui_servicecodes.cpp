@@ -273,11 +273,15 @@ void ZPGui::toggleDualRing()
     // since no notice would come to enable it again.
     if (!hasServiceCode(16))
         return;
+    // Dual ring rings the mobile number the button names, not the number
+    // last typed for the forward (which dialled a number the user never saw
+    // on the button); "0" switches it off.
+    const QString mobile = dialableNumber(m_mobileNumber);
+    if (!m_dualRingActive && mobile.isEmpty())
+        return;
     // The next dual-ring notice enables the button again.
     btnDualRingToggle->setEnabled(false);
-    const QString dial = m_serviceCodes.value(16)
-        + (m_dualRingActive ? QStringLiteral("0")
-                            : m_forwardDialog->findChild<QLineEdit *>(QStringLiteral("edtTxt"))->text());
+    const QString dial = m_serviceCodes.value(16) + (m_dualRingActive ? QStringLiteral("0") : mobile);
     if (m_clientMode == Softphone) {
         dialServiceCode(dial);
         return;
@@ -403,15 +407,21 @@ void ZPGui::updateVoiceMailContents(int count)
     }
 }
 
+QString ZPGui::dialableNumber(const QString &number)
+{
+    QString t = number.simplified();
+    t.replace(QLatin1Char('+'), QLatin1String("00"));
+    for (const QChar c : {' ', '-', ',', '\'', '.', '/', '\\', '(', ')'})
+        t.remove(c);
+    return t;
+}
+
 void ZPGui::onClipboardChanged()
 {
     if (!m_settingsDialog->isCopyToCallEnabled() || !m_clipboard->mimeData(QClipboard::Clipboard)
         || !m_clipboard->mimeData(QClipboard::Clipboard)->hasText())
         return;
-    QString t = m_clipboard->text(QClipboard::Clipboard).simplified();
-    t.replace(QLatin1Char('+'), QLatin1String("00"));
-    for (const QChar c : {' ', '-', ',', '\'', '.', '/', '\\', '(', ')'})
-        t.remove(c);
+    const QString t = dialableNumber(m_clipboard->text(QClipboard::Clipboard));
     bool ok = false;
     const qulonglong value = t.toULongLong(&ok);
     if (!ok || m_extensionsMap.contains(value))

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -83,6 +84,8 @@ private slots:
     void forwardThroughTheDeskPhone();
     void serviceNotices_data();
     void serviceNotices();
+    void dualRingDialsTheNumberItShows_data();
+    void dualRingDialsTheNumberItShows();
     void doNotDisturbOnAndOff();
     void voicemailCount_data();
     void voicemailCount();
@@ -240,7 +243,8 @@ void TestServiceCodes::ctiOnlyFeaturesSendTheirCommand()
     QVERIFY(w.start(0));
     w.send(servicesMessage(codes));
     QTRY_COMPARE(w.access().serviceCodes().size(), 17);
-    w.access().forwardField()->setText(QStringLiteral("3331234567"));
+    w.access().forwardField()->setText(QStringLiteral("555"));
+    w.access().setMobile(QStringLiteral("333 123-4567"));
     QTimer::singleShot(0, w.access().forwardDialog(), [&w] { w.access().forwardDialog()->accept(); });
     const int before = w.server->commands().size();
     auto *button = w.access().widget<QPushButton>(feature.toLatin1().constData());
@@ -415,6 +419,59 @@ void TestServiceCodes::serviceNotices()
         QCOMPARE(fwd->toolTip(), QStringLiteral("Inoltro incondizionato non attivo"));
         QCOMPARE(w.gui->windowTitle(), title);
     }
+}
+
+// The dual-ring button names the extension's mobile number in its
+// tooltip and dials that number: it dialled the number last typed into the
+// forward dialog instead. Switched on, "0" switches it off.
+void TestServiceCodes::dualRingDialsTheNumberItShows_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("off, switched on") << "3330000200" << "0" << "Dual ring: 3330000200 - NON ATTIVO"
+                                      << QStringList{"call *213330000200"};
+    QTest::newRow("number written with blanks and prefix")
+        << "+39 333 000-0200" << "0" << "Dual ring: +39 333 000-0200 - NON ATTIVO"
+        << QStringList{"call *2100393330000200"};
+    QTest::newRow("on, switched off") << "3330000200" << "2" << "Dual ring: 3330000200 - ATTIVO"
+                                      << QStringList{"call *210"};
+    QTest::newRow("no mobile number: nothing dialled") << "" << "0" << "Dual ring:  - NON ATTIVO" << QStringList{};
+}
+
+void TestServiceCodes::dualRingDialsTheNumberItShows()
+{
+    QFETCH(QString, mobile);
+    QFETCH(QString, state);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, calls);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    RecordingPhoneApi phone;
+    w.access().setPhoneApi(&phone, true);
+    w.send(servicesMessage(AllCodes));
+    QTRY_COMPARE(w.access().serviceCodes().size(), 17);
+    // The own extension's mobile number comes with the extension list.
+    QSignalSpy mobileKnown(ZPGuiTestAccess(w.gui.get()).ctiLib(), SIGNAL(sigExtenMobileNumberRcvd(QString)));
+    w.send(QStringLiteral("<ExtenList><User><First>Bob</First><Last>Bassi</Last><MobileNumber>%1</MobileNumber>"
+                          "<Contacts><Contact><Type>exten</Type><Value>201</Value></Contact></Contacts></User>"
+                          "<User><First>Lia</First><Contacts><Contact><Type>exten</Type><Value>205</Value></Contact>"
+                          "</Contacts></User></ExtenList>")
+               .arg(mobile));
+    QVERIFY(mobileKnown.wait(5000));
+    // A forward to another number was typed earlier.
+    w.access().forwardField()->setText(QStringLiteral("0612345678"));
+    w.send(QStringLiteral("<ZServBlfStatus><EName>*21</EName><State>%1</State><blfContext>dualring_hints</blfContext>"
+                          "</ZServBlfStatus>")
+               .arg(state));
+    auto *dual = w.access().widget<QPushButton>("btnDualRingToggle");
+    QTRY_COMPARE(dual->toolTip(), shown);
+    phone.calls.clear();
+    QMetaObject::invokeMethod(dual, "clicked");
+    QCOMPARE(phone.calls, calls);
+    w.access().setPhoneApi(nullptr, false);
 }
 
 void TestServiceCodes::doNotDisturbOnAndOff()
