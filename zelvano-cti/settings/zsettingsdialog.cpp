@@ -71,6 +71,15 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this,
             &ZSettingsDialog::onCancelRequested);
     connect(m_ui->pbPlaceHolder, &QPushButton::clicked, this, &ZSettingsDialog::addPlaceHolder);
+    // The editor shows the row that is current, however it became so: a
+    // click, the arrow keys, Home and End, the focus coming into the table.
+    m_ui->tbEventsAction->setModel(m_actionsModel);
+    // One action at a time: the highlighted row and the current one are
+    // the same (a row reached with Ctrl and the arrows was current without
+    // being highlighted).
+    m_ui->tbEventsAction->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_ui->tbEventsAction->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { onNewActionSelected(current); });
     connect(m_ui->tbEventsAction, &QAbstractItemView::clicked, this,
             &ZSettingsDialog::onNewActionSelected);
     connect(m_ui->pbEditAction, &QPushButton::clicked, this,

@@ -111,6 +111,8 @@ public:
     // Automatic actions table.
     void setupActionsModel(QStandardItemModel *model);
     void fillActionsTable();
+    // Highlights the table's row of that action and shows it in the editor.
+    void makeActionCurrent(int row);
 
     // Desk phone: the phone registered under the user's extension, as the
     // PBX reports it, and the control interface of a phone that can be
@@ -233,6 +235,8 @@ private:
     QMap<int, AutomaticAction> m_savedActions;
     QStandardItemModel *m_actionsModel = nullptr;
     bool m_actionEditMode = false;
+    // The row of the action being changed, -1 when none.
+    int m_editedActionRow = -1;
 
     bool m_firstRun = false;
     QStringList m_readNotes;

@@ -103,6 +103,19 @@ void ZSettingsDialog::fillActionsTable()
         m_actionsModel->setItem(row, ColType, type);
         m_actionsModel->setItem(row, ColText, new QStandardItem(it->text()));
     }
+    // Rebuilt, the table has no current row, and says so to nobody: the
+    // editor would go on showing (and offering to change or delete) an
+    // action that moved or is gone.
+    onNewActionSelected(m_ui->tbEventsAction->currentIndex());
+}
+
+void ZSettingsDialog::makeActionCurrent(int row)
+{
+    const QModelIndex index = m_actionsModel->index(row, ColText);
+    if (!index.isValid())
+        return;
+    m_ui->tbEventsAction->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void ZSettingsDialog::onNewActionSelected(const QModelIndex &index)
@@ -126,11 +139,16 @@ void ZSettingsDialog::onNewActionSelected(const QModelIndex &index)
         m_ui->txtAction->clear();
     }
     m_ui->gbSetAction->setEnabled(false);
+    // An edit under way was of the row shown before.
+    m_actionEditMode = false;
+    m_editedActionRow = -1;
 }
 
 void ZSettingsDialog::onActionEditRequest()
 {
     m_actionEditMode = true;
+    // The action changed is the one the editor shows: the current row.
+    m_editedActionRow = m_ui->tbEventsAction->currentIndex().row();
     m_ui->gbSetAction->setEnabled(true);
     m_ui->pbDeleteAction->setEnabled(false);
     m_ui->pbEditAction->setEnabled(false);
@@ -168,24 +186,27 @@ void ZSettingsDialog::onUpdateActionRequest()
         return;
     }
 
+    int saved = -1;
     if (m_actionEditMode) {
-        const int key = m_ui->tbEventsAction->currentIndex().row();
-        auto it = m_actionsMap.find(key);
+        auto it = m_actionsMap.find(m_editedActionRow);
         if (it != m_actionsMap.end()) {
             it->setEvent(m_ui->cbActionEvent->currentIndex());
             it->setType(m_ui->cbActionType->currentIndex());
             it->setText(m_ui->txtAction->text());
+            saved = it.key();
         }
     } else {
-        m_actionsMap.insert(m_actionsMap.size(),
-                            AutomaticAction(m_ui->txtAction->text(),
-                                            m_ui->cbActionType->currentIndex(),
-                                            m_ui->cbActionEvent->currentIndex()));
+        saved = m_actionsMap.size();
+        m_actionsMap.insert(saved, AutomaticAction(m_ui->txtAction->text(), m_ui->cbActionType->currentIndex(),
+                                                   m_ui->cbActionEvent->currentIndex()));
     }
 
     m_ui->gbSetAction->setEnabled(false);
     fillActionsTable();
     m_actionEditMode = false;
+    m_editedActionRow = -1;
+    // The action just saved is the one highlighted and shown.
+    makeActionCurrent(saved);
 }
 
 void ZSettingsDialog::onActionDeleteRequest()
@@ -201,6 +222,7 @@ void ZSettingsDialog::onActionDeleteRequest()
         return;
     }
 
+    // The action shown is the current row's.
     const int key = m_ui->tbEventsAction->currentIndex().row();
     if (m_actionsMap.contains(key)) {
         // Keys stay 0 .. n-1: every later action moves down by one.

@@ -96,6 +96,11 @@ private slots:
     void placeholder_data();
     void placeholder();
     void cancelTakesBackActionChanges();
+    void rowMadeCurrentAnyWayIsShown_data();
+    void rowMadeCurrentAnyWayIsShown();
+    void keyboardChosenRowIsTheOneChanged();
+    void highlightMovedDuringAnEditEndsIt();
+    void deletedActionLeavesTheEditor();
 };
 
 void TestActionsEditor::startState()
@@ -408,6 +413,109 @@ void TestActionsEditor::cancelTakesBackActionChanges()
     buttons->button(QDialogButtonBox::Cancel)->click();
     QCOMPARE(page.texts(), saved + QStringList{"kept"});
     QCOMPARE(page.dialog->getActionsForEvent(1).last(), AutomaticAction("kept", 0, 1));
+}
+
+// The editor shows the highlighted row however it became so; it showed
+// only rows that were clicked.
+void TestActionsEditor::rowMadeCurrentAnyWayIsShown_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("row");
+    QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2;
+    QTest::newRow("ctrl+end") << QList<int>{int(Qt::CTRL | Qt::Key_End)} << 2;
+    QTest::newRow("ctrl+end, then up") << QList<int>{int(Qt::CTRL | Qt::Key_End), Qt::Key_Up} << 1;
+    QTest::newRow("ctrl+end, then ctrl+home") << QList<int>{int(Qt::CTRL | Qt::Key_End), int(Qt::CTRL | Qt::Key_Home)}
+                                              << 0;
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << 2;
+}
+
+void TestActionsEditor::rowMadeCurrentAnyWayIsShown()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, row);
+    ActionsPage page(kThreeActions);
+    page.clickRow(0);
+    for (const int key : keys)
+        QTest::keyClick(page.table(), Qt::Key(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    QCOMPARE(page.table()->currentIndex().row(), row);
+    QVERIFY(page.table()->selectionModel()->isRowSelected(row, QModelIndex()));
+    QCOMPARE(page.text()->text(), page.cell(row, 2));
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), row);
+    QVERIFY(page.button("pbEditAction")->isEnabled());
+    QVERIFY(page.button("pbDeleteAction")->isEnabled());
+}
+
+// Row 1 clicked, Down twice, "Modifica azione", "Salva azione", then the
+// dialog's "Salva": the third action is changed and stored, the first one
+// stays. (The first one was written over the third: the ringing action
+// twice in zcti.ini, the finished-call action gone.)
+void TestActionsEditor::keyboardChosenRowIsTheOneChanged()
+{
+    ActionsPage page(kThreeActions);
+    page.clickRow(0);
+    QTest::keyClick(page.table(), Qt::Key_Down);
+    QTest::keyClick(page.table(), Qt::Key_Down);
+    QTest::mouseClick(page.button("pbEditAction"), Qt::LeftButton);
+    QVERIFY(page.editing());
+    QCOMPARE(page.text()->text(), QStringLiteral("http://crm/end"));
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 2);
+    page.text()->setText(QStringLiteral("http://crm/closed"));
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "/bin/answered <uid>", "http://crm/closed"}));
+    // The row saved stays highlighted and shown.
+    QCOMPARE(page.table()->currentIndex().row(), 2);
+    QCOMPARE(page.text()->text(), QStringLiteral("http://crm/closed"));
+
+    page.dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QSettings file(page.home.zctiIni(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("ACTIONS"));
+    QCOMPARE(file.childGroups(), (QStringList{"1", "2", "3"}));
+    QCOMPARE(file.value("1/actionText").toString(), QStringLiteral("http://crm/<callernum>"));
+    QCOMPARE(file.value("1/event").toInt(), 0);
+    QCOMPARE(file.value("3/actionText").toString(), QStringLiteral("http://crm/closed"));
+    QCOMPARE(file.value("3/event").toInt(), 2);
+    QCOMPARE(page.dialog->getActionsForEvent(0), QList<AutomaticAction>({AutomaticAction("http://crm/<callernum>", 0, 0)}));
+}
+
+// The editor changes the row it shows: when the highlight moves while an
+// action is being changed, the editor shows the new row and the change is
+// dropped, not saved over the new row.
+void TestActionsEditor::highlightMovedDuringAnEditEndsIt()
+{
+    ActionsPage page(kThreeActions);
+    page.clickRow(0);
+    QTest::mouseClick(page.button("pbEditAction"), Qt::LeftButton);
+    page.text()->setText(QStringLiteral("half typed"));
+    page.table()->setFocus();
+    QTest::keyClick(page.table(), Qt::Key_Down);
+    QCOMPARE(page.text()->text(), QStringLiteral("/bin/answered <uid>"));
+    QVERIFY(!page.editor()->isEnabled());
+    QVERIFY(page.button("pbEditAction")->isEnabled());
+    QVERIFY(!page.button("pbSaveAction")->isEnabled());
+    QTest::mouseClick(page.button("pbSaveAction"), Qt::LeftButton);
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "/bin/answered <uid>", "http://crm/end"}));
+}
+
+// A deleted action is gone from the editor too: it stayed there with
+// "Modifica azione" and "Elimina azione" enabled.
+void TestActionsEditor::deletedActionLeavesTheEditor()
+{
+    ActionsPage page(kThreeActions);
+    page.boxes.answer(QMessageBox::Ok);
+    page.clickRow(0);
+    QTest::keyClick(page.table(), Qt::Key_Down);
+    QTest::mouseClick(page.button("pbDeleteAction"), Qt::LeftButton);
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "http://crm/end"}));
+    QVERIFY(page.text()->text().isEmpty());
+    QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 0);
+    QVERIFY(!page.button("pbEditAction")->isEnabled());
+    QVERIFY(!page.button("pbDeleteAction")->isEnabled());
+    QVERIFY(page.idle());
+    // A row chosen again is shown again.
+    QTest::keyClick(page.table(), Qt::Key_Down);
+    QCOMPARE(page.text()->text(), page.cell(page.table()->currentIndex().row(), 2));
+    QVERIFY(page.button("pbEditAction")->isEnabled());
 }
 
 QTEST_MAIN(TestActionsEditor)
