@@ -12,11 +12,18 @@ ActionUrlServer::ActionUrlServer(const QHostAddress &address, quint16 port, cons
     : QTcpServer(parent),
       m_user(user),
       m_password(password),
-      m_acceptedPeer(acceptedPeer)
+      m_acceptedPeer(acceptedPeer),
+      m_address(address),
+      m_port(port)
 {
     // A port already taken leaves the phone without events, nothing worse:
     // the result is not acted upon.
     listen(address, port);
+}
+
+bool ActionUrlServer::listenAgain()
+{
+    return isListening() || listen(m_address, m_port);
 }
 
 void ActionUrlServer::incomingConnection(qintptr descriptor)

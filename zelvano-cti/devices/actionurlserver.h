@@ -36,6 +36,10 @@ public:
                     const QString &password, const QString &acceptedPeer,
                     QObject *parent = nullptr);
 
+    // Listens again on the address and port of the construction, after a
+    // close(); true when it listens.
+    bool listenAgain();
+
     // Reads a remote-control request and builds its answer; no side effect.
     static RemoteControl readRemoteControl(const QString &request, const QString &user,
                                            const QString &password);
@@ -65,4 +69,6 @@ private:
     const QString m_user;
     const QString m_password;
     const QHostAddress m_acceptedPeer;
+    const QHostAddress m_address;
+    const quint16 m_port;
 };

@@ -149,14 +149,31 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
         const SnomReply answer = SnomReply::read(reply->readAll());
         if (answer.loginPage) {
             // The phone refuses our credentials: its callbacks are not ours
-            // to take any more.
+            // to take while it does.
             m_listener->close();
             m_authorized = false;
+            m_refused = true;
             if (!m_authErrorReported) {
                 m_authErrorReported = true;
                 emit sigPhonApiAuthError();
             }
         } else {
+            // (Not once the Action URLs are being emptied for good.)
+            if (m_refused && !m_resetRequested) {
+                // Answering correctly again (back from a reboot, its web
+                // password set back), the phone's callbacks are ours again:
+                // its calls went nowhere ("Connection refused") for the rest
+                // of the session. It is told again where to call, in case
+                // it refused that too. A later refusal is told again.
+                m_refused = false;
+                m_authErrorReported = false;
+                if (!m_listener->listenAgain() && logger())
+                    *logger() << RVNL::WarningPriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+                              << QVariant(QStringLiteral("The Action URL listener could not listen again: ")
+                                          + m_listener->errorString())
+                              << RVNL::EndLine;
+                setActionUrlParameters();
+            }
             if (!m_authorized) {
                 m_authorized = true;
                 emit sigPhoneApiAuthorized(1);

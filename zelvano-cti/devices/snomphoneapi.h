@@ -86,6 +86,8 @@ private:
     QByteArray m_dtmfQueue;
     bool m_authErrorReported = false;
     bool m_authorized = false;
+    // The phone answered with its login page and its listener is closed.
+    bool m_refused = false;
     bool m_reachable = true;
     qulonglong m_lineIdCounter = 1;
     qulonglong m_dtmfLineId = NoLineId;

@@ -91,7 +91,7 @@ private slots:
     void dndKeyPollsAgain();
     void credentialsReachThePhone_data();
     void credentialsReachThePhone();
-    void loginPageReportedOnce();
+    void loginPageClosesTheListenerUntilTheNextGoodAnswer();
     void dndStatus_data();
     void dndStatus();
     void cstaBodies_data();
@@ -307,7 +307,7 @@ void TestSnomPhoneApi::credentialsReachThePhone()
     delete authError;
 }
 
-void TestSnomPhoneApi::loginPageReportedOnce()
+void TestSnomPhoneApi::loginPageClosesTheListenerUntilTheNextGoodAnswer()
 {
     m_phone->setLoginPage(true);
     m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, QString(), QString(), kPhoneIp,
@@ -323,25 +323,38 @@ void TestSnomPhoneApi::loginPageReportedOnce()
     QCOMPARE(authorized.size(), 0);
     QVERIFY(!m_api->isAuthorized());
 
-    // The listener is closed for good.
+    // The listener is closed while the phone refuses us.
     QTcpSocket probe;
     probe.connectToHost(QHostAddress(kClientIp), 5038);
     QVERIFY(!probe.waitForConnected(1000));
 
+    // The phone answers correctly again: its callbacks reach us again (they
+    // were refused for the rest of the session).
     m_phone->setLoginPage(false);
+    QCOMPARE(m_phone->setSettingsCount(), 0);
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
     QVERIFY(QTest::qWaitFor([&] { return authorized.size() == 1; }, 3000));
     QCOMPARE(authorized.at(0).at(0).toInt(), 1);
     QVERIFY(m_api->isAuthorized());
-    QTcpSocket again;
-    again.connectToHost(QHostAddress(kClientIp), 5038);
-    QVERIFY(!again.waitForConnected(500));
+    // It refused the Action URLs too: it is told them again.
+    QVERIFY(QTest::qWaitFor([&] { return m_phone->setSettingsCount() == 1; }, 3000));
+    QVERIFY(!m_phone->actionUrls().value(QStringLiteral("action_incoming_url")).isEmpty());
+    QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
+    const ScriptedDeskPhone::Exchange reached =
+        m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                          QStringLiteral("7"));
+    QVERIFY(reached.connected);
+    QVERIFY(!incoming.isEmpty() || incoming.wait(3000));
+    QCOMPARE(incoming.first().at(0).toString(), QStringLiteral("0612345"));
 
-    // A login page after a good answer does not report again.
+    // A login page after a good answer is told again, and closes again.
     m_phone->setLoginPage(true);
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
     QVERIFY(QTest::qWaitFor([&] { return !m_api->isAuthorized(); }, 3000));
-    QCOMPARE(authError.size(), 1);
+    QCOMPARE(authError.size(), 2);
+    QTcpSocket closedAgain;
+    closedAgain.connectToHost(QHostAddress(kClientIp), 5038);
+    QVERIFY(!closedAgain.waitForConnected(500));
 }
 
 void TestSnomPhoneApi::dndStatus_data()

@@ -8,6 +8,7 @@
 #include "callstestfixture.h"
 #include "scripteddeskphone.h"
 
+#include "calls/wdgincomingcallline.h"
 #include "devices/snomphoneapi.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ private slots:
     void numberFieldCallThroughThePhone();
     void contactsAreDialledWithTheOutsidePrefix();
     void phoneLinesReachTheProgramLog();
+    void callAfterALoginPageRings();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -133,6 +135,41 @@ void TestWindowCallStartDeskPhone::phoneLinesReachTheProgramLog()
     // A line the phone never reported.
     m_api->hangupCall(999);
     QTRY_VERIFY(logged(QStringLiteral("ERROR: callId not found")));
+}
+
+// The phone answers once with its login page (rebooting, its web password
+// changed and back), then correctly again: its next incoming call rings in
+// the window. Its callbacks were refused for the rest of the session.
+void TestWindowCallStartDeskPhone::callAfterALoginPageRings()
+{
+    ZPGui *gui = m_w->gui.get();
+    // What the settings dialog relays.
+    connect(m_api.get(), &PhoneApi::sigIncomingCall, gui, &ZPGui::onPApiIcomingCall);
+    connect(m_api.get(), &PhoneApi::sigPhonApiAuthError, gui, &ZPGui::onPhoneApiAuthFailed);
+    connect(m_api.get(), &PhoneApi::sigPhoneApiAuthorized, gui,
+            [gui] { gui->setPhoneApiAvailable(true, QStringLiteral("snom D785"), 1); });
+
+    m_phone->setLoginPage(true);
+    QVERIFY(QMetaObject::invokeMethod(m_api.get(), "requestPhoneStatus"));
+    QTRY_VERIFY(!m_api->isAuthorized());
+    m_phone->setLoginPage(false);
+    QVERIFY(QMetaObject::invokeMethod(m_api.get(), "requestPhoneStatus"));
+    QTRY_VERIFY(m_api->isAuthorized());
+    // The Action URLs it is told again, if any.
+    m_phone->waitForRequests(1, "/csta", 2000);
+
+    const ScriptedDeskPhone::Exchange call =
+        m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                          QStringLiteral("41"));
+    QVERIFY2(call.connected, "the listener refused the phone's callback");
+    const auto ringing = [gui] {
+        for (const wdgIncomingCallLine *line : gui->findChildren<wdgIncomingCallLine *>()) {
+            if (line->isVisibleTo(gui))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(ringing());
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallStartDeskPhone, QApplication)
