@@ -23,6 +23,10 @@ public:
     void setLineId(qulonglong lineId) { m_lineId = lineId; }
     void setLocalChannel(const QString &channel) { m_localChannel = channel; }
     QString getLocalChannel() const { return m_localChannel; }
+    // The CTI server's unique id of the call that rings here, when its
+    // notice gave one.
+    void setCallUid(const QString &uid) { m_callUid = uid; }
+    QString getCallUid() const { return m_callUid; }
     void setCallNotificationType(int type) { m_callNotificationType = type; }
     int getCallNotificationType() const { return m_callNotificationType; }
 
@@ -69,6 +73,7 @@ private:
     int m_mode;
     QString m_callerNum;
     QString m_localChannel;
+    QString m_callUid;
     QString m_alertStyleSheet;
     QString m_blinkStyleSheet;
     QTimer *m_blinkTimer;

@@ -450,6 +450,8 @@ private:
     void restoreSearchPlaceholders();
     void resetCallFlags();
     void hideBalloon(qulonglong lineId);
+    // Takes the line's balloon out of the map and lets it slide away.
+    void retireBalloon(qulonglong lineId);
     // Takes the ringing widget of a line away; tonesOff stops the softphone's
     // ring and call-notice tones once no call rings any more.
     void dropRingingWidget(qulonglong lineId, bool tonesOff);
@@ -482,9 +484,11 @@ private:
     // Removes the ringing widget of an answered call; its queue label goes
     // to queue. Returns the line of the widget removed, NoLineId for none.
     qulonglong removeRingingWidget(qulonglong lineId, const QString &from, const QString &to, QString *queue);
-    // Whether a ringing notice names a call that already rings on the line
-    // with the same PBX channel.
-    bool isRingingNoticeRepeated(qulonglong lineId, const QString &channel);
+    // What a ringing notice is to the line it names: a new call, the
+    // repeat of the call that rings there (same PBX channel, same unique
+    // id), or another call on the channel of a call that still rings.
+    enum class RingingNotice { New, Repeated, AnotherCall };
+    RingingNotice ringingNoticeKind(qulonglong lineId, const QString &channel, const QString &uniqueId);
     // A call ended while it rang: its ringing widget (by line, else by its
     // channel) and balloon go; a widget that had not given up by itself
     // tells the missed call.

@@ -134,16 +134,35 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
         ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
     }
 
-    // The server may repeat the notice of a call that already rings here
-    // (the same channel on the same line): it changes nothing, and above
-    // all it does not start the ringing call's actions again.
-    if (lineId != NoLineId && isRingingNoticeRepeated(lineId, toChannel))
-        return;
-
     if (lineId != NoLineId) {
+        switch (ringingNoticeKind(lineId, toChannel, uniqueId)) {
+        case RingingNotice::Repeated:
+            // The server may repeat the notice of a call that already rings
+            // here (the same call on the same channel): it changes nothing,
+            // and above all it does not start the call's actions again.
+            return;
+        case RingingNotice::AnotherCall:
+            // Another call on a channel that still rings: the end of the
+            // call ringing there was lost. It goes as a missed call, and
+            // the new one rings in its place with its own caller.
+            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+                << "A new call rings on line " << lineId << ": the call that rang there ended unseen"
+                << RVNL::EndLine;
+            retireBalloon(lineId);
+            endRinging(lineId, toChannel);
+            break;
+        case RingingNotice::New:
+            break;
+        }
         if (m_settingsDialog->isPopupEnabled())
             openBaloonMsg(popupText, lineText, 0, lineId, getQueueLabel(originQ));
         openIcomingCallLineWdg(lineId, lineText, ownExten, toChannel, originQ, QStringLiteral("zctilib"));
+        m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
+            if (!uniqueId.isEmpty())
+                ringing->setCallUid(uniqueId);
+        }
+        m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
     }
 
     if (from.contains(QLatin1String("Web Call to")))
@@ -163,15 +182,23 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
                                 getQueueLabel(originQ));
 }
 
-bool ZPGui::isRingingNoticeRepeated(qulonglong lineId, const QString &channel)
+ZPGui::RingingNotice ZPGui::ringingNoticeKind(qulonglong lineId, const QString &channel, const QString &uniqueId)
 {
     if (channel.isEmpty())
-        return false;
+        return RingingNotice::New;
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
     const wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId);
-    const bool repeated = ringing && ringing->getLocalChannel() == channel;
+    RingingNotice kind = RingingNotice::New;
+    if (ringing && ringing->getLocalChannel() == channel) {
+        // The channel alone does not tell a call: a new call may ring on a
+        // channel whose last call's end never came. A notice whose call or
+        // line has no id says no more than its channel.
+        const QString ringingUid = ringing->getCallUid();
+        kind = uniqueId.isEmpty() || ringingUid.isEmpty() || uniqueId == ringingUid ? RingingNotice::Repeated
+                                                                                      : RingingNotice::AnotherCall;
+    }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
-    return repeated;
+    return kind;
 }
 
 void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)

@@ -35,6 +35,17 @@ void ZPGui::hideBalloon(qulonglong lineId)
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
 
+void ZPGui::retireBalloon(qulonglong lineId)
+{
+    // Out of the map at once: the line's next balloon takes its place while
+    // this one slides away.
+    m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
+    wdgBalloonMessage *balloon = m_balloonMap.take(lineId);
+    if (balloon)
+        balloon->dismiss();
+    m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
+}
+
 void ZPGui::dropRingingWidget(qulonglong lineId, bool tonesOff)
 {
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);

@@ -481,5 +481,9 @@ void ZPGui::updateTrayStatusSuffixes()
 // its closing signal right there.
 void ZPGui::onBaloonMsgClosing(qulonglong lineId)
 {
-    m_balloonMap.remove(lineId);
+    // A balloon retired from its line may close after the line's next one
+    // took its place: that one stays.
+    const QObject *closing = sender();
+    if (!closing || m_balloonMap.value(lineId) == closing)
+        m_balloonMap.remove(lineId);
 }

@@ -55,6 +55,7 @@ private slots:
     void ringingEndsWithTheCall_data();
     void ringingEndsWithTheCall();
     void repeatedRingingNoticeChangesNothing();
+    void newCallOnAStillRingingChannelRings();
 };
 
 void TestCallEvents::lineIdFromChannel_data()
@@ -348,4 +349,51 @@ void TestCallEvents::repeatedRingingNoticeChangesNothing()
         opened << url.toString();
     QCOMPARE(opened, (QStringList{"zcrm://ringing/0612345?uid=79.1", "zcrm://ringing/0699999?uid=80.1"}));
     QVERIFY(catcher.openedOffTheWindowThread());
+}
+
+// A notice with another Uid and another caller on a channel that still
+// rings (the first call's end was lost) is a new call: its caller rings on
+// the line with a balloon of its own, its action runs, and the call before
+// it counts as missed. It changed nothing and ran no action.
+void TestCallEvents::newCallOnAStillRingingChannelRings()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0, "PopupCall=1\n", actionsGroup({{QStringLiteral("zcrm://ringing/<callernum>?uid=<uid>"), 0, 0}})));
+    UrlCatcher catcher(QStringLiteral("zcrm"));
+    w.send(QStringLiteral("<IncomingCall><From>0612345 Rossi</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().ringingLine(0x2d));
+    QPointer<wdgIncomingCallLine> first = w.access().ringingLine(0x2d);
+    QPointer<wdgBalloonMessage> firstBalloon = w.access().balloons().value(0x2d);
+    QVERIFY(firstBalloon);
+    QVERIFY(!w.access().missedCallBlinking());
+
+    w.send(QStringLiteral("<IncomingCall><From>0699999 Bianchi</From><Uid>91.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().ringingLine(0x2d) && w.access().ringingLine(0x2d) != first.data());
+    wdgIncomingCallLine *second = w.access().ringingLine(0x2d);
+    const QString shown = second->findChild<QLabel *>(QStringLiteral("lblCallee"))
+        ? second->findChild<QLabel *>(QStringLiteral("lblCallee"))->text()
+        : QString();
+    QVERIFY2(shown.contains(QLatin1String("0699999")), qPrintable(shown));
+    QCOMPARE(w.access().ringingLines(), QList<qulonglong>{0x2d});
+    wdgBalloonMessage *secondBalloon = w.access().balloons().value(0x2d);
+    QVERIFY(secondBalloon);
+    QVERIFY(secondBalloon != firstBalloon.data());
+    QVERIFY(w.access().missedCallBlinking());
+    w.access().waitForActions();
+    QStringList opened;
+    for (const QUrl &url : catcher.urls)
+        opened << url.toString();
+    QCOMPARE(opened, (QStringList{"zcrm://ringing/0612345?uid=79.1", "zcrm://ringing/0699999?uid=91.1"}));
+
+    // Its own repeat is a repeat; its end ends it, with its balloon.
+    w.send(QStringLiteral("<IncomingCall><From>0699999 Bianchi</From><Uid>91.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    w.send(QStringLiteral("<FinishedCall><CallLeg>SIP/201-0000002d</CallLeg><Uid>91.1</Uid><RemoteNum></RemoteNum>"
+                          "<RemoteName></RemoteName></FinishedCall>"));
+    QTRY_VERIFY(w.access().ringingLines().isEmpty());
+    QTRY_VERIFY(w.access().balloons().isEmpty());
+    w.access().waitForActions();
+    QCOMPARE(catcher.urls.size(), 2);
 }
