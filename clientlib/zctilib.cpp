@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSslSocket>
 #include <QStandardItemModel>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -67,6 +68,14 @@ void ZCtiLib::init()
     m_answerTimer->setObjectName(QStringLiteral("answerTimer"));
     m_answerTimer->setSingleShot(true);
     connect(m_answerTimer, SIGNAL(timeout()), this, SLOT(onAnswerTimeout()));
+    // The end of a turn of messages and the start of the next, once the
+    // event loop has served what waits (a timer, not a posted call: posted
+    // calls would be served before the window's input and timers).
+    m_dispatchTimer = new QTimer(this);
+    m_dispatchTimer->setObjectName(QStringLiteral("dispatchTimer"));
+    m_dispatchTimer->setSingleShot(true);
+    m_dispatchTimer->setInterval(0);
+    connect(m_dispatchTimer, SIGNAL(timeout()), this, SLOT(onDispatchTurn()));
 
     initZLoggerModel();
     initPhoneCdrModel();
@@ -310,10 +319,31 @@ void ZCtiLib::handleServerData()
     if (!m_socket)
         return;
     m_framer.append(m_socket->readAll());
+    dispatchMessages();
+}
+
+void ZCtiLib::dispatchMessages()
+{
+    // The messages at hand go to their handlers in turns of at most
+    // DispatchSliceMs: between two turns the program's other events are
+    // served (the window is painted, answers the user, its timers run). A
+    // burst of two thousand ringing calls held the window for seconds in one
+    // go. A turn lasts until the event loop comes round again (the dispatch
+    // timer's tick), so the several reads the socket can hand over at once
+    // share one turn. The messages keep their order.
+    if (!m_turnClock.isValid()) {
+        m_turnClock.start();
+        if (m_dispatchTimer)
+            m_dispatchTimer->start();
+    }
     // The framer and the text are members, so a message handler that spins
     // a nested event loop (and reads more) leaves them consistent: the
     // handler's copy of the text is its own once the text is written again.
     for (;;) {
+        if (m_dispatchTimer && m_turnClock.isValid() && m_turnClock.elapsed() >= DispatchSliceMs) {
+            m_turnCut = true;
+            return;
+        }
         int dropped = 0;
         const bool taken = m_framer.takeMessage(m_rxText, &dropped);
         if (dropped > 0) {
@@ -333,6 +363,16 @@ void ZCtiLib::handleServerData()
                                                   << " bytes without its end: dropping the connection." << RVNL::EndLine;
         m_framer.clear();
         m_socket->abort();
+    }
+}
+
+void ZCtiLib::onDispatchTurn()
+{
+    // The event loop came round: a turn cut short goes on with a new one.
+    m_turnClock.invalidate();
+    if (m_turnCut) {
+        m_turnCut = false;
+        dispatchMessages();
     }
 }
 

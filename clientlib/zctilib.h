@@ -27,6 +27,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QList>
 #include <QMap>
@@ -187,6 +188,10 @@ protected slots:
     void handleTcpError();
     void handleServerDisconnection();
     void handleServerData();
+    // Hands the complete messages received to their handlers, in turns.
+    void dispatchMessages();
+    // The event loop came round: the turn of messages ends.
+    void onDispatchTurn();
     // The secure connection or the login answer took too long.
     void onAnswerTimeout();
     void onTcpConnected();
@@ -354,6 +359,13 @@ private:
     CallHistoryBuilder *m_cdrBuilder = nullptr;
     QStandardItemModel *m_loggerModel = nullptr;
     ZCtiFramer m_framer;
+    // The longest turn of messages handled in one go; the timer that ends a
+    // turn, how long the turn has lasted (invalid between turns) and
+    // whether it was cut short with messages still waiting.
+    static constexpr int DispatchSliceMs = 50;
+    QTimer *m_dispatchTimer = nullptr;
+    QElapsedTimer m_turnClock;
+    bool m_turnCut = false;
     // The text of the message being dispatched.
     QString m_rxText;
     int m_receiveLimit = 64 * 1024 * 1024;

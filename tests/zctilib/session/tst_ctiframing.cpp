@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 // Cutting the server's stream into messages: through ZCtiLib over real TLS
 // (each message reaches the dispatcher, which logs it), and the cutting
@@ -21,6 +23,7 @@ private slots:
     void unfinishedMessageIsDropped_data();
     void unfinishedMessageIsDropped();
     void bytesWithoutEndTagWait();
+    void burstIsHandedOnInTurns();
     void smallReadsAreHeldCompactly_data();
     void smallReadsAreHeldCompactly();
 
@@ -236,6 +239,48 @@ void TestCtiFraming::unfinishedMessageIsDropped()
             QCOMPARE(droppedBytes, dropped);
         }
     }
+}
+
+// A burst of messages in one read goes to its handlers in turns, with the
+// program's other events served in between (two thousand ringing calls in
+// one read held the window for seconds), each message once and in order.
+void TestCtiFraming::burstIsHandedOnInTurns()
+{
+    QTemporaryDir home(m_home.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(home.isValid());
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ScriptedCtiServer server;
+    QVERIFY(server.start());
+    ZCtiLib lib(2, QStringLiteral("2.1.643.0"));
+    lib.init();
+    lib.setZelvanoAddress(server.address());
+    lib.ignoreSslErrors(true);
+    lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(server.waitForCommands(1));
+
+    // Each message keeps its handler busy for a while, as a ringing call's
+    // line keeps the window's.
+    QStringList received;
+    int ticksDuring = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    connect(&tick, &QTimer::timeout, [&] { ticksDuring += received.isEmpty() || received.size() == 60 ? 0 : 1; });
+    connect(&lib, &ZCtiLib::msgArrived, [&](const QString &, const QString &text) {
+        received << text;
+        QThread::msleep(5);
+    });
+    QByteArray burst;
+    for (int i = 0; i < 60; ++i)
+        burst += probe(QString::number(i));
+    tick.start();
+    server.send(burst);
+    QVERIFY(QTest::qWaitFor([&] { return received.size() == 60; }, 10000));
+    QTest::qWait(20);
+    QStringList expected;
+    for (int i = 0; i < 60; ++i)
+        expected << QString::number(i);
+    QCOMPARE(received, expected);
+    QVERIFY2(ticksDuring > 0, "the event loop was not served while the burst was handed on");
 }
 
 void TestCtiFraming::bytesWithoutEndTagWait()
