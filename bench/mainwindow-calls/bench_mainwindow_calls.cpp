@@ -17,6 +17,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -359,11 +363,12 @@ public:
 // Made by the first benchmark that needs it; goes before the application.
 std::unique_ptr<RingingActionWindow> g_ringingWindow;
 
-// 500 ringing notices sent in one go, the time until the window has handled
-// the last one: range(0) 0, the same call's notice again and again (one
-// Uid, one channel); 1, 500 calls. Each ringing call starts a program.
-// Counters: the longest the window's thread was held in one go, and the
-// ringing lines shown.
+// range(1) ringing notices sent in one go, the time until the window has
+// handled the last one: range(0) 0, the same call's notice again and again
+// (one Uid, one channel); 1, as many calls. Each ringing call starts a
+// program. Counters: the longest the window's thread was held in one go
+// (the goal for 2,000 calls: 1 s at most), the ringing lines shown and how
+// many of them can be brought into view in the window.
 void BM_RingingNotices(benchmark::State &state)
 {
     std::unique_ptr<RingingActionWindow> &window = g_ringingWindow;
@@ -377,10 +382,11 @@ void BM_RingingNotices(benchmark::State &state)
         return;
     }
     const bool repeated = state.range(0) == 0;
-    const int notices = 500;
+    const int notices = int(state.range(1));
     double longestMs = 0;
     double ringingCpu = 0;
     int shown = 0;
+    int reachable = 0;
     for (auto _ : state) {
         QByteArray batch;
         const qulonglong first = ++g_line;
@@ -405,13 +411,15 @@ void BM_RingingNotices(benchmark::State &state)
         sinceTick.start();
         probe.start(1);
         window->server.send(batch);
-        const bool handled = BenchWindowSetup::processUntil(
+        // The last call's line is the last of the column: looked for there
+        // (a search of the whole window at every poll costs more than the
+        // notices it waits for).
+        const auto *lines = window->gui->findChild<QLayout *>(QStringLiteral("vLineLayout"));
+        const bool handled = lines && BenchWindowSetup::processUntil(
             [&] {
-                for (const wdgIncomingCallLine *line : window->gui->findChildren<wdgIncomingCallLine *>()) {
-                    if (line->getLocalChannel() == lastChannel)
-                        return true;
-                }
-                return false;
+                QLayoutItem *item = lines->count() > 0 ? lines->itemAt(lines->count() - 1) : nullptr;
+                const auto *line = item ? qobject_cast<const wdgIncomingCallLine *>(item->widget()) : nullptr;
+                return line && line->getLocalChannel() == lastChannel;
             },
             300000);
         // The hold that ends with the work counts too: a batch handled in one
@@ -425,6 +433,20 @@ void BM_RingingNotices(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         longestMs = double(longest);
         shown = window->gui->findChildren<wdgIncomingCallLine *>().size();
+        // Reachable: laid out with a height, within what the column scrolls
+        // through, in a window no taller than its screen.
+        QCoreApplication::sendPostedEvents();
+        const auto *area = window->gui->findChild<QScrollArea *>(QStringLiteral("lineArea"));
+        reachable = 0;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (area && window->gui->height() <= screen.height()) {
+            const int scrolled = area->verticalScrollBar()->maximum() + area->viewport()->height();
+            for (int i = 0; i < lines->count(); ++i) {
+                const QWidget *line = lines->itemAt(i)->widget();
+                reachable += line && line->isVisibleTo(window->gui.get()) && line->height() > 0
+                    && line->geometry().bottom() < scrolled;
+            }
+        }
         // What the ringing lines cost the window's thread while they only
         // ring (they blink once a second).
         const double cpuBefore = threadCpuMs();
@@ -442,9 +464,17 @@ void BM_RingingNotices(benchmark::State &state)
     }
     state.counters["longest_hold_ms"] = longestMs;
     state.counters["ringing_lines"] = shown;
+    state.counters["reachable_lines"] = reachable;
     state.counters["ringing_cpu_pct"] = ringingCpu;
 }
-BENCHMARK(BM_RingingNotices)->ArgName("distinct")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_RingingNotices)
+    ->ArgNames({"distinct", "notices"})
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Args({1, 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 // Chat from the server in bursts, to a window of its own (no lists loaded):
 // range(0) 0, 2,000 messages from one sender in one go; 1, one message of

@@ -123,8 +123,28 @@ void wdgIncomingCallLine::setZctiMode(bool phoneApiAvailable)
     btnTransferCall->hide();
 }
 
+bool wdgIncomingCallLine::isInSight() const
+{
+    // The line's rectangle clipped by each of its parents up to the window
+    // (its siblings are not looked at: visibleRegion() does, and with a
+    // thousand lines that costs more than the blink).
+    QRect shown = rect();
+    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        shown &= w->parentWidget()->rect();
+        if (shown.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void wdgIncomingCallLine::blinkWidget()
 {
+    // A line scrolled out of sight does not blink: each blink polishes the
+    // line's widgets again, and a burst of a thousand ringing calls blinking
+    // unseen held the window every second.
+    if (isVisible() && !isInSight())
+        return;
     if (m_blinkState == 1) {
         setStyleSheet(m_alertStyleSheet);
         m_blinkState = 0;

@@ -67,6 +67,9 @@ private:
     void showCaller();
     // What a screen reader hears of the line: its state and the caller.
     QString lineName() const;
+    // Whether some of the line lies within its parents (a line scrolled out
+    // of its column's view does not).
+    bool isInSight() const;
 
     qulonglong m_lineId = 99999999;
     int m_blinkState = 0;

@@ -21,17 +21,23 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
                              const QList<QRect> &areas, const QRect &primary)
 {
     // A window larger than the screen it opens on (one stored on a larger
-    // screen) is made to fit, as far as its own minimum allows.
+    // screen) is made to fit, as far as its own minimum allows; one that
+    // hangs over an edge (its status bar below the screen, only a corner
+    // on it) is moved onto the screen whole, title bar included.
     const auto fitInto = [&minimum, titleHeight](QRect client, const QRect &area) {
-        const int width = qMax(qMin(client.width(), area.width()), minimum.width());
-        const int height = qMax(qMin(client.height(), area.height() - titleHeight), minimum.height());
-        if (width < client.width()) {
-            client.setWidth(width);
+        client.setWidth(qMax(qMin(client.width(), area.width()), minimum.width()));
+        client.setHeight(qMax(qMin(client.height(), area.height() - titleHeight), minimum.height()));
+        if (client.right() > area.right())
+            client.moveRight(area.right());
+        if (client.left() < area.left())
             client.moveLeft(area.left());
-        }
-        if (height < client.height()) {
-            client.setHeight(height);
-            client.moveTop(area.top() + titleHeight);
+        // Up only as far as the title bar stays on the screen. (A title bar
+        // partly above the top edge, with room to grab it, stays where the
+        // user left it: the title bar's height is only guessed here.)
+        if (client.bottom() > area.bottom()) {
+            client.moveBottom(area.bottom());
+            if (client.top() - titleHeight < area.top())
+                client.moveTop(area.top() + titleHeight);
         }
         return client;
     };

@@ -9,7 +9,7 @@
 // frame's corner and restoring it as the client's moved the window up by the
 // title bar's height at every start. A stored place that leaves no part of
 // the title bar to grab on any screen is brought back to the middle of the
-// primary screen.
+// primary screen; one that does is fitted into that screen whole.
 class WindowPlacement
 {
 public:

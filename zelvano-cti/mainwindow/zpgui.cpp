@@ -2,6 +2,7 @@
 
 #include "mainwindow/automaticactionlauncher.h"
 #include "mainwindow/cticallinfo.h"
+#include "mainwindow/customlinearea.h"
 #include "mainwindow/dlgzphone.h"
 #include "mainwindow/windowplacement.h"
 #include "mainwindow/zphonelogger.h"
@@ -149,6 +150,7 @@ ZPGui::~ZPGui()
 void ZPGui::setupGuiLayout()
 {
     setupUi(this);
+    installLineArea();
     txtExtSearch->setPlaceholderText(tr("cerca interno"));
     txtContactsSearch->setPlaceholderText(tr("cerca contatto in rubrica"));
     txtCdrSearch->setPlaceholderText(tr("cerca contatto nel registro chiamate"));
@@ -296,6 +298,34 @@ void ZPGui::setupGuiLayout()
         resize(fitted);
         placeWindow();
     }
+    m_userSize = size();
+    fitFrameOnceFramed(50);
+}
+
+void ZPGui::installLineArea()
+{
+    // The form's column of lines goes into a scroll area at its place.
+    const int at = verticalLayout_2->indexOf(vLineLayout);
+    verticalLayout_2->removeItem(vLineLayout);
+    vLineLayout->setParent(nullptr);
+    m_lineArea = new CustomLineArea(vLineLayout, centralWidget());
+    verticalLayout_2->insertWidget(at, m_lineArea);
+    m_lineArea->hide();
+}
+
+void ZPGui::fitFrameOnceFramed(int attempts)
+{
+    // The frame the window manager puts around the window is known only
+    // once it has framed the window: then the window, placed by a guess of
+    // its title bar, is fitted into the screen with its whole frame (its
+    // status bar was below the screen's edge).
+    if (attempts <= 0)
+        return;
+    if (!isVisible() || frameGeometry() == geometry()) {
+        QTimer::singleShot(100, this, [this, attempts] { fitFrameOnceFramed(attempts - 1); });
+        return;
+    }
+    fitFrameIntoScreen();
 }
 
 void ZPGui::placeWindow()

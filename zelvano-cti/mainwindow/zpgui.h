@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QMargins>
 #include <QSet>
 #include <QSharedPointer>
 #include <QString>
@@ -36,6 +37,7 @@ class ContactFilterProxyModel;
 struct ContactDetails;
 class CustomTreeView;
 class CtiCallInfo;
+class CustomLineArea;
 class DateFilterProxyModel;
 class DlgContactEdit;
 class DlgZphone;
@@ -428,6 +430,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class ZPGuiTestAccess;
@@ -582,10 +585,33 @@ private:
     // balloons, unregisters and drops the softphone.
     void dropSoftphone();
     void placeWindow();
-    // Grows the window to the minimum its content needs (never shrinks it).
-    // changed: the one layout whose content changed; only it and the
-    // layouts holding it are measured again. Without it, all of them.
+    // Puts the form's column of call lines into a scroll area.
+    void installLineArea();
+    // The window at the size its content needs, within the screen: at least
+    // the user's size, larger as far as call lines need (they scroll where
+    // the screen ends), and back to the user's size when they go. changed:
+    // the one layout whose content changed; only it and the layouts holding
+    // it are measured again. Without it, all of them.
     void fitWindowToContent(QLayout *changed = nullptr);
+    // The call lines' height cap: what the screen leaves them.
+    void capLineArea();
+    // Has the window fitted to its content once the events at hand are
+    // handled.
+    void scheduleLayoutFit();
+    // Adds a new call line at the end of the column and shows it; the
+    // column is laid out at the fit that follows.
+    void addLineWidget(QWidget *line);
+    // The window's screen, its free area.
+    QRect screenArea() const;
+    // The window manager's frame around the window (the title bar's guessed
+    // height before the window is framed).
+    QMargins windowFrameMargins() const;
+    // Moves, and if it must shrinks, the window so that it lies on its
+    // screen whole, frame included.
+    void fitFrameIntoScreen();
+    // Fits the window into the screen once it is framed, looking again
+    // every 100 ms at most attempts times.
+    void fitFrameOnceFramed(int attempts);
     // The chat window of a message sender, by extension number or, for a
     // sender that is no number, by its text; null when none is open.
     wdgChatTab *chatTabOf(const QString &sender) const;
@@ -631,6 +657,18 @@ private:
     // The window's size when the user last chose the slim mode, which the
     // extended mode takes back; invalid when the window started slim.
     QSize m_extendedSize;
+    // The column of call lines (holding vLineLayout).
+    CustomLineArea *m_lineArea = nullptr;
+    // The size the user gave the window, which call lines may enlarge for a
+    // while; the last size the window gave itself; whether the window moved
+    // up to make room for call lines, where it was before and where it went.
+    QSize m_userSize;
+    QSize m_fittedSize;
+    bool m_movedForLines = false;
+    QPoint m_placeBeforeLines;
+    QPoint m_placeForLines;
+    // A fit of the window is due once the events at hand are handled.
+    bool m_layoutFitPending = false;
     bool m_transferPending = false;
     bool m_keypadVisible = true;
     bool m_phoneApiAvailable = false;

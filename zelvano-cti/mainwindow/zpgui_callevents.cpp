@@ -375,7 +375,9 @@ qulonglong ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, co
         *queue = ringing->getQueueInfo();
         removed = it.key();
         m_incomingLinesMap.erase(it);
-        ringing->setParent(nullptr);
+        // Hidden, not detached: taking a widget out of the window walks the
+        // window's whole focus chain, which a burst of calls makes long.
+        ringing->hide();
         ringing->deleteLater();
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);

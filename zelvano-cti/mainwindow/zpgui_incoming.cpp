@@ -55,7 +55,10 @@ void ZPGui::dropRingingWidget(qulonglong lineId, bool tonesOff)
         if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
             type = ringing->getCallNotificationType();
             vLineLayout->removeWidget(ringing);
-            ringing->setParent(nullptr);
+            // Hidden, not detached: taking a widget out of the window walks
+            // the window's whole focus chain, which a burst of calls makes
+            // long.
+            ringing->hide();
             ringing->deleteLater();
         }
         m_incomingLinesMap.remove(lineId);
@@ -199,10 +202,12 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Remote user = ") + loggedNumber(x.trimmed()) + QStringLiteral(" - LineId = ")
                            + QString::number(lineId));
     if (!ringing) {
-        ringing = new wdgIncomingCallLine(this, m_clientMode);
+        // Made in the column it is shown in (moved there later it would
+        // be laid out and polished twice).
+        ringing = new wdgIncomingCallLine(vLineLayout->parentWidget(), m_clientMode);
         m_incomingLinesMap.insert(lineId, ringing);
         m_muxLineLayout.lock(Q_FUNC_INFO);
-        vLineLayout->addWidget(ringing);
+        addLineWidget(ringing);
         m_muxLineLayout.unlock(Q_FUNC_INFO);
     }
 

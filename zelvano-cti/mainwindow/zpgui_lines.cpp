@@ -15,6 +15,18 @@
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
+void ZPGui::addLineWidget(QWidget *line)
+{
+    // Shown at once while the column waits for the fit that lays out the
+    // lines: shown later, each line laid out every line before it again, and
+    // a burst of a thousand calls took seconds. The fit is asked for first,
+    // so it comes before the window is painted.
+    vLineLayout->setEnabled(false);
+    scheduleLayoutFit();
+    vLineLayout->addWidget(line);
+    line->show();
+}
+
 QString ZPGui::callerDisplayText(const QString &text)
 {
     QString number = text.split(QLatin1Char(':')).last();
@@ -116,7 +128,10 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
             type = ringing->getCallNotificationType();
             vLineLayout->removeWidget(ringing);
             queueInfo = ringing->getQueueInfo();
-            ringing->setParent(nullptr);
+            // Hidden, not detached: taking a widget out of the window walks
+            // the window's whole focus chain, which a burst of calls makes
+            // long.
+            ringing->hide();
             ringing->deleteLater();
         }
         m_incomingLinesMap.remove(lineId);
@@ -161,7 +176,7 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
                                    vLineLayout->parentWidget());
     m_activeLinesMap.insert(lineId, line);
     m_muxLineLayout.lock(Q_FUNC_INFO);
-    vLineLayout->addWidget(line);
+    addLineWidget(line);
     m_muxLineLayout.unlock(Q_FUNC_INFO);
 
     line->setLineId(lineId);
@@ -454,7 +469,10 @@ void ZPGui::onDisconnectedCall(qulonglong lineId)
         if (ringing) {
             type = ringing->getCallNotificationType();
             vLineLayout->removeWidget(ringing);
-            ringing->setParent(nullptr);
+            // Hidden, not detached: taking a widget out of the window walks
+            // the window's whole focus chain, which a burst of calls makes
+            // long.
+            ringing->hide();
             ringing->deleteLater();
         }
         m_muxLineLayout.unlock(Q_FUNC_INFO);

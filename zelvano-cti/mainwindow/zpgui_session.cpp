@@ -489,7 +489,15 @@ void ZPGui::closeApplication(bool isRestartRequired)
     // size of the extended layout, since the slim one always fits itself.
     const QRect normal = (isMaximized() || isFullScreen()) && normalGeometry().isValid() ? normalGeometry()
                                                                                          : geometry();
-    const QSize keptSize = m_slimMode && m_extendedSize.isValid() ? m_extendedSize : normal.size();
+    // Call lines may have made the window larger, and moved it up, for a
+    // while: the size and place kept are the user's.
+    const bool normalState = !isMaximized() && !isFullScreen();
+    const QSize keptSize = m_slimMode && m_extendedSize.isValid() ? m_extendedSize
+        : normalState && m_userSize.isValid()                  ? m_userSize
+                                                                : normal.size();
+    const QPoint keptPlace = normalState && m_movedForLines && pos() == m_placeForLines
+        ? m_placeBeforeLines + (geometry().topLeft() - pos())
+        : normal.topLeft();
     // On a display that is gone a window or a tray notice made now (the
     // minimised window tells the tray that it keeps running) ends the
     // process at once, before the session is ended.
@@ -530,7 +538,7 @@ void ZPGui::closeApplication(bool isRestartRequired)
         m_settingsDialog->releasePhoneApi();
     m_phoneApi = nullptr;
     m_settingsDialog->setWindowSize(keptSize.width(), keptSize.height());
-    m_settingsDialog->setWindowPos(normal.x(), normal.y());
+    m_settingsDialog->setWindowPos(keptPlace.x(), keptPlace.y());
     if (m_clientMode != CtiOnly)
         m_settingsDialog->saveTabStates(tvFavourites->header()->saveState(), tvExtensions->header()->saveState(),
                                         tvContacts->header()->saveState(), tvCdr->header()->saveState());

@@ -2,6 +2,7 @@
 
 #include "app/debugtraces.h"
 
+#include "mainwindow/customlinearea.h"
 #include "mainwindow/customshortcut.h"
 #include "mainwindow/zphonelogger.h"
 
@@ -19,8 +20,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMovie>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QTranslator>
 
 namespace {
@@ -128,16 +132,106 @@ void ZPGui::onSlimModeSelected()
 void ZPGui::adjustLayout(bool wholeWindow)
 {
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << RVNL::EndLine;
-    if (m_slimMode) {
-        centralWidget()->adjustSize();
-        adjustSize();
-    } else if (!isMaximized()) {
-        centralWidget()->updateGeometry();
-        updateGeometry();
-        // New call lines take their room from the directory tabs; once those
-        // are at their smallest the window grows rather than cutting lines.
-        fitWindowToContent(wholeWindow ? nullptr : vLineLayout);
+    if (wholeWindow)
+        fitWindowToContent();
+    else
+        scheduleLayoutFit();
+}
+
+void ZPGui::scheduleLayoutFit()
+{
+    // The lines of a burst of calls are measured once, when the burst's
+    // events are handled, not once for every line: with every line measured
+    // and moved again at each new one, a thousand ringing calls held the
+    // window for seconds.
+    if (m_layoutFitPending)
+        return;
+    m_layoutFitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutFitPending = false;
+            // New call lines take their room from the directory tabs; once
+            // those are at their smallest the window grows, as far as the
+            // screen allows, and then the lines scroll.
+            fitWindowToContent(vLineLayout);
+        },
+        Qt::QueuedConnection);
+}
+
+QRect ZPGui::screenArea() const
+{
+    const QScreen *shown = windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!shown)
+        shown = QGuiApplication::screenAt(geometry().center());
+    if (!shown)
+        shown = QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry() : QRect();
+}
+
+QMargins ZPGui::windowFrameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame != client)
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    // Not framed yet: the title bar, as the style guesses it.
+    return QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
+}
+
+void ZPGui::capLineArea()
+{
+    if (!m_lineArea)
+        return;
+    // Only a column that holds lines takes a place in the window. (Shown,
+    // it lays the window out at once: with no height yet, so the window
+    // does not grow before the column's cap is known.)
+    const bool anyLine = !vLineLayout->isEmpty();
+    if (m_lineArea->isHidden() == anyLine) {
+        if (anyLine)
+            m_lineArea->setHeightCap(0);
+        m_lineArea->setVisible(anyLine);
     }
+    const QRect area = screenArea();
+    if (!anyLine || !area.isValid())
+        return;
+    centralWidget()->layout()->invalidate();
+    layout()->invalidate();
+    const int window = m_slimMode ? sizeHint().height() : minimumSizeHint().height();
+    const int lines = m_slimMode ? m_lineArea->sizeHint().height() : m_lineArea->minimumSizeHint().height();
+    // At least one line's height, however small the screen.
+    const int oneLine = vLineLayout->count() > 0 && vLineLayout->itemAt(0)->widget()
+        ? vLineLayout->itemAt(0)->widget()->sizeHint().height()
+        : 0;
+    const QMargins frame = windowFrameMargins();
+    m_lineArea->setHeightCap(qMax(oneLine, area.height() - frame.top() - frame.bottom() - (window - lines)));
+}
+
+void ZPGui::fitFrameIntoScreen()
+{
+    if (isMaximized() || isFullScreen() || isMinimized())
+        return;
+    const QRect area = screenArea();
+    if (!area.isValid())
+        return;
+    const QMargins frame = windowFrameMargins();
+    QRect client = geometry();
+    client.setWidth(qMax(qMin(client.width(), area.width() - frame.left() - frame.right()), minimumWidth()));
+    client.setHeight(qMax(qMin(client.height(), area.height() - frame.top() - frame.bottom()), minimumHeight()));
+    if (client.right() + frame.right() > area.right())
+        client.moveRight(area.right() - frame.right());
+    if (client.left() - frame.left() < area.left())
+        client.moveLeft(area.left() + frame.left());
+    // Up only as far as the title bar stays on the screen (one partly above
+    // its top edge, with room to grab it, stays where the user left it).
+    if (client.bottom() + frame.bottom() > area.bottom()) {
+        client.moveBottom(area.bottom() - frame.bottom());
+        if (client.top() - frame.top() < area.top())
+            client.moveTop(area.top() + frame.top());
+    }
+    if (client != geometry())
+        setGeometry(client);
 }
 
 void ZPGui::onAlwaysOnTopRequested(bool on)
@@ -256,16 +350,24 @@ void ZPGui::onVimpairedViewRequested(bool on)
 
 void ZPGui::fitWindowToContent(QLayout *changed)
 {
+    // The column of lines waited for this fit (see addLineWidget).
+    if (!vLineLayout->isEnabled()) {
+        vLineLayout->setEnabled(true);
+        vLineLayout->activate();
+    }
     // The form's own minimum width keeps the window from taking the
     // minimum its content needs: it is given the room here, in slim mode by
     // shrinking to the size hints as always.
     if (m_slimMode) {
+        capLineArea();
         centralWidget()->adjustSize();
         adjustSize();
         return;
     }
-    if (isMaximized())
+    if (isMaximized() || isFullScreen()) {
+        capLineArea();
         return;
+    }
     // The rest of the window keeps the sizes it has: measuring every layout
     // again would also lay out and repaint the whole window at every call
     // line that comes or goes. A layout of the central widget's own is
@@ -273,7 +375,10 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     QLayout *holder = changed;
     while (holder && qobject_cast<QLayout *>(holder->parent()))
         holder = static_cast<QLayout *>(holder->parent());
-    if (holder && holder == centralWidget()->layout()) {
+    if (changed == vLineLayout) {
+        vLineLayout->invalidate();
+        centralWidget()->layout()->invalidate();
+    } else if (holder && holder == centralWidget()->layout()) {
         for (QLayout *layout = changed; layout; layout = qobject_cast<QLayout *>(layout->parent()))
             layout->invalidate();
     } else {
@@ -281,10 +386,56 @@ void ZPGui::fitWindowToContent(QLayout *changed)
         for (QLayout *each : layouts)
             each->invalidate();
     }
+    capLineArea();
     centralWidget()->layout()->activate();
-    const QSize fitted = size().expandedTo(minimumSizeHint());
-    if (fitted != size())
-        resize(fitted);
+
+    // The user's size, or as much more as the content needs (the lines ask
+    // for no more than the screen leaves them: they scroll beyond), and back
+    // to the user's size when the lines that needed more are gone. The
+    // window's own minimum follows its content first: a window is never
+    // made smaller than its minimum.
+    layout()->invalidate();
+    layout()->activate();
+    const QSize userSize = m_userSize.isValid() ? m_userSize : size();
+    const QSize target = userSize.expandedTo(minimumSizeHint());
+    if (target != size()) {
+        m_fittedSize = target;
+        resize(target);
+    }
+    const QRect area = screenArea();
+    if (!area.isValid() || !isVisible())
+        return;
+    // A window grown past the screen's bottom edge moves up as far as it
+    // must, and back down where the user had it once it is no taller.
+    const QMargins frame = windowFrameMargins();
+    const int bottom = geometry().top() + target.height() - 1 + frame.bottom();
+    if (target.height() > userSize.height() && bottom > area.bottom()) {
+        if (!m_movedForLines || pos() != m_placeForLines)
+            m_placeBeforeLines = pos();
+        const int top = qMax(area.top() + frame.top(), geometry().top() - (bottom - area.bottom()));
+        move(pos() + QPoint(0, top - geometry().top()));
+        m_placeForLines = pos();
+        m_movedForLines = true;
+    } else if (m_movedForLines && target == userSize) {
+        // Moved by the user meanwhile, it stays where it is.
+        if (pos() == m_placeForLines)
+            move(m_placeBeforeLines);
+        m_movedForLines = false;
+    }
+}
+
+void ZPGui::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A size the window did not give itself is the user's (a drag, the
+    // window manager): the one it comes back to.
+    // (Nor is a size the window grows to because its content's minimum
+    // did: no one drags a window up to its minimum from below.)
+    const QSize before = event->oldSize();
+    const bool grownToMinimum = (before.width() >= 0 && before.width() < width() && width() == minimumWidth())
+        || (before.height() >= 0 && before.height() < height() && height() == minimumHeight());
+    if (!isMaximized() && !isFullScreen() && !isMinimized() && !m_slimMode && size() != m_fittedSize && !grownToMinimum)
+        m_userSize = size();
 }
 
 void ZPGui::onShowKeypadTriggered()

@@ -119,7 +119,7 @@ QString TrayDisplay::missingProgram()
     return QString();
 }
 
-bool TrayDisplay::start()
+bool TrayDisplay::start(const QByteArray &screen)
 {
     // Xvfb writes the number of the display it took to the descriptor
     // given with -displayfd, once it accepts clients.
@@ -130,7 +130,7 @@ bool TrayDisplay::start()
     }
     const int writeFd = fcntl(pipeFds[1], F_DUPFD, 3);
     close(pipeFds[1]);
-    m_server = spawn({"Xvfb", "-displayfd", QByteArray::number(writeFd), "-screen", "0", "1280x1024x24",
+    m_server = spawn({"Xvfb", "-displayfd", QByteArray::number(writeFd), "-screen", "0", screen,
                       "-nolisten", "tcp"},
                      QByteArray(), writeFd);
     close(writeFd);

@@ -26,8 +26,9 @@ public:
     // The first of the programs needed that is not installed, or empty.
     static QString missingProgram();
 
-    // Starts the X server; false, with the reason, when it did not come up.
-    bool start();
+    // Starts the X server with one screen of that size ("width x height x
+    // depth"); false, with the reason, when it did not come up.
+    bool start(const QByteArray &screen = QByteArrayLiteral("1280x1024x24"));
     // Starts the tray host on the display; true once it serves the tray.
     bool startTray();
     // Stops the tray host.

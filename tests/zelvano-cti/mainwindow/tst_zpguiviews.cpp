@@ -671,8 +671,14 @@ void TestZPGuiViews::placementRules_data()
     QTest::newRow("x at the width") << QRect(1366, 60, 700, 600) << small << one << centred;
     QTest::newRow("y beyond the height") << QRect(100, 729, 700, 600) << small << one << centred;
     QTest::newRow("left of every screen") << QRect(-2000, 60, 700, 600) << small << one << centred;
-    QTest::newRow("partly off the left edge stays") << QRect(-300, 60, 700, 600) << small << one
-                                                    << QRect(-300, 60, 700, 600);
+    QTest::newRow("partly off the left edge comes onto the screen") << QRect(-300, 60, 700, 600) << small << one
+                                                                    << QRect(0, 60, 700, 600);
+    QTest::newRow("status bar below the screen") << QRect(100, 300, 700, 600) << small << one
+                                                 << QRect(100, 128, 700, 600);
+    QTest::newRow("only a corner on the screen") << QRect(1200, 600, 700, 600) << small << one
+                                                 << QRect(666, 128, 700, 600);
+    QTest::newRow("larger screen's size and place") << QRect(900, 400, 1500, 1000) << small << one
+                                                    << QRect(0, 20, 1366, 708);
     QTest::newRow("50 pixels of the title bar on the screen") << QRect(-650, 60, 700, 600) << small << one
                                                               << centred;
     QTest::newRow("on a second screen at the left stays") << QRect(-1000, 100, 700, 600) << small << two

@@ -1,0 +1,281 @@
+// The main window on a 1366 x 768 screen of a real X server with a window
+// manager (Xvfb and openbox, started by the test): bursts of ringing calls
+// from the scripted CTI server over TLS never take it past the screen's
+// edges, every ringing line can be brought into view, the window goes back
+// to the user's size and place when the calls end, and a stored place and
+// size are fitted into the screen at the start.
+#include "guitestenv.h"
+#include "traydisplay.h"
+
+#include "calls/wdgincomingcallline.h"
+#include "mainwindow/zpgui.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QRect Screen(0, 0, 1366, 768);
+
+QString loginCommand()
+{
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
+}
+
+const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
+// The login command and the window's initial requests after the answer.
+const int LoginCommands = 9;
+
+QString channel(int call)
+{
+    return QStringLiteral("SIP/201-%1").arg(0x1000 + call, 8, 16, QLatin1Char('0'));
+}
+
+// The ringing notices of calls first .. first + count - 1, or their ends.
+QByteArray ringing(int first, int count)
+{
+    QByteArray batch;
+    for (int call = first; call < first + count; ++call)
+        batch += ScriptedCtiServer::message(
+            QStringLiteral("<IncomingCall><From>0*06%1 Cliente %2</From><Uid>1765790000.%2</Uid>"
+                           "<toChannel>%3</toChannel><FromQ></FromQ></IncomingCall>")
+                .arg(5550000 + call)
+                .arg(call)
+                .arg(channel(call)));
+    return batch;
+}
+
+QByteArray ends(int first, int count)
+{
+    QByteArray batch;
+    for (int call = first; call < first + count; ++call)
+        batch += ScriptedCtiServer::message(QStringLiteral("<FinishedCall><CallLeg>%1</CallLeg><Uid>1765790000.%2</Uid>"
+                                                           "<RemoteNum></RemoteNum><RemoteName></RemoteName></FinishedCall>")
+                                                .arg(channel(call))
+                                                .arg(call));
+    return batch;
+}
+
+} // namespace
+
+class TestWindowOnScreen : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestWindowOnScreen(TrayDisplay *display, const QString &unavailable)
+        : m_display(display), m_unavailable(unavailable)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ringingLinesStayOnTheScreenAndGiveTheRoomBack_data();
+    void ringingLinesStayOnTheScreenAndGiveTheRoomBack();
+    void storedPlaceAndSizeFitTheScreen_data();
+    void storedPlaceAndSizeFitTheScreen();
+
+private:
+    // The window logged in, framed by the window manager, opened from a
+    // stored client rectangle.
+    bool startFramed(const QRect &stored);
+    TrayDisplay::Frame frame() const { return m_display->frameOf(m_gui->winId()); }
+    QList<wdgIncomingCallLine *> ringingLines() const;
+    // Whether the line, scrolled to, lies whole within the column's view.
+    bool bringIntoView(wdgIncomingCallLine *line) const;
+
+    TrayDisplay *m_display;
+    QString m_unavailable;
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ScriptedCtiServer> m_server;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+void TestWindowOnScreen::initTestCase()
+{
+    if (!m_unavailable.isEmpty())
+        QSKIP(qPrintable(m_unavailable));
+    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
+    GuiTestEnv::trustTestServer();
+    QVERIFY2(m_display->startWindowManager(), "openbox is not installed");
+    // Once the window manager runs, it frames the windows shown.
+    bool framing = false;
+    for (int attempt = 0; attempt < 20 && !framing; ++attempt) {
+        QWidget probe;
+        probe.show();
+        framing = QTest::qWaitFor([this, &probe] { return !m_display->frameOf(probe.winId()).frame.isEmpty(); }, 500);
+    }
+    QVERIFY2(framing, "openbox frames no window");
+}
+
+void TestWindowOnScreen::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    QVERIFY(m_env->home.isValid());
+    m_server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_server->start());
+    QVERIFY(m_server->issueAddressCertificate());
+}
+
+void TestWindowOnScreen::cleanup()
+{
+    m_gui.reset();
+    m_server.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+bool TestWindowOnScreen::startFramed(const QRect &stored)
+{
+    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n"
+                                         "[GUI]\nx=%1\ny=%2\nwidth=%3\nheight=%4\n")
+                              .arg(stored.x())
+                              .arg(stored.y())
+                              .arg(stored.width())
+                              .arg(stored.height())
+                              .toLatin1());
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get()))
+        return false;
+    return QTest::qWaitFor(
+        [this] {
+            const TrayDisplay::Frame framed = frame();
+            return !framed.frame.isEmpty() && framed.frame.top() < framed.client.y();
+        },
+        5000);
+}
+
+QList<wdgIncomingCallLine *> TestWindowOnScreen::ringingLines() const
+{
+    QList<wdgIncomingCallLine *> lines;
+    const auto *column = m_gui->findChild<QLayout *>(QStringLiteral("vLineLayout"));
+    for (int i = 0; column && i < column->count(); ++i) {
+        if (auto *line = qobject_cast<wdgIncomingCallLine *>(column->itemAt(i)->widget()))
+            lines << line;
+    }
+    return lines;
+}
+
+bool TestWindowOnScreen::bringIntoView(wdgIncomingCallLine *line) const
+{
+    auto *area = m_gui->findChild<QScrollArea *>(QStringLiteral("lineArea"));
+    if (!area || !line->isVisibleTo(m_gui.get()) || line->height() <= 0)
+        return false;
+    area->ensureWidgetVisible(line, 0, 0);
+    const QRect inView(line->mapTo(area->viewport(), QPoint(0, 0)), line->size());
+    return area->viewport()->rect().contains(inView) && area->viewport()->isVisible();
+}
+
+void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("12 calls, window low on the screen") << QRect(200, 300, 520, 420) << 12;
+    QTest::newRow("12 calls, window at the top") << QRect(600, 60, 520, 600) << 12;
+    QTest::newRow("1,000 calls") << QRect(200, 200, 520, 500) << 1000;
+}
+
+// K calls ringing at once, then each ended: the window went 602 -> 862 px
+// for 12 (its status bar below the screen) and stayed so after every line
+// closed; at 1,000 lines it was taller than X allows and showed no line.
+void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack()
+{
+    QFETCH(QRect, stored);
+    QFETCH(int, calls);
+    QVERIFY(startFramed(stored));
+    QCOMPARE(frame().client, stored.topLeft());
+    QCOMPARE(m_gui->size(), stored.size());
+
+    m_server->send(ringing(0, calls));
+    QTRY_COMPARE_WITH_TIMEOUT(ringingLines().size(), calls, 120000);
+    QTest::qWait(200);
+    QGuiApplication::sync();
+    QTest::qWait(50);
+    // On the screen, title bar and status bar.
+    QVERIFY2(Screen.contains(frame().frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                             .arg(frame().frame.x())
+                                                             .arg(frame().frame.y())
+                                                             .arg(frame().frame.width())
+                                                             .arg(frame().frame.height())));
+    QVERIFY(m_gui->height() <= Screen.height());
+    // Every call can be brought into view; the first ones are in view.
+    const QList<wdgIncomingCallLine *> lines = ringingLines();
+    auto *area = m_gui->findChild<QScrollArea *>(QStringLiteral("lineArea"));
+    QVERIFY(area);
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+    QVERIFY(area->viewport()->rect().contains(QRect(lines.first()->mapTo(area->viewport(), QPoint()), lines.first()->size())));
+    const int step = qMax(1, calls / 50);
+    for (int i = 0; i < lines.size(); i += step)
+        QVERIFY2(bringIntoView(lines.at(i)), qPrintable(QString::number(i)));
+    QVERIFY(bringIntoView(lines.last()));
+
+    m_server->send(ends(0, calls));
+    QTRY_VERIFY_WITH_TIMEOUT(ringingLines().isEmpty(), 120000);
+    // Back to the user's size and place.
+    QTRY_COMPARE(m_gui->size(), stored.size());
+    QTRY_COMPARE(frame().client, stored.topLeft());
+    QVERIFY(Screen.contains(frame().frame));
+}
+
+void TestWindowOnScreen::storedPlaceAndSizeFitTheScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::newRow("stored on a larger screen") << QRect(300, 200, 1500, 1000);
+    QTest::newRow("status bar below the screen") << QRect(100, 400, 600, 700);
+    QTest::newRow("only a corner on the screen") << QRect(1200, 600, 600, 700);
+}
+
+// A window stored on a larger screen, or at a place that leaves only a
+// corner on this one, opens whole on the screen (it opened with its status
+// bar below a 1366 x 768 screen).
+void TestWindowOnScreen::storedPlaceAndSizeFitTheScreen()
+{
+    QFETCH(QRect, stored);
+    QVERIFY(startFramed(stored));
+    QGuiApplication::sync();
+    QTRY_VERIFY2(Screen.contains(frame().frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                                .arg(frame().frame.x())
+                                                                .arg(frame().frame.y())
+                                                                .arg(frame().frame.width())
+                                                                .arg(frame().frame.height())));
+    QVERIFY(m_gui->width() <= stored.width() && m_gui->height() <= stored.height());
+}
+
+// The translations are the program's resources, in the program-entry area.
+static void initTranslations()
+{
+    Q_INIT_RESOURCE(translations);
+}
+
+// The X server has to run before the application object connects to it.
+int main(int argc, char **argv)
+{
+    TrayDisplay display;
+    QString unavailable;
+    if (!TrayDisplay::missingProgram().isEmpty())
+        unavailable = TrayDisplay::missingProgram() + QStringLiteral(" is not installed (packages xvfb and trayer)");
+    if (unavailable.isEmpty() && display.start(QByteArrayLiteral("1366x768x24"))) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.display());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    initTranslations();
+    TestWindowOnScreen test(&display, unavailable);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowonscreen.moc"
