@@ -349,6 +349,9 @@ public slots:
     void showAssociatedPhone();
     void restoreHeaderState(QTreeView *view);
     void resetContactTables(CustomTreeView *view);
+    // Fits the contacts' name and details columns to their texts once, when
+    // a fit is due and the view is shown.
+    void fitContactNames();
     void dblClickedOnCdrTable(const QModelIndex &index);
     // Context menus (zpgui_contextmenus.cpp).
     void uTransferToCont();
@@ -543,9 +546,14 @@ private:
     // keepHeaderState), else the names taking the room and the date as wide
     // as its texts. Called with m_muxCdrModel held.
     void resetCallLogTable();
-    // Gives the call log's date column the width its texts need. Called with
+    // Widens the call log's date column to what its texts need (or sets it
+    // so exactly), unless the user set its width by hand. Called with
     // m_muxCdrModel held.
-    void fitCallLogDateColumn();
+    void fitCallLogDateColumn(bool exactly = false);
+    // The caller's column of the call log takes the room the others leave.
+    void balanceCallLogColumns();
+    // A column of the call log resized by hand.
+    void onCallLogSectionResized(int section);
 
     void setupGuiLayout();
     // Names for a screen reader and the call lines' place in the Tab order.
@@ -669,6 +677,12 @@ private:
     QPoint m_placeForLines;
     // A fit of the window is due once the events at hand are handled.
     bool m_layoutFitPending = false;
+    // The window is sizing the call log's columns itself; the user has
+    // sized them by hand.
+    bool m_sizingCallLogColumns = false;
+    bool m_callLogDateSetByHand = false;
+    // The contacts' name columns are to be fitted to their texts.
+    bool m_contactNamesFitPending = false;
     bool m_transferPending = false;
     bool m_keypadVisible = true;
     bool m_phoneApiAvailable = false;

@@ -16,6 +16,7 @@
 #include "supervisor/zspmainwidget.h"
 #include "zctilib.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -24,12 +25,16 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringBuilder>
+#include <QStyleOptionViewItem>
 #include <QVector>
 
 #include <memory>
 #include <utility>
 
 namespace {
+
+// The rows of a contact list whose texts size its name columns.
+constexpr int ContactRowsMeasured = 500;
 
 int decimalOrZero(const QString &text)
 {
@@ -240,6 +245,7 @@ void ZPGui::resetContactTables(CustomTreeView *view)
     if (header->count() != 5)
         return;
     bool detailsStretched = false;
+    bool fitNames = false;
     if (!laidOut) {
         for (int c = 1; c <= 4; ++c)
             header->resizeSection(c, header->defaultSectionSize());
@@ -247,6 +253,12 @@ void ZPGui::resetContactTables(CustomTreeView *view)
         // A state stored while the details stretched holds the width the
         // window gave them, not one the user chose.
         detailsStretched = header->sectionResizeMode(4) == QHeaderView::Stretch;
+        // Names and details at the header's one default width (the details
+        // stretching as the last column) are no one's choice either: none
+        // stored, or stored so by earlier versions.
+        fitNames = header->sectionSize(1) == header->defaultSectionSize()
+            && header->sectionSize(2) == header->defaultSectionSize()
+            && (header->stretchLastSection() || header->sectionSize(4) == header->defaultSectionSize());
     }
     // The company takes the room; the details (the company's unit) keep the
     // width of the names. (Both used to share it: the company was cut at the
@@ -259,7 +271,49 @@ void ZPGui::resetContactTables(CustomTreeView *view)
     header->setSectionResizeMode(3, QHeaderView::Stretch);
     if (detailsStretched)
         header->resizeSection(4, header->defaultSectionSize());
+    if (fitNames) {
+        m_contactNamesFitPending = true;
+        fitContactNames();
+    }
     view->collapseAll();
+}
+
+void ZPGui::fitContactNames()
+{
+    // The first and last names and the details as wide as their texts (a
+    // quarter of the view at most), so the company has the rest: at the
+    // window's first size every column had the same 100 pixels, and the
+    // company, which holds its unit too, was cut ("Arancio Trasport...").
+    // Done once the view is shown: a view on a page not shown yet has not
+    // had its width.
+    QHeaderView *header = tvContacts->header();
+    const QAbstractItemModel *model = tvContacts->model();
+    if (!m_contactNamesFitPending || !tvContacts->isVisible() || !m_contactDelegate || !model
+        || header->count() != 5)
+        return;
+    m_contactNamesFitPending = false;
+    QStyleOptionViewItem option;
+    option.initFrom(tvContacts);
+    option.widget = tvContacts;
+    option.font = tvContacts->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int rows = qMin(model->rowCount(), ContactRowsMeasured);
+    const int room = tvContacts->viewport()->width();
+    const int most = qMax(header->minimumSectionSize(), room / 4);
+    int widest[5] = {0, 0, 0, 0, 0};
+    for (int c = 1; c <= 4; ++c) {
+        for (int row = 0; row < rows; ++row)
+            widest[c] = qMax(widest[c], m_contactDelegate->QStyledItemDelegate::sizeHint(option, model->index(row, c)).width());
+    }
+    // The column titles whole too where that leaves the company its room.
+    int withTitles = header->sectionSize(0) + widest[3];
+    for (int c : {1, 2, 4})
+        withTitles += qMin(qMax(widest[c], header->sectionSizeHint(c)), most);
+    const bool titlesFit = withTitles <= room;
+    for (int c : {1, 2, 4}) {
+        const int wanted = titlesFit ? qMax(widest[c], header->sectionSizeHint(c)) : qMax(widest[c], header->minimumSectionSize());
+        header->resizeSection(c, qMin(wanted, most));
+    }
 }
 
 void ZPGui::recvdExtenList(PhoneBookEntryList list)

@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,24 +54,30 @@ const int DateRowsMeasured = 1000;
 
 // The width the date column needs to show its texts whole: the call's time
 // over its duration, as the view draws them (its font, its style's margins
-// and cell borders). Every cell has the shape the server gives its dates
-// (the duration in seconds), so the longest text is the widest and it alone
-// is measured.
+// and cell borders), in the window's language. The texts drawn longest are
+// measured (the duration's words are the translation's, not the server's:
+// fitted to the server's text, "duration: 125 seconds" was cut).
 int dateColumnWidth(const QTreeView *view, const cdrItemDelegate *delegate, const QStandardItemModel *model)
 {
-    QModelIndex longest;
-    int length = -1;
+    if (!delegate)
+        return DateColumnWidth;
+    constexpr int Measured = 4;
+    QVector<QPair<int, QModelIndex>> longest;
     const int rows = model ? qMin(model->rowCount(), DateRowsMeasured) : 0;
+    const QLocale locale = view->locale();
     for (int row = 0; row < rows; ++row) {
         const QStandardItem *item = model->item(row, CallLogDateColumn);
-        const int size = item ? item->text().size() : -1;
-        if (size > length) {
-            length = size;
-            longest = item->index();
-        }
+        if (!item)
+            continue;
+        const int length = delegate->displayText(item->text(), locale).size();
+        if (longest.size() == Measured && length <= longest.last().first)
+            continue;
+        auto at = std::upper_bound(longest.begin(), longest.end(), length,
+                                   [](int size, const QPair<int, QModelIndex> &kept) { return size > kept.first; });
+        longest.insert(at, qMakePair(length, item->index()));
+        if (longest.size() > Measured)
+            longest.removeLast();
     }
-    if (!longest.isValid() || !delegate)
-        return DateColumnWidth;
     QStyleOptionViewItem option;
     option.initFrom(view);
     option.widget = view;
@@ -77,7 +86,10 @@ int dateColumnWidth(const QTreeView *view, const cdrItemDelegate *delegate, cons
     option.decorationSize = view->iconSize();
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.textElideMode = view->textElideMode();
-    return qMax(DateColumnWidth, delegate->cellWidth(option, longest));
+    int width = DateColumnWidth;
+    for (const auto &candidate : qAsConst(longest))
+        width = qMax(width, delegate->cellWidth(option, candidate.second));
+    return width;
 }
 
 // The call of a row of the view, by the texts of its cells: what finds it
@@ -208,6 +220,7 @@ void ZPGui::resetCallLogTable()
         return;
     }
     bool fitDate = false;
+    m_sizingCallLogColumns = true;
     if (!laidOut) {
         restoreHeaderState(tvCdr);
         // No columns stored, or stored while the date stretched as the last
@@ -217,20 +230,62 @@ void ZPGui::resetCallLogTable()
     header->setSortIndicator(CallLogDateColumn, Qt::DescendingOrder);
     // The caller's name and number take the room; the time and duration
     // keep what they need. (The last section used to stretch as well: the
-    // date took half of every width.)
+    // date took half of every width.) Both can be resized by hand: the
+    // border between them moves, the caller's column taking what the date
+    // leaves (a stretching column has no border to drag).
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Interactive);
     header->setSectionResizeMode(CallLogDateColumn, QHeaderView::Interactive);
     header->resizeSection(0, 23);
-    if (fitDate)
-        fitCallLogDateColumn();
+    m_sizingCallLogColumns = false;
+    fitCallLogDateColumn(fitDate);
 }
 
-void ZPGui::fitCallLogDateColumn()
+void ZPGui::fitCallLogDateColumn(bool exactly)
 {
-    if (tvCdr->header()->count() == CallLogColumns)
-        tvCdr->header()->resizeSection(CallLogDateColumn, dateColumnWidth(tvCdr, m_cdrDelegate, m_cdrModel));
+    QHeaderView *header = tvCdr->header();
+    if (header->count() != CallLogColumns)
+        return;
+    // The date column is as wide as its texts need (a stored width, of
+    // another language or of shorter calls, cut them): wider where the
+    // user made it so, narrower only where the user wants it so.
+    const int needed = dateColumnWidth(tvCdr, m_cdrDelegate, m_cdrModel);
+    const int date = header->sectionSize(CallLogDateColumn);
+    m_sizingCallLogColumns = true;
+    if (exactly || (!m_callLogDateSetByHand && date < needed))
+        header->resizeSection(CallLogDateColumn, needed);
+    m_sizingCallLogColumns = false;
+    balanceCallLogColumns();
+}
+
+void ZPGui::balanceCallLogColumns()
+{
+    QHeaderView *header = tvCdr->header();
+    if (header->count() != CallLogColumns)
+        return;
+    // The caller's column takes the room the type and date columns leave.
+    const int room = tvCdr->viewport()->width() - header->sectionSize(0) - header->sectionSize(CallLogDateColumn);
+    m_sizingCallLogColumns = true;
+    header->resizeSection(1, qMax(header->minimumSectionSize(), room));
+    m_sizingCallLogColumns = false;
+}
+
+void ZPGui::onCallLogSectionResized(int section)
+{
+    if (m_sizingCallLogColumns || tvCdr->header()->count() != CallLogColumns)
+        return;
+    QHeaderView *header = tvCdr->header();
+    m_callLogDateSetByHand = true;
+    if (section == 1) {
+        // The border between the caller and the date moved: the date gives
+        // or takes what the caller's column took or gave.
+        const int room = tvCdr->viewport()->width() - header->sectionSize(0) - header->sectionSize(1);
+        m_sizingCallLogColumns = true;
+        header->resizeSection(CallLogDateColumn, qMax(header->minimumSectionSize(), room));
+        m_sizingCallLogColumns = false;
+    }
+    balanceCallLogColumns();
 }
 
 void ZPGui::showCdrPage(bool tableWithoutModel)

@@ -340,7 +340,7 @@ void ZPGui::onVimpairedViewRequested(bool on)
         m_cdrDelegate->setRowHeight(m_cdrRowHeight);
         // The dates and durations in the new type.
         m_muxCdrModel.lock(Q_FUNC_INFO);
-        fitCallLogDateColumn();
+        fitCallLogDateColumn(true);
         m_muxCdrModel.unlock(Q_FUNC_INFO);
         tvCdr->doItemsLayout();
         tvCdr->viewport()->update();
@@ -651,6 +651,11 @@ void ZPGui::dragEnterEvent(QDragEnterEvent *event)
 bool ZPGui::eventFilter(QObject *watched, QEvent *event)
 {
     qCDebug(DebugTraces::gui) << event->type();
+    if (event->type() == QEvent::Resize && watched == tvCdr->viewport())
+        balanceCallLogColumns();
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == tvContacts->viewport()
+        && m_contactNamesFitPending)
+        fitContactNames();
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == cdrTabWidget) {
         m_missedCallBlinkTimer->stop();
         tabContactsWidget->setTabIcon(tabContactsWidget->indexOf(cdrTabWidget), m_iconCallLog);

@@ -97,6 +97,12 @@ void ZPGui::connectViews()
         connect(view, &QTreeView::collapsed, this, place);
         connect(view->header(), &QHeaderView::sortIndicatorChanged, this, place, Qt::QueuedConnection);
     }
+    // The call log's columns follow a border moved by hand and the view's
+    // width.
+    connect(tvCdr->header(), &QHeaderView::sectionResized, this,
+            [this](int section) { onCallLogSectionResized(section); });
+    tvCdr->viewport()->installEventFilter(this);
+    tvContacts->viewport()->installEventFilter(this);
 }
 
 void ZPGui::connectSendersAndActions()

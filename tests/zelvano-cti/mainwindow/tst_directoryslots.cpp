@@ -20,6 +20,8 @@
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QStyledItemDelegate>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -79,6 +81,7 @@ private slots:
     void picture();
     void columnsTakeTheRoomAndKeepTheirWidths_data();
     void columnsTakeTheRoomAndKeepTheirWidths();
+    void companiesReadWholeAtTheFirstSize();
     void phoneStateColumnOnlyWithAPhone_data();
     void phoneStateColumnOnlyWithAPhone();
 
@@ -1000,6 +1003,56 @@ void TestDirectorySlots::columnsTakeTheRoomAndKeepTheirWidths()
     QTRY_VERIFY(a.contacts() != first);
     QCOMPARE(contacts->header()->sectionSize(4), 140);
     QTRY_VERIFY(columnsFill(contacts));
+}
+
+// At the window's first size the phonebook's companies read whole: the
+// names and details took 100 pixels each whatever their texts, and the
+// company (which holds the unit too) was cut ("Arancio Trasport...",
+// "Bianco & Partne...").
+void TestDirectorySlots::companiesReadWholeAtTheFirstSize()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    const QSize firstSize = w.gui->size();
+    w.send(QStringLiteral(
+        "<Phonebook>"
+        "<User><ContactId>1</ContactId><First>Mario</First><Last>Rossi</Last><Company>Arancio Trasporti</Company>"
+        "<Unit>Logistica</Unit><Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>0612345678</Value>"
+        "</Contact></Contacts></User>"
+        "<User><ContactId>2</ContactId><First>Anna</First><Last>Bianchi</Last><Company>Bianco &amp; Partners</Company>"
+        "<Unit>Vendite</Unit><Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>0287654321</Value>"
+        "</Contact></Contacts></User>"
+        "<User><ContactId>3</ContactId><First>Luca</First><Last>Verdi</Last><Company>Acme</Company><Unit>IT</Unit>"
+        "<Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>021234</Value></Contact></Contacts></User>"
+        "</Phonebook>"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 3);
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    tabs->setCurrentWidget(a.widget<QWidget>("contactsTabWidget"));
+    auto *view = a.widget<CustomTreeView>("tvContacts");
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(w.gui->size(), firstSize);
+    QHeaderView *header = view->header();
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
+    QVERIFY(delegate);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        for (int column : {1, 2, 3, 4}) {
+            const QModelIndex cell = view->model()->index(row, column);
+            const int needed = delegate->QStyledItemDelegate::sizeHint(option, cell).width();
+            QVERIFY2(header->sectionSize(column) >= needed,
+                     qPrintable(QStringLiteral("\"%1\": %2 px for %3 px")
+                                    .arg(cell.data().toString())
+                                    .arg(header->sectionSize(column))
+                                    .arg(needed)));
+        }
+    }
 }
 
 QTEST_MAIN(TestDirectorySlots)

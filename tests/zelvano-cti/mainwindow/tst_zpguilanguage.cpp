@@ -18,23 +18,28 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QDateEdit>
-#include <QMessageBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QStyledItemDelegate>
-#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -61,6 +66,8 @@ private slots:
     void serverErrorsInTheStoredLanguage();
     void callOfOneSecondInTheStoredLanguage_data();
     void callOfOneSecondInTheStoredLanguage();
+    void callLogReadsWholeAndItsBorderMoves_data();
+    void callLogReadsWholeAndItsBorderMoves();
     void stateSuffixesInTheStoredLanguage_data();
     void stateSuffixesInTheStoredLanguage();
     void screenReaderTextsInTheStoredLanguage_data();
@@ -447,6 +454,154 @@ void TestZPGuiLanguage::callOfOneSecondInTheStoredLanguage()
     durations.sort();
     QCOMPARE(durations, shown);
     QCOMPARE(said, spoken);
+}
+
+namespace {
+
+// A call list of today with these durations, in seconds.
+QString callsLasting(const QList<int> &durations)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QString calls;
+    for (int i = 0; i < durations.size(); ++i)
+        calls += QStringLiteral("<Call><Caller>06123456%1</Caller><Called>201</Called><Status>8</Status>"
+                                "<Direction>1</Direction><Date>%2 11:%1</Date><Duration>%3</Duration></Call>")
+                     .arg(10 + i)
+                     .arg(today)
+                     .arg(durations.at(i));
+    return QStringLiteral("<CallList>") + calls + QStringLiteral("</CallList>");
+}
+
+// The width the widest date cell needs, as the view draws it.
+int neededDateWidth(QTreeView *view)
+{
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    int widest = 0;
+    for (int row = 0; delegate && row < view->model()->rowCount(); ++row)
+        widest = qMax(widest, delegate->QStyledItemDelegate::sizeHint(option, view->model()->index(row, 2)).width());
+    return widest;
+}
+
+// The settings line that stores these columns, as a quit writes it.
+QByteArray storedColumns(const QByteArray &state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gui.ini"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("GUI/cdrTabState"), state);
+    }
+    QFile ini(file);
+    if (!ini.open(QIODevice::ReadOnly))
+        return QByteArray();
+    for (const QByteArray &line : ini.readAll().split('\n')) {
+        if (line.startsWith("cdrTabState="))
+            return line + '\n';
+    }
+    return QByteArray();
+}
+
+// A mouse drag on the header, from one point to another, button held.
+void dragHeader(QHeaderView *header, const QPoint &from, const QPoint &to)
+{
+    QWidget *target = header->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, header->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, header->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, header->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+void TestZPGuiLanguage::callLogReadsWholeAndItsBorderMoves_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Italian") << 0;
+    QTest::newRow("English") << 1;
+    QTest::newRow("Spanish") << 2;
+}
+
+// The call log's times and durations read whole in each language, at the
+// width the columns had at the last quit in Italian, and after a list of
+// longer calls; the border between the caller and the date can be dragged.
+// In English and Spanish the duration was cut ("duration: 125 seco...")
+// with hundreds of free pixels in the caller's column, which no drag could
+// give to the date.
+void TestZPGuiLanguage::callLogReadsWholeAndItsBorderMoves()
+{
+    QFETCH(int, language);
+    QByteArray italianColumns;
+    {
+        LoggedInWindow italian;
+        italian.language = 0;
+        QVERIFY(italian.start(0));
+        auto *log = italian.gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
+        italian.gui->findChild<QTabWidget *>(QStringLiteral("tabContactsWidget"))
+            ->setCurrentWidget(italian.gui->findChild<QWidget *>(QStringLiteral("cdrTabWidget")));
+        italian.gui->resize(600, 700);
+        italian.gui->show();
+        QVERIFY(QTest::qWaitForWindowExposed(italian.gui.get()));
+        italian.send(callsLasting({0, 1, 125}));
+        QTRY_VERIFY(log->model() && log->model()->rowCount() == 3);
+        QTRY_VERIFY(log->header()->sectionSize(2) >= neededDateWidth(log));
+        italianColumns = storedColumns(log->header()->saveState());
+    }
+    QVERIFY(!italianColumns.isEmpty());
+
+    LoggedInWindow w;
+    w.language = language;
+    QVERIFY(w.start(0, QByteArray(), italianColumns));
+    auto *log = w.gui->findChild<QTreeView *>(QStringLiteral("tvCdr"));
+    w.gui->findChild<QTabWidget *>(QStringLiteral("tabContactsWidget"))
+        ->setCurrentWidget(w.gui->findChild<QWidget *>(QStringLiteral("cdrTabWidget")));
+    w.gui->resize(600, 700);
+    w.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    QHeaderView *header = log->header();
+    const auto fills = [&] {
+        return header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) == log->viewport()->width();
+    };
+    w.send(callsLasting({0, 1, 125}));
+    QTRY_VERIFY(log->model() && log->model()->rowCount() == 3);
+    QVERIFY2(header->sectionSize(2) >= neededDateWidth(log),
+             qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(2)).arg(neededDateWidth(log))));
+    QTRY_VERIFY(fills());
+    // Longer calls in the next list.
+    w.send(callsLasting({0, 1, 125, 3600, 86399}));
+    QTRY_VERIFY(log->model()->rowCount() == 5);
+    QVERIFY2(header->sectionSize(2) >= neededDateWidth(log),
+             qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(2)).arg(neededDateWidth(log))));
+    QTRY_VERIFY(fills());
+
+    // The border between the caller and the date, dragged 60 pixels left:
+    // the date takes them from the caller.
+    const int caller = header->sectionSize(1);
+    const int date = header->sectionSize(2);
+    const int border = header->sectionViewportPosition(2);
+    dragHeader(header, QPoint(border - 1, header->height() / 2), QPoint(border - 61, header->height() / 2));
+    QTRY_COMPARE(header->sectionSize(2), date + 60);
+    QCOMPARE(header->sectionSize(1), caller - 60);
+    QVERIFY(fills());
+    // A list with a new call keeps it so; a wider window widens the caller.
+    w.send(callsLasting({0, 1, 125, 3600, 86399, 7}));
+    QTRY_VERIFY(log->model()->rowCount() == 6);
+    QCOMPARE(header->sectionSize(2), date + 60);
+    w.gui->resize(800, 700);
+    QTRY_VERIFY(fills());
+    QCOMPARE(header->sectionSize(2), date + 60);
+    QVERIFY(header->sectionSize(1) > caller - 60);
 }
 
 // Do-not-disturb, forwarding and queue pauses in the window title and the
