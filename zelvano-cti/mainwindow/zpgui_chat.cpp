@@ -2,6 +2,7 @@
 
 #include "calls/printabletext.h"
 #include "calls/wdgchattab.h"
+#include "directory/menutext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,7 +109,7 @@ void ZPGui::chatExtContact()
     const auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    const QStringList parts = action->text().split(QStringLiteral(": "));
+    const QStringList parts = MenuText::plain(action->text()).split(QStringLiteral(": "));
     if (parts.size() < 2)
         return;
     const QString exten = parts.at(1);

@@ -11,6 +11,7 @@
 #include "directory/directoryroles.h"
 #include "directory/dlgcontactedit.h"
 #include "directory/extensionrows.h"
+#include "directory/menutext.h"
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
@@ -89,14 +90,14 @@ void ZPGui::cdr_cxtMenu(const QPoint &pos)
     if (!isNumber)
         return;
 
-    m_actionCallCdr->setText(tr("Chiama: ") + number);
+    m_actionCallCdr->setText(tr("Chiama: ") + MenuText::literal(number));
     if (!kind.contains(QLatin1String("LOCAL"))) {
         if (!named) {
-            m_actionAddContact->setText(tr("Aggiungi ") + number + tr(" alla rubrica"));
+            m_actionAddContact->setText(tr("Aggiungi ") + MenuText::literal(number) + tr(" alla rubrica"));
             m_actionAddContact->setData(number);
         }
         if (number.startsWith(QLatin1Char('3')) && (m_ccRoleFlags & 4)) {
-            m_actionSmsCdr->setText(tr("Invia SMS: ") + number);
+            m_actionSmsCdr->setText(tr("Invia SMS: ") + MenuText::literal(number));
             m_actionSmsCdr->setData(number);
             m_cdrMenu->addAction(m_actionSmsCdr);
         }
@@ -132,13 +133,13 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
     const bool sms = m_ccRoleFlags & 4;
     const auto isActive = [&active](const QString &number) { return !active.isEmpty() && active == number; };
     const auto callable = [this](QAction *action, const QString &number) {
-        action->setText(tr("Chiama: ") + number);
+        action->setText(tr("Chiama: ") + MenuText::literal(number));
         action->setData(number);
         action->setEnabled(softphoneReady());
     };
     const auto addTransfers = [this, menu, ready](const QString &target) {
-        m_actionForwardExten->setText(tr("Inoltra a: ") + target);
-        m_actionTransferExten->setText(tr("Trasferisci con offerta a: ") + target);
+        m_actionForwardExten->setText(tr("Inoltra a: ") + MenuText::literal(target));
+        m_actionTransferExten->setText(tr("Trasferisci con offerta a: ") + MenuText::literal(target));
         m_actionForwardExten->setData(target);
         m_actionTransferExten->setData(target);
         m_actionTransferExten->setEnabled(ready);
@@ -151,13 +152,13 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
         const QString number = item->text();
         const int kind = item->data(DirectoryRoles::Kind).toInt();
         if (kind == NumberTypeEmail) {
-            m_actionEmailExten->setText(tr("Invia email a: ") + number);
+            m_actionEmailExten->setText(tr("Invia email a: ") + MenuText::literal(number));
             menu->addAction(m_actionEmailExten);
         } else if (kind == NumberTypeMobile) {
             callable(m_actionCallMobile, number);
             menu->addAction(m_actionCallMobile);
             if (sms) {
-                m_actionSmsExten->setText(tr("Invia SMS: ") + number);
+                m_actionSmsExten->setText(tr("Invia SMS: ") + MenuText::literal(number));
                 m_actionSmsExten->setData(number);
                 menu->addAction(m_actionSmsExten);
             }
@@ -199,7 +200,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
         addNumber(item);
     }
     const QString exten = kindItem->data(DirectoryRoles::MainNumber).toString();
-    m_actionChatExten->setText(tr("Chat: ") + exten);
+    m_actionChatExten->setText(tr("Chat: ") + MenuText::literal(exten));
     m_actionChatExten->setEnabled(kindItem->data(DirectoryRoles::CtiLoggedText).toString() != QLatin1String("false"));
     menu->addAction(m_actionChatExten);
 
@@ -209,8 +210,8 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
 
     const int state = lamp->data(DirectoryRoles::StateText).toInt();
     if (state == 8 && (m_clientMode == Softphone || (m_clientMode == DeskPhone && m_phoneApi)) && !m_transferPending) {
-        m_actionPickUp->setText(tr("Preleva: ") + exten);
-        m_actionPickUpInvite->setText(tr("Preleva con invito: ") + exten);
+        m_actionPickUp->setText(tr("Preleva: ") + MenuText::literal(exten));
+        m_actionPickUpInvite->setText(tr("Preleva con invito: ") + MenuText::literal(exten));
         m_actionPickUp->setEnabled(ready && hasServiceCode(7));
         m_actionPickUpInvite->setEnabled(ready && hasServiceCode(13));
         if (exten != active) {
@@ -265,20 +266,21 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
         const QString number = item->text();
         const int kind = item->data(DirectoryRoles::Kind).toInt();
         if (kind == NumberTypeEmail) {
-            entry(m_iconMail, tr("Invia email a: ") + number, QString(), SLOT(emailExtContact()));
+            entry(m_iconMail, tr("Invia email a: ") + MenuText::literal(number), QString(), SLOT(emailExtContact()));
             return;
         }
         if ((kind != NumberTypeMobile && kind != NumberTypeFixed) || (!active.isEmpty() && active == number))
             return;
         const QString outside = QLatin1String("0*") + number;
-        entry(kind == NumberTypeMobile ? m_iconMobileLine : m_iconFixedLine, tr("Chiama: ") + number, outside,
+        entry(kind == NumberTypeMobile ? m_iconMobileLine : m_iconFixedLine, tr("Chiama: ") + MenuText::literal(number),
+              outside,
               SLOT(callContact()))
             ->setEnabled(ready);
         if (sms && (kind == NumberTypeMobile || number.startsWith(QLatin1Char('3'))))
-            entry(m_iconMail, tr("Invia SMS: ") + number, number, SLOT(onSmsSendRequest()));
+            entry(m_iconMail, tr("Invia SMS: ") + MenuText::literal(number), number, SLOT(onSmsSendRequest()));
         if (checkForActiveCalls() && m_activeLineId != NoLineId && !m_transferPending && m_clientMode != CtiOnly)
             entry(QIcon(QStringLiteral(":/images/UnattendedTransferActiveCall.png")),
-                  tr("&Inoltra a") + QLatin1Char(' ') + number, outside, SLOT(uTransferToCont()))
+                  tr("&Inoltra a") + QLatin1Char(' ') + MenuText::literal(number), outside, SLOT(uTransferToCont()))
                 ->setEnabled(ready);
     };
 
@@ -299,7 +301,8 @@ void ZPGui::cont_cxtMenu(const QPoint &pos)
             addNumber(kindItem->child(c));
         // Company phonebook and Outlook contacts are not the user's to change.
         const bool own = kindItem->data(DirectoryRoles::Number).toInt() >= 0;
-        const QString who = name + QLatin1Char(' ') + surname;
+        // Names are the user's or the server's: "&" in them is text.
+        const QString who = MenuText::literal(name + QLatin1Char(' ') + surname);
         entry(QIcon(QStringLiteral(":/images/updateContact.png")), tr("Modifica il contatto ") + who, QString(),
               SLOT(onUpdateContactRequested()))
             ->setEnabled(own);
@@ -316,7 +319,7 @@ void ZPGui::emailExtContact()
     const auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    const QStringList parts = action->text().split(QStringLiteral(": "));
+    const QStringList parts = MenuText::plain(action->text()).split(QStringLiteral(": "));
     if (parts.size() >= 2)
         openMailTo(parts.at(1));
 }

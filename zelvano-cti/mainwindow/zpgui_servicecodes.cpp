@@ -8,6 +8,7 @@
 #include "devices/phoneapi.h"
 #include "devices/zpaccount.h"
 #include "devices/zpengine.h"
+#include "directory/menutext.h"
 #include "settings/zmessageboxes.h"
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
@@ -314,7 +315,7 @@ void ZPGui::handleDualRingToggle()
 static bool pickupExtension(QObject *action, QString *exten)
 {
     auto *a = qobject_cast<QAction *>(action);
-    const QStringList parts = a ? a->text().split(QStringLiteral(": ")) : QStringList();
+    const QStringList parts = a ? MenuText::plain(a->text()).split(QStringLiteral(": ")) : QStringList();
     if (parts.size() < 2)
         return false;
     *exten = parts.at(1);

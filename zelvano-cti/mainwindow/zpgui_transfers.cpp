@@ -10,6 +10,7 @@
 #include "calls/wdgonholdline.h"
 #include "devices/phoneapi.h"
 #include "devices/zpengine.h"
+#include "directory/menutext.h"
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
@@ -163,7 +164,7 @@ void ZPGui::uTransferToExt()
     const auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    const QStringList parts = action->text().split(QStringLiteral(": "));
+    const QStringList parts = MenuText::plain(action->text()).split(QStringLiteral(": "));
     if (parts.size() >= 2)
         onUTransferCallRequested(parts.at(1), m_activeLineId);
 }

@@ -1,5 +1,6 @@
 #include "wdgqueuestats.h"
 
+#include "directory/menutext.h"
 #include "supervisor/pauseagetext.h"
 
 #include <QFile>
@@ -53,7 +54,8 @@ void wdgQueueStats::showQueueName()
     layout()->activate();
     const int room = gbGroup->width() - 10;
     const QString title = QFontMetrics(gbGroup->font()).elidedText(m_queueName, Qt::ElideRight, room);
-    gbGroup->setTitle(title);
+    // A queue's name is the server's: "&" in it is text, no key mark.
+    gbGroup->setTitle(MenuText::literal(title));
     gbGroup->setToolTip(title == m_queueName ? QString() : m_queueName);
 }
 

@@ -6,6 +6,7 @@
 #include "app/debugtraces.h"
 #include "directory/contextmenuplace.h"
 #include "supervisor/frozencolumnsview.h"
+#include "directory/menutext.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
 #include "zctilib.h"
@@ -400,11 +401,13 @@ void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
     auto *card = qobject_cast<wdgOperatorInfo *>(cell);
     // In the program's language, as the rest of the panel.
     if (card && card->operatorStatus() == 1) {
-        m_removeMemberAction->setText(tr("Rimuovi %1 dalla coda \"%2\"").arg(operatorName, queueName));
+        m_removeMemberAction->setText(
+            tr("Rimuovi %1 dalla coda \"%2\"").arg(MenuText::literal(operatorName), MenuText::literal(queueName)));
         m_removeMemberAction->setData(data);
         m_opsMenu->addAction(m_removeMemberAction);
     } else if (!cell && column >= 2 && nameItem) {
-        m_addMemberAction->setText(tr("Aggiungi %1 alla coda \"%2\"").arg(operatorName, queueName));
+        m_addMemberAction->setText(
+            tr("Aggiungi %1 alla coda \"%2\"").arg(MenuText::literal(operatorName), MenuText::literal(queueName)));
         m_addMemberAction->setData(data);
         m_opsMenu->addAction(m_addMemberAction);
     } else {

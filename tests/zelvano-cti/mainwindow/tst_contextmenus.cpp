@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <QDialog>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QSortFilterProxyModel>
@@ -113,6 +114,7 @@ private slots:
     void contactsMenu_data();
     void contactsMenu();
     void contactEntriesAct();
+    void ampersandsOfOthersStayInTheMenus();
     void doubleClicks();
     void menuOpensAtTheRowOrTheClick_data();
     void menuOpensAtTheRowOrTheClick();
@@ -424,6 +426,85 @@ void TestContextMenus::contactEntriesAct()
     view->setCurrentIndex(view->model()->index(0, 0, anna.sibling(anna.row(), 0)));
     QMetaObject::invokeMethod(w.gui.get(), "onUpdateContactRequested");
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+namespace {
+
+// An entry's text as the menu shows it: "&&" is an "&", a lone "&" marks
+// the key letter and is not shown.
+QString shownText(const QString &text)
+{
+    return QString(text).replace(QLatin1String("&&"), QStringLiteral("\x1")).remove(QLatin1Char('&'))
+        .replace(QStringLiteral("\x1"), QStringLiteral("&"));
+}
+
+// The shown text of each entry whose own text holds no key mark of its
+// make (every "&" in it doubled), and the entries that do have one.
+QStringList shownEntries(QMenu *menu)
+{
+    QStringList shown;
+    for (const QAction *action : menu->actions())
+        shown << shownText(action->text())
+                     + (QKeySequence::mnemonic(action->text()).isEmpty() ? QString() : QStringLiteral(" [key]"));
+    return shown;
+}
+
+} // namespace
+
+// Names, numbers and addresses from the server or the user keep their "&"
+// in every menu: for a contact "Zoë & <Ann>" the menu read "Modifica il
+// contatto Zoë _<Ann>" (an underlined blank) and "Elimina il contatto Zoë
+// <Ann>". The entries still act on what they name.
+void TestContextMenus::ampersandsOfOthersStayInTheMenus()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    a.setRoleFlags(4);
+    w.send(QStringLiteral(
+        "<ExtenList><User><First>Lia</First><Last>Serra &amp; Co</Last><Contacts><Contact><Type>exten</Type>"
+        "<Value>204</Value></Contact><Contact><Type>email</Type><Value>r&amp;d@acme.it</Value></Contact>"
+        "</Contacts></User><User><First>Ugo</First><Contacts><Contact><Type>exten</Type><Value>205</Value>"
+        "</Contact></Contacts></User></ExtenList>"));
+    w.send(QStringLiteral(
+        "<Phonebook><User><ContactId>31</ContactId><First>Zoë &amp;</First><Last>&lt;Ann&gt;</Last>"
+        "<Company>Bianco &amp; Partners</Company><Owner>201</Owner><Contacts><Contact><Type>phone</Type>"
+        "<Value>0612345678</Value></Contact><Contact><Type>email</Type><Value>zoe&amp;ann@acme.it</Value>"
+        "</Contact></Contacts></User></Phonebook>"));
+    QTRY_VERIFY(a.extensions()->rowCount() == 2 && a.contacts() && a.contacts()->rowCount() == 1);
+
+    auto *contacts = a.widget<CustomTreeView>("tvContacts");
+    contacts->setCurrentIndex(contacts->model()->index(0, 1));
+    QStringList shown;
+    UrlCatcher mail(QStringLiteral("mailto"));
+    showMenu(contacts, [&shown](QMenu *menu) {
+        shown = shownEntries(menu);
+        entryStartingWith(menu, QStringLiteral("Invia email"))->trigger();
+    });
+    QCOMPARE(shown, (QStringList {"Chiama: 0612345678", "Invia email a: zoe&ann@acme.it",
+                                  "Modifica il contatto Zoë & <Ann>", "Elimina il contatto Zoë & <Ann>"}));
+    QCOMPARE(mail.urls.size(), 1);
+    QCOMPARE(mail.urls.first().path(), QStringLiteral("zoe&ann@acme.it"));
+
+    QList<ZMessageBoxes::Request> asked;
+    ZMessageBoxes::setHandler([&](const ZMessageBoxes::Request &r) {
+        asked << r;
+        return QMessageBox::No;
+    });
+    showMenu(contacts, [](QMenu *menu) { entryStartingWith(menu, QStringLiteral("Elimina"))->trigger(); });
+    ZMessageBoxes::setHandler({});
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, QStringLiteral("Sei sicuro di cancellare il contatto Zoë & <Ann>?"));
+
+    auto *extensions = a.widget<CustomTreeView>("tvExtensions");
+    extensions->setCurrentIndex(rowWith(extensions->model(), 2, QStringLiteral("204")));
+    showMenu(extensions, [&shown](QMenu *menu) {
+        shown = shownEntries(menu);
+        entryStartingWith(menu, QStringLiteral("Invia email"))->trigger();
+    });
+    QCOMPARE(shown, (QStringList {"Chiama: 204", "Invia email a: r&d@acme.it", "Chat: 204"}));
+    QCOMPARE(mail.urls.size(), 2);
+    QCOMPARE(mail.urls.last().path(), QStringLiteral("r&d@acme.it"));
 }
 
 void TestContextMenus::menuOpensAtTheRowOrTheClick_data()

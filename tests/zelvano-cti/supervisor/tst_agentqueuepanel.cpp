@@ -5,6 +5,7 @@
 #include "supervisor/wdgqueuestats.h"
 
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -218,6 +219,9 @@ void TestAgentQueuePanel::queueNameFitsItsTitle_data()
     QTest::addColumn<bool>("whole");
     QTest::newRow("short") << "Vendite" << true;
     QTest::newRow("long") << "Assistenza Clienti Premium Lombardia e Piemonte Secondo Livello" << false;
+    // A title takes "&" as the mark of its key letter: "Vendite & Post"
+    // read "Vendite  Post".
+    QTest::newRow("with an ampersand") << "Vendite & Post" << true;
 }
 
 // The title of the panel (the queue's name) stays inside the panel's fixed
@@ -232,7 +236,12 @@ void TestAgentQueuePanel::queueNameFitsItsTitle()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     auto *box = panel.findChild<QGroupBox *>(QStringLiteral("gbGroup"));
-    const QString title = box->title();
+    // The title as the box shows it: "&&" is an "&", a lone "&" marks the
+    // key letter and is not shown.
+    QVERIFY(QKeySequence::mnemonic(box->title()).isEmpty());
+    const QString title = QString(box->title()).replace(QLatin1String("&&"), QStringLiteral("\x1"))
+                              .remove(QLatin1Char('&'))
+                              .replace(QStringLiteral("\x1"), QStringLiteral("&"));
     if (whole) {
         QCOMPARE(title, name);
         QVERIFY(box->toolTip().isEmpty());

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMovie>
 #include <QPushButton>
@@ -209,6 +210,7 @@ private slots:
     void contextMenuEntries_data();
     void contextMenuEntries();
     void menuKeyOpensTheMenuAtTheCell();
+    void menuKeepsTheAmpersandOfAQueuesName();
     void cdrFiguresReachTablesAndCards();
     void meanTimesKeepTheirHours_data();
     void meanTimesKeepTheirHours();
@@ -1677,6 +1679,32 @@ void TestSupervisorPanel::repeatedStatisticsKeepOneRequestPerClick()
                            QStringLiteral("<PauseQueues><Exten>203</Exten><Status>false</Status>"
                                           "<Reason>Requested by supervisor</Reason><Queue>queue_3</Queue>"
                                           "</PauseQueues>")}));
+}
+
+// A queue's name is the server's: its "&" stays in the operator menu's
+// entry (a menu takes "&" as the mark of the entry's key letter).
+void TestSupervisorPanel::menuKeepsTheAmpersandOfAQueuesName()
+{
+    startPanel(2);
+    QVERIFY(deliver(statsMessage({queue(3, QStringLiteral("Vendite & Post"), 0,
+                                        {member(202, QStringLiteral("static"), 0, 0)}),
+                                  queue(7, QStringLiteral("Assistenza"), 0,
+                                        {member(201, QStringLiteral("dynamic"), 0, 0)})})));
+    operators()->setCurrentCell(0, 2);
+    QString text;
+    QTimer::singleShot(0, this, [&text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        text = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+        menu->close();
+    });
+    QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "ops_cxtMenu", Q_ARG(QPoint, QPoint())));
+    QApplication::processEvents();
+    QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+    const QString shown = QString(text).replace(QLatin1String("&&"), QStringLiteral("\x1")).remove(QLatin1Char('&'))
+                              .replace(QStringLiteral("\x1"), QStringLiteral("&"));
+    QCOMPARE(shown, QStringLiteral("Aggiungi Reception (201) alla coda \"Vendite & Post\""));
 }
 
 QTEST_MAIN(TestSupervisorPanel)
