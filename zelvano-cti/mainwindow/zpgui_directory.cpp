@@ -25,6 +25,8 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringBuilder>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QVector>
 
@@ -305,13 +307,25 @@ void ZPGui::fitContactNames()
         for (int row = 0; row < rows; ++row)
             widest[c] = qMax(widest[c], m_contactDelegate->QStyledItemDelegate::sizeHint(option, model->index(row, c)).width());
     }
-    // The column titles whole too where that leaves the company its room.
+    // The column titles whole too (the sort mark beside the sorted one)
+    // where that leaves the company its room.
+    const auto title = [header, model](int c) {
+        QStyleOptionHeader title;
+        title.initFrom(header);
+        title.section = c;
+        title.text = model->headerData(c, Qt::Horizontal).toString();
+        title.sortIndicator = c == header->sortIndicatorSection() && header->isSortIndicatorShown()
+            ? QStyleOptionHeader::SortDown
+            : QStyleOptionHeader::None;
+        // (With the few pixels the section's frame lines take.)
+        return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), header).width() + 8;
+    };
     int withTitles = header->sectionSize(0) + widest[3];
     for (int c : {1, 2, 4})
-        withTitles += qMin(qMax(widest[c], header->sectionSizeHint(c)), most);
+        withTitles += qMin(qMax(widest[c], title(c)), most);
     const bool titlesFit = withTitles <= room;
     for (int c : {1, 2, 4}) {
-        const int wanted = titlesFit ? qMax(widest[c], header->sectionSizeHint(c)) : qMax(widest[c], header->minimumSectionSize());
+        const int wanted = qMax(titlesFit ? title(c) : header->minimumSectionSize(), widest[c]);
         header->resizeSection(c, qMin(wanted, most));
     }
 }

@@ -653,9 +653,11 @@ bool ZPGui::eventFilter(QObject *watched, QEvent *event)
     qCDebug(DebugTraces::gui) << event->type();
     if (event->type() == QEvent::Resize && watched == tvCdr->viewport())
         balanceCallLogColumns();
+    // (Once the view is shown and laid out: at its show its width is still
+    // the one it had hidden.)
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched == tvContacts->viewport()
         && m_contactNamesFitPending)
-        fitContactNames();
+        QMetaObject::invokeMethod(this, &ZPGui::fitContactNames, Qt::QueuedConnection);
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == cdrTabWidget) {
         m_missedCallBlinkTimer->stop();
         tabContactsWidget->setTabIcon(tabContactsWidget->indexOf(cdrTabWidget), m_iconCallLog);
