@@ -274,6 +274,9 @@ void ZPGui::resetContactTables(CustomTreeView *view)
     if (detailsStretched)
         header->resizeSection(4, header->defaultSectionSize());
     if (fitNames) {
+        // Until fitted, the details keep the default width too (they no
+        // longer stretch as the last column).
+        header->resizeSection(4, header->defaultSectionSize());
         m_contactNamesFitPending = true;
         fitContactNames();
     }
@@ -294,6 +297,11 @@ void ZPGui::fitContactNames()
         || header->count() != 5)
         return;
     m_contactNamesFitPending = false;
+    // Widths set by hand meanwhile are the user's.
+    const int standard = header->defaultSectionSize();
+    if (header->sectionSize(1) != standard || header->sectionSize(2) != standard
+        || (header->sectionSize(4) != standard && !header->stretchLastSection()))
+        return;
     QStyleOptionViewItem option;
     option.initFrom(tvContacts);
     option.widget = tvContacts;

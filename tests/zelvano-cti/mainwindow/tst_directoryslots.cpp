@@ -1042,17 +1042,22 @@ void TestDirectorySlots::companiesReadWholeAtTheFirstSize()
     option.widget = view;
     option.font = view->font();
     option.fontMetrics = QFontMetrics(option.font);
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        for (int column : {1, 2, 3, 4}) {
-            const QModelIndex cell = view->model()->index(row, column);
-            const int needed = delegate->QStyledItemDelegate::sizeHint(option, cell).width();
-            QVERIFY2(header->sectionSize(column) >= needed,
-                     qPrintable(QStringLiteral("\"%1\": %2 px for %3 px")
-                                    .arg(cell.data().toString())
-                                    .arg(header->sectionSize(column))
-                                    .arg(needed)));
+    // The first cell cut, once the page has been laid out.
+    const auto cut = [&]() -> QString {
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            for (int column : {1, 2, 3, 4}) {
+                const QModelIndex cell = view->model()->index(row, column);
+                const int needed = delegate->QStyledItemDelegate::sizeHint(option, cell).width();
+                if (header->sectionSize(column) < needed)
+                    return QStringLiteral("\"%1\": %2 px for %3 px")
+                        .arg(cell.data().toString())
+                        .arg(header->sectionSize(column))
+                        .arg(needed);
+            }
         }
-    }
+        return QString();
+    };
+    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut()));
 }
 
 QTEST_MAIN(TestDirectorySlots)
