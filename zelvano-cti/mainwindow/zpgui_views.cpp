@@ -196,6 +196,9 @@ void ZPGui::capLineArea()
     const QRect area = screenArea();
     if (!anyLine || !area.isValid())
         return;
+    // The column's hints follow its lines: the layouts holding it keep the
+    // hints they had until it says they changed.
+    m_lineArea->updateGeometry();
     centralWidget()->layout()->invalidate();
     layout()->invalidate();
     const int window = m_slimMode ? sizeHint().height() : minimumSizeHint().height();

@@ -83,6 +83,8 @@ private slots:
 
     void ringingLinesStayOnTheScreenAndGiveTheRoomBack_data();
     void ringingLinesStayOnTheScreenAndGiveTheRoomBack();
+    void linesOneByOneAreAllInViewWhileTheScreenHasRoom_data();
+    void linesOneByOneAreAllInViewWhileTheScreenHasRoom();
     void storedPlaceAndSizeFitTheScreen_data();
     void storedPlaceAndSizeFitTheScreen();
 
@@ -227,6 +229,44 @@ void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack()
     QTRY_COMPARE(m_gui->size(), stored.size());
     QTRY_COMPARE(frame().client, stored.topLeft());
     QVERIFY(Screen.contains(frame().frame));
+}
+
+void TestWindowOnScreen::linesOneByOneAreAllInViewWhileTheScreenHasRoom_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("3 calls") << QRect(200, 60, 520, 420) << 3;
+    QTest::newRow("6 calls") << QRect(200, 60, 520, 420) << 6;
+}
+
+// Calls that ring one after the other, as few as the screen has room for:
+// the window grows by each line and shows them all, none to scroll to (it
+// grew by the line before: the last line was always out of view).
+void TestWindowOnScreen::linesOneByOneAreAllInViewWhileTheScreenHasRoom()
+{
+    QFETCH(QRect, stored);
+    QFETCH(int, calls);
+    QVERIFY(startFramed(stored));
+    auto *area = m_gui->findChild<QScrollArea *>(QStringLiteral("lineArea"));
+    QVERIFY(area);
+    for (int call = 0; call < calls; ++call) {
+        m_server->send(ringing(call, 1));
+        QTRY_COMPARE(ringingLines().size(), call + 1);
+        QTest::qWait(200);
+        QGuiApplication::sync();
+        QTest::qWait(50);
+        QVERIFY(Screen.contains(frame().frame));
+        QVERIFY2(area->verticalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("%1 lines: %2 px to scroll").arg(call + 1).arg(area->verticalScrollBar()->maximum())));
+        for (wdgIncomingCallLine *line : ringingLines())
+            QVERIFY(area->viewport()->rect().contains(QRect(line->mapTo(area->viewport(), QPoint()), line->size())));
+    }
+    for (int call = 0; call < calls; ++call) {
+        m_server->send(ends(call, 1));
+        QTRY_COMPARE(ringingLines().size(), calls - call - 1);
+    }
+    QTRY_COMPARE(m_gui->size(), stored.size());
+    QTRY_COMPARE(frame().client, stored.topLeft());
 }
 
 void TestWindowOnScreen::storedPlaceAndSizeFitTheScreen_data()
