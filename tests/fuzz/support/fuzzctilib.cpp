@@ -64,6 +64,26 @@ bool isBlank(const QString &text)
     return true;
 }
 
+// The text with every CDATA section taken out: envelope tags written in a
+// section are characters, not tags. A section that does not end runs to
+// the end.
+QByteArray outsideCdata(const QByteArray &text)
+{
+    QByteArray outside;
+    int at = 0;
+    for (;;) {
+        const int start = text.indexOf("<![CDATA[", at);
+        if (start < 0)
+            break;
+        outside += text.mid(at, start - at);
+        const int end = text.indexOf("]]>", start + 9);
+        if (end < 0)
+            return outside;
+        at = end + 3;
+    }
+    return outside + text.mid(at);
+}
+
 } // namespace
 
 void FuzzCtiLib::feed(const QByteArray &stream, int chunkSize)
@@ -91,7 +111,7 @@ void FuzzCtiLib::feed(const QByteArray &stream, int chunkSize)
             consumed += takenBytes;
             if (!bytes.isEmpty() && !bytes.endsWith("</ZCTI>"))
                 std::abort();
-            if (!taken && (!bytes.isEmpty() || dropped != 0) && bytes.contains("<ZCTI>"))
+            if (!taken && (!bytes.isEmpty() || dropped != 0) && outsideCdata(bytes).contains("<ZCTI>"))
                 std::abort();
             // Invalid UTF-8 split across reads may be replaced by a different
             // number of replacement characters, so only bytes that are valid
@@ -104,10 +124,10 @@ void FuzzCtiLib::feed(const QByteArray &stream, int chunkSize)
             if (!taken)
                 break;
             // One whole envelope: one start, at the start, and one end, at
-            // the end.
+            // the end (outside its CDATA sections).
+            const QByteArray tags = outsideCdata(message.toUtf8());
             if (!message.startsWith(QLatin1String("<ZCTI>")) || !message.endsWith(QLatin1String("</ZCTI>"))
-                || message.indexOf(QLatin1String("<ZCTI>"), 1) >= 0
-                || message.indexOf(QLatin1String("</ZCTI>")) != message.size() - 7)
+                || tags.indexOf("<ZCTI>", 1) >= 0 || tags.indexOf("</ZCTI>") != tags.size() - 7)
                 std::abort();
             if (state.invalidChars == 0 && !whole.endsWith(message))
                 std::abort();
