@@ -291,13 +291,21 @@ int ZPEngine::transferIncomingCall(int line, const QString &number)
     return result;
 }
 
+// The call lines ask these on their own timers, connected straight to this
+// object: after the log-off has let the engine go, this object lives on
+// until its deferred deletion, and a question that comes in between has
+// nothing to ask.
 void ZPEngine::requestCallDuration(int line)
 {
+    if (!m_engine)
+        return;
     emit sigCallDuration(line, m_engine->getCallDuration(line));
 }
 
 void ZPEngine::requestOutgoingPeakLevel(int line)
 {
+    if (!m_engine)
+        return;
     const int level = m_engine->getDevicePeakLevel(m_micDeviceId, static_cast<AudioChannelType>(0));
     emit sigOutgoingPeakLevel(line, level < 0 ? 0 : level);
 }

@@ -2,6 +2,7 @@
 // engine and kamailio, in a network namespace of the test's own with a
 // PulseAudio null sink as sound card.
 #include "baresipcontrol.h"
+#include "devices/zengineshutdown.h"
 #include "devices/zpaccount.h"
 #include "devices/zpengine.h"
 #include "orxqtengine.h"
@@ -33,6 +34,7 @@ private slots:
     void codecOrderFromTheSettings();
     void emptyNumbersAreRefused();
     void unregisterOnceThenNothingToUnregister();
+    void lineRequestsAfterTheEngineWasLetGo();
 
 private:
     bool startWrapper();
@@ -186,6 +188,25 @@ void TestZPEngineAccount::emptyNumbersAreRefused()
     QCOMPARE(m_engine->transferIncomingCall(0, QString()), -1);
     QCOMPARE(m_engine->unattendedTransferEstablishedCall(0, QString()), -1);
     QCOMPARE(m_engine->getNumberOfFreeLines(), freeLines);
+}
+
+// At the log-off the wrapper lets its engine go to stop on a thread of its
+// own, and is itself deleted only later: the call lines' periodic questions
+// (duration, microphone level) that come in between get no answer from an
+// engine that is gone, and nothing else happens.
+void TestZPEngineAccount::lineRequestsAfterTheEngineWasLetGo()
+{
+    QSignalSpy durations(m_engine.get(), &ZPEngine::sigCallDuration);
+    QSignalSpy levels(m_engine.get(), &ZPEngine::sigOutgoingPeakLevel);
+    m_engine->shutdownInBackground();
+    m_engine->requestCallDuration(0);
+    m_engine->requestOutgoingPeakLevel(0);
+    QCOMPARE(durations.count(), 0);
+    QCOMPARE(levels.count(), 0);
+    ZEngineShutdown::instance()->waitForAll();
+
+    // A new engine for the rest of the test case (one per process).
+    QVERIFY(startWrapper());
 }
 
 int main(int argc, char **argv)
