@@ -38,6 +38,7 @@ struct ContactDetails;
 class CustomTreeView;
 class CtiCallInfo;
 class CustomLineArea;
+class LineTabOrder;
 class DateFilterProxyModel;
 class DlgContactEdit;
 class DlgZphone;
@@ -667,6 +668,8 @@ private:
     QSize m_extendedSize;
     // The column of call lines (holding vLineLayout).
     CustomLineArea *m_lineArea = nullptr;
+    // Keeps the lines' controls in the Tab chain where they are drawn.
+    LineTabOrder *m_lineTabOrder = nullptr;
     // The size the user gave the window, which call lines may enlarge for a
     // while; the last size the window gave itself; whether the window moved
     // up to make room for call lines, where it was before and where it went.

@@ -24,5 +24,5 @@ void ZPGui::setupAccessibility()
     // The lines open between the controls above them (the volume sliders
     // close the form's order) and the directory tabs below, and the
     // keyboard meets them there.
-    new LineTabOrder(vLineLayout, hsldInputAudio);
+    m_lineTabOrder = new LineTabOrder(vLineLayout, hsldInputAudio);
 }

@@ -4,6 +4,7 @@
 
 #include "mainwindow/customlinearea.h"
 #include "mainwindow/customshortcut.h"
+#include "mainwindow/linetaborder.h"
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/wdgactiveline.h"
@@ -357,6 +358,10 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     if (!vLineLayout->isEnabled()) {
         vLineLayout->setEnabled(true);
         vLineLayout->activate();
+        // A column laid out here asks for no layout of its own afterwards:
+        // its new lines join the Tab chain now.
+        if (m_lineTabOrder)
+            m_lineTabOrder->apply();
     }
     // The form's own minimum width keeps the window from taking the
     // minimum its content needs: it is given the room here, in slim mode by
