@@ -1,5 +1,7 @@
 #include "ctimessagetags.h"
 
+#include "cdatamarks.h"
+
 #include <cstring>
 
 CtiMessageTags::CtiMessageTags(const QString &message, const char *const *tags, int count)
@@ -20,18 +22,18 @@ CtiMessageTags::CtiMessageTags(const QString &message, const char *const *tags, 
     int missing = count;
     const QChar *text = message.constData();
     const int size = message.size();
-    const QLatin1String cdataStart("<![CDATA[");
     for (int at = message.indexOf(QLatin1Char('<')); at >= 0 && at + 1 < size && missing > 0;
          at = message.indexOf(QLatin1Char('<'), at + 1)) {
         const ushort second = text[at + 1].unicode();
-        if (second == '!' && QStringView(text + at, size - at).startsWith(cdataStart)) {
+        if (second == '!' && QStringView(text + at, size - at).startsWith(CdataMarks::startText())) {
             // A CDATA section is text (a chat message's, say): the tags
             // written in it are none of the message's. One without its end
             // holds the rest.
-            const int end = message.indexOf(QLatin1String("]]>"), at + cdataStart.size());
+            const int end = message.indexOf(CdataMarks::endText(), at + CdataMarks::StartLength);
             if (end < 0)
                 break;
-            at = end + 2;
+            // The next search starts right after the end mark.
+            at = end + CdataMarks::EndLength - 1;
             continue;
         }
         if (second >= 128)

@@ -1,5 +1,7 @@
 #include "zctiframer.h"
 
+#include "cdatamarks.h"
+
 #include <QTextCodec>
 #include <QTextDecoder>
 
@@ -9,13 +11,7 @@ namespace {
 
 constexpr char EndTag[] = "</ZCTI>";
 constexpr int EndTagLength = int(sizeof(EndTag)) - 1;
-constexpr char CdataStart[] = "<![CDATA[";
-constexpr int CdataStartLength = int(sizeof(CdataStart)) - 1;
-constexpr char CdataEnd[] = "]]>";
-constexpr int CdataEndLength = int(sizeof(CdataEnd)) - 1;
 const QLatin1String StartTag("<ZCTI>");
-const QLatin1String CdataStartText(CdataStart);
-const QLatin1String CdataEndText(CdataEnd);
 constexpr int Utf8Mib = 106;
 constexpr int DecodeSlice = 64 * 1024;
 // A text buffer kept for reuse is given back when it is more than four
@@ -56,12 +52,12 @@ int cdataStartIn(const QByteArray &chunk, int from, int before)
     const char *p = data + from;
     const char *const stop = data + before;
     while (p < stop) {
-        p = static_cast<const char *>(std::memchr(p, CdataStart[1], size_t(stop - p)));
+        p = static_cast<const char *>(std::memchr(p, CdataMarks::Start[1], size_t(stop - p)));
         if (!p)
             return -1;
         const char *const mark = p - 1;
-        if (mark >= data + from && mark + CdataStartLength <= stop
-            && std::memcmp(mark, CdataStart, CdataStartLength) == 0)
+        if (mark >= data + from && mark + CdataMarks::StartLength <= stop
+            && std::memcmp(mark, CdataMarks::Start, CdataMarks::StartLength) == 0)
             return int(mark - data);
         ++p;
     }
@@ -85,18 +81,18 @@ int lastStartOutsideCdata(const QString &text)
     int start = -1;
     int at = 0;
     int tag = text.indexOf(StartTag);
-    int cdata = text.indexOf(CdataStartText);
+    int cdata = text.indexOf(CdataMarks::startText());
     while (tag >= 0) {
         if (cdata >= 0 && cdata < tag) {
-            const int end = text.indexOf(CdataEndText, cdata + CdataStartText.size());
+            const int end = text.indexOf(CdataMarks::endText(), cdata + CdataMarks::startText().size());
             if (end < 0)
                 break;
-            at = end + CdataEndText.size();
+            at = end + CdataMarks::endText().size();
             // Each search goes on from where it stopped: many sections
             // before one start tag cost their length, not its square.
             if (tag < at)
                 tag = text.indexOf(StartTag, at);
-            cdata = text.indexOf(CdataStartText, at);
+            cdata = text.indexOf(CdataMarks::startText(), at);
             continue;
         }
         start = tag;
@@ -162,9 +158,9 @@ bool ZCtiFramer::stepMark(char c, int &at)
 {
     if (m_inCdata) {
         // "]]>": a third "]" leaves the last two matched.
-        if (c == CdataEnd[m_matched]) {
+        if (c == CdataMarks::End[m_matched]) {
             ++at;
-            if (++m_matched == CdataEndLength) {
+            if (++m_matched == CdataMarks::EndLength) {
                 m_inCdata = false;
                 m_matched = 0;
             }
@@ -177,7 +173,7 @@ bool ZCtiFramer::stepMark(char c, int &at)
     }
     if (m_matched == 1) {
         // The second character tells the two marks apart.
-        m_mark = c == EndTag[1] ? EndTag : c == CdataStart[1] ? CdataStart : nullptr;
+        m_mark = c == EndTag[1] ? EndTag : c == CdataMarks::Start[1] ? CdataMarks::Start : nullptr;
         if (!m_mark) {
             // Neither mark holds a "<" after its first character: the byte
             // is looked at again as a possible start.
@@ -194,7 +190,7 @@ bool ZCtiFramer::stepMark(char c, int &at)
         m_matched = 0;
         return true;
     }
-    if (m_mark == CdataStart && m_matched == CdataStartLength) {
+    if (m_mark == CdataMarks::Start && m_matched == CdataMarks::StartLength) {
         m_inCdata = true;
         m_cdataInMessage = true;
         m_matched = 0;
@@ -224,14 +220,14 @@ bool ZCtiFramer::findEnd(int &endChunk, int &endOffset)
                 continue;
             }
             if (m_inCdata) {
-                const int end = chunk.indexOf(CdataEnd, at);
+                const int end = chunk.indexOf(CdataMarks::End, at);
                 if (end >= 0) {
                     m_inCdata = false;
-                    at = end + CdataEndLength;
+                    at = end + CdataMarks::EndLength;
                     continue;
                 }
-                m_matched = partialMarkAtEnd(chunk, at, CdataEnd, nullptr);
-                m_mark = CdataEnd;
+                m_matched = partialMarkAtEnd(chunk, at, CdataMarks::End, nullptr);
+                m_mark = CdataMarks::End;
                 at = size;
                 break;
             }
@@ -241,7 +237,7 @@ bool ZCtiFramer::findEnd(int &endChunk, int &endOffset)
             if (section >= 0) {
                 m_inCdata = true;
                 m_cdataInMessage = true;
-                at = section + CdataStartLength;
+                at = section + CdataMarks::StartLength;
                 continue;
             }
             if (tag >= 0) {
@@ -249,11 +245,11 @@ bool ZCtiFramer::findEnd(int &endChunk, int &endOffset)
                 endOffset = tag + EndTagLength;
                 return true;
             }
-            m_matched = partialMarkAtEnd(chunk, at, EndTag, CdataStart);
+            m_matched = partialMarkAtEnd(chunk, at, EndTag, CdataMarks::Start);
             // A lone "<" may still become either mark.
             m_mark = m_matched < 2 ? nullptr
                 : qstrncmp(chunk.constData() + size - m_matched, EndTag, uint(m_matched)) == 0 ? EndTag
-                                                                                                 : CdataStart;
+                                                                                                 : CdataMarks::Start;
             at = size;
         }
         if (m_scanChunk == m_chunks.size() - 1) {

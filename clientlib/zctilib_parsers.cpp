@@ -2,6 +2,7 @@
 #include "zctilib.h"
 
 #include "callhistorybuilder.h"
+#include "cdatamarks.h"
 #include "ravinlogger.h"
 
 #include <QMetaMethod>
@@ -118,9 +119,6 @@ QString decodedText(const QString &value)
     return text;
 }
 
-const QLatin1String CdataStart("<![CDATA[");
-const QLatin1String CdataEnd("]]>");
-
 // A value that holds markup is a container that its reader takes apart
 // further: it stays as sent, and its elements are decoded when read. CDATA
 // sections are no markup but text as it stands (a chat text, say): a value
@@ -132,7 +130,7 @@ QString valueAsRead(const QString &value)
     QString text;
     int at = 0;
     for (;;) {
-        const int section = value.indexOf(CdataStart, at);
+        const int section = value.indexOf(CdataMarks::startText(), at);
         const int plainEnd = section < 0 ? value.size() : section;
         const QStringRef plain = value.midRef(at, plainEnd - at);
         if (plain.contains(QLatin1Char('<')))
@@ -140,12 +138,12 @@ QString valueAsRead(const QString &value)
         text += decodedText(plain.toString());
         if (section < 0)
             return text;
-        const int textStart = section + CdataStart.size();
-        const int end = value.indexOf(CdataEnd, textStart);
+        const int textStart = section + CdataMarks::StartLength;
+        const int end = value.indexOf(CdataMarks::endText(), textStart);
         if (end < 0)
             return value;
         text += value.midRef(textStart, end - textStart);
-        at = end + CdataEnd.size();
+        at = end + CdataMarks::EndLength;
     }
 }
 
@@ -158,14 +156,14 @@ int indexOutsideCdata(const QString &msg, const QString &what, int from)
     int at = msg.indexOf(what, from);
     while (at >= 0) {
         // A section that starts before the match, its start mark included.
-        const int searched = qMin(msg.size(), at + CdataStart.size()) - from;
-        const int section = QStringView(msg).mid(from, searched).indexOf(CdataStart);
+        const int searched = qMin(msg.size(), at + CdataMarks::StartLength) - from;
+        const int section = QStringView(msg).mid(from, searched).indexOf(CdataMarks::startText());
         if (section < 0 || from + section >= at)
             return at;
-        const int end = msg.indexOf(CdataEnd, from + section + CdataStart.size());
+        const int end = msg.indexOf(CdataMarks::endText(), from + section + CdataMarks::StartLength);
         if (end < 0)
             return -1;
-        from = end + CdataEnd.size();
+        from = end + CdataMarks::EndLength;
         if (at < from)
             at = msg.indexOf(what, from);
     }
