@@ -23,35 +23,37 @@
 set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 
-# The longest tests with their run time in seconds in the sanitizer build,
-# the slowest, on a loaded machine: ctest starts them first, so that a
+# The longest tests with their run time in seconds in the sanitizer build
+# (measured on 8 cores): ctest starts them first, so that a
 # parallel run does not end waiting on one of them. Other tests keep ctest's
 # own order.
 set(ZELVANO_LONG_TESTS
-    test_devapi 76
-    tst_engine_e2e 75
-    tst_softphonewindow_calls 71
-    tst_callapirefusals 63
-    tst_enginesip 46
-    tst_siphandler 44
-    tst_servicecodes 43
-    tst_directoryslots 42
-    tst_softphonewindow_start 42
-    tst_windowcalls 42
-    tst_malformedsip 38
-    tst_windowcallstart 35
-    tst_zpengine_calls 34
-    tst_softphonewindow_outgoing 32
-    tst_softphonewindow_notices 32
-    tst_windowchat 31
-    tst_zpguisession 30
-    tst_zpengine_devices 30
-    tst_callapisip 30
-    tst_zpengine_account 29
-    tst_softphonewindow_failedstart 28
-    tst_zpengine_headset 27
-    tst_contextmenus 26
-    tst_zpengine_tones 25)
+    tst_siphandler 79
+    tst_enginesip 55
+    tst_softphonewindow_peers 54
+    tst_engine_e2e 34
+    test_devapi 33
+    test_ctideadaddress 30
+    tst_softphonewindow_calls 27
+    tst_callapirefusals 26
+    tst_supervisorpanel 25
+    tst_directoryslots 24
+    tst_zpengine_calls 23
+    tst_softphonewindow_failedstart 18
+    tst_snomphoneapi 18
+    test_sounddevices 17
+    test_rtpcall 15
+    test_media_wavdevices 15
+    tst_zpengine_devices 14
+    tst_cdrfiles 14
+    tst_dispatcher 14
+    tst_zpguilanguage 13
+    tst_servicecodes 13
+    tst_windowonscreen 13
+    test_orxcoreengine 13
+    tst_callapisip 12
+    tst_malformedsip 12
+    tst_softphonewindow_logoff 12)
 
 function(_zelvano_test_env out)
     set(env ${ARGN})
