@@ -8,20 +8,19 @@
 //   BM_CpuPerG711Line/N: process CPU with N answered G.711 calls whose RTP
 //     SIPp echoes back, each line playing a WAV file and recording the echo;
 //     per line, above the idle engine.
+#include "bencheventloop.h"
 #include "orxqtengine.h"
+#include "privatenetworkbench.h"
 #include "sippeers.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -72,15 +71,6 @@ double processCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void pump(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
-
 // An engine that keeps the lines of incoming calls in arrival order.
 class BenchEngine
 {
@@ -116,18 +106,14 @@ public:
     // The next ringing line, or -1 after the time is over.
     int nextRinging(int timeoutMs)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (m_ringing.isEmpty() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        BenchEventLoop::runUntil([this] { return !m_ringing.isEmpty(); }, timeoutMs);
         return m_ringing.isEmpty() ? -1 : m_ringing.takeFirst();
     }
 
     // Waits until the call on the line is established; false after the time.
     bool waitEstablished(int line, int timeoutMs)
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!m_established.contains(line) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        BenchEventLoop::runUntil([this, line] { return m_established.contains(line); }, timeoutMs);
         return m_established.removeAll(line) > 0;
     }
 
@@ -204,11 +190,11 @@ void BM_CpuPerG711Line(benchmark::State& state)
         return;
     }
     ORXQtEngine& engine = bench.engine();
-    pump(500);
+    BenchEventLoop::runFor(500);
     const double idleCpuBefore = processCpuSeconds();
     QElapsedTimer idleClock;
     idleClock.start();
-    pump(2000);
+    BenchEventLoop::runFor(2000);
     const double idlePercent = 100.0 * (processCpuSeconds() - idleCpuBefore) / (idleClock.nsecsElapsed() / 1e9);
     struct Call {
         int line;
@@ -239,14 +225,14 @@ void BM_CpuPerG711Line(benchmark::State& state)
         state.SkipWithError("not every call was answered");
         return;
     }
-    pump(500);
+    BenchEventLoop::runFor(500);
     double cpu = 0.0;
     double wall = 0.0;
     for (auto _ : state) {
         const double cpuBefore = processCpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        pump(2000);
+        BenchEventLoop::runFor(2000);
         wall += clock.nsecsElapsed() / 1e9;
         cpu += processCpuSeconds() - cpuBefore;
     }
@@ -268,11 +254,5 @@ BENCHMARK(BM_CpuPerG711Line)->Arg(1)->Arg(10)->Iterations(3)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    if (!SipPeers::enterPrivateNetwork({ kEngineIp, kSippIp, kRtpSinkIp }))
-        return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrivateNetworkBench::run(argc, argv, { kEngineIp, kSippIp, kRtpSinkIp });
 }

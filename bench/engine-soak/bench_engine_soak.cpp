@@ -19,25 +19,21 @@
 // a leak: heap_kb is what tells one. "within_margin" is 1 when heap_kb grew
 // by at most 512 KiB (half a kilobyte a call) and the thread and descriptor
 // counts are the same.
+#include "bencheventloop.h"
+#include "benchmemory.h"
 #include "orxqtengine.h"
+#include "privatenetworkbench.h"
 #include "sippeers.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDataStream>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <malloc.h>
-#include <memory>
 
 namespace {
 
@@ -58,38 +54,14 @@ struct Usage {
     double fds = 0;
 };
 
-// The allocator's arenas (heaps in its XML report): a thread that allocates
-// may get one of its own, up to eight per core.
-int arenaCount()
-{
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    if (!out)
-        return 0;
-    malloc_info(0, out);
-    std::fclose(out);
-    int count = 0;
-    for (const char *p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
-        ++count;
-    std::free(text);
-    return count;
-}
-
 Usage currentUsage()
 {
     Usage usage;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                usage.rssKb = line.mid(6).trimmed().split(' ').first().toDouble();
-        }
-    }
+    usage.rssKb = BenchMemory::residentKb();
     const struct mallinfo2 heap = mallinfo2();
     usage.heapKb = double(heap.uordblks + heap.hblkhd) / 1024.0;
     usage.heapFreeKb = double(heap.fordblks) / 1024.0;
-    usage.arenas = arenaCount();
+    usage.arenas = BenchMemory::arenaCount();
     usage.threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     usage.fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
     return usage;
@@ -115,23 +87,10 @@ bool writeTone(const QString &path)
     return out.status() == QDataStream::Ok;
 }
 
-// Runs the event loop until the condition holds or the time is over.
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-
 void settle(ORXQtEngine &engine)
 {
-    pumpUntil([&] { return engine.getNumberOfFreeLines() == 10; }, 10000);
-    QDeadlineTimer deadline(kSettleMs);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    BenchEventLoop::runUntil([&] { return engine.getNumberOfFreeLines() == 10; }, 10000);
+    BenchEventLoop::runFor(kSettleMs);
 }
 
 void BM_CallSoak(benchmark::State &state)
@@ -174,7 +133,7 @@ void BM_CallSoak(benchmark::State &state)
                              QStringLiteral("100"), kEngineIp + QStringLiteral(":5080")});
         if (!caller.start())
             return false;
-        const bool allEnded = pumpUntil([&] { return ended >= endedBefore + calls; }, 900 * 1000);
+        const bool allEnded = BenchEventLoop::runUntil([&] { return ended >= endedBefore + calls; }, 900 * 1000);
         caller.waitPassed(10000);
         settle(engine);
         return allEnded;
@@ -215,11 +174,5 @@ BENCHMARK(BM_CallSoak)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (!SipPeers::enterPrivateNetwork({kEngineIp, kSippIp}))
-        return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrivateNetworkBench::run(argc, argv, {kEngineIp, kSippIp});
 }

@@ -7,8 +7,9 @@
 #include "enginesettings.h"
 #include "fakelinepool.h"
 #include "notifierrecorder.h"
+#include "privatenetworkbench.h"
+#include "rawsiprequests.h"
 #include "siphandler.h"
-#include "sippeers.h"
 #include "sipqtnotifier.h"
 
 #include <benchmark/benchmark.h>
@@ -26,23 +27,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray invite(int number, quint16 port)
-{
-    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.3\r\ns=-\r\nc=IN IP4 127.0.0.3\r\nt=0 0\r\n"
-                           "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    const QByteArray n = QByteArray::number(number);
-    return "INVITE sip:100@127.0.0.2:5080 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.3:" + QByteArray::number(port) + ";branch=z9hG4bKbench" + n + "\r\n"
-           "Max-Forwards: 70\r\n"
-           "From: <sip:200@127.0.0.3>;tag=bench" + n + "\r\n"
-           "To: <sip:100@127.0.0.2:5080>\r\n"
-           "Call-ID: bench-" + n + "@127.0.0.3\r\n"
-           "CSeq: 1 INVITE\r\n"
-           "Contact: <sip:200@127.0.0.3:" + QByteArray::number(port) + ">\r\n"
-           "Content-Type: application/sdp\r\n"
-           "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
-}
 
 void BM_InviteTo180(benchmark::State& state)
 {
@@ -73,7 +57,7 @@ void BM_InviteTo180(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         QElapsedTimer clock;
         clock.start();
-        socket.writeDatagram(invite(number, socket.localPort()), QHostAddress(QStringLiteral("127.0.0.2")), 5080);
+        socket.writeDatagram(RawSipRequests::invite("bench", number, socket.localPort()), QHostAddress(QStringLiteral("127.0.0.2")), 5080);
         bool ringing = false;
         QDeadlineTimer deadline(2000);
         while (!ringing && !deadline.hasExpired()) {
@@ -109,11 +93,5 @@ BENCHMARK(BM_InviteTo180)->Iterations(60)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    if (!SipPeers::enterPrivateNetwork({ QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3") }))
-        return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrivateNetworkBench::run(argc, argv, { QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3") });
 }

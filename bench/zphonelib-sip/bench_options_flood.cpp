@@ -16,8 +16,11 @@
 // peak of the floods and after each pause. "memory_back" is 1 when the heap
 // after the second pause is within 2 MiB of the heap before the first flood
 // (what a flood leaves behind is then not growing flood after flood).
+#include "bencheventloop.h"
+#include "benchmemory.h"
 #include "orxqtengine.h"
-#include "sippeers.h"
+#include "privatenetworkbench.h"
+#include "rawsiprequests.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +36,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -59,76 +60,12 @@ struct Memory {
     double heapKb = 0;
 };
 
-// What the program holds from the allocator, in all its arenas (the
-// engine's threads allocate from arenas of their own, which mallinfo2 does
-// not count): the memory the arenas took from the system, less what lies
-// free in them, from the totals that close malloc_info's report.
-double heapInUseKb()
-{
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    if (!out)
-        return 0;
-    malloc_info(0, out);
-    std::fclose(out);
-    const QByteArray report(text, int(size));
-    std::free(text);
-    const int totals = report.lastIndexOf("</heap>");
-    const auto value = [&](const QByteArray &element) {
-        const int at = report.indexOf(element, totals);
-        const int sizeAt = at < 0 ? -1 : report.indexOf("size=\"", at);
-        return sizeAt < 0 ? 0.0 : report.mid(sizeAt + 6, report.indexOf('"', sizeAt + 6) - sizeAt - 6).toDouble();
-    };
-    const double system = value("<system type=\"current\"");
-    const double free = value("<total type=\"fast\"") + value("<total type=\"rest\"");
-    const double mapped = value("<total type=\"mmap\"");
-    return (system - free + mapped) / 1024.0;
-}
-
 Memory currentMemory()
 {
     Memory memory;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                memory.rssKb = line.mid(6).trimmed().split(' ').first().toDouble();
-        }
-    }
-    memory.heapKb = heapInUseKb();
+    memory.rssKb = BenchMemory::residentKb();
+    memory.heapKb = BenchMemory::heapInUseKb();
     return memory;
-}
-
-QByteArray options(int number, quint16 port)
-{
-    const QByteArray n = QByteArray::number(number);
-    return "OPTIONS sip:100@127.0.0.2:5080 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.3:" + QByteArray::number(port) + ";branch=z9hG4bKflood" + n + "\r\n"
-           "Max-Forwards: 70\r\n"
-           "From: <sip:flood@127.0.0.3>;tag=f" + n + "\r\n"
-           "To: <sip:100@127.0.0.2:5080>\r\n"
-           "Call-ID: flood-" + n + "@127.0.0.3\r\n"
-           "CSeq: 1 OPTIONS\r\n"
-           "Content-Length: 0\r\n\r\n";
-}
-
-QByteArray invite(quint16 port)
-{
-    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.3\r\ns=-\r\nc=IN IP4 127.0.0.3\r\nt=0 0\r\n"
-                           "m=audio 40000 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    static int number = 0;
-    const QByteArray n = QByteArray::number(++number);
-    return "INVITE sip:100@127.0.0.2:5080 SIP/2.0\r\n"
-           "Via: SIP/2.0/UDP 127.0.0.3:" + QByteArray::number(port) + ";branch=z9hG4bKcall" + n + "\r\n"
-           "Max-Forwards: 70\r\n"
-           "From: <sip:200@127.0.0.3>;tag=call" + n + "\r\n"
-           "To: <sip:100@127.0.0.2:5080>\r\n"
-           "Call-ID: call-" + n + "@127.0.0.3\r\n"
-           "CSeq: 1 INVITE\r\n"
-           "Contact: <sip:200@127.0.0.3:" + QByteArray::number(port) + ">\r\n"
-           "Content-Type: application/sdp\r\n"
-           "Content-Length: " + QByteArray::number(sdp.size()) + "\r\n\r\n" + sdp;
 }
 
 int boundSocket(quint16 *port)
@@ -218,7 +155,7 @@ Flood flood(int firstNumber, const std::function<void()> &midway, Memory *peak)
             std::lock_guard<std::mutex> guard(lock);
             sentAt[size_t(i)] = std::chrono::steady_clock::now();
         }
-        sendTo(fd, options(firstNumber + i, port));
+        sendTo(fd, RawSipRequests::options("flood", firstNumber + i, port));
         ++result.sent;
         if (i == total / 2)
             midway();
@@ -232,15 +169,6 @@ Flood flood(int firstNumber, const std::function<void()> &midway, Memory *peak)
     reader.join();
     ::close(fd);
     return result;
-}
-
-void pumpFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
 }
 
 double percentile(std::vector<double> values, double share)
@@ -270,10 +198,11 @@ void BM_OptionsFlood(benchmark::State &state)
         ringMs.push_back(double(ringClock.nsecsElapsed()) / 1e6);
         engine.refuseAudioCall(line);
     });
-    pumpFor(2000);
+    BenchEventLoop::runFor(2000);
 
     quint16 callerPort = 0;
     const int caller = boundSocket(&callerPort);
+    int calls = 0;
     const Memory before = currentMemory();
     Memory peak = before;
     Memory afterFirst;
@@ -289,7 +218,7 @@ void BM_OptionsFlood(benchmark::State &state)
                 one = flood(round * kRate * kSeconds, [&] {
                     QMetaObject::invokeMethod(qApp, [&] {
                         ringClock.start();
-                        sendTo(caller, invite(callerPort));
+                        sendTo(caller, RawSipRequests::invite("call", ++calls, callerPort));
                     });
                 }, &peak);
                 done = true;
@@ -301,7 +230,7 @@ void BM_OptionsFlood(benchmark::State &state)
             flooding.join();
             total.sent += one.sent;
             total.delays.insert(total.delays.end(), one.delays.begin(), one.delays.end());
-            pumpFor(kPauseMs);
+            BenchEventLoop::runFor(kPauseMs);
             (round == 0 ? afterFirst : afterSecond) = currentMemory();
         }
     }
@@ -335,11 +264,5 @@ BENCHMARK(BM_OptionsFlood)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (!SipPeers::enterPrivateNetwork({QLatin1String(kEngineIp), QLatin1String(kPeerIp)}))
-        return 1;
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrivateNetworkBench::run(argc, argv, {QLatin1String(kEngineIp), QLatin1String(kPeerIp)});
 }
