@@ -284,6 +284,25 @@ public:
         return free;
     }
 
+    // After each test function of a program that keeps its window: the
+    // lines free (settle()), the balloons gone (one leaves the map once its
+    // hide animation is over), no answer left for a message box, the
+    // missed-call blinking stopped.
+    bool readyForNextTest()
+    {
+        if (!gui)
+            return true;
+        if (!settle())
+            return false;
+        if (!QTest::qWaitFor([this] { return access().balloons().isEmpty(); }, 5000)) {
+            m_reason = QStringLiteral("balloons still shown");
+            return false;
+        }
+        env->boxes.clear();
+        access().stopMissedCallBlinking();
+        return true;
+    }
+
     // The engine plays the tone file on that output device.
     bool tonePlays(const QString &file, int outputId) const
     {

@@ -72,13 +72,7 @@ void TestSoftphoneWindowCalls::cleanupTestCase()
 
 void TestSoftphoneWindowCalls::cleanup()
 {
-    if (!m_window.gui)
-        return;
-    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
-    // A balloon leaves the map once its hide animation is over.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
-    m_window.env->boxes.clear();
-    m_window.access().stopMissedCallBlinking();
+    QVERIFY2(m_window.readyForNextTest(), qPrintable(m_window.reason()));
 }
 
 qulonglong TestSoftphoneWindowCalls::establishedCall()

@@ -39,9 +39,7 @@ void TestSoftphoneWindowNotices::cleanupTestCase()
 
 void TestSoftphoneWindowNotices::cleanup()
 {
-    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
-    m_window.access().stopMissedCallBlinking();
+    QVERIFY2(m_window.readyForNextTest(), qPrintable(m_window.reason()));
 }
 
 void TestSoftphoneWindowNotices::noticesOnAnAnsweredCall_data()

@@ -50,12 +50,7 @@ void TestSoftphoneWindowPeers::cleanupTestCase()
 
 void TestSoftphoneWindowPeers::cleanup()
 {
-    if (!m_window.gui)
-        return;
-    QVERIFY2(m_window.settle(), qPrintable(m_window.reason()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
-    m_window.env->boxes.clear();
-    m_window.access().stopMissedCallBlinking();
+    QVERIFY2(m_window.readyForNextTest(), qPrintable(m_window.reason()));
 }
 
 std::unique_ptr<SipPeers::Sipp> TestSoftphoneWindowPeers::sipp(const QString &scenario,
