@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
@@ -213,4 +214,21 @@ inline QByteArray actionsGroup(const QList<std::tuple<QString, int, int>> &actio
     }
     // The settings are saved into a new file put in place of the open one.
     return SettingsTestHome::read(file.fileName());
+}
+
+// The settings line that stores the call log's columns (a header's saved
+// state), as a quit writes it: for the groups of LoggedInWindow::start().
+inline QByteArray callLogColumnsSetting(const QByteArray &headerState)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gui.ini"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("GUI/cdrTabState"), headerState);
+    }
+    for (const QByteArray &line : SettingsTestHome::read(file).split('\n')) {
+        if (line.startsWith("cdrTabState="))
+            return line + '\n';
+    }
+    return QByteArray();
 }

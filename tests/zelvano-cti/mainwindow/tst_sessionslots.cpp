@@ -8,15 +8,12 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -431,20 +428,7 @@ QByteArray storedCallLogColumns(int dateWidth, bool dateStretched)
     view.header()->setStretchLastSection(dateStretched);
     view.header()->resizeSection(1, 200);
     view.header()->resizeSection(2, dateWidth);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("gui.ini"));
-    {
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("GUI/cdrTabState"), view.header()->saveState());
-    }
-    QFile ini(file);
-    if (!ini.open(QIODevice::ReadOnly))
-        return QByteArray();
-    for (const QByteArray &line : ini.readAll().split('\n')) {
-        if (line.startsWith("cdrTabState="))
-            return line + '\n';
-    }
-    return QByteArray();
+    return callLogColumnsSetting(view.header()->saveState());
 }
 
 } // namespace

@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,13 +28,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -487,25 +484,6 @@ int neededDateWidth(QTreeView *view)
     return widest;
 }
 
-// The settings line that stores these columns, as a quit writes it.
-QByteArray storedColumns(const QByteArray &state)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("gui.ini"));
-    {
-        QSettings settings(file, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("GUI/cdrTabState"), state);
-    }
-    QFile ini(file);
-    if (!ini.open(QIODevice::ReadOnly))
-        return QByteArray();
-    for (const QByteArray &line : ini.readAll().split('\n')) {
-        if (line.startsWith("cdrTabState="))
-            return line + '\n';
-    }
-    return QByteArray();
-}
-
 // A mouse drag on the header, from one point to another, button held.
 void dragHeader(QHeaderView *header, const QPoint &from, const QPoint &to)
 {
@@ -556,7 +534,7 @@ void TestZPGuiLanguage::callLogReadsWholeAndItsBorderMoves()
         italian.send(callsLasting({0, 1, 125}));
         QTRY_VERIFY(log->model() && log->model()->rowCount() == 3);
         QTRY_VERIFY(log->header()->sectionSize(2) >= neededDateWidth(log));
-        italianColumns = storedColumns(log->header()->saveState());
+        italianColumns = callLogColumnsSetting(log->header()->saveState());
     }
     QVERIFY(!italianColumns.isEmpty());
 
