@@ -1,10 +1,13 @@
 #pragma once
 
-// Small helpers shared by the call widget tests.
+// Small helpers shared by the tests of the call widgets (here and in the
+// main window's).
 #include <QAccessible>
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QWidget>
@@ -68,6 +71,19 @@ inline QString accessibleText(QWidget *widget, QAccessible::Text text)
 inline QString accessibleName(QWidget *widget)
 {
     return accessibleText(widget, QAccessible::Name);
+}
+
+// Shows the window, makes it the active one and gives the field in it the
+// focus, where a Tab into the widgets next to it starts: false when the
+// window or the field did not get there.
+inline bool focusInActiveWindow(QWidget &window, QWidget *field)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
 }
 
 } // namespace calltest

@@ -627,13 +627,8 @@ private slots:
         layout->addWidget(after);
         line->setCallStatus(1);
         line->setSpeakerName(QStringLiteral("\"Bob Bianchi\"\n0*201"));
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-
         QLineEdit *start = backwards ? after : before;
-        start->setFocus(Qt::OtherFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(start));
+        QVERIFY(calltest::focusInActiveWindow(window, start));
         QTest::keyClick(start, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QWidget *focused = QApplication::focusWidget();
         QVERIFY(focused);

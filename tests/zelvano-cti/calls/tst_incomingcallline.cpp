@@ -317,11 +317,7 @@ private slots:
         QCOMPARE(accessibleName(b), name);
         QCOMPARE(calltest::accessibleText(b, QAccessible::Description), name);
 
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        before->setFocus(Qt::OtherFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+        QVERIFY(calltest::focusInActiveWindow(window, before));
         QTest::keyClick(before, Qt::Key_Tab);
         auto *answer = child<QPushButton>(*line, "btnAnswerCall");
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(answer));

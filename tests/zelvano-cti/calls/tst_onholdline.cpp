@@ -205,11 +205,7 @@ private slots:
         layout->addWidget(before);
         layout->addWidget(held);
         held->setSpeakerName(QStringLiteral("202"));
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        before->setFocus(Qt::OtherFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+        QVERIFY(calltest::focusInActiveWindow(window, before));
         QSignalSpy resume(held, qOverload<qulonglong>(&wdgOnHoldLine::sigHoldCall));
         QTest::keyClick(before, Qt::Key_Tab);
         auto *button = child<QPushButton>(*held, "btnResume");

@@ -2,6 +2,7 @@
 // tray texts in Italian, English or Spanish, as stored in the settings; a
 // language chosen in the settings dialog takes effect with the restart it
 // asks for.
+#include "../calls/calltesthelpers.h"
 #include "callstestfixture.h"
 #include "guitestenv.h"
 #include "zpguitestaccess.h"
@@ -14,7 +15,6 @@
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -723,16 +723,12 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
     auto *held = new wdgOnHoldLine(4, QString(), &window);
     layout->addWidget(held);
     held->setSpeakerName(QStringLiteral("202"));
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    before->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+    QVERIFY(calltest::focusInActiveWindow(window, before));
     QTest::keyClick(before, Qt::Key_Tab);
-    QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name), activeLine);
+    QCOMPARE(calltest::accessibleName(QApplication::focusWidget()), activeLine);
     held->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnResume"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name), heldLine);
+    QCOMPARE(calltest::accessibleName(QApplication::focusWidget()), heldLine);
 
     QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
     wdgIncomingCallLine ringing(nullptr, 2);
