@@ -143,22 +143,16 @@ public:
     // The server answers the next login for extension 201.
     void expectLogin(const QString &secret = QLatin1String(SoftphoneTestBed::kPassword))
     {
-        server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
+        server->expect(GuiTestEnv::loginCommand(),
+                       {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("201"), secret))});
     }
 
     // A second login on the open connection, which the server answers with
     // answer (loginAnswer()).
     void loginAgain(const QString &answer)
     {
-        server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(answer)});
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-        access().ctiLib()->connectToZelvano(QStringLiteral("bob"), md5);
-    }
-
-    static QString loginCommand()
-    {
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-        return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
+        server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(answer)});
+        access().ctiLib()->connectToZelvano(QStringLiteral("bob"), GuiTestEnv::passwordMd5());
     }
 
     bool waitRegistered()

@@ -10,7 +10,6 @@
 #include "mainwindow/zpgui.h"
 #include "zctilib.h"
 
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QSettings>
@@ -158,8 +157,7 @@ public:
             return false;
         env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=" + QByteArray::number(mode)
                             + "\nLanguage=" + QByteArray::number(language) + "\n" + ctiExtra + "[GUI]\nx=10\ny=10\n" + groups);
-        const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-        server->expect(QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
+        server->expect(GuiTestEnv::loginCommand(),
                        {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
                            "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
                            "<SipSecret>s</SipSecret><CcRole>%1</CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>").arg(role))});

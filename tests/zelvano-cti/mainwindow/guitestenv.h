@@ -3,6 +3,7 @@
 #include "../settings/settingstesthome.h"
 #include "scriptedctiserver.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -24,6 +25,20 @@ public:
             cas += QSslCertificate::fromData(file.readAll(), QSsl::Pem);
         config.setCaCertificates(cas);
         QSslConfiguration::setDefaultConfiguration(config);
+    }
+
+    // The password "secret" as the window sends it for the user bob: its
+    // MD5 in hex.
+    static QString passwordMd5()
+    {
+        return QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
+    }
+
+    // The login command the window sends for bob.
+    static QString loginCommand()
+    {
+        return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>")
+            .arg(passwordMd5());
     }
 
     // The settings file of a user in the given operating mode (and

@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -142,9 +141,8 @@ void TestWindowCalls::init()
     QVERIFY(m_server->start());
     QVERIFY(m_server->issueAddressCertificate());
     m_env->writeSettings(0);
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
     m_server->expect(
-        QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5),
+        GuiTestEnv::loginCommand(),
         {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
             "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
             "<SipSecret>s</SipSecret><CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});

@@ -11,7 +11,6 @@
 #include "mainwindow/zpgui.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,12 +21,6 @@
 namespace {
 
 const QRect Screen(0, 0, 1366, 768);
-
-QString loginCommand()
-{
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
-}
 
 const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
                                            "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
@@ -147,7 +140,7 @@ bool TestWindowOnScreen::startFramed(const QRect &stored)
                               .arg(stored.width())
                               .arg(stored.height())
                               .toLatin1());
-    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get()))
         return false;

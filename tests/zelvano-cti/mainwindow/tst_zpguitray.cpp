@@ -11,7 +11,6 @@
 #include "zctilib.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -25,12 +24,6 @@
 #include <memory>
 
 namespace {
-
-QString loginCommand()
-{
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex());
-    return QStringLiteral("<Login><User>bob</User><PWD>%1</PWD><ClientVers>2.1.643.0</ClientVers></Login>").arg(md5);
-}
 
 const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
                                            "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
@@ -176,7 +169,7 @@ void TestZPGuiTray::cleanup()
 bool TestZPGuiTray::startLoggedIn(int language)
 {
     m_env->writeSettings(0, QByteArray(), language);
-    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands))
         return false;
@@ -294,11 +287,11 @@ void TestZPGuiTray::contextMenuEntriesDriveTheWindow()
     QVERIFY(m_server->waitForCommands(before + 1));
     QTRY_VERIFY(!a.ctiConnected());
     QVERIFY(a.connectAction()->isEnabled());
-    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     before = m_server->commands().size();
     entries.at(0)->trigger();
     QVERIFY(m_server->waitForCommands(before + LoginCommands));
-    QCOMPARE(m_server->commands().at(before), loginCommand());
+    QCOMPARE(m_server->commands().at(before), GuiTestEnv::loginCommand());
     QTRY_VERIFY(a.ctiConnected());
     QVERIFY(m_server->mismatches().isEmpty());
 }
