@@ -45,6 +45,8 @@ public:
     {
         QRect frame;
         QPoint client;
+        // Framed, with the title bar above the client area.
+        bool hasTitleBar() const { return !frame.isEmpty() && frame.top() < client.y(); }
     };
     Frame frameOf(quint64 window) const;
 

@@ -6,6 +6,7 @@
 // size are fitted into the screen at the start.
 #include "guitestenv.h"
 #include "traydisplay.h"
+#include "xdisplaytest.h"
 
 #include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
@@ -103,15 +104,7 @@ void TestWindowOnScreen::initTestCase()
         QSKIP(qPrintable(m_unavailable));
     QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
     GuiTestEnv::trustTestServer();
-    QVERIFY2(m_display->startWindowManager(), "openbox is not installed");
-    // Once the window manager runs, it frames the windows shown.
-    bool framing = false;
-    for (int attempt = 0; attempt < 20 && !framing; ++attempt) {
-        QWidget probe;
-        probe.show();
-        framing = QTest::qWaitFor([this, &probe] { return !m_display->frameOf(probe.winId()).frame.isEmpty(); }, 500);
-    }
-    QVERIFY2(framing, "openbox frames no window");
+    QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
 }
 
 void TestWindowOnScreen::init()
@@ -144,12 +137,7 @@ bool TestWindowOnScreen::startFramed(const QRect &stored)
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get()))
         return false;
-    return QTest::qWaitFor(
-        [this] {
-            const TrayDisplay::Frame framed = frame();
-            return !framed.frame.isEmpty() && framed.frame.top() < framed.client.y();
-        },
-        5000);
+    return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, 5000);
 }
 
 QList<wdgIncomingCallLine *> TestWindowOnScreen::ringingLines() const
@@ -286,29 +274,9 @@ void TestWindowOnScreen::storedPlaceAndSizeFitTheScreen()
     QVERIFY(m_gui->width() <= stored.width() && m_gui->height() <= stored.height());
 }
 
-// The translations are the program's resources, in the program-entry area.
-static void initTranslations()
-{
-    Q_INIT_RESOURCE(translations);
-}
-
-// The X server has to run before the application object connects to it.
 int main(int argc, char **argv)
 {
-    TrayDisplay display;
-    QString unavailable;
-    if (!TrayDisplay::missingProgram().isEmpty())
-        unavailable = TrayDisplay::missingProgram() + QStringLiteral(" is not installed (packages xvfb and trayer)");
-    if (unavailable.isEmpty() && display.start(QByteArrayLiteral("1366x768x24"))) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", display.display());
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    initTranslations();
-    TestWindowOnScreen test(&display, unavailable);
-    return QTest::qExec(&test, argc, argv);
+    return runOnTrayDisplay<TestWindowOnScreen>(argc, argv, QByteArrayLiteral("1366x768x24"));
 }
 
 #include "tst_windowonscreen.moc"

@@ -4,6 +4,7 @@
 // reachable when no tray is there.
 #include "guitestenv.h"
 #include "traydisplay.h"
+#include "xdisplaytest.h"
 #include "zpguitestaccess.h"
 
 #include "calls/wdgchattab.h"
@@ -126,8 +127,6 @@ private:
     bool startLoggedIn(int language = 0);
     // The window, once the window manager has put its frame around it.
     bool startFramed();
-    // Starts the window manager unless it runs; true once it frames windows.
-    bool startWindowManager();
     // The client rectangle stored in the settings file.
     QRect storedGeometry() const;
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
@@ -386,27 +385,12 @@ void TestZPGuiTray::trayActivationRestoresTheWindow()
     QVERIFY(!m_gui->isMinimized());
 }
 
-bool TestZPGuiTray::startWindowManager()
-{
-    if (!m_display->startWindowManager())
-        return false;
-    QWidget probe;
-    probe.show();
-    return QTest::qWaitFor([this, &probe] { return !m_display->frameOf(probe.winId()).frame.isEmpty(); }, 10000);
-}
-
 bool TestZPGuiTray::startFramed()
 {
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!QTest::qWaitForWindowExposed(m_gui.get()))
         return false;
-    // Framed: the title bar lies above the client area.
-    return QTest::qWaitFor(
-        [this] {
-            const TrayDisplay::Frame framed = m_display->frameOf(m_gui->winId());
-            return !framed.frame.isEmpty() && framed.frame.top() < framed.client.y();
-        },
-        5000);
+    return QTest::qWaitFor([this] { return m_display->frameOf(m_gui->winId()).hasTitleBar(); }, 5000);
 }
 
 QRect TestZPGuiTray::storedGeometry() const
@@ -426,7 +410,7 @@ void TestZPGuiTray::sizeAndPlaceKeptAcrossQuits()
 {
     // The window manager stays for the tests that follow (starting it again
     // and again is slow).
-    QVERIFY2(startWindowManager(), "openbox is not installed or does not frame windows");
+    QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
     m_env->writeSettings(0);
     QVERIFY(startFramed());
     const QRect chosen(120, 90, 700, 800);
@@ -467,7 +451,7 @@ void TestZPGuiTray::placeOffEveryScreenComesBack_data()
 void TestZPGuiTray::placeOffEveryScreenComesBack()
 {
     QFETCH(QByteArray, place);
-    QVERIFY2(startWindowManager(), "openbox is not installed or does not frame windows");
+    QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
     m_env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n[GUI]\nwidth=600\nheight=700\n" + place);
     QVERIFY(startFramed());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -536,7 +520,7 @@ void TestZPGuiTray::chatNoticeShowsNoControlCharactersOfTheSender()
 // brings it forward with the keyboard.
 void TestZPGuiTray::chatWindowOfAMessageLeavesTheKeyboard()
 {
-    QVERIFY2(startWindowManager(), "openbox is not installed or does not frame windows");
+    QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
     QVERIFY(startLoggedIn());
     m_gui->activateWindow();
     QTRY_VERIFY(m_gui->isActiveWindow());
@@ -576,30 +560,9 @@ void TestZPGuiTray::withoutTrayCloseMinimises()
     QVERIFY(m_gui->isMinimized());
 }
 
-// The translations are the program's resources, in the program-entry area.
-static void initTranslations()
-{
-    Q_INIT_RESOURCE(translations);
-}
-
-// The X server has to run before the application object connects to it.
 int main(int argc, char **argv)
 {
-    TrayDisplay display;
-    QString unavailable;
-    const QString missing = TrayDisplay::missingProgram();
-    if (!missing.isEmpty())
-        unavailable = missing + QStringLiteral(" is not installed (packages xvfb and trayer)");
-    if (unavailable.isEmpty() && display.start()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", display.display());
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    initTranslations();
-    TestZPGuiTray test(&display, unavailable);
-    return QTest::qExec(&test, argc, argv);
+    return runOnTrayDisplay<TestZPGuiTray>(argc, argv, QByteArrayLiteral("1280x1024x24"));
 }
 
 #include "tst_zpguitray.moc"

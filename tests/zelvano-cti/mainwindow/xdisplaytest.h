@@ -1,0 +1,53 @@
+#pragma once
+
+#include "traydisplay.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+// What the window's tests on an X server of their own (TrayDisplay) share.
+
+// Starts the window manager unless it runs; true once it frames the windows
+// shown. A window shown before it took the display over may stay unframed:
+// another is shown then, for ten seconds at most.
+inline bool startFramingWindowManager(TrayDisplay &display)
+{
+    if (!display.startWindowManager())
+        return false;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QWidget probe;
+        probe.show();
+        if (QTest::qWaitFor([&display, &probe] { return !display.frameOf(probe.winId()).frame.isEmpty(); }, 500))
+            return true;
+    }
+    return false;
+}
+
+// The whole main() of such a test: the X server, with one screen of that
+// size ("width x height x depth"), runs before the application object
+// connects to it, and the program's translations (its resources) are
+// loaded. The test object is made with the display and the reason to skip
+// when a program is missing; it runs on the offscreen platform then, or
+// when the server did not come up (the display is empty then).
+template<typename Test>
+int runOnTrayDisplay(int argc, char **argv, const QByteArray &screen)
+{
+    TrayDisplay display;
+    QString unavailable;
+    const QString missing = TrayDisplay::missingProgram();
+    if (!missing.isEmpty())
+        unavailable = missing + QStringLiteral(" is not installed (packages xvfb and trayer)");
+    if (unavailable.isEmpty() && display.start(screen)) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.display());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(translations);
+    Test test(&display, unavailable);
+    return QTest::qExec(&test, argc, argv);
+}
