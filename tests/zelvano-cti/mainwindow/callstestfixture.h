@@ -13,11 +13,13 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include <memory>
@@ -229,4 +231,23 @@ inline QByteArray callLogColumnsSetting(const QByteArray &headerState)
             return line + '\n';
     }
     return QByteArray();
+}
+
+// The widest cell of a column in the view's style, margins and borders
+// included: what the column needs for every cell to be read whole (-1
+// without the styled delegate).
+inline int neededColumnWidth(QTreeView *view, int column)
+{
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
+    if (!delegate)
+        return -1;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    int widest = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        widest = qMax(widest, delegate->QStyledItemDelegate::sizeHint(option, view->model()->index(row, column)).width());
+    return widest;
 }

@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -392,24 +391,6 @@ void TestSessionSlots::callLogColumnsShareTheRoom_data()
 
 namespace {
 
-// The widest cell of a column in the view's style, margins and borders
-// included: what the column needs for every cell to be read whole.
-int neededWidth(QTreeView *view, int column)
-{
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
-    if (!delegate)
-        return -1;
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.widget = view;
-    option.font = view->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    int widest = 0;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        widest = qMax(widest, delegate->QStyledItemDelegate::sizeHint(option, view->model()->index(row, column)).width());
-    return widest;
-}
-
 int sectionsWidth(const QHeaderView *header)
 {
     int width = 0;
@@ -461,7 +442,7 @@ void TestSessionSlots::callLogColumnsShareTheRoom()
     // Nothing is cut off at the right, nothing left empty.
     QCOMPARE(sectionsWidth(header), view->viewport()->width());
     const int date = header->sectionSize(2);
-    const int needed = neededWidth(view, 2);
+    const int needed = neededColumnWidth(view, 2);
     if (storedDate && !storedStretched) {
         QCOMPARE(date, storedDate);
     } else {

@@ -469,21 +469,6 @@ QString callsLasting(const QList<int> &durations)
     return QStringLiteral("<CallList>") + calls + QStringLiteral("</CallList>");
 }
 
-// The width the widest date cell needs, as the view draws it.
-int neededDateWidth(QTreeView *view)
-{
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegate());
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.widget = view;
-    option.font = view->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    int widest = 0;
-    for (int row = 0; delegate && row < view->model()->rowCount(); ++row)
-        widest = qMax(widest, delegate->QStyledItemDelegate::sizeHint(option, view->model()->index(row, 2)).width());
-    return widest;
-}
-
 // A mouse drag on the header, from one point to another, button held.
 void dragHeader(QHeaderView *header, const QPoint &from, const QPoint &to)
 {
@@ -533,7 +518,7 @@ void TestZPGuiLanguage::callLogReadsWholeAndItsBorderMoves()
         QVERIFY(QTest::qWaitForWindowExposed(italian.gui.get()));
         italian.send(callsLasting({0, 1, 125}));
         QTRY_VERIFY(log->model() && log->model()->rowCount() == 3);
-        QTRY_VERIFY(log->header()->sectionSize(2) >= neededDateWidth(log));
+        QTRY_VERIFY(log->header()->sectionSize(2) >= neededColumnWidth(log, 2));
         italianColumns = callLogColumnsSetting(log->header()->saveState());
     }
     QVERIFY(!italianColumns.isEmpty());
@@ -553,14 +538,14 @@ void TestZPGuiLanguage::callLogReadsWholeAndItsBorderMoves()
     };
     w.send(callsLasting({0, 1, 125}));
     QTRY_VERIFY(log->model() && log->model()->rowCount() == 3);
-    QVERIFY2(header->sectionSize(2) >= neededDateWidth(log),
-             qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(2)).arg(neededDateWidth(log))));
+    QVERIFY2(header->sectionSize(2) >= neededColumnWidth(log, 2),
+             qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(2)).arg(neededColumnWidth(log, 2))));
     QTRY_VERIFY(fills());
     // Longer calls in the next list.
     w.send(callsLasting({0, 1, 125, 3600, 86399}));
     QTRY_VERIFY(log->model()->rowCount() == 5);
-    QVERIFY2(header->sectionSize(2) >= neededDateWidth(log),
-             qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(2)).arg(neededDateWidth(log))));
+    QVERIFY2(header->sectionSize(2) >= neededColumnWidth(log, 2),
+             qPrintable(QStringLiteral("%1 px for %2 px of text").arg(header->sectionSize(2)).arg(neededColumnWidth(log, 2))));
     QTRY_VERIFY(fills());
 
     // The border between the caller and the date, dragged 60 pixels left:
