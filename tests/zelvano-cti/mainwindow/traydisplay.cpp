@@ -121,6 +121,19 @@ QString TrayDisplay::missingProgram()
 
 bool TrayDisplay::start(const QByteArray &screen)
 {
+    // Xvfb picks the first display number free of lock files and sockets;
+    // one started at the same moment by another test can take the same one
+    // first, and this one then ends at once. It is started again, a few
+    // times at most.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (startServer(screen))
+            return true;
+    }
+    return false;
+}
+
+bool TrayDisplay::startServer(const QByteArray &screen)
+{
     // Xvfb writes the number of the display it took to the descriptor
     // given with -displayfd, once it accepts clients.
     int pipeFds[2];

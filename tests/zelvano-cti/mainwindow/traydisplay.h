@@ -61,6 +61,8 @@ public:
     QString reason() const { return m_reason; }
 
 private:
+    bool startServer(const QByteArray &screen);
+
     pid_t m_server = -1;
     pid_t m_tray = -1;
     pid_t m_windowManager = -1;
