@@ -604,6 +604,9 @@ private:
     void fitWindowToContent(QLayout *changed = nullptr);
     // The call lines' height cap: what the screen leaves them.
     void capLineArea();
+    // A size the window gives itself, not the user: kept to tell its late
+    // confirmations from the user's own sizes.
+    void rememberOwnSize(const QSize &size);
     // Has the window fitted to its content once the events at hand are
     // handled.
     void scheduleLayoutFit();
@@ -671,10 +674,11 @@ private:
     // Keeps the lines' controls in the Tab chain where they are drawn.
     LineTabOrder *m_lineTabOrder = nullptr;
     // The size the user gave the window, which call lines may enlarge for a
-    // while; the last size the window gave itself; whether the window moved
-    // up to make room for call lines, where it was before and where it went.
+    // while; the sizes the window gave itself that the window system has not
+    // confirmed yet, oldest first; whether the window moved up to make room
+    // for call lines, where it was before and where it went.
     QSize m_userSize;
-    QSize m_fittedSize;
+    QList<QSize> m_ownSizes;
     bool m_movedForLines = false;
     QPoint m_placeBeforeLines;
     QPoint m_placeForLines;

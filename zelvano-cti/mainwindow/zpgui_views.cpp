@@ -407,7 +407,7 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     const QSize userSize = m_userSize.isValid() ? m_userSize : size();
     const QSize target = userSize.expandedTo(minimumSizeHint());
     if (target != size()) {
-        m_fittedSize = target;
+        rememberOwnSize(target);
         resize(target);
     }
     const QRect area = screenArea();
@@ -432,17 +432,35 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     }
 }
 
+void ZPGui::rememberOwnSize(const QSize &size)
+{
+    // The window takes a size at once, and the window manager confirms it
+    // later, in order: while lines come and go quickly its late answers
+    // carry sizes the window has left already, and those are still the
+    // window's own, not the user's.
+    m_ownSizes.removeAll(size);
+    m_ownSizes.append(size);
+    if (m_ownSizes.size() > 16)
+        m_ownSizes.removeFirst();
+}
+
 void ZPGui::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     // A size the window did not give itself is the user's (a drag, the
     // window manager): the one it comes back to.
-    // (Nor is a size the window grows to because its content's minimum
-    // did: no one drags a window up to its minimum from below.)
+    if (m_ownSizes.contains(size()))
+        return;
+    // Nor is a size the window grows to because its content's minimum did:
+    // no one drags a window up to its minimum from below.
     const QSize before = event->oldSize();
     const bool grownToMinimum = (before.width() >= 0 && before.width() < width() && width() == minimumWidth())
         || (before.height() >= 0 && before.height() < height() && height() == minimumHeight());
-    if (!isMaximized() && !isFullScreen() && !isMinimized() && !m_slimMode && size() != m_fittedSize && !grownToMinimum)
+    if (grownToMinimum) {
+        rememberOwnSize(size());
+        return;
+    }
+    if (!isMaximized() && !isFullScreen() && !isMinimized() && !m_slimMode)
         m_userSize = size();
 }
 
