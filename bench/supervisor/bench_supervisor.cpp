@@ -1,18 +1,21 @@
 // Supervisor panel costs: a CDR refresh over three months of 100,000 calls
-// each for 30 queues, and the operator table rebuilt for 500 extensions
-// and 30 queues.
+// each for 30 queues, the operator table rebuilt for 500 extensions and 30
+// queues, and what the table's cards cost while nothing happens.
 #include "cdrfixture.h"
 #include "supervisor/dbhandler.h"
 #include "supervisor/statsperiod.h"
 #include "supervisor/zspmainwidget.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -147,6 +150,42 @@ void BM_OperatorTableFirstBuild(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OperatorTableFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+// A second of nothing happening with the operator table built: the panel
+// hidden (as it is while the supervisor works in the main window), or open.
+// The figure is the process's CPU time in that second.
+void BM_IdleCardClocks(benchmark::State &state)
+{
+    const bool shown = state.range(0) != 0;
+    QMap<qulonglong, ZctiExtenDetails> extensions = operatorExtensions();
+    ZspMainWidget panel;
+    panel.setExtensionsMap(&extensions);
+    panel.setCapabFlags(2);
+    panel.onQueueStatsRcvd(statsMessage());
+    if (shown)
+        panel.show();
+    // A first second for what follows the build (its deferred work, the
+    // first ticks).
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    for (auto _ : state) {
+        const double before = processCpuMs();
+        QEventLoop idle;
+        QTimer::singleShot(1000, &idle, &QEventLoop::quit);
+        idle.exec();
+        state.SetIterationTime((processCpuMs() - before) / 1000.0);
+    }
+    state.SetLabel(shown ? "panel open" : "panel hidden");
+}
+BENCHMARK(BM_IdleCardClocks)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -150,5 +150,31 @@ void wdgOperatorInfo::updateStateTimeLabel(qulonglong msecs)
 
 void wdgOperatorInfo::onUpdatePauseStatusLastChange()
 {
+    // The stopwatch runs on, but a card nobody can see is not written every
+    // second: with thousands of cards that alone kept the program busy
+    // while nothing happened. A card of a closed panel stops its timer until
+    // it is shown again; one scrolled out of the table is written as soon
+    // as it comes into sight.
+    if (!isVisible()) {
+        m_refreshTimer.stop();
+        return;
+    }
+    if (visibleRegion().isEmpty())
+        return;
     updateStateTimeLabel(m_stateAgeBase + static_cast<qulonglong>(m_stateClock.elapsed()));
+}
+
+void wdgOperatorInfo::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateStateTimeLabel(m_stateAgeBase + static_cast<qulonglong>(m_stateClock.elapsed()));
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start(1000);
+}
+
+void wdgOperatorInfo::moveEvent(QMoveEvent *event)
+{
+    // The table scrolls by moving its cards.
+    QWidget::moveEvent(event);
+    onUpdatePauseStatusLastChange();
 }
