@@ -108,6 +108,20 @@ function(zelvano_add_qt_test_support)
                 ZELVANO_ALSA_PLUGIN_DIR="${ZELVANO_ALSA_PLUGIN_DIR}")
         endif()
         target_link_libraries(zelvano_test_alsa_resident PUBLIC ${CMAKE_DL_LIBS})
+        # The file need not exist here: without it the test loads nothing.
+        add_library(zelvano_test_gl_resident OBJECT "${CMAKE_SOURCE_DIR}/tests/support/gldriverresident.cpp")
+        target_compile_definitions(zelvano_test_gl_resident PRIVATE
+            ZELVANO_DRI_DRIVER="/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri/swrast_dri.so")
+        target_link_libraries(zelvano_test_gl_resident PUBLIC ${CMAKE_DL_LIBS})
+    endif()
+endfunction()
+
+# A test program that makes windows on an X server (Xvfb): under LeakSanitizer
+# it keeps Mesa's software GL driver loaded (tests/support/
+# gldriverresident.cpp), for the same reason as the ALSA plugins below.
+function(zelvano_test_keeps_gl_driver name)
+    if(ZELVANO_ASAN_UBSAN)
+        target_link_libraries(${name} PRIVATE zelvano_test_gl_resident)
     endif()
 endfunction()
 
