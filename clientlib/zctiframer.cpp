@@ -79,26 +79,9 @@ int lastStart(const QString &text)
 int lastStartOutsideCdata(const QString &text)
 {
     int start = -1;
-    int at = 0;
-    int tag = text.indexOf(StartTag);
-    int cdata = text.indexOf(CdataMarks::startText());
-    while (tag >= 0) {
-        if (cdata >= 0 && cdata < tag) {
-            const int end = text.indexOf(CdataMarks::endText(), cdata + CdataMarks::startText().size());
-            if (end < 0)
-                break;
-            at = end + CdataMarks::endText().size();
-            // Each search goes on from where it stopped: many sections
-            // before one start tag cost their length, not its square.
-            if (tag < at)
-                tag = text.indexOf(StartTag, at);
-            cdata = text.indexOf(CdataMarks::startText(), at);
-            continue;
-        }
-        start = tag;
-        at = tag + StartTag.size();
-        tag = text.indexOf(StartTag, at);
-    }
+    for (int next = CdataMarks::indexOutside(text, StartTag, 0); next >= 0;
+         next = CdataMarks::indexOutside(text, StartTag, next + StartTag.size()))
+        start = next;
     return start;
 }
 

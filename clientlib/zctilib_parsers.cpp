@@ -147,39 +147,16 @@ QString valueAsRead(const QString &value)
     }
 }
 
-// Where what first stands in msg at or after from, outside every CDATA
-// section (whose text holds no tags); -1 when nowhere, also when a section
-// without its end comes first. Each search goes on from where it stopped,
-// so the cost stays the length searched.
-int indexOutsideCdata(const QString &msg, const QString &what, int from)
-{
-    int at = msg.indexOf(what, from);
-    while (at >= 0) {
-        // A section that starts before the match, its start mark included.
-        const int searched = qMin(msg.size(), at + CdataMarks::StartLength) - from;
-        const int section = QStringView(msg).mid(from, searched).indexOf(CdataMarks::startText());
-        if (section < 0 || from + section >= at)
-            return at;
-        const int end = msg.indexOf(CdataMarks::endText(), from + section + CdataMarks::StartLength);
-        if (end < 0)
-            return -1;
-        from = end + CdataMarks::EndLength;
-        if (at < from)
-            at = msg.indexOf(what, from);
-    }
-    return -1;
-}
-
 } // namespace
 
 QString ZCtiLib::getTagValue(QString msg, QString tag, int beginidx)
 {
-    const int start = indexOutsideCdata(msg, tag, qMax(beginidx, 0));
+    const int start = CdataMarks::indexOutside(msg, tag, qMax(beginidx, 0));
     if (start < 0)
         return QString();
     const QString endTag = QString(tag).replace(QLatin1Char('<'), QLatin1String("</"));
     const int valueStart = start + tag.size();
-    const int end = indexOutsideCdata(msg, endTag, start);
+    const int end = CdataMarks::indexOutside(msg, endTag, start);
     if (end < valueStart)
         return QString();
     return valueAsRead(msg.mid(valueStart, end - valueStart));
