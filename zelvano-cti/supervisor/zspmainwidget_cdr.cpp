@@ -68,10 +68,13 @@ void ZspMainWidget::onPeriodChanged(int index)
 void ZspMainWidget::updateDbStatsQueueTable()
 {
     resetUpdating();
-    ui.lblLoading->setMovie(m_loaderMovie);
-    m_loaderMovie->start();
+    // Statistics that list no queue (none at all, none of the operator's,
+    // the last one gone) leave no figure to ask for and so no answer that
+    // would end the loading: the loader is not shown.
     if (m_queueNames.isEmpty() || ui.tbQueues->columnCount() == 0)
         return;
+    ui.lblLoading->setMovie(m_loaderMovie);
+    m_loaderMovie->start();
     for (int c = 0; c < ui.tbQueues->columnCount() && c < m_queueNames.size(); ++c) {
         const int id = queueIdFromName(m_queueNames.at(c));
         emit sigGetLastHourMeanWaitingTime(id);

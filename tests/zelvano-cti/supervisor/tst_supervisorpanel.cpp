@@ -232,6 +232,8 @@ private slots:
     void repeatedStatisticsShowWhatANewTableShows_data();
     void repeatedStatisticsShowWhatANewTableShows();
     void repeatedStatisticsKeepOneRequestPerClick();
+    void statisticsWithoutQueuesEndTheLoading_data();
+    void statisticsWithoutQueuesEndTheLoading();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -1705,6 +1707,48 @@ void TestSupervisorPanel::menuKeepsTheAmpersandOfAQueuesName()
     const QString shown = QString(text).replace(QLatin1String("&&"), QStringLiteral("\x1")).remove(QLatin1Char('&'))
                               .replace(QStringLiteral("\x1"), QStringLiteral("&"));
     QCOMPARE(shown, QStringLiteral("Aggiungi Reception (201) alla coda \"Vendite & Post\""));
+}
+
+void TestSupervisorPanel::statisticsWithoutQueuesEndTheLoading_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("no queues at all") << 2 << QStringList {statsMessage({})};
+    // Queue 3 has neither the own extension 201 nor an empty list.
+    QTest::newRow("an operator in no queue")
+        << 1 << QStringList {statsMessage({queue(3, QStringLiteral("Vendite"), 2,
+                                                 {member(202, QStringLiteral("static"), 0, 1000)})})};
+    QTest::newRow("the last queue gone") << 2 << QStringList {twoQueues(), statsMessage({})};
+}
+
+// Statistics that list no queue leave no period figure to load: the
+// loader stops and the panel shows its empty tables, whether there never
+// was a queue, the operator belongs to none, or the last one went.
+void TestSupervisorPanel::statisticsWithoutQueuesEndTheLoading()
+{
+    QFETCH(int, flags);
+    QFETCH(QStringList, messages);
+    startPanel(flags);
+    auto *loading = m_panel->findChild<QLabel *>(QStringLiteral("lblLoading"));
+    QMovie *loader = loading->movie();
+    QVERIFY(loader->fileName().endsWith(QLatin1String("loader.gif")));
+    for (int m = 0; m < messages.size(); ++m) {
+        QVERIFY(deliver(messages.at(m)));
+        // Each list's figures load to the end before the next list comes.
+        const QByteArray which = "list " + QByteArray::number(m + 1);
+        QTRY_VERIFY2(loading->movie()->fileName().isEmpty(), which.constData());
+        QVERIFY2(loader->state() == QMovie::NotRunning, which.constData());
+    }
+    // The reader's last answers change nothing of that.
+    QTest::qWait(100);
+    QVERIFY(loading->movie()->fileName().isEmpty());
+    QVERIFY(loader->state() == QMovie::NotRunning);
+
+    QCOMPARE(queues()->columnCount(), 0);
+    QCOMPARE(queues()->rowCount(), 8);
+    QCOMPARE(headers(operators()), (QStringList {QStringLiteral("Operatori"), QStringLiteral("T")}));
+    QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lblTotCall"))->text(), QStringLiteral("0"));
+    QVERIFY(!m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"))->text().isEmpty());
 }
 
 QTEST_MAIN(TestSupervisorPanel)
