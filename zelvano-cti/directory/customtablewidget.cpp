@@ -24,13 +24,18 @@ void CustomTableWidget::fitCells()
 {
     const int columns = columnCount();
     const int rows = rowCount();
-    if (columns > 0 && rows >= 1) {
+    // The rows share the height also while there is no column: their
+    // labels are still shown, and at the style's default height a label of
+    // two lines lost its second.
+    if (rows >= 1) {
         const int rowHeight = std::max(MinimumRowHeight, (height() - horizontalHeader()->height()) / rows);
+        for (int r = 0; r < rows; ++r)
+            setRowHeight(r, rowHeight);
+    }
+    if (columns > 0) {
         const int columnWidth = (width() - verticalHeader()->width()) / columns - 1;
         for (int c = 0; c < columns; ++c)
             setColumnWidth(c, columnWidth);
-        for (int r = 0; r < rows; ++r)
-            setRowHeight(r, rowHeight);
     }
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }

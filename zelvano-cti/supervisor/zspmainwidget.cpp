@@ -271,7 +271,10 @@ void ZspMainWidget::adjustTbOperatorColumns()
     // The names and lamps take the width of the queue table's row labels,
     // as the labels have it on the screen: taken when the statistics came,
     // before the panel was first shown, it put every card 15 pixels to the
-    // right of its queue's figures.
+    // right of its queue's figures. The queue columns share or scroll the
+    // rest themselves; no column stretches to fill it (the form's header
+    // does not stretch its last section): without queues the lamps' column
+    // was the last, took the whole width and left the names "Op...".
     if (table->columnCount() >= 2)
         table->setColumnWidth(0, qMax(0, ui.tbQueues->verticalHeader()->width() - table->columnWidth(1)));
     // The width the widest card (or add cell) needs for its texts: with many

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -234,6 +235,8 @@ private slots:
     void repeatedStatisticsKeepOneRequestPerClick();
     void statisticsWithoutQueuesEndTheLoading_data();
     void statisticsWithoutQueuesEndTheLoading();
+    void panelWithoutQueuesReadsWhole_data();
+    void panelWithoutQueuesReadsWhole();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -1749,6 +1752,93 @@ void TestSupervisorPanel::statisticsWithoutQueuesEndTheLoading()
     QCOMPARE(headers(operators()), (QStringList {QStringLiteral("Operatori"), QStringLiteral("T")}));
     QCOMPARE(m_panel->findChild<QLabel *>(QStringLiteral("lblTotCall"))->text(), QStringLiteral("0"));
     QVERIFY(!m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"))->text().isEmpty());
+}
+
+void TestSupervisorPanel::panelWithoutQueuesReadsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("shownWithQueues");
+    for (const char *language : {"", "english", "spanish"}) {
+        const QByteArray name = *language ? QByteArray(language) : QByteArray("italian");
+        QTest::newRow(name + ", no queues") << QString::fromLatin1(language) << false;
+        QTest::newRow(name + ", the last queue gone") << QString::fromLatin1(language) << true;
+    }
+}
+
+// A panel without queues, opened after the statistics came (as a user
+// opens it after the login) or left by the last queue while open, at a
+// laptop's size: every row label reads whole, its "(periodo)" line too,
+// and so do the titles of the operators' names and lamps.
+void TestSupervisorPanel::panelWithoutQueuesReadsWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, shownWithQueues);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    auto restore = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    const auto open = [this] {
+        m_panel->resize(1366, 768 - 40 - 40);
+        m_panel->show();
+        return QTest::qWaitForWindowExposed(m_panel.get());
+    };
+    if (shownWithQueues) {
+        QVERIFY(deliver(twoQueues()));
+        QVERIFY(open());
+        QVERIFY(deliver(statsMessage({})));
+    } else {
+        QVERIFY(deliver(statsMessage({})));
+        QVERIFY(open());
+    }
+    QApplication::processEvents();
+    QCOMPARE(queues()->columnCount(), 0);
+
+    QHeaderView *rows = queues()->verticalHeader();
+    const int rowMargin = rows->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, rows);
+    for (int r = 0; r < queues()->rowCount(); ++r) {
+        const QString label = queues()->verticalHeaderItem(r)->text();
+        const QStringList lines = label.split(QLatin1Char('\n'));
+        QVERIFY2(queues()->rowHeight(r) >= lines.size() * rows->fontMetrics().height(),
+                 qPrintable(QStringLiteral("'%1' in %2 px").arg(label).arg(queues()->rowHeight(r))));
+        QVERIFY2(queues()->rowHeight(r) >= rows->sectionSizeHint(r), qPrintable(label));
+        QVERIFY2(rows->sectionViewportPosition(r) + rows->sectionSize(r) <= queues()->viewport()->height(),
+                 qPrintable(label));
+        for (const QString &line : lines) {
+            QVERIFY2(rows->fontMetrics().horizontalAdvance(line) + 2 * rowMargin <= rows->width(),
+                     qPrintable(QStringLiteral("'%1' in %2 px").arg(line).arg(rows->width())));
+        }
+    }
+
+    QHeaderView *titles = operators()->horizontalHeader();
+    const int titleMargin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    const QStringList shown = headers(operators());
+    QCOMPARE(shown.size(), 2);
+    for (int c = 0; c < shown.size(); ++c) {
+        QVERIFY2(titles->fontMetrics().horizontalAdvance(shown.at(c)) + 2 * titleMargin <= titles->sectionSize(c),
+                 qPrintable(QStringLiteral("'%1' in %2 px").arg(shown.at(c)).arg(titles->sectionSize(c))));
+    }
+    // The names' column stands under the row labels, as it does with queues.
+    QCOMPARE(titles->sectionSize(0) + titles->sectionSize(1), rows->width());
+
+    // A queue again: the rows keep their labels whole and in view below
+    // the queues' names.
+    QVERIFY(deliver(twoQueues()));
+    QApplication::processEvents();
+    QCOMPARE(queues()->columnCount(), 2);
+    for (int r = 0; r < queues()->rowCount(); ++r) {
+        const QString label = queues()->verticalHeaderItem(r)->text();
+        QVERIFY2(queues()->rowHeight(r) >= rows->sectionSizeHint(r), qPrintable(label));
+        QVERIFY2(rows->sectionViewportPosition(r) + rows->sectionSize(r) <= queues()->viewport()->height(),
+                 qPrintable(QStringLiteral("'%1' ends at %2 of %3 px")
+                                .arg(label)
+                                .arg(rows->sectionViewportPosition(r) + rows->sectionSize(r))
+                                .arg(queues()->viewport()->height())));
+    }
 }
 
 QTEST_MAIN(TestSupervisorPanel)
