@@ -57,6 +57,12 @@ void ZspMainWidget::onQueueStatsRcvd(QString xml)
         m_queueNames.clear();
         m_operatorQueuesMap.clear();
         m_myQueuesMap.clear();
+        // The queues of this message only: a record of a queue the PBX no
+        // longer lists stayed, and a new queue under its name was taken for
+        // it (the columns find their queue by name), with its waiting calls,
+        // members, counts and period figures, and its add cell adding to the
+        // queue gone.
+        m_queueStatsMap.clear();
 
         for (const QueueStatsParser::Queue &queue : queues) {
             QueueStatsRecord &record = m_queueStatsMap[queue.queueId];

@@ -162,6 +162,25 @@ QStringList operatorTableView(QTableWidget *table)
     return view;
 }
 
+// What the queue table shows: the queues' names, every figure with its
+// tooltip, and the total of waiting calls beside it.
+QStringList queueTableView(QWidget *panel)
+{
+    auto *table = panel->findChild<QTableWidget *>(QStringLiteral("tbQueues"));
+    QStringList view {headers(table).join(QLatin1Char('|')),
+                      QStringLiteral("total ") + panel->findChild<QLabel *>(QStringLiteral("lblTotCall"))->text()};
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem *item = table->item(r, c);
+            view << QStringLiteral("%1,%2: '%3' tip '%4'")
+                        .arg(r)
+                        .arg(c)
+                        .arg(item ? item->text() : QStringLiteral("<none>"), item ? item->toolTip() : QString());
+        }
+    }
+    return view;
+}
+
 // The card of an extension in a queue's column, or null.
 wdgOperatorInfo *cardOf(QTableWidget *table, int exten, const QString &queueName)
 {
@@ -1618,6 +1637,16 @@ void TestSupervisorPanel::repeatedStatisticsShowWhatANewTableShows_data()
                                                            member(205, QStringLiteral("static"), 0, 0),
                                                            member(206, QStringLiteral("static"), 0, 0),
                                                            member(2010, QStringLiteral("static"), 0, 0)})});
+    // The PBX's queues 3 and 7 removed, a new queue 9 made under the name of
+    // 3: nothing of queue 3 is taken for it (its waiting calls, members and
+    // counts, the queue its add cell adds to).
+    QTest::newRow("queues gone, a new one under an old name")
+        << twoQueues()
+        << statsMessage({queue(9, QStringLiteral("Vendite"), 0, {member(201, QStringLiteral("dynamic"), 0, 0)})});
+    QTest::newRow("a queue gone, a new one under its name")
+        << twoQueues()
+        << statsMessage({queue(7, QStringLiteral("Assistenza"), 5, {member(204, QStringLiteral("static"), 0, 0)}),
+                         queue(12, QStringLiteral("Vendite"), 1, {member(206, QStringLiteral("static"), 0, 0)})});
 }
 
 // A table that already shows a message and then gets another one shows
@@ -1655,6 +1684,7 @@ void TestSupervisorPanel::repeatedStatisticsShowWhatANewTableShows()
 
     m_panel->onQueueStatsRcvd(second);
     QCOMPARE(operatorTableView(operators()), operatorTableView(freshTable));
+    QCOMPARE(queueTableView(m_panel.get()), queueTableView(&fresh));
 }
 
 // Kept add cells and cards ask the PBX once per click, not once per
