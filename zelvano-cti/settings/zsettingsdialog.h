@@ -96,6 +96,12 @@ public:
     // by defaults, one text per value: logged by the main window once its
     // log is open.
     QStringList readNotes() const { return m_readNotes; }
+    // Writes of the settings file that failed, one text each for the log
+    // (the file and what keeps it from being written): the main window logs
+    // those made before its log was open, and hears of later ones through
+    // sigSettingsNotSaved. The first failure of a run is also told to the
+    // user; the values stay in force in memory all the same.
+    QStringList writeNotes() const { return m_writeNotes; }
 
     // Engine settings file and the softphone page. False when the file could
     // not be written (ZSettingsFiles::problemWith tells why): the engine
@@ -152,6 +158,8 @@ signals:
     void sigPApiAuthFailed();
     // The desk phone stopped answering, or answers again.
     void sigPApiPhoneReachable(bool reachable);
+    // A write of the settings file failed; note is the text for the log.
+    void sigSettingsNotSaved(const QString &note);
 
 public slots:
     void showPassChars();
@@ -203,6 +211,10 @@ private:
     void rewriteEngineDevices();
     bool deviceChoiceDiffers() const;
     void finishWrite(QSettings &settings, const QString &path) const;
+    // finishWrite for zcti.ini, with the failure noted and, the first time
+    // in the run, told. False when the file did not take the values.
+    bool finishZctiWrite(QSettings &settings);
+    void reportUnsavedSettings();
 
     Ui::ZSettingsDialog *m_ui;
 
@@ -240,6 +252,8 @@ private:
 
     bool m_firstRun = false;
     QStringList m_readNotes;
+    QStringList m_writeNotes;
+    bool m_unsavedTold = false;
 
     // Not owned: the softphone engine wrapper once it is attached.
     ZAudioDeviceProvider *m_phoneEngine = nullptr;

@@ -105,6 +105,43 @@ void ZSettingsDialog::finishWrite(QSettings &settings, const QString &path) cons
     ZSettingsFiles::makeFilePrivate(path);
 }
 
+bool ZSettingsDialog::finishZctiWrite(QSettings &settings)
+{
+    finishWrite(settings, m_zctiIniPath);
+    // The writer keeps the first error it met, the reading's included: a
+    // file it could not read it does not write over either.
+    if (settings.status() == QSettings::NoError)
+        return true;
+    reportUnsavedSettings();
+    return false;
+}
+
+void ZSettingsDialog::reportUnsavedSettings()
+{
+    const QString reason = ZSettingsFiles::problemWith(m_zctiIniPath);
+    const QString note = QStringLiteral("The settings file %1 cannot be written: the settings stay in force "
+                                        "until the program ends. %2")
+                             .arg(m_zctiIniPath, reason.isEmpty() ? QStringLiteral("No cause found.") : reason);
+    m_writeNotes << note;
+    emit sigSettingsNotSaved(note);
+    // One box a run: a folder that cannot be written fails every later
+    // write as well (the window's size at each quit, each favourite).
+    if (m_unsavedTold)
+        return;
+    m_unsavedTold = true;
+    ZMessageBoxes::Request box;
+    box.icon = QMessageBox::Warning;
+    box.title = tr("Impostazioni non salvate");
+    box.text = tr("Non è possibile salvare le impostazioni nel file %1.\n%2\n"
+                  "Le impostazioni restano in vigore fino alla chiusura del programma, poi vanno perse. "
+                  "Contattare l'amministratore di sistema per correggere il problema.")
+                   .arg(m_zctiIniPath,
+                        reason.isEmpty() ? tr("Controllare lo spazio libero e i permessi della cartella %1.")
+                                               .arg(ZSettingsFiles::settingsFolder())
+                                         : reason);
+    ZMessageBoxes::notify(box);
+}
+
 void ZSettingsDialog::saveSettings()
 {
     ZSettingsFiles::preparePrivateFolder();
@@ -153,7 +190,7 @@ void ZSettingsDialog::saveSettings()
     s.setValue(QStringLiteral("visuallyImpaired"), int(m_visuallyImpaired));
     s.endGroup();
 
-    finishWrite(s, m_zctiIniPath);
+    finishZctiWrite(s);
 }
 
 void ZSettingsDialog::saveFavourites()
@@ -165,7 +202,7 @@ void ZSettingsDialog::saveFavourites()
     for (int i = 0; i < m_favourites.size(); ++i)
         s.setValue(QString::number(i + 1) + QStringLiteral("/contact"), m_favourites.at(i));
     s.endGroup();
-    finishWrite(s, m_zctiIniPath);
+    finishZctiWrite(s);
 }
 
 void ZSettingsDialog::saveVolumes(int mic, int spk)
@@ -178,7 +215,7 @@ void ZSettingsDialog::saveVolumes(int mic, int spk)
     s.setValue(QStringLiteral("micVol"), mic);
     s.setValue(QStringLiteral("spkVol"), spk);
     s.endGroup();
-    finishWrite(s, m_zctiIniPath);
+    finishZctiWrite(s);
 }
 
 void ZSettingsDialog::saveTabStates(const QByteArray &fav, const QByteArray &ext,
@@ -192,7 +229,7 @@ void ZSettingsDialog::saveTabStates(const QByteArray &fav, const QByteArray &ext
     s.setValue(QStringLiteral("contTabState"), cont);
     s.setValue(QStringLiteral("cdrTabState"), cdr);
     s.endGroup();
-    finishWrite(s, m_zctiIniPath);
+    finishZctiWrite(s);
 }
 
 void ZSettingsDialog::restoreTabState(QTreeView *view) const

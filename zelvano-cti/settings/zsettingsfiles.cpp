@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <unistd.h>
 
@@ -66,5 +67,7 @@ QString ZSettingsFiles::problemWith(const QString &path)
         return translated("%1 è una cartella, non un file.").arg(file.absoluteFilePath());
     if (file.exists() && (!file.isReadable() || !file.isWritable()))
         return translated("Il file %1 non è leggibile o scrivibile.").arg(file.absoluteFilePath());
+    if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)
+        return translated("Il disco della cartella %1 è pieno.").arg(folder.absoluteFilePath());
     return QString();
 }

@@ -23,7 +23,7 @@ public:
     static bool makeFilePrivate(const QString &path);
 
     // What keeps the program from writing the settings file at path, in
-    // words for the user (translated); empty when the folder and the file
-    // look usable.
+    // words for the user (translated): the folder, the file or a full disk;
+    // empty when they look usable.
     static QString problemWith(const QString &path);
 };

@@ -1,10 +1,12 @@
 // The settings dialog on the offscreen platform: Save with and without a
-// restart, the declined restart, the first run, the address check, Cancel
-// and the operating modes.
+// restart, the declined restart, the first run, the address check, Cancel,
+// the operating modes and a settings file that cannot be written.
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -18,6 +20,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <sched.h>
 
 #include "caseinsensitiveini.h"
 #include "settings/passwordscramble.h"
@@ -33,6 +38,21 @@ const QByteArray kZcti = "[CTI]\n"
                          "Language=0\n"
                          "phoneUsername=admin\n"
                          "PopupCall=1\n";
+
+// A mount namespace of the test's own, for file systems that refuse writes
+// to root as well (read-only, full).
+bool s_ownMounts = false;
+
+// Takes its mount away again when the row ends, before its home goes.
+struct MountGuard
+{
+    QString path;
+    ~MountGuard()
+    {
+        if (!path.isEmpty())
+            umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+};
 
 const QString kSoftphoneText = QStringLiteral(
     "Cambiare i parametri del softphone richiede la chiusura di eventuali chiamate telefoniche "
@@ -100,6 +120,8 @@ private slots:
     void applicationMode();
     void codecList_data();
     void codecList();
+    void unsavableSettingsAreToldOnce_data();
+    void unsavableSettingsAreToldOnce();
 };
 
 // Each field of the dialog is named by the label beside it, not by the
@@ -635,5 +657,129 @@ void TestSettingsDialog::codecList()
     QVERIFY(child<QLineEdit>(d, "txtCodec")->isReadOnly());
 }
 
-QTEST_MAIN(TestSettingsDialog)
+void TestSettingsDialog::unsavableSettingsAreToldOnce_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("firstRun");
+    // What the box names as the cause; %1 is the settings folder.
+    QTest::addColumn<QString>("cause");
+    // The user the run goes on with: read from the file, or entered in the
+    // first dialog.
+    QTest::addColumn<QString>("user");
+
+    QTest::newRow("zcti.ini is a folder") << "folder" << false << "%1/zcti.ini è una cartella, non un file." << "";
+    QTest::newRow("a file in the settings folder's place") << "file" << true << "%1 non è una cartella." << "anna";
+    QTest::newRow("settings folder cannot be written")
+        << "read-only" << false << "La cartella %1 non è accessibile in scrittura." << "mario";
+    QTest::newRow("full disk") << "full" << false << "Il disco della cartella %1 è pieno." << "mario";
+}
+
+// A settings file that cannot be written (a folder left by a start with
+// sudo, a full disk) is told once a run, with the file and the cause, and
+// each failed write is noted for the log; the values set stay in force and
+// the file keeps what it had. Before, every failure went unseen: the first
+// dialog came again at each start and what was set was lost.
+void TestSettingsDialog::unsavableSettingsAreToldOnce()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, firstRun);
+    QFETCH(QString, cause);
+    QFETCH(QString, user);
+
+    SettingsTestHome home;
+    MountGuard mounted;
+    if (state == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(home.zctiIni()));
+    } else if (state == QLatin1String("file")) {
+        QFile blocker(home.folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        if (!s_ownMounts)
+            QSKIP("a file system of the test's own needs root");
+        QVERIFY(QDir().mkpath(home.folder()));
+        const QByteArray folder = QFile::encodeName(home.folder());
+        if (state == QLatin1String("read-only")) {
+            home.writeZcti(kZcti);
+            QVERIFY(mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0);
+            mounted.path = home.folder();
+            QVERIFY(mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+        } else {
+            QVERIFY(mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0);
+            mounted.path = home.folder();
+            home.writeZcti(kZcti);
+            QFile filler(home.folder() + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            for (int i = 0; i < 64 && filler.write(block) == block.size(); ++i) {
+            }
+        }
+    }
+    const QByteArray before = SettingsTestHome::read(home.zctiIni());
+
+    ScriptedMessageBoxes boxes;
+    bool askedFirst = false;
+    QTimer fillFirstDialog;
+    fillFirstDialog.setSingleShot(true);
+    connect(&fillFirstDialog, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        askedFirst = true;
+        setField(*d, "txtZAddress", "10.0.0.7");
+        setField(*d, "txtUsername", "anna");
+        setField(*d, "txtPwd", "password");
+        clickSave(*d);
+    });
+    fillFirstDialog.start(0);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    QCOMPARE(askedFirst, firstRun);
+    QSignalSpy noted(&d, &ZSettingsDialog::sigSettingsNotSaved);
+
+    // What the window writes as it goes and at its quit.
+    d.addFavourite(QStringLiteral("201"));
+    d.saveVolumes(30, 70);
+    d.setWindowSize(640, 480);
+    d.saveTabStates("fav", "ext", "cont", "cdr");
+    d.saveSettings();
+
+    QList<ZMessageBoxes::Request> told;
+    for (const ZMessageBoxes::Request &r : boxes.asked()) {
+        if (r.icon != QMessageBox::Information) // the first run's greeting
+            told << r;
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().icon, QMessageBox::Warning);
+    QCOMPARE(told.first().title, QStringLiteral("Impostazioni non salvate"));
+    QVERIFY2(told.first().text.startsWith(QStringLiteral("Non è possibile salvare le impostazioni nel file %1.\n%2")
+                                              .arg(home.zctiIni(), cause.arg(home.folder()))),
+             qPrintable(told.first().text));
+
+    const int failedWrites = 4 + (firstRun ? 1 : 0);
+    QCOMPARE(noted.size(), 4);
+    QCOMPARE(d.writeNotes().size(), failedWrites);
+    for (const QString &note : d.writeNotes())
+        QVERIFY2(note.startsWith(QStringLiteral("The settings file %1 cannot be written").arg(home.zctiIni())),
+                 qPrintable(note));
+
+    // The run goes on with what was set.
+    QVERIFY(d.isFavourite(QStringLiteral("201")));
+    int mic = 0;
+    int spk = 0;
+    d.getVolumes(&mic, &spk);
+    QCOMPARE(mic, 30);
+    QCOMPARE(spk, 70);
+    QCOMPARE(d.getWindowSize(), QSize(640, 480));
+    QCOMPARE(d.getUsername(), user);
+    QCOMPARE(SettingsTestHome::read(home.zctiIni()), before);
+}
+
+int main(int argc, char **argv)
+{
+    // Before any thread: a mount namespace of the test's own.
+    s_ownMounts = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSettingsDialog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settingsdialog.moc"

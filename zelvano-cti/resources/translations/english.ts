@@ -1106,6 +1106,22 @@ to transfer to</translation>
 <context>
     <name>ZSettingsDialog</name>
     <message>
+        <source>Controllare lo spazio libero e i permessi della cartella %1.</source>
+        <translation>Check the free space and the permissions of the folder %1.</translation>
+    </message>
+    <message>
+        <source>Non è possibile salvare le impostazioni nel file %1.
+%2
+Le impostazioni restano in vigore fino alla chiusura del programma, poi vanno perse. Contattare l&apos;amministratore di sistema per correggere il problema.</source>
+        <translation>The settings cannot be saved to the file %1.
+%2
+The settings stay in force until the program is closed, then they are lost. Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Impostazioni non salvate</source>
+        <translation>Settings not saved</translation>
+    </message>
+    <message>
         <source>Impostazioni</source>
         <translation>Settings</translation>
     </message>
@@ -1486,6 +1502,10 @@ The phone needs firmware version 8.7.3 or later.
 </context>
 <context>
     <name>ZSettingsFiles</name>
+    <message>
+        <source>Il disco della cartella %1 è pieno.</source>
+        <translation>The disk of the folder %1 is full.</translation>
+    </message>
     <message>
         <source>La cartella %1 non esiste e non può essere creata.</source>
         <translation>The folder %1 does not exist and cannot be created.</translation>

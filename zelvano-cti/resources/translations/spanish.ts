@@ -1106,6 +1106,22 @@ al que transferir</translation>
 <context>
     <name>ZSettingsDialog</name>
     <message>
+        <source>Controllare lo spazio libero e i permessi della cartella %1.</source>
+        <translation>Compruebe el espacio libre y los permisos de la carpeta %1.</translation>
+    </message>
+    <message>
+        <source>Non è possibile salvare le impostazioni nel file %1.
+%2
+Le impostazioni restano in vigore fino alla chiusura del programma, poi vanno perse. Contattare l&apos;amministratore di sistema per correggere il problema.</source>
+        <translation>No es posible guardar la configuración en el archivo %1.
+%2
+La configuración sigue vigente hasta que se cierre el programa; después se pierde. Contacte con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Impostazioni non salvate</source>
+        <translation>Configuración no guardada</translation>
+    </message>
+    <message>
         <source>Impostazioni</source>
         <translation>Configuración</translation>
     </message>
@@ -1486,6 +1502,10 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
 </context>
 <context>
     <name>ZSettingsFiles</name>
+    <message>
+        <source>Il disco della cartella %1 è pieno.</source>
+        <translation>El disco de la carpeta %1 está lleno.</translation>
+    </message>
     <message>
         <source>La cartella %1 non esiste e non può essere creata.</source>
         <translation>La carpeta %1 no existe y no se puede crear.</translation>
