@@ -1,5 +1,6 @@
 #include "settings/zctisettingsfile.h"
 
+#include <QSet>
 #include <QSettings>
 
 #include "settings/passwordscramble.h"
@@ -8,17 +9,49 @@ namespace {
 // The file keeps the operating mode under this key of group CTI.
 const QString kAppModeKey = QStringLiteral("applicationMode");
 
-// Booleans are kept in the file as the integers 0 and 1.
-bool readFlag(const QSettings &settings, const QString &key, int missing)
+// One group of the values, looked up as QSettings looks them up in it.
+class Group
 {
-    return settings.value(key, missing).toInt() != 0;
+public:
+    Group(const QMap<QString, QVariant> &values, const QString &name)
+        : m_values(values), m_prefix(name + QLatin1Char('/'))
+    {
+    }
+
+    QVariant value(const QString &key, const QVariant &missing = QVariant()) const
+    {
+        return m_values.value(m_prefix + key, missing);
+    }
+    bool contains(const QString &key) const { return m_values.contains(m_prefix + key); }
+    // The number of groups inside this one.
+    int childGroupCount() const
+    {
+        QSet<QString> groups;
+        for (auto it = m_values.lowerBound(m_prefix); it != m_values.cend() && it.key().startsWith(m_prefix); ++it) {
+            const QString rest = it.key().mid(m_prefix.size());
+            const int slash = rest.indexOf(QLatin1Char('/'));
+            if (slash > 0)
+                groups.insert(rest.left(slash));
+        }
+        return groups.size();
+    }
+
+private:
+    const QMap<QString, QVariant> &m_values;
+    const QString m_prefix;
+};
+
+// Booleans are kept in the file as the integers 0 and 1.
+bool readFlag(const Group &group, const QString &key, int missing)
+{
+    return group.value(key, missing).toInt() != 0;
 }
 
 // A volume is read as text: an empty or missing value is 50, any other text
 // its decimal value (0 when it is no number).
-int readVolume(const QSettings &settings, const QString &key)
+int readVolume(const Group &group, const QString &key)
 {
-    const QString text = settings.value(key).toString();
+    const QString text = group.value(key).toString();
     if (text.isEmpty())
         return 50;
     return text.toInt();
@@ -27,17 +60,30 @@ int readVolume(const QSettings &settings, const QString &key)
 
 ZctiSettingsFile ZctiSettingsFile::read(const QString &path)
 {
-    ZctiSettingsFile f;
-    QSettings s(path, QSettings::IniFormat);
+    return fromValues(valuesOf(path));
+}
 
-    s.beginGroup(QStringLiteral("CTI"));
-    f.address = s.value(QStringLiteral("Zaddress")).toString();
-    f.user = s.value(QStringLiteral("user")).toString();
-    f.password = unscramblePassword(s.value(QStringLiteral("password")).toString());
-    if (s.contains(kAppModeKey)) {
+QMap<QString, QVariant> ZctiSettingsFile::valuesOf(const QString &path)
+{
+    const QSettings settings(path, QSettings::IniFormat);
+    QMap<QString, QVariant> values;
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+ZctiSettingsFile ZctiSettingsFile::fromValues(const QMap<QString, QVariant> &values)
+{
+    ZctiSettingsFile f;
+    const Group cti(values, QStringLiteral("CTI"));
+    f.address = cti.value(QStringLiteral("Zaddress")).toString();
+    f.user = cti.value(QStringLiteral("user")).toString();
+    f.password = unscramblePassword(cti.value(QStringLiteral("password")).toString());
+    if (cti.contains(kAppModeKey)) {
         // A mode the program does not have would build half of one (the
         // queue tab and CDR folder of a phone mode without a phone).
-        const QString mode = s.value(kAppModeKey).toString();
+        const QString mode = cti.value(kAppModeKey).toString();
         bool modeOk = false;
         f.appMode = mode.toInt(&modeOk);
         if (!modeOk || f.appMode < 0 || f.appMode > 2) {
@@ -46,50 +92,46 @@ ZctiSettingsFile ZctiSettingsFile::read(const QString &path)
             f.appMode = 0;
         }
     }
-    f.spkDevice = s.value(QStringLiteral("SpkDevice")).toString();
-    f.ringDevice = s.value(QStringLiteral("RingDevice")).toString();
-    f.micDevice = s.value(QStringLiteral("MicDevice")).toString();
-    f.micVol = readVolume(s, QStringLiteral("micVol"));
-    f.spkVol = readVolume(s, QStringLiteral("spkVol"));
-    f.startMinimized = readFlag(s, QStringLiteral("startMinimized"), 0);
-    f.outlookImport = readFlag(s, QStringLiteral("importOutlookContacts"), 0);
-    f.actionsToExten = readFlag(s, QStringLiteral("actionsToExten"), 0);
-    f.outboundActions = readFlag(s, QStringLiteral("outboundActions"), 0);
-    f.copyToCall = readFlag(s, QStringLiteral("CopyToCall"), 0);
-    f.popup = readFlag(s, QStringLiteral("PopupCall"), 0);
-    f.dropArea = readFlag(s, QStringLiteral("DropArea"), 0);
+    f.spkDevice = cti.value(QStringLiteral("SpkDevice")).toString();
+    f.ringDevice = cti.value(QStringLiteral("RingDevice")).toString();
+    f.micDevice = cti.value(QStringLiteral("MicDevice")).toString();
+    f.micVol = readVolume(cti, QStringLiteral("micVol"));
+    f.spkVol = readVolume(cti, QStringLiteral("spkVol"));
+    f.startMinimized = readFlag(cti, QStringLiteral("startMinimized"), 0);
+    f.outlookImport = readFlag(cti, QStringLiteral("importOutlookContacts"), 0);
+    f.actionsToExten = readFlag(cti, QStringLiteral("actionsToExten"), 0);
+    f.outboundActions = readFlag(cti, QStringLiteral("outboundActions"), 0);
+    f.copyToCall = readFlag(cti, QStringLiteral("CopyToCall"), 0);
+    f.popup = readFlag(cti, QStringLiteral("PopupCall"), 0);
+    f.dropArea = readFlag(cti, QStringLiteral("DropArea"), 0);
     bool languageOk = false;
-    const int language = s.value(QStringLiteral("Language")).toString().toInt(&languageOk);
+    const int language = cti.value(QStringLiteral("Language")).toString().toInt(&languageOk);
     f.language = (languageOk && language >= 0 && language <= 2) ? language : 0;
-    f.phoneUser = s.value(QStringLiteral("phoneUsername")).toString();
-    f.phonePwd = unscramblePassword(s.value(QStringLiteral("phonePwd")).toString());
-    s.endGroup();
+    f.phoneUser = cti.value(QStringLiteral("phoneUsername")).toString();
+    f.phonePwd = unscramblePassword(cti.value(QStringLiteral("phonePwd")).toString());
 
-    s.beginGroup(QStringLiteral("FAVOURITES"));
-    const int favourites = s.childGroups().size();
-    for (int i = 1; i <= favourites; ++i)
-        f.favourites.append(s.value(QString::number(i) + QStringLiteral("/contact")).toString());
-    s.endGroup();
+    const Group favourites(values, QStringLiteral("FAVOURITES"));
+    const int favouriteCount = favourites.childGroupCount();
+    for (int i = 1; i <= favouriteCount; ++i)
+        f.favourites.append(favourites.value(QString::number(i) + QStringLiteral("/contact")).toString());
 
-    s.beginGroup(QStringLiteral("ACTIONS"));
-    const int actions = s.childGroups().size();
-    for (int i = 1; i <= actions; ++i) {
+    const Group actions(values, QStringLiteral("ACTIONS"));
+    const int actionCount = actions.childGroupCount();
+    for (int i = 1; i <= actionCount; ++i) {
         const QString prefix = QString::number(i) + QLatin1Char('/');
-        f.actions.insert(i - 1, AutomaticAction(s.value(prefix + QStringLiteral("actionText")).toString(),
-                                                s.value(prefix + QStringLiteral("actionType"), 0).toInt(),
-                                                s.value(prefix + QStringLiteral("event"), 0).toInt()));
+        f.actions.insert(i - 1, AutomaticAction(actions.value(prefix + QStringLiteral("actionText")).toString(),
+                                                actions.value(prefix + QStringLiteral("actionType"), 0).toInt(),
+                                                actions.value(prefix + QStringLiteral("event"), 0).toInt()));
     }
-    s.endGroup();
 
-    s.beginGroup(QStringLiteral("GUI"));
-    f.winX = s.value(QStringLiteral("x"), 0).toInt();
-    f.winY = s.value(QStringLiteral("y"), 0).toInt();
-    f.winWidth = s.value(QStringLiteral("width"), 0).toInt();
-    f.winHeight = s.value(QStringLiteral("height"), 0).toInt();
-    f.slimMode = s.value(QStringLiteral("slimMode"), 0).toInt();
-    f.keypad = s.value(QStringLiteral("keypad"), 1).toInt();
-    f.funcButtons = s.value(QStringLiteral("funcButtons"), 1).toInt();
-    f.visuallyImpaired = readFlag(s, QStringLiteral("visuallyImpaired"), 0);
-    s.endGroup();
+    const Group gui(values, QStringLiteral("GUI"));
+    f.winX = gui.value(QStringLiteral("x"), 0).toInt();
+    f.winY = gui.value(QStringLiteral("y"), 0).toInt();
+    f.winWidth = gui.value(QStringLiteral("width"), 0).toInt();
+    f.winHeight = gui.value(QStringLiteral("height"), 0).toInt();
+    f.slimMode = gui.value(QStringLiteral("slimMode"), 0).toInt();
+    f.keypad = gui.value(QStringLiteral("keypad"), 1).toInt();
+    f.funcButtons = gui.value(QStringLiteral("funcButtons"), 1).toInt();
+    f.visuallyImpaired = readFlag(gui, QStringLiteral("visuallyImpaired"), 0);
     return f;
 }

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "settings/automaticaction.h"
 
@@ -55,4 +56,9 @@ struct ZctiSettingsFile
     // Reads the file at path (missing keys take the defaults above; the
     // passwords come back unscrambled).
     static ZctiSettingsFile read(const QString &path);
+    // Every value of the file at path, keyed "GROUP/key" as QSettings
+    // names them.
+    static QMap<QString, QVariant> valuesOf(const QString &path);
+    // Reads values keyed as valuesOf() gives them, as read() reads a file.
+    static ZctiSettingsFile fromValues(const QMap<QString, QVariant> &values);
 };

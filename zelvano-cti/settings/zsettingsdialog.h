@@ -18,6 +18,7 @@ class QSettings;
 class QStandardItemModel;
 class QTreeView;
 class ZAudioDeviceProvider;
+struct ZctiSettingsFile;
 
 namespace Ui {
 class ZSettingsDialog;
@@ -204,15 +205,19 @@ private:
     void labelButtonsAndTips();
     void fitToScreen();
     void readSettings();
-    void readZctiFile();
+    void takeStoredValues(const ZctiSettingsFile &file);
     void runFirstRun();
     void applyMainParameters();
     void revertMainParameterFields();
     void rewriteEngineDevices();
     bool deviceChoiceDiffers() const;
     void finishWrite(QSettings &settings, const QString &path) const;
+    // Starts a write of zcti.ini with what earlier writes of the process
+    // could not store, when there is such.
+    void carryUnsaved(QSettings &settings) const;
     // finishWrite for zcti.ini, with the failure noted and, the first time
-    // in the run, told. False when the file did not take the values.
+    // in the run, told; what the file did not take is kept for the rest of
+    // the process. False when the file did not take the values.
     bool finishZctiWrite(QSettings &settings);
     void reportUnsavedSettings();
 
@@ -253,7 +258,6 @@ private:
     bool m_firstRun = false;
     QStringList m_readNotes;
     QStringList m_writeNotes;
-    bool m_unsavedTold = false;
 
     // Not owned: the softphone engine wrapper once it is attached.
     ZAudioDeviceProvider *m_phoneEngine = nullptr;

@@ -17,6 +17,27 @@
 namespace {
 // The file keeps the operating mode under this key of group CTI.
 const QString kAppModeKey = QStringLiteral("applicationMode");
+
+// What the settings file should hold and could not take, for the rest of
+// the process: the window a restart builds reads it from here, and every
+// later write carries it to the file. Kept for one file (the home folder
+// is the process's, or a test's).
+struct UnsavedSettings
+{
+    QString path;
+    QMap<QString, QVariant> values;
+    bool pending = false;
+    // The user was told that the file cannot be written.
+    bool told = false;
+};
+
+UnsavedSettings &unsavedFor(const QString &path)
+{
+    static UnsavedSettings unsaved;
+    if (unsaved.path != path)
+        unsaved = UnsavedSettings{path, {}, false, false};
+    return unsaved;
+}
 } // namespace
 
 void ZSettingsDialog::readSettings()
@@ -33,11 +54,19 @@ void ZSettingsDialog::readSettings()
     m_visuallyImpaired = false;
     m_stored.language = -1;
 
+    // A restart after a save the file did not take starts from what was
+    // saved, not from the file (or, with no file to be read, from the
+    // first dialog again).
+    const UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
+    if (unsaved.pending) {
+        takeStoredValues(ZctiSettingsFile::fromValues(unsaved.values));
+        return;
+    }
     if (!QFileInfo::exists(m_zctiIniPath)) {
         runFirstRun();
         return;
     }
-    readZctiFile();
+    takeStoredValues(ZctiSettingsFile::read(m_zctiIniPath));
 }
 
 void ZSettingsDialog::runFirstRun()
@@ -61,9 +90,8 @@ void ZSettingsDialog::runFirstRun()
     m_firstRun = false;
 }
 
-void ZSettingsDialog::readZctiFile()
+void ZSettingsDialog::takeStoredValues(const ZctiSettingsFile &f)
 {
-    const ZctiSettingsFile f = ZctiSettingsFile::read(m_zctiIniPath);
     m_readNotes.clear();
     for (const QString &note : f.outOfRange)
         m_readNotes << m_zctiIniPath + QStringLiteral(": ") + note;
@@ -105,13 +133,34 @@ void ZSettingsDialog::finishWrite(QSettings &settings, const QString &path) cons
     ZSettingsFiles::makeFilePrivate(path);
 }
 
+void ZSettingsDialog::carryUnsaved(QSettings &settings) const
+{
+    const UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
+    if (!unsaved.pending)
+        return;
+    settings.clear();
+    for (auto it = unsaved.values.cbegin(); it != unsaved.values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+}
+
 bool ZSettingsDialog::finishZctiWrite(QSettings &settings)
 {
     finishWrite(settings, m_zctiIniPath);
+    UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
     // The writer keeps the first error it met, the reading's included: a
     // file it could not read it does not write over either.
-    if (settings.status() == QSettings::NoError)
+    if (settings.status() == QSettings::NoError) {
+        unsaved.pending = false;
+        unsaved.values.clear();
         return true;
+    }
+    // The writer still answers with everything the file should hold now:
+    // what it held, what earlier writes carried and this write's values.
+    unsaved.values.clear();
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        unsaved.values.insert(key, settings.value(key));
+    unsaved.pending = true;
     reportUnsavedSettings();
     return false;
 }
@@ -124,11 +173,13 @@ void ZSettingsDialog::reportUnsavedSettings()
                              .arg(m_zctiIniPath, reason.isEmpty() ? QStringLiteral("No cause found.") : reason);
     m_writeNotes << note;
     emit sigSettingsNotSaved(note);
-    // One box a run: a folder that cannot be written fails every later
-    // write as well (the window's size at each quit, each favourite).
-    if (m_unsavedTold)
+    // One box a run, restarts included: a folder that cannot be written
+    // fails every later write as well (the window's size at each quit,
+    // each favourite).
+    UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
+    if (unsaved.told)
         return;
-    m_unsavedTold = true;
+    unsaved.told = true;
     ZMessageBoxes::Request box;
     box.icon = QMessageBox::Warning;
     box.title = tr("Impostazioni non salvate");
@@ -146,6 +197,7 @@ void ZSettingsDialog::saveSettings()
 {
     ZSettingsFiles::preparePrivateFolder();
     QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    carryUnsaved(s);
 
     s.beginGroup(QStringLiteral("CTI"));
     s.setValue(QStringLiteral("Zaddress"), m_effective.address);
@@ -197,6 +249,7 @@ void ZSettingsDialog::saveFavourites()
 {
     ZSettingsFiles::preparePrivateFolder();
     QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    carryUnsaved(s);
     s.beginGroup(QStringLiteral("FAVOURITES"));
     s.remove(QString());
     for (int i = 0; i < m_favourites.size(); ++i)
@@ -211,6 +264,7 @@ void ZSettingsDialog::saveVolumes(int mic, int spk)
     m_spkVol = spk;
     ZSettingsFiles::preparePrivateFolder();
     QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    carryUnsaved(s);
     s.beginGroup(QStringLiteral("CTI"));
     s.setValue(QStringLiteral("micVol"), mic);
     s.setValue(QStringLiteral("spkVol"), spk);
@@ -223,6 +277,7 @@ void ZSettingsDialog::saveTabStates(const QByteArray &fav, const QByteArray &ext
 {
     ZSettingsFiles::preparePrivateFolder();
     QSettings s(m_zctiIniPath, QSettings::IniFormat);
+    carryUnsaved(s);
     s.beginGroup(QStringLiteral("GUI"));
     s.setValue(QStringLiteral("favTabState"), fav);
     s.setValue(QStringLiteral("extTabState"), ext);
@@ -243,8 +298,10 @@ void ZSettingsDialog::restoreTabState(QTreeView *view) const
     QByteArray state;
     const auto key = keys.constFind(view->objectName());
     if (key != keys.constEnd()) {
-        QSettings s(m_zctiIniPath, QSettings::IniFormat);
-        state = s.value(QStringLiteral("GUI/") + key.value()).toByteArray();
+        const QString name = QStringLiteral("GUI/") + key.value();
+        const UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
+        state = unsaved.pending ? unsaved.values.value(name).toByteArray()
+                                : QSettings(m_zctiIniPath, QSettings::IniFormat).value(name).toByteArray();
     }
     view->header()->restoreState(state);
 }

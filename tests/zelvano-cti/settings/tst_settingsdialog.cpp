@@ -92,6 +92,91 @@ void setField(ZSettingsDialog &d, const QString &name, const QString &value)
     else
         qFatal("no field %s", qPrintable(name));
 }
+
+// The states of the settings folder that keep zcti.ini from being
+// written, root included: "folder" (zcti.ini is a folder), "file" (a file
+// in the settings folder's place), "read-only" (the folder, with zcti.ini,
+// on a read-only mount), "full" (zcti.ini on a full file system).
+bool needsOwnMount(const QString &state)
+{
+    return state == QLatin1String("read-only") || state == QLatin1String("full");
+}
+
+void breakSettingsFolder(const QString &state, const SettingsTestHome &home, MountGuard &mounted)
+{
+    if (state == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(home.zctiIni()));
+        return;
+    }
+    if (state == QLatin1String("file")) {
+        QFile blocker(home.folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        return;
+    }
+    QVERIFY(QDir().mkpath(home.folder()));
+    const QByteArray folder = QFile::encodeName(home.folder());
+    if (state == QLatin1String("read-only")) {
+        home.writeZcti(kZcti);
+        QVERIFY(mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0);
+        mounted.path = home.folder();
+        QVERIFY(mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
+        return;
+    }
+    QVERIFY(mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0);
+    mounted.path = home.folder();
+    home.writeZcti(kZcti);
+    QFile filler(home.folder() + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block) == block.size(); ++i) {
+    }
+}
+
+// Puts the folder right again, as a person who was told would.
+void repairSettingsFolder(const QString &state, const SettingsTestHome &home, MountGuard &mounted)
+{
+    if (state == QLatin1String("folder")) {
+        QVERIFY(QDir().rmdir(home.zctiIni()));
+    } else if (state == QLatin1String("file")) {
+        QVERIFY(QFile::remove(home.folder()));
+    } else if (state == QLatin1String("read-only")) {
+        QVERIFY(umount2(QFile::encodeName(home.folder()).constData(), MNT_DETACH) == 0);
+        mounted.path.clear();
+    } else {
+        QVERIFY(QFile::remove(home.folder() + QStringLiteral("/filler")));
+    }
+}
+
+// The first dialog of a first run, filled in and saved as a person would;
+// records that it came. Started before the dialog is made.
+class FirstDialogFiller : public QObject
+{
+public:
+    explicit FirstDialogFiller(bool save)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this, save] {
+            auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            m_came = true;
+            if (!save) {
+                clickCancel(*d);
+                return;
+            }
+            setField(*d, "txtZAddress", "10.0.0.7");
+            setField(*d, "txtUsername", "anna");
+            setField(*d, "txtPwd", "password");
+            clickSave(*d);
+        });
+        m_timer.start(0);
+    }
+    bool came() const { return m_came; }
+
+private:
+    QTimer m_timer;
+    bool m_came = false;
+};
 } // namespace
 
 class TestSettingsDialog : public QObject
@@ -122,6 +207,8 @@ private slots:
     void codecList();
     void unsavableSettingsAreToldOnce_data();
     void unsavableSettingsAreToldOnce();
+    void unsavedSettingsOutliveARestart_data();
+    void unsavedSettingsOutliveARestart();
 };
 
 // Each field of the dialog is named by the label beside it, not by the
@@ -688,51 +775,17 @@ void TestSettingsDialog::unsavableSettingsAreToldOnce()
 
     SettingsTestHome home;
     MountGuard mounted;
-    if (state == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(home.zctiIni()));
-    } else if (state == QLatin1String("file")) {
-        QFile blocker(home.folder());
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    } else {
-        if (!s_ownMounts)
-            QSKIP("a file system of the test's own needs root");
-        QVERIFY(QDir().mkpath(home.folder()));
-        const QByteArray folder = QFile::encodeName(home.folder());
-        if (state == QLatin1String("read-only")) {
-            home.writeZcti(kZcti);
-            QVERIFY(mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0);
-            mounted.path = home.folder();
-            QVERIFY(mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0);
-        } else {
-            QVERIFY(mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0);
-            mounted.path = home.folder();
-            home.writeZcti(kZcti);
-            QFile filler(home.folder() + QStringLiteral("/filler"));
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(4096, 'x');
-            for (int i = 0; i < 64 && filler.write(block) == block.size(); ++i) {
-            }
-        }
-    }
+    if (needsOwnMount(state) && !s_ownMounts)
+        QSKIP("a file system of the test's own needs root");
+    breakSettingsFolder(state, home, mounted);
+    if (QTest::currentTestFailed())
+        return;
     const QByteArray before = SettingsTestHome::read(home.zctiIni());
 
     ScriptedMessageBoxes boxes;
-    bool askedFirst = false;
-    QTimer fillFirstDialog;
-    fillFirstDialog.setSingleShot(true);
-    connect(&fillFirstDialog, &QTimer::timeout, [&] {
-        auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        askedFirst = true;
-        setField(*d, "txtZAddress", "10.0.0.7");
-        setField(*d, "txtUsername", "anna");
-        setField(*d, "txtPwd", "password");
-        clickSave(*d);
-    });
-    fillFirstDialog.start(0);
+    const FirstDialogFiller firstDialog(true);
     ZSettingsDialog d{QString(), QString(), QString()};
-    QCOMPARE(askedFirst, firstRun);
+    QCOMPARE(firstDialog.came(), firstRun);
     QSignalSpy noted(&d, &ZSettingsDialog::sigSettingsNotSaved);
 
     // What the window writes as it goes and at its quit.
@@ -771,6 +824,85 @@ void TestSettingsDialog::unsavableSettingsAreToldOnce()
     QCOMPARE(d.getWindowSize(), QSize(640, 480));
     QCOMPARE(d.getUsername(), user);
     QCOMPARE(SettingsTestHome::read(home.zctiIni()), before);
+}
+
+void TestSettingsDialog::unsavedSettingsOutliveARestart_data()
+{
+    unsavableSettingsAreToldOnce_data();
+}
+
+// "Salva e riavvia" with a settings file that cannot be written: the window
+// the restart builds in the same process goes on with what was saved, not
+// with the file's old values (or the first dialog again), without a second
+// box; once the folder is put right, the next write stores it all. Before,
+// the restart came back with the old language and address, or with the
+// first dialog.
+void TestSettingsDialog::unsavedSettingsOutliveARestart()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, firstRun);
+    QFETCH(QString, user);
+
+    SettingsTestHome home;
+    MountGuard mounted;
+    if (needsOwnMount(state) && !s_ownMounts)
+        QSKIP("a file system of the test's own needs root");
+    breakSettingsFolder(state, home, mounted);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray before = SettingsTestHome::read(home.zctiIni());
+
+    ScriptedMessageBoxes boxes;
+    {
+        const FirstDialogFiller firstDialog(true);
+        ZSettingsDialog first{QString(), QString(), QString()};
+        QCOMPARE(firstDialog.came(), firstRun);
+        QSignalSpy restart(&first, &ZSettingsDialog::sigRestartRequested);
+        first.show();
+        setField(first, "txtZAddress", "10.0.0.8");
+        setField(first, "cbLanguage", "1");
+        boxes.answer(QMessageBox::Yes);
+        clickSave(first);
+        QCOMPARE(restart.count(), 1);
+        // The window's quit before the restart.
+        first.addFavourite(QStringLiteral("201"));
+        first.setWindowSize(640, 480);
+        first.saveSettings();
+    }
+    int told = 0;
+    for (const ZMessageBoxes::Request &r : boxes.asked())
+        told += r.title == QLatin1String("Impostazioni non salvate") ? 1 : 0;
+    QCOMPARE(told, 1);
+
+    boxes.clear();
+    const FirstDialogFiller firstDialogAgain(false);
+    ZSettingsDialog restarted{QString(), QString(), QString()};
+    QVERIFY(!firstDialogAgain.came());
+    QCOMPARE(restarted.getLanguage(), 1);
+    QCOMPARE(restarted.getAddress(), QStringLiteral("10.0.0.8"));
+    QCOMPARE(restarted.getUsername(), user);
+    QVERIFY(restarted.isFavourite(QStringLiteral("201")));
+    QCOMPARE(restarted.getWindowSize(), QSize(640, 480));
+    QCOMPARE(child<QComboBox>(restarted, "cbLanguage")->currentIndex(), 1);
+    restarted.saveVolumes(30, 70);
+    QVERIFY(boxes.asked().isEmpty());
+    QCOMPARE(restarted.writeNotes().size(), 1);
+    QCOMPARE(SettingsTestHome::read(home.zctiIni()), before);
+
+    repairSettingsFolder(state, home, mounted);
+    if (QTest::currentTestFailed())
+        return;
+    restarted.addFavourite(QStringLiteral("202"));
+    QCOMPARE(restarted.writeNotes().size(), 1);
+    QSettings stored(home.zctiIni(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("CTI/Language")).toInt(), 1);
+    QCOMPARE(stored.value(QStringLiteral("CTI/Zaddress")).toString(), QStringLiteral("10.0.0.8"));
+    QCOMPARE(stored.value(QStringLiteral("CTI/user")).toString(), user);
+    QCOMPARE(stored.value(QStringLiteral("CTI/micVol")).toInt(), 30);
+    QCOMPARE(stored.value(QStringLiteral("GUI/width")).toInt(), 640);
+    QCOMPARE(stored.value(QStringLiteral("FAVOURITES/1/contact")).toString(), QStringLiteral("201"));
+    QCOMPARE(stored.value(QStringLiteral("FAVOURITES/2/contact")).toString(), QStringLiteral("202"));
+    QCOMPARE(QFileInfo(home.zctiIni()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 }
 
 int main(int argc, char **argv)
