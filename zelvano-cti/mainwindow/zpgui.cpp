@@ -82,11 +82,8 @@ ZPGui::ZPGui(QString user, QString password, QString address, QWidget *parent, Q
     for (const QString &note : m_settingsDialog->readNotes())
         ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO) << note << RVNL::EndLine;
     // The first dialog may have failed to save before the log was open.
-    for (const QString &note : m_settingsDialog->writeNotes())
-        ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO) << note << RVNL::EndLine;
-    connect(m_settingsDialog, &ZSettingsDialog::sigSettingsNotSaved, this, [](const QString &note) {
-        ZPhoneLogger::line(RVNL::ErrorPriority, "ZSettingsDialog") << note << RVNL::EndLine;
-    });
+    logSettingsWriteNotes();
+    connect(m_settingsDialog, &ZSettingsDialog::sigSettingsNotSaved, this, &ZPGui::logSettingsWriteNotes);
     initZctiLib();
     setupGuiLayout();
     lblUpdating->setMovie(m_loaderMovie);

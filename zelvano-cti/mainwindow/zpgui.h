@@ -506,6 +506,8 @@ private:
     // Logs and tells the user why the engine settings file cannot be
     // written (the folder's owner or rights, a folder in the file's place).
     void reportUnusableEngineSettings();
+    // Logs the failed writes of the settings file not logged yet.
+    void logSettingsWriteNotes();
     // Switches the Outlook contacts on or off in the CTI library when the
     // settings ask for other than it has; the contacts page shows the
     // loader while they are read.
@@ -661,6 +663,8 @@ private:
     bool m_restartRequested = false;
     // The quit has run: a second request (a signal during the quit) does nothing.
     bool m_closing = false;
+    // How many of the settings dialog's write notes are in the log.
+    int m_settingsWriteNotesLogged = 0;
     // The display is gone: the quit leaves the window and the tray alone.
     bool m_displayLost = false;
     bool m_phoneRegistered = false;

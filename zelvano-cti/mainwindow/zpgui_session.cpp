@@ -38,6 +38,13 @@ void ZPGui::initLogger()
     PhoneApi::setLogger(ZPhoneLogger::logger());
 }
 
+void ZPGui::logSettingsWriteNotes()
+{
+    const QStringList notes = m_settingsDialog->writeNotes();
+    for (; m_settingsWriteNotesLogged < notes.size(); ++m_settingsWriteNotesLogged)
+        ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO) << notes.at(m_settingsWriteNotesLogged) << RVNL::EndLine;
+}
+
 void ZPGui::initZctiLib()
 {
     if (!m_ctiLib) {
@@ -559,6 +566,9 @@ void ZPGui::closeApplication(bool isRestartRequired)
     // An engine let go at an earlier log-off ends before the process does.
     disconnect(m_engineStartAfterShutdown);
     ZEngineShutdown::instance()->waitForAll();
+
+    // The dialog's signals were let go above: the quit's own writes.
+    logSettingsWriteNotes();
 
     m_restartRequested = isRestartRequired;
     if (isRestartRequired) {

@@ -98,10 +98,10 @@ public:
     // log is open.
     QStringList readNotes() const { return m_readNotes; }
     // Writes of the settings file that failed, one text each for the log
-    // (the file and what keeps it from being written): the main window logs
-    // those made before its log was open, and hears of later ones through
-    // sigSettingsNotSaved. The first failure of a run is also told to the
-    // user; the values stay in force in memory all the same.
+    // (the file and what keeps it from being written), in order: the main
+    // window logs those made before its log was open, and hears of later
+    // ones through sigSettingsNotSaved. The first failure of a run is also
+    // told to the user; the values stay in force in memory all the same.
     QStringList writeNotes() const { return m_writeNotes; }
 
     // Engine settings file and the softphone page. False when the file could
@@ -159,8 +159,8 @@ signals:
     void sigPApiAuthFailed();
     // The desk phone stopped answering, or answers again.
     void sigPApiPhoneReachable(bool reachable);
-    // A write of the settings file failed; note is the text for the log.
-    void sigSettingsNotSaved(const QString &note);
+    // A write of the settings file failed: writeNotes() has one text more.
+    void sigSettingsNotSaved();
 
 public slots:
     void showPassChars();

@@ -147,9 +147,13 @@ bool ZSettingsDialog::finishZctiWrite(QSettings &settings)
 {
     finishWrite(settings, m_zctiIniPath);
     UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
-    // The writer keeps the first error it met, the reading's included: a
-    // file it could not read it does not write over either.
-    if (settings.status() == QSettings::NoError) {
+    // The writer keeps the first error it met, the reading's included. A
+    // file it could not read it does not write over either; one it found
+    // damaged it writes anew all the same, and then only a folder or a disk
+    // that refuses the file tells that the write failed.
+    const QSettings::Status status = settings.status();
+    if (status == QSettings::NoError
+        || (status == QSettings::FormatError && ZSettingsFiles::problemWith(m_zctiIniPath).isEmpty())) {
         unsaved.pending = false;
         unsaved.values.clear();
         return true;
@@ -172,7 +176,7 @@ void ZSettingsDialog::reportUnsavedSettings()
                                         "until the program ends. %2")
                              .arg(m_zctiIniPath, reason.isEmpty() ? QStringLiteral("No cause found.") : reason);
     m_writeNotes << note;
-    emit sigSettingsNotSaved(note);
+    emit sigSettingsNotSaved();
     // One box a run, restarts included: a folder that cannot be written
     // fails every later write as well (the window's size at each quit,
     // each favourite).

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QDir>
 #include <QTest>
 
 #include <memory>
@@ -97,6 +98,7 @@ private slots:
     void quitUnpausesAndLogsOffOnce();
     void restartRequestAsksNothingAndIgnoresLaterLoss();
     void destructionWhileDisconnectedSendsNothing();
+    void settingsTheQuitCannotWriteAreLogged();
 
 private:
     // Builds the window; with a login answer, waits for the initial requests.
@@ -582,6 +584,28 @@ void TestZPGuiSession::destructionWhileDisconnectedSendsNothing()
     m_gui.reset();
     QTest::qWait(50);
     QCOMPARE(m_server->commands().size(), before);
+}
+
+// A settings file the quit cannot write (a folder in its place): the
+// failure is in the log at error level, with the file. The quit lets go of
+// the settings dialog's signals before it writes, and the failure went
+// nowhere.
+void TestZPGuiSession::settingsTheQuitCannotWriteAreLogged()
+{
+    QVERIFY(QDir().mkpath(m_env->home.zctiIni()));
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QStringLiteral("OPERATOR")))});
+    m_gui = std::make_unique<ZPGui>(User, Password, m_server->address());
+    QVERIFY(m_server->waitForCommands(loginCommands(false).size()));
+    m_env->boxes.answer(QMessageBox::Yes);
+    m_gui->quitApplication(false);
+    m_gui.reset();
+
+    const QStringList lines = QString::fromUtf8(SettingsTestHome::read(m_env->home.folder() + QStringLiteral("/zphoneLog.txt")))
+                                  .split(QLatin1Char('\n'))
+                                  .filter(QStringLiteral("The settings file %1 cannot be written").arg(m_env->home.zctiIni()));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("zcti.ini è una cartella, non un file.")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QStringLiteral("] [10] [")), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(TestZPGuiSession)

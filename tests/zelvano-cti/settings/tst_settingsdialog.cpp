@@ -209,6 +209,8 @@ private slots:
     void unsavableSettingsAreToldOnce();
     void unsavedSettingsOutliveARestart_data();
     void unsavedSettingsOutliveARestart();
+    void damagedFileIsWrittenWithoutABox_data();
+    void damagedFileIsWrittenWithoutABox();
 };
 
 // Each field of the dialog is named by the label beside it, not by the
@@ -903,6 +905,36 @@ void TestSettingsDialog::unsavedSettingsOutliveARestart()
     QCOMPARE(stored.value(QStringLiteral("FAVOURITES/1/contact")).toString(), QStringLiteral("201"));
     QCOMPARE(stored.value(QStringLiteral("FAVOURITES/2/contact")).toString(), QStringLiteral("202"));
     QCOMPARE(QFileInfo(home.zctiIni()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+}
+
+void TestSettingsDialog::damagedFileIsWrittenWithoutABox_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a group left open") << QByteArray("[CTI\nuser=mario\n[GUI]\nx=5\n");
+    QTest::newRow("bytes that are no text") << QByteArray("\xff\xfe\x00\x01[[\n=\n", 10);
+}
+
+// A zcti.ini damaged while the program runs (edited by hand), in a usable
+// folder, is written anew: no box, nothing noted. The writer reads the
+// changed file again before it writes and keeps the reading's "format
+// error" as its status, and that was taken for a failed write.
+void TestSettingsDialog::damagedFileIsWrittenWithoutABox()
+{
+    QFETCH(QByteArray, text);
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog d{QString(), QString(), QString()};
+    home.writeZcti(text);
+    d.addFavourite(QStringLiteral("201"));
+    d.setWindowSize(640, 480);
+    d.saveSettings();
+
+    QVERIFY(boxes.asked().isEmpty());
+    QVERIFY(d.writeNotes().isEmpty());
+    QSettings stored(home.zctiIni(), QSettings::IniFormat);
+    QCOMPARE(stored.value(QStringLiteral("FAVOURITES/1/contact")).toString(), QStringLiteral("201"));
+    QCOMPARE(stored.value(QStringLiteral("GUI/width")).toInt(), 640);
 }
 
 int main(int argc, char **argv)
