@@ -60,17 +60,16 @@ int readVolume(const Group &group, const QString &key)
 
 ZctiSettingsFile ZctiSettingsFile::read(const QString &path)
 {
-    return fromValues(valuesOf(path));
-}
-
-QMap<QString, QVariant> ZctiSettingsFile::valuesOf(const QString &path)
-{
     const QSettings settings(path, QSettings::IniFormat);
     QMap<QString, QVariant> values;
     const QStringList keys = settings.allKeys();
     for (const QString &key : keys)
         values.insert(key, settings.value(key));
-    return values;
+    ZctiSettingsFile f = fromValues(values);
+    // A damaged file reads as far as it can ("format error"); a missing one
+    // is no error.
+    f.unreadable = settings.status() == QSettings::AccessError;
+    return f;
 }
 
 ZctiSettingsFile ZctiSettingsFile::fromValues(const QMap<QString, QVariant> &values)

@@ -52,13 +52,14 @@ struct ZctiSettingsFile
     // Values the file holds outside their range, read as their defaults: one
     // text per value, for the log.
     QStringList outOfRange;
+    // The file is there but could not be read (another user's file, a
+    // folder in its place): every value is a default.
+    bool unreadable = false;
 
     // Reads the file at path (missing keys take the defaults above; the
     // passwords come back unscrambled).
     static ZctiSettingsFile read(const QString &path);
-    // Every value of the file at path, keyed "GROUP/key" as QSettings
-    // names them.
-    static QMap<QString, QVariant> valuesOf(const QString &path);
-    // Reads values keyed as valuesOf() gives them, as read() reads a file.
+    // Reads values keyed "GROUP/key", as QSettings names a file's values,
+    // as read() reads a file.
     static ZctiSettingsFile fromValues(const QMap<QString, QVariant> &values);
 };

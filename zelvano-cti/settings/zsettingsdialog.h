@@ -220,6 +220,8 @@ private:
     // the process. False when the file did not take the values.
     bool finishZctiWrite(QSettings &settings);
     void reportUnsavedSettings();
+    // Notes and, once a run, tells that zcti.ini is there but cannot be read.
+    void reportUnreadableSettings();
 
     Ui::ZSettingsDialog *m_ui;
 

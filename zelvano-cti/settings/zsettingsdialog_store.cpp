@@ -5,8 +5,10 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMap>
 #include <QSettings>
 #include <QTreeView>
+#include <QVariant>
 
 #include "settings/passwordscramble.h"
 #include "settings/zmessageboxes.h"
@@ -27,7 +29,7 @@ struct UnsavedSettings
     QString path;
     QMap<QString, QVariant> values;
     bool pending = false;
-    // The user was told that the file cannot be written.
+    // The user was told that the file cannot be read or written.
     bool told = false;
 };
 
@@ -66,7 +68,36 @@ void ZSettingsDialog::readSettings()
         runFirstRun();
         return;
     }
-    takeStoredValues(ZctiSettingsFile::read(m_zctiIniPath));
+    const ZctiSettingsFile file = ZctiSettingsFile::read(m_zctiIniPath);
+    takeStoredValues(file);
+    if (file.unreadable)
+        reportUnreadableSettings();
+}
+
+void ZSettingsDialog::reportUnreadableSettings()
+{
+    const QString reason = ZSettingsFiles::problemWith(m_zctiIniPath);
+    m_readNotes << m_zctiIniPath + QStringLiteral(": the file cannot be read, the defaults are used. ")
+                       + (reason.isEmpty() ? QStringLiteral("No cause found.") : reason);
+    // The program would run on defaults, the address missing, with no word
+    // of the settings it had; the file cannot be written either, which
+    // this box tells too.
+    UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
+    if (unsaved.told)
+        return;
+    unsaved.told = true;
+    ZMessageBoxes::Request box;
+    box.icon = QMessageBox::Warning;
+    box.title = tr("Impostazioni non leggibili");
+    box.text = tr("Non è possibile leggere le impostazioni dal file %1.\n%2\n"
+                  "Il programma parte con le impostazioni predefinite; quelle inserite restano in vigore "
+                  "fino alla chiusura del programma, poi vanno perse. "
+                  "Contattare l'amministratore di sistema per correggere il problema.")
+                   .arg(m_zctiIniPath,
+                        reason.isEmpty() ? tr("Controllare lo spazio libero e i permessi della cartella %1.")
+                                               .arg(ZSettingsFiles::settingsFolder())
+                                         : reason);
+    ZMessageBoxes::notify(box);
 }
 
 void ZSettingsDialog::runFirstRun()

@@ -755,25 +755,32 @@ void TestSettingsDialog::unsavableSettingsAreToldOnce_data()
     // The user the run goes on with: read from the file, or entered in the
     // first dialog.
     QTest::addColumn<QString>("user");
+    // The file is there and cannot be read: told as the window starts.
+    QTest::addColumn<bool>("unreadable");
 
-    QTest::newRow("zcti.ini is a folder") << "folder" << false << "%1/zcti.ini è una cartella, non un file." << "";
-    QTest::newRow("a file in the settings folder's place") << "file" << true << "%1 non è una cartella." << "anna";
+    QTest::newRow("zcti.ini is a folder")
+        << "folder" << false << "%1/zcti.ini è una cartella, non un file." << "" << true;
+    QTest::newRow("a file in the settings folder's place")
+        << "file" << true << "%1 non è una cartella." << "anna" << false;
     QTest::newRow("settings folder cannot be written")
-        << "read-only" << false << "La cartella %1 non è accessibile in scrittura." << "mario";
-    QTest::newRow("full disk") << "full" << false << "Il disco della cartella %1 è pieno." << "mario";
+        << "read-only" << false << "La cartella %1 non è accessibile in scrittura." << "mario" << false;
+    QTest::newRow("full disk") << "full" << false << "Il disco della cartella %1 è pieno." << "mario" << false;
 }
 
 // A settings file that cannot be written (a folder left by a start with
 // sudo, a full disk) is told once a run, with the file and the cause, and
 // each failed write is noted for the log; the values set stay in force and
-// the file keeps what it had. Before, every failure went unseen: the first
-// dialog came again at each start and what was set was lost.
+// the file keeps what it had. One that cannot be read either is told as the
+// window starts, as the program would run on defaults. Before, every
+// failure went unseen: the first dialog came again at each start, or the
+// window came up without its address, and what was set was lost.
 void TestSettingsDialog::unsavableSettingsAreToldOnce()
 {
     QFETCH(QString, state);
     QFETCH(bool, firstRun);
     QFETCH(QString, cause);
     QFETCH(QString, user);
+    QFETCH(bool, unreadable);
 
     SettingsTestHome home;
     MountGuard mounted;
@@ -789,6 +796,13 @@ void TestSettingsDialog::unsavableSettingsAreToldOnce()
     ZSettingsDialog d{QString(), QString(), QString()};
     QCOMPARE(firstDialog.came(), firstRun);
     QSignalSpy noted(&d, &ZSettingsDialog::sigSettingsNotSaved);
+    const int toldAtStart = int(boxes.asked().size()) - (firstRun ? 1 : 0);
+    QCOMPARE(toldAtStart, (firstRun || unreadable) ? 1 : 0);
+    QCOMPARE(d.readNotes().size(), unreadable ? 1 : 0);
+    if (unreadable) {
+        QVERIFY2(d.readNotes().first().startsWith(home.zctiIni() + QStringLiteral(": the file cannot be read")),
+                 qPrintable(d.readNotes().first()));
+    }
 
     // What the window writes as it goes and at its quit.
     d.addFavourite(QStringLiteral("201"));
@@ -804,9 +818,11 @@ void TestSettingsDialog::unsavableSettingsAreToldOnce()
     }
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first().icon, QMessageBox::Warning);
-    QCOMPARE(told.first().title, QStringLiteral("Impostazioni non salvate"));
-    QVERIFY2(told.first().text.startsWith(QStringLiteral("Non è possibile salvare le impostazioni nel file %1.\n%2")
-                                              .arg(home.zctiIni(), cause.arg(home.folder()))),
+    QCOMPARE(told.first().title,
+             unreadable ? QStringLiteral("Impostazioni non leggibili") : QStringLiteral("Impostazioni non salvate"));
+    const QString opening = unreadable ? QStringLiteral("Non è possibile leggere le impostazioni dal file %1.\n%2")
+                                       : QStringLiteral("Non è possibile salvare le impostazioni nel file %1.\n%2");
+    QVERIFY2(told.first().text.startsWith(opening.arg(home.zctiIni(), cause.arg(home.folder()))),
              qPrintable(told.first().text));
 
     const int failedWrites = 4 + (firstRun ? 1 : 0);
@@ -873,7 +889,7 @@ void TestSettingsDialog::unsavedSettingsOutliveARestart()
     }
     int told = 0;
     for (const ZMessageBoxes::Request &r : boxes.asked())
-        told += r.title == QLatin1String("Impostazioni non salvate") ? 1 : 0;
+        told += r.icon == QMessageBox::Warning ? 1 : 0;
     QCOMPARE(told, 1);
 
     boxes.clear();

@@ -1106,6 +1106,18 @@ to transfer to</translation>
 <context>
     <name>ZSettingsDialog</name>
     <message>
+        <source>Non è possibile leggere le impostazioni dal file %1.
+%2
+Il programma parte con le impostazioni predefinite; quelle inserite restano in vigore fino alla chiusura del programma, poi vanno perse. Contattare l&apos;amministratore di sistema per correggere il problema.</source>
+        <translation>The settings cannot be read from the file %1.
+%2
+The program starts with the default settings; those entered stay in force until the program is closed, then they are lost. Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
+        <source>Impostazioni non leggibili</source>
+        <translation>Settings cannot be read</translation>
+    </message>
+    <message>
         <source>Controllare lo spazio libero e i permessi della cartella %1.</source>
         <translation>Check the free space and the permissions of the folder %1.</translation>
     </message>

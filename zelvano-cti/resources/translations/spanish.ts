@@ -1106,6 +1106,18 @@ al que transferir</translation>
 <context>
     <name>ZSettingsDialog</name>
     <message>
+        <source>Non è possibile leggere le impostazioni dal file %1.
+%2
+Il programma parte con le impostazioni predefinite; quelle inserite restano in vigore fino alla chiusura del programma, poi vanno perse. Contattare l&apos;amministratore di sistema per correggere il problema.</source>
+        <translation>No es posible leer la configuración del archivo %1.
+%2
+El programa se inicia con la configuración predeterminada; la que se introduzca sigue vigente hasta que se cierre el programa y después se pierde. Contacte con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
+        <source>Impostazioni non leggibili</source>
+        <translation>Configuración ilegible</translation>
+    </message>
+    <message>
         <source>Controllare lo spazio libero e i permessi della cartella %1.</source>
         <translation>Compruebe el espacio libre y los permisos de la carpeta %1.</translation>
     </message>
