@@ -170,6 +170,16 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                 refuseReferOutsideDialog(nh, status);
                 return;
             }
+            // The engine is stopping (its shutdown waits for the registrar's
+            // answers): a new call has nobody left to ring for, and the
+            // caller is told so at once instead of hearing it ring until
+            // the stack goes.
+            if (event == nua_i_invite && request && m_status == ShutdownRequested) {
+                log(1000, "Incoming call refused (480): the engine is shutting down");
+                nua_respond(nh, 480, sip_480_Temporarily_unavailable, TAG_END());
+                nua_handle_destroy(nh);
+                return;
+            }
             const bool internal = event == nua_r_set_params || event == nua_r_get_params || event == nua_i_options
                 || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse) || !sip
                 || !sip->sip_request;

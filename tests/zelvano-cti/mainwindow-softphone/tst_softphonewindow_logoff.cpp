@@ -18,6 +18,7 @@ class TestSoftphoneWindowLogOff : public QObject
 private slots:
     void logOffAndInAgainAfterTheRegistrarWasDown();
     void logOffLeavesTheWindowWhileTheRegistrarIsSilent();
+    void aCallDuringTheLogOffIsRefused();
     void quitEndsInSeconds_data();
     void quitEndsInSeconds();
 
@@ -113,6 +114,32 @@ void TestSoftphoneWindowLogOff::logOffLeavesTheWindowWhileTheRegistrarIsSilent()
     QTRY_VERIFY_WITH_TIMEOUT(w.access().ctiConnected(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(stopping.isNull(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(w.access().engine() && w.access().engine()->isStarted(), 10000);
+}
+
+// A call that comes while the log-off waits for the silent registrar: the
+// engine that stops refuses it at once with 480 (Temporarily Unavailable),
+// where it rang with nobody to show it and its caller heard nothing until
+// its own timer ran out. The window shows nothing of it.
+void TestSoftphoneWindowLogOff::aCallDuringTheLogOffIsRefused()
+{
+    SoftphoneWindow w;
+    std::unique_ptr<SipPeers::Sipp> registrar;
+    QVERIFY2(loginAtASilentRegistrar(w, registrar), qPrintable(w.reason() + w.bed->reason()));
+    QPointer<ORXQtEngine> stopping = w.access().engine()->engine();
+
+    expectLogOff(w);
+    w.access().logOff();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.access().engine(), 10000);
+    SipPeers::Sipp caller(w.bed->dir(), QStringLiteral("uac_invite_refused.xml"), QLatin1String(kSippIp), 5090);
+    caller.setValue(QStringLiteral("status"), QStringLiteral("480"));
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QVERIFY(caller.start());
+    QVERIFY2(caller.waitPassed(5000), qPrintable(caller.output()));
+    QVERIFY(w.access().ringing().isEmpty());
+    QVERIFY(w.access().activeLines().isEmpty());
+    QVERIFY(w.access().balloons().isEmpty());
+    QVERIFY(!w.access().missedCallBlinking());
+    QTRY_VERIFY_WITH_TIMEOUT(stopping.isNull(), 5000);
 }
 
 void TestSoftphoneWindowLogOff::quitEndsInSeconds_data()

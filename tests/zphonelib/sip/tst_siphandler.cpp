@@ -86,6 +86,7 @@ private slots:
     void registrarDownThenBack();
     void unregisterChallengedAtShutdown();
     void unregisterUnansweredAtShutdown();
+    void callDuringShutdownIsRefused();
     void registrarWithBaresip_data();
     void registrarWithBaresip();
 
@@ -524,6 +525,42 @@ void TestSipHandler::unregisterUnansweredAtShutdown()
     m_sip->sendUnregister(account);
 
     shutdownHandler(4000);
+}
+
+// A call that comes while the shutdown waits for the registrar's answer to
+// its un-REGISTER has nobody left to ring for: it is refused at once with
+// 480, takes no line and is not reported. (It rang with nobody to show it
+// before, and its caller heard nothing until its own timer ran out.)
+void TestSipHandler::callDuringShutdownIsRefused()
+{
+    AccountSetup setup;
+    setup.server = kSippIp;
+    setup.port = 5090;
+    configure({ setup });
+    startHandler();
+    auto registrar = sipp(QStringLiteral("uas_register_silent_unregister.xml"), false);
+    QVERIFY(registrar->start());
+    QVERIFY(registrar->waitListening(5000));
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    WAIT_EVENT("registerOK 0");
+
+    // The handler runs on this thread: the INVITE is not handled before the
+    // event loop runs again, after the shutdown has begun.
+    auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true, { { QStringLiteral("status"), QStringLiteral("480") } },
+                       {}, 5091);
+    QVERIFY(caller->start());
+    m_sip->requestShutdown();
+    QVERIFY2(caller->waitPassed(5000), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
+    for (int i = 0; i < m_pool->usableLines(); ++i)
+        QCOMPARE(m_pool->lineStatus(i), int(SipLinePool::LineAvailable));
+
+    const bool done = m_events->waitFor(QStringLiteral("shutdownDone"), 4000);
+    delete m_sip;
+    m_sip = nullptr;
+    QVERIFY(done);
+    QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("terminated")), 0);
 }
 
 // The built-in registrar takes its passwords from the file "db.txt" in the
