@@ -361,7 +361,9 @@ int ORXCoreEngine::redirectEstablishedCallToSipAddress(int line, const QString &
     MoIpLine *moip = m_lineManager->getLine(line);
     if (moip->getLineStatus() != MoIpLine::AudioCallInProgress)
         return -42;
-    setCallPhase(line, NoCall);
+    // The call stays the application's until the far end has taken the
+    // transfer on (a 2xx to the REFER): a refused one leaves it up, and its
+    // end, however it comes, is still to be reported.
     m_sipHandler->sendRefer(moip->getSipHandle(), target);
     return 0;
 }

@@ -224,8 +224,7 @@ void ORXCoreEngine::sipReceivedTransferAnswer(int line, int status)
     // a call the far end ends.
     m_coreLogger->log(InternalLogger::Info, "Audio call on line %d handed over (transfer answered %d)", line,
                       status);
-    emit sigCallFinished(line);
-    emitOrxSignal(ORX_EVENT_CALL_FINISHED, line, nullptr);
+    reportCallFinished(line);
 }
 
 void ORXCoreEngine::sipReceivedNegotiationError(int line)
@@ -263,8 +262,9 @@ void ORXCoreEngine::sipReceivedCallTerminated(int line)
     // The dialog is gone and its line goes back to the pool, where the next
     // call may take it. A call whose end nothing else told the application
     // (a BYE before the ACK, no ACK at all, a BYE while it rang, a BYE after
-    // a REFER) ends here, or the application would keep it for good and take
-    // the next call on that line for it.
+    // a REFER, a dialog lost after a refused transfer) ends here, or the
+    // application would keep it for good and take the next call on that line
+    // for it.
     switch (takeCallPhase(line)) {
     case CallRinging:
         m_coreLogger->log(InternalLogger::Info, "Audio call incoming on line %d ended before it was answered", line);

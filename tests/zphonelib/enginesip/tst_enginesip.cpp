@@ -300,11 +300,17 @@ void TestEngineSip::callEndingInAnyOrderIsReportedOnce_data()
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<bool>("answered");
     QTest::addColumn<int>("timeoutMs");
-    QTest::newRow("BYE after the ACK") << "uac_invite_bye.xml" << true << 10000;
-    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << 10000;
-    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 45000;
-    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << 10000;
-    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << 10000;
+    // Once the call is up the engine tries to hand it over with a REFER;
+    // the far end refuses, and the call is taken back from hold.
+    QTest::addColumn<bool>("refusedTransfer");
+    QTest::newRow("BYE after the ACK") << "uac_invite_bye.xml" << true << 10000 << false;
+    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << 10000 << false;
+    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 45000 << false;
+    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << 10000 << false;
+    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << 10000 << false;
+    // The far end has forgotten the dialog: it answers the re-INVITE with
+    // 481 and never sends a BYE.
+    QTest::newRow("call gone after a refused transfer") << "uac_refer_refused_reinvite_481.xml" << true << 10000 << true;
 }
 
 void TestEngineSip::callEndingInAnyOrderIsReportedOnce()
@@ -312,20 +318,32 @@ void TestEngineSip::callEndingInAnyOrderIsReportedOnce()
     QFETCH(QString, scenario);
     QFETCH(bool, answered);
     QFETCH(int, timeoutMs);
+    QFETCH(bool, refusedTransfer);
     writeIni();
     ORXQtEngine engine(folder());
     QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy established(&engine, &ORXQtEngine::sigCallEstablished);
     QSignalSpy finished(&engine, &ORXQtEngine::sigCallFinished);
     QSignalSpy cancelled(&engine, &ORXQtEngine::sigCallCanceled);
+    QSignalSpy sipError(&engine, &ORXQtEngine::sigSipError);
     QCOMPARE(engine.init(), 0);
     engine.registerCallback(&recordEvent);
 
-    auto sipp = callEngine(scenario, {}, {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
+    auto sipp = callEngine(scenario, {{QStringLiteral("answer"), QStringLiteral("603 Declined")}},
+                           {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
     QVERIFY(sipp->start());
     QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
     const int line = incoming.at(0).at(0).toInt();
     if (answered)
         QCOMPARE(engine.answerAudioCall(line), 0);
+    if (refusedTransfer) {
+        QTRY_COMPARE_WITH_TIMEOUT(established.count(), 1, 10000);
+        QCOMPARE(engine.redirectEstablishedCallToSipAddress(line, QStringLiteral("sip:202@127.0.0.3:5090")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sipError.count(), 1, 10000);
+        QCOMPARE(sipError.at(0).at(1).toInt(), 603);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(engine.setLineOnHoldStatus(line, FULL_DUPLEX), 0);
+    }
     QVERIFY2(sipp->waitPassed(timeoutMs), qPrintable(sipp->output().left(3000)));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count() + cancelled.count(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
