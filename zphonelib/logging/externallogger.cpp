@@ -44,8 +44,16 @@ QString ExternalLogger::timeStamp()
 void ExternalLogger::append(const QString &line)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_stop)
-        m_queue.append(line);
+    if (m_stop)
+        return;
+    // Without a file nothing takes the lines away (a log folder that cannot
+    // be written, for as long as the process runs): the first ones wait,
+    // with the writer's own notice of why, and the rest are only counted.
+    if (!m_fileOpen && m_queue.size() >= MaxWaitingLines) {
+        ++m_dropped;
+        return;
+    }
+    m_queue.append(line);
 }
 
 void ExternalLogger::setFileName(const QString &path)
@@ -144,6 +152,11 @@ bool ExternalLogger::openLogFile(const QString &path)
     m_file.setFileName(path);
     m_fileOpen = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (m_fileOpen) {
+        if (m_dropped > 0) {
+            m_queue.append(timeStamp() + QStringLiteral("[LOGGER] %1 lines dropped while no log file was open")
+                                             .arg(m_dropped));
+            m_dropped = 0;
+        }
         m_queue.append(timeStamp() + QStringLiteral("[LOGGER] Opened logfile ") + path
                        + QStringLiteral(" for writing"));
     } else {

@@ -26,8 +26,11 @@ public:
     explicit ExternalLogger(QObject *parent = nullptr);
     ~ExternalLogger() override;
 
-    // Queues a line; refused once the writer was asked to stop.
+    // Queues a line; refused once the writer was asked to stop. While the
+    // writer has no file, at most MaxWaitingLines lines wait: later ones
+    // are dropped and counted, and the count is logged once a file opens.
     void append(const QString &line);
+    static constexpr int MaxWaitingLines = 5000;
 
     // Uses path as the base of the numbered names and opens the file with
     // the current number (truncating it).
@@ -81,6 +84,8 @@ private:
     std::atomic<int> m_pollInterval{1000};
     bool m_fileOpen = false;
     bool m_stop = false;
+    // Lines dropped while no file took them.
+    qint64 m_dropped = 0;
 };
 
 #endif // EXTERNALLOGGER_H

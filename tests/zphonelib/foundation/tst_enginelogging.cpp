@@ -376,6 +376,43 @@ private slots:
         QVERIFY(lines.last().contains(QLatin1String("[LOGGER] Opened logfile orxlog-1.txt for writing")));
     }
 
+    // Without a file (its folder unusable, the fallback not opened yet)
+    // nothing takes the lines away: at most 5,000 wait, the later ones are
+    // dropped, and once a file opens a line says how many. (All were kept
+    // before, for as long as the process ran.)
+    void queueWithoutAFileIsBounded()
+    {
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        {
+            auto writer = makeWriter(path(QStringLiteral("no/such/dir/VDLog.txt")));
+            InternalLogger logger;
+            logger.addExternalLogger(writer.get());
+            for (int i = 0; i < 15000; ++i)
+                logger.log(100, "line %d", i);
+            writer->start();
+            writer->eraseLogFiles(false);
+        }
+        QDir::setCurrent(previous);
+        const QStringList lines = readLines(path(QStringLiteral("orxlog-1.txt")));
+        const QStringList kept = lines.filter(QRegularExpression(QStringLiteral("\\[WARNING\\] line \\d+$")));
+        QVERIFY2(!kept.isEmpty() && kept.size() <= 5000, qPrintable(QString::number(kept.size())));
+        // The first lines are kept, in their order.
+        for (int i = 0; i < kept.size(); ++i)
+            QVERIFY2(kept.at(i).endsWith(QStringLiteral(" [WARNING] line %1").arg(i)), qPrintable(kept.at(i)));
+        const QRegularExpression note(QStringLiteral("\\[LOGGER\\] (\\d+) lines dropped while no log file was open$"));
+        int noteAt = -1;
+        for (int i = 0; i < lines.size() && noteAt < 0; ++i) {
+            if (note.match(lines.at(i)).hasMatch())
+                noteAt = i;
+        }
+        QVERIFY2(noteAt >= 0, qPrintable(lines.mid(lines.size() - 3).join(QLatin1Char('\n'))));
+        QCOMPARE(note.match(lines.at(noteAt)).captured(1).toInt(), 15000 - int(kept.size()));
+        // The note stands where the lines are missing.
+        QCOMPARE(lines.at(noteAt - 1), kept.last());
+        QVERIFY(lines.at(noteAt + 1).contains(QLatin1String("[LOGGER] Opened logfile orxlog-1.txt for writing")));
+    }
+
     void processWritersForgetDeletedWriters()
     {
         auto writer = std::make_unique<ExternalLogger>();
