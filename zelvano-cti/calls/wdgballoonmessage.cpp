@@ -10,6 +10,7 @@
 #include "calls/accessiblenames.h"
 #include "calls/callertextelider.h"
 #include "calls/callsresources.h"
+#include "directory/accessiblewindow.h"
 
 namespace {
 const int kSlideMs = 500;
@@ -25,6 +26,7 @@ wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kin
       m_kind(kind),
       m_numToCall(numToCall)
 {
+    AccessibleWindow::readAsWindow(this);
     initCallsResources();
     setupUi(this);
 

@@ -19,6 +19,7 @@
 #include "calls/printabletext.h"
 #include "calls/wdgchatmsg.h"
 #include "calls/zsoundplayer.h"
+#include "directory/accessiblewindow.h"
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
@@ -65,6 +66,7 @@ wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib 
       m_remoteName(printableText(remoteName).toUpper()),
       m_cti(cti)
 {
+    AccessibleWindow::readAsWindow(this);
     initCallsResources();
     setupUi(this);
     // A sender the extension list does not name is shown by number alone,

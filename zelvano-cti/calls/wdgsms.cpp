@@ -1,10 +1,12 @@
 #include "calls/wdgsms.h"
 
 #include "calls/callsresources.h"
+#include "directory/accessiblewindow.h"
 
 wdgSms::wdgSms(const QString &destination, const QString &text, QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
+    AccessibleWindow::readAsWindow(this);
     initCallsResources();
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

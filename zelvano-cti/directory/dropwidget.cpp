@@ -1,5 +1,6 @@
 #include "directory/dropwidget.h"
 
+#include "directory/accessiblewindow.h"
 #include "directory/directoryresources.h"
 
 #include <QDragEnterEvent>
@@ -15,6 +16,10 @@ dropWidget::dropWidget(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , m_pixmapLabel(new QLabel(this))
 {
+    // The area is a window of its own: a screen reader names it by the
+    // service the settings switch on.
+    AccessibleWindow::readAsWindow(this);
+    setWindowTitle(tr("Servizio Drop-to-Call"));
     initDirectoryResources();
     setFixedSize(AreaSide, AreaSide);
     setAcceptDrops(true);

@@ -363,8 +363,8 @@ private slots:
         QCOMPARE(b.accessibleDescription(), QStringLiteral("Chiamata da 201"));
     }
 
-    // A screen reader hears the balloon by what it is and each button by
-    // what it does, in the window's language (here the source, Italian):
+    // A screen reader hears the balloon as a window by what it is and each
+    // button by what it does, in the window's language (here the source, Italian):
     // not "Form", bare "button"s and an English picture text.
     void namedForAScreenReader_data()
     {
@@ -381,6 +381,8 @@ private slots:
         QFETCH(QString, answer);
         wdgBalloonMessage b(2, QStringLiteral("204"), kind, 1);
         QCOMPARE(calltest::accessibleName(&b), window);
+        // Announced as a window ("frame" over AT-SPI), not as a "filler".
+        QCOMPARE(QAccessible::queryAccessibleInterface(&b)->role(), QAccessible::Window);
         const std::pair<const char *, QString> buttons[] = {
             {"lblStartAudioCall", answer},
             {"lblHangup", QStringLiteral("Rifiuta")},

@@ -269,6 +269,17 @@ private slots:
         QCOMPARE(calltest::accessibleName(child<QLineEdit>(tab, "txtChat")), QStringLiteral("Messaggio"));
     }
 
+    // A screen reader announces the chat that opens as a window ("frame"
+    // over AT-SPI, not "filler") named by its title.
+    void windowReadAsAWindowByItsTitle()
+    {
+        wdgChatTab tab(QStringLiteral("202"), QStringLiteral("Bianchi"), nullptr);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&tab);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("ZelvanoChat: 202 - BIANCHI"));
+    }
+
     // Escape closes the window, from the text field as from a button; the
     // conversation stays for the next opening.
     void escapeClosesTheWindow_data()

@@ -1,5 +1,7 @@
 // The SMS composer: the 160-byte UTF-8 limit checked before each key, the
-// counter, the focus, the send signal and deletion on close.
+// counter, the focus, the send signal, deletion on close and what a screen
+// reader hears of the window.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -194,6 +196,19 @@ private slots:
         QCOMPARE(send.count(), 1);
         QCOMPARE(send.at(0).at(0).toString(), QStringLiteral("3331234567"));
         QCOMPARE(send.at(0).at(1).toString(), QStringLiteral("Richiamami"));
+    }
+
+    // A screen reader announces the form as a window ("frame" over AT-SPI,
+    // not "filler") by its title, also one the owner gives it later.
+    void readAsAWindowByItsTitle()
+    {
+        wdgSms w(QStringLiteral("3331234567"), QString());
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&w);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Invio SMS"));
+        w.setWindowTitle(QStringLiteral("ZelvanoCTI - Invio SMS"));
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("ZelvanoCTI - Invio SMS"));
     }
 
     void sendValidatesNothing()

@@ -443,6 +443,12 @@ void TestInputWidgets::dropArea()
     QVERIFY(qAbs(area.windowOpacity() - 0.3) < 0.01);
     QVERIFY(area.acceptDrops());
     QVERIFY(!area.findChild<QLabel *>()->pixmap(Qt::ReturnByValue).isNull());
+    // A screen reader hears a window named for the service, not a nameless
+    // "filler".
+    QCOMPARE(area.windowTitle(), QStringLiteral("Servizio Drop-to-Call"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&area);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Servizio Drop-to-Call"));
     const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
     if (!folder.isEmpty())
         area.grab().save(folder + QStringLiteral("/droparea.png"));

@@ -1,13 +1,15 @@
 // The main window from the keyboard alone, in desk-phone mode with a
 // recording desk phone: a transfer called off with Delete, the Tab order of
-// the call lines and of the directory tabs, a held call resumed, and a name
-// a screen reader can say for every control Tab reaches.
+// the call lines and of the directory tabs, a held call resumed, a name a
+// screen reader can say for every control Tab reaches, and every window of
+// the program heard as a window by its title.
 
 #include "callstestfixture.h"
 #include "recordingphoneapi.h"
 
 #include "calls/wdgactiveline.h"
 #include "calls/wdgonholdline.h"
+#include "directory/dropwidget.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -93,6 +95,8 @@ private slots:
     void heldCallResumedFromTheKeyboard();
     void everyControlTabReachesHasAName_data();
     void everyControlTabReachesHasAName();
+    void everyWindowReadAsANamedWindow_data();
+    void everyWindowReadAsANamedWindow();
 
 private:
     template<typename T>
@@ -292,6 +296,49 @@ void TestWindowKeyboard::everyControlTabReachesHasAName()
     } while (QApplication::focusWidget() != start && ++steps < 300);
     QVERIFY2(steps < 300, "Tab never came back to the number field");
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+void TestWindowKeyboard::everyWindowReadAsANamedWindow_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("main window") << "ZPGui" << "ZelvanoCTI";
+    QTest::newRow("chat") << "wdgChatTab" << "ZelvanoChat: 204";
+    QTest::newRow("SMS") << "wdgSms" << "ZelvanoCTI - Invio SMS";
+    QTest::newRow("ringing balloon") << "wdgBalloonMessage" << "Chiamata in arrivo";
+    QTest::newRow("drop area") << "dropWidget" << "Servizio Drop-to-Call";
+}
+
+// A screen reader announces a window that opens by its role and name: the
+// chat that a message opens, the SMS form, the balloon of a ringing call
+// and the drop area are windows ("frame" over AT-SPI, not "filler"),
+// named by their titles.
+void TestWindowKeyboard::everyWindowReadAsANamedWindow()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, title);
+    m_w->send(QStringLiteral("<NewMessage><From>204</From><Message>ciao</Message></NewMessage>"));
+    m_w->gui->onSmsSendRequest(QStringLiteral("3331234567"), QString());
+    m_w->gui->openBaloonMsg(QStringLiteral("Chiamata in arrivo dal numero\n"), QStringLiteral("0612345"), 0, 9);
+    m_w->gui->setDropAreaVisible(true);
+    QWidget *window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QList<QWidget *> windows = QApplication::topLevelWidgets();
+            for (QWidget *each : windows) {
+                if (className == QLatin1String(each->metaObject()->className()) && each->isVisible())
+                    window = each;
+            }
+            return window != nullptr;
+        }(),
+        3000);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(accessible->text(QAccessible::Name), title);
+    window->close();
+    m_w->gui->setDropAreaVisible(false);
 }
 
 QTEST_MAIN(TestWindowKeyboard)

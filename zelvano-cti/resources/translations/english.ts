@@ -1713,6 +1713,13 @@ The phone needs firmware version 8.7.3 or later.
     </message>
 </context>
 <context>
+    <name>dropWidget</name>
+    <message>
+        <source>Servizio Drop-to-Call</source>
+        <translation>Drop-to-Call service</translation>
+    </message>
+</context>
+<context>
     <name>operatorInfoWdg</name>
     <message>
         <source>Form</source>

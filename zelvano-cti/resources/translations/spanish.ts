@@ -1713,6 +1713,13 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
     </message>
 </context>
 <context>
+    <name>dropWidget</name>
+    <message>
+        <source>Servizio Drop-to-Call</source>
+        <translation>Servicio Drop-to-Call</translation>
+    </message>
+</context>
+<context>
     <name>operatorInfoWdg</name>
     <message>
         <source>Form</source>
