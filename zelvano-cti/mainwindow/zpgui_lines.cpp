@@ -543,6 +543,10 @@ void ZPGui::closeWdgActiveLine(qulonglong lineId)
         held->deleteLater();
         m_heldLinesMap.remove(lineId);
     }
+    // The column and the window give the line's room back now: a line the
+    // user hung up here waited for the server's end notice to do so, with
+    // a gap where it was.
+    adjustLayout();
     resetCallFlags();
     edtCallerNumber->clear();
 }

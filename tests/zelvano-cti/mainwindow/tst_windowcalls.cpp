@@ -10,6 +10,7 @@
 #include "calls/wdgincomingcallline.h"
 #include "calls/wdgonholdline.h"
 #include "mainwindow/cticallinfo.h"
+#include "mainwindow/customlinearea.h"
 #include "mainwindow/zpgui.h"
 
 #include <QAction>
@@ -61,6 +62,8 @@ public:
     void stopBlink() { g->m_missedCallBlinkTimer->stop(); }
     // Whether a widget sits in the window's column of lines.
     bool inLayout(QWidget *w) const { return g->vLineLayout->indexOf(w) >= 0; }
+    // The scrolling column that holds the lines.
+    QWidget *lineArea() const { return g->m_lineArea; }
 
 private:
     ZPGui *g;
@@ -103,6 +106,7 @@ private slots:
     void unansweringDeskPhoneShownInTheStatus();
 
     void ctiRingingThenAnsweredHereThenHangup();
+    void ctiHangupGivesTheLineItsRoomBack();
     void ctiRingingRefused();
     void ctiRingingMissed();
     void ringingCallerTexts_data();
@@ -233,6 +237,39 @@ void TestWindowCalls::ctiRingingThenAnsweredHereThenHangup()
     QVERIFY(!access().inLayout(active));
     QCOMPARE(access().activeLineId(), ZPGui::NoLineId);
     QVERIFY(!access().callsActive());
+}
+
+// Two calls up in CTI-only mode, the first hung up with its own button:
+// the column gives its room back at once, not when the server's end notice
+// comes (none comes here); the other call takes the first one's place and
+// the column and the window are as high as with one call.
+void TestWindowCalls::ctiHangupGivesTheLineItsRoomBack()
+{
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    QWidget *column = access().lineArea();
+    wdgActiveLine *hungUp = m_gui->openActiveLine(QStringLiteral("0612345"), 4, QString(), 1);
+    QTRY_VERIFY(column->isVisible() && column->height() >= hungUp->sizeHint().height());
+    QCoreApplication::sendPostedEvents();
+    const int oneLine = column->height();
+    const int windowWithOneLine = m_gui->height();
+    const QRect firstPlace = hungUp->geometry();
+
+    wdgActiveLine *kept = m_gui->openActiveLine(QStringLiteral("0698765"), 5, QString(), 1);
+    access().addCtiCall(4, QStringLiteral("SIP/201-00000004"));
+    access().addCtiCall(5, QStringLiteral("SIP/201-00000005"));
+    QTRY_VERIFY(column->height() > oneLine);
+
+    const int before = m_server->commands().size();
+    hungUp->findChild<QPushButton *>(QStringLiteral("btnHangup"))->click();
+    QVERIFY(waitCommands(before + 1));
+    QCOMPARE(commandsSince(before),
+             QStringList{QStringLiteral("<Hangup><Exten>bob</Exten><Channel>SIP/201-00000004</Channel></Hangup>")});
+    QCOMPARE(access().active().keys(), QList<qulonglong>{5});
+    QTRY_COMPARE(column->height(), oneLine);
+    QCOMPARE(m_gui->height(), windowWithOneLine);
+    QVERIFY(kept->isVisible());
+    QTRY_COMPARE(kept->geometry(), firstPlace);
 }
 
 void TestWindowCalls::ctiRingingRefused()
