@@ -615,6 +615,11 @@ private:
     // Adds a new call line at the end of the column and shows it; the
     // column is laid out at the fit that follows.
     void addLineWidget(QWidget *line);
+    // Takes a line out of the column, hides it and deletes it once the
+    // events at hand are handled; the column and the window give its room
+    // back at the fit that follows. Takes the column's lock: the caller
+    // does not hold it.
+    void discardLineWidget(QWidget *line);
     // The window's screen, its free area.
     QRect screenArea() const;
     // The window manager's frame around the window (the title bar's guessed

@@ -369,16 +369,10 @@ qulonglong ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, co
     }
     if (it != m_incomingLinesMap.end()) {
         wdgIncomingCallLine *ringing = it.value();
-        m_muxLineLayout.lock(Q_FUNC_INFO);
-        vLineLayout->removeWidget(ringing);
-        m_muxLineLayout.unlock(Q_FUNC_INFO);
         *queue = ringing->getQueueInfo();
         removed = it.key();
         m_incomingLinesMap.erase(it);
-        // Hidden, not detached: taking a widget out of the window walks the
-        // window's whole focus chain, which a burst of calls makes long.
-        ringing->hide();
-        ringing->deleteLater();
+        discardLineWidget(ringing);
     }
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
     return removed;

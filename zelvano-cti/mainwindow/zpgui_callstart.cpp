@@ -318,12 +318,8 @@ void ZPGui::onCallBooked()
     const QString name = m_extensionsMap.value(qulonglong(qlonglong(exten))).name;
     m_muxExtenStatusMap.unlock(Q_FUNC_INFO);
 
+    discardLineWidget(m_bookedLineWidget);
     m_muxLineLayout.lock(Q_FUNC_INFO);
-    if (m_bookedLineWidget) {
-        vLineLayout->removeWidget(m_bookedLineWidget);
-        m_bookedLineWidget->deleteLater();
-        m_bookedLineWidget = nullptr;
-    }
     m_bookedLineWidget = new wdgBookedLine();
     m_bookedLineWidget->setBookedExten(exten);
     m_bookedLineWidget->setSpeakerText(name);

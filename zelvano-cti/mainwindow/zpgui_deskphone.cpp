@@ -103,11 +103,8 @@ void ZPGui::onApiRestErrorReceived(QString errorMsg)
 void ZPGui::onCallBookingCanceled()
 {
     m_bookedExtension = -1;
-    if (m_bookedLineWidget) {
-        vLineLayout->removeWidget(m_bookedLineWidget);
-        m_bookedLineWidget->deleteLater();
-        m_bookedLineWidget = nullptr;
-    }
+    discardLineWidget(m_bookedLineWidget);
+    m_bookedLineWidget = nullptr;
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Call booking canceled" << RVNL::EndLine;
     adjustLayout();
 }

@@ -51,18 +51,10 @@ void ZPGui::dropRingingWidget(qulonglong lineId, bool tonesOff)
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
     int type = -1;
     if (m_incomingLinesMap.contains(lineId)) {
-        m_muxLineLayout.lock(Q_FUNC_INFO);
-        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.take(lineId)) {
             type = ringing->getCallNotificationType();
-            vLineLayout->removeWidget(ringing);
-            // Hidden, not detached: taking a widget out of the window walks
-            // the window's whole focus chain, which a burst of calls makes
-            // long.
-            ringing->hide();
-            ringing->deleteLater();
+            discardLineWidget(ringing);
         }
-        m_incomingLinesMap.remove(lineId);
-        m_muxLineLayout.unlock(Q_FUNC_INFO);
     }
     if (m_incomingLinesMap.isEmpty()) {
         if (type != -1)

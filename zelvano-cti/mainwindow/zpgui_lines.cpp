@@ -27,6 +27,20 @@ void ZPGui::addLineWidget(QWidget *line)
     line->show();
 }
 
+void ZPGui::discardLineWidget(QWidget *line)
+{
+    if (!line)
+        return;
+    m_muxLineLayout.lock(Q_FUNC_INFO);
+    vLineLayout->removeWidget(line);
+    m_muxLineLayout.unlock(Q_FUNC_INFO);
+    // Hidden, not detached: taking a widget out of the window walks the
+    // window's whole focus chain, which a burst of calls makes long.
+    line->hide();
+    line->deleteLater();
+    scheduleLayoutFit();
+}
+
 QString ZPGui::callerDisplayText(const QString &text)
 {
     QString number = text.split(QLatin1Char(':')).last();
@@ -123,19 +137,11 @@ wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString
     int type = -1;
     bool ringingAnswered = false;
     if (m_incomingLinesMap.contains(lineId)) {
-        m_muxLineLayout.lock(Q_FUNC_INFO);
-        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
+        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.take(lineId)) {
             type = ringing->getCallNotificationType();
-            vLineLayout->removeWidget(ringing);
             queueInfo = ringing->getQueueInfo();
-            // Hidden, not detached: taking a widget out of the window walks
-            // the window's whole focus chain, which a burst of calls makes
-            // long.
-            ringing->hide();
-            ringing->deleteLater();
+            discardLineWidget(ringing);
         }
-        m_incomingLinesMap.remove(lineId);
-        m_muxLineLayout.unlock(Q_FUNC_INFO);
         if (m_incomingLinesMap.isEmpty() && type != -1)
             qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
         // Answered on the desk phone: its balloon goes with the ringing
@@ -344,17 +350,14 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     }
 
     line->show();
-    m_muxLineLayout.lock(Q_FUNC_INFO);
-    if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId))
-        vLineLayout->removeWidget(held);
+    discardLineWidget(m_heldLinesMap.take(lineId));
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Reactivate line fro hold - line ") + QString::number(lineId));
+    m_muxLineLayout.lock(Q_FUNC_INFO);
     vLineLayout->addWidget(line);
     m_muxLineLayout.unlock(Q_FUNC_INFO);
     line->setCallStatus(1);
     line->show();
     adjustLayout();
-    if (wdgOnHoldLine *held = m_heldLinesMap.take(lineId))
-        held->deleteLater();
     m_OnHoldLinesMap.removeOne(lineId);
     m_activeLineId = lineId;
 }
@@ -463,19 +466,12 @@ void ZPGui::onDisconnectedCall(qulonglong lineId)
 {
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
     if (m_incomingLinesMap.contains(lineId)) {
-        m_muxLineLayout.lock(Q_FUNC_INFO);
         wdgIncomingCallLine *ringing = m_incomingLinesMap.take(lineId);
         int type = -1;
         if (ringing) {
             type = ringing->getCallNotificationType();
-            vLineLayout->removeWidget(ringing);
-            // Hidden, not detached: taking a widget out of the window walks
-            // the window's whole focus chain, which a burst of calls makes
-            // long.
-            ringing->hide();
-            ringing->deleteLater();
+            discardLineWidget(ringing);
         }
-        m_muxLineLayout.unlock(Q_FUNC_INFO);
         if (m_incomingLinesMap.isEmpty() && type != -1)
             qCDebug(DebugTraces::gui) << "resetCallNotificationToOperator" << type;
     }
@@ -527,26 +523,11 @@ void ZPGui::closeWdgActiveLine(qulonglong lineId)
     if (!line)
         return;
     emit sigCloseActiveLineWidgets(lineId);
-    line->hide();
-    m_muxLineLayout.lock(Q_FUNC_INFO);
-    vLineLayout->removeWidget(line);
-    m_muxLineLayout.unlock(Q_FUNC_INFO);
-    line->setParent(nullptr);
-    line->deleteLater();
+    // The column and the window give the line's room back now (a line the
+    // user hung up here waited for the server's end notice to do so).
+    discardLineWidget(line);
     m_activeLinesMap.remove(lineId);
-
-    if (wdgOnHoldLine *held = m_heldLinesMap.value(lineId)) {
-        m_muxLineLayout.lock(Q_FUNC_INFO);
-        vLineLayout->removeWidget(held);
-        m_muxLineLayout.unlock(Q_FUNC_INFO);
-        held->setParent(nullptr);
-        held->deleteLater();
-        m_heldLinesMap.remove(lineId);
-    }
-    // The column and the window give the line's room back now: a line the
-    // user hung up here waited for the server's end notice to do so, with
-    // a gap where it was.
-    adjustLayout();
+    discardLineWidget(m_heldLinesMap.take(lineId));
     resetCallFlags();
     edtCallerNumber->clear();
 }

@@ -604,14 +604,9 @@ void ZPGui::dropSoftphone()
             wdgIncomingCallLine *widget = m_incomingLinesMap.value(line);
             if (!widget)
                 continue;
-            {
-                ZTracedLocker layout(m_muxLineLayout, Q_FUNC_INFO);
-                notificationType = widget->getCallNotificationType();
-                vLineLayout->removeWidget(widget);
-                m_incomingLinesMap.remove(line);
-                widget->setParent(nullptr);
-                widget->deleteLater();
-            }
+            notificationType = widget->getCallNotificationType();
+            m_incomingLinesMap.remove(line);
+            discardLineWidget(widget);
             if (m_incomingLinesMap.isEmpty())
                 notifyCallToOperator(notificationType);
         }
