@@ -17,37 +17,38 @@ bool WindowPlacement::isReachable(const QRect &client, int titleHeight, const QL
     return false;
 }
 
+QRect WindowPlacement::fitInto(QRect client, const QSize &minimum, const QMargins &frame, const QRect &area)
+{
+    client.setWidth(qMax(qMin(client.width(), area.width() - frame.left() - frame.right()), minimum.width()));
+    client.setHeight(qMax(qMin(client.height(), area.height() - frame.top() - frame.bottom()), minimum.height()));
+    if (client.right() + frame.right() > area.right())
+        client.moveRight(area.right() - frame.right());
+    if (client.left() - frame.left() < area.left())
+        client.moveLeft(area.left() + frame.left());
+    if (client.bottom() + frame.bottom() > area.bottom()) {
+        client.moveBottom(area.bottom() - frame.bottom());
+        if (client.top() - frame.top() < area.top())
+            client.moveTop(area.top() + frame.top());
+    }
+    return client;
+}
+
 QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titleHeight,
                              const QList<QRect> &areas, const QRect &primary)
 {
     // A window larger than the screen it opens on (one stored on a larger
     // screen) is made to fit, as far as its own minimum allows; one that
     // hangs over an edge (its status bar below the screen, only a corner
-    // on it) is moved onto the screen whole, title bar included.
-    const auto fitInto = [&minimum, titleHeight](QRect client, const QRect &area) {
-        client.setWidth(qMax(qMin(client.width(), area.width()), minimum.width()));
-        client.setHeight(qMax(qMin(client.height(), area.height() - titleHeight), minimum.height()));
-        if (client.right() > area.right())
-            client.moveRight(area.right());
-        if (client.left() < area.left())
-            client.moveLeft(area.left());
-        // Up only as far as the title bar stays on the screen. (A title bar
-        // partly above the top edge, with room to grab it, stays where the
-        // user left it: the title bar's height is only guessed here.)
-        if (client.bottom() > area.bottom()) {
-            client.moveBottom(area.bottom());
-            if (client.top() - titleHeight < area.top())
-                client.moveTop(area.top() + titleHeight);
-        }
-        return client;
-    };
+    // on it) is moved onto the screen whole, title bar included. The frame
+    // is not known yet: its title bar's height is guessed.
+    const QMargins titleBar(0, titleHeight, 0, 0);
 
     // The place of a window beyond the primary screen's free area, or on no
     // screen at all, is not the user's to find again: the window opens in
     // the middle of the primary screen.
     const bool beyondPrimary = stored.x() > primary.width() || stored.y() > primary.height();
     if (beyondPrimary || !isReachable(stored, titleHeight, areas)) {
-        QRect client = fitInto(stored, primary);
+        QRect client = fitInto(stored, minimum, titleBar, primary);
         // Centres as the integer half of the sum of the two edges.
         const int centreX = (primary.left() + primary.right()) / 2;
         const int centreY = (primary.top() + primary.bottom()) / 2;
@@ -58,7 +59,7 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
     }
     for (const QRect &area : areas) {
         if (isReachable(stored, titleHeight, {area}))
-            return fitInto(stored, area);
+            return fitInto(stored, minimum, titleBar, area);
     }
     return stored;
 }

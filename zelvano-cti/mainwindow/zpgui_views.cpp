@@ -5,6 +5,7 @@
 #include "mainwindow/customlinearea.h"
 #include "mainwindow/customshortcut.h"
 #include "mainwindow/linetaborder.h"
+#include "mainwindow/windowplacement.h"
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/wdgactiveline.h"
@@ -219,21 +220,7 @@ void ZPGui::fitFrameIntoScreen()
     const QRect area = screenArea();
     if (!area.isValid())
         return;
-    const QMargins frame = windowFrameMargins();
-    QRect client = geometry();
-    client.setWidth(qMax(qMin(client.width(), area.width() - frame.left() - frame.right()), minimumWidth()));
-    client.setHeight(qMax(qMin(client.height(), area.height() - frame.top() - frame.bottom()), minimumHeight()));
-    if (client.right() + frame.right() > area.right())
-        client.moveRight(area.right() - frame.right());
-    if (client.left() - frame.left() < area.left())
-        client.moveLeft(area.left() + frame.left());
-    // Up only as far as the title bar stays on the screen (one partly above
-    // its top edge, with room to grab it, stays where the user left it).
-    if (client.bottom() + frame.bottom() > area.bottom()) {
-        client.moveBottom(area.bottom() - frame.bottom());
-        if (client.top() - frame.top() < area.top())
-            client.moveTop(area.top() + frame.top());
-    }
+    const QRect client = WindowPlacement::fitInto(geometry(), minimumSize(), windowFrameMargins(), area);
     if (client != geometry())
         setGeometry(client);
 }
@@ -414,13 +401,15 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     if (!area.isValid() || !isVisible())
         return;
     // A window grown past the screen's bottom edge moves up as far as it
-    // must, and back down where the user had it once it is no taller.
+    // must, as a stored place is fitted into the screen (at its size, and
+    // only up: the user's side stays), and back down where the user had it
+    // once it is no taller.
     const QMargins frame = windowFrameMargins();
     const int bottom = geometry().top() + target.height() - 1 + frame.bottom();
     if (target.height() > userSize.height() && bottom > area.bottom()) {
         if (!m_movedForLines || pos() != m_placeForLines)
             m_placeBeforeLines = pos();
-        const int top = qMax(area.top() + frame.top(), geometry().top() - (bottom - area.bottom()));
+        const int top = WindowPlacement::fitInto(QRect(geometry().topLeft(), target), target, frame, area).top();
         move(pos() + QPoint(0, top - geometry().top()));
         m_placeForLines = pos();
         m_movedForLines = true;
