@@ -199,9 +199,14 @@ void ZPGui::capLineArea()
     if (!anyLine || !area.isValid())
         return;
     // The column's hints follow its lines: the layouts holding it keep the
-    // hints they had until it says they changed.
+    // hints they had until it says they changed. The central widget's
+    // layout sets the central widget's minimum only when it lays it out:
+    // the window measured before that had the minimum of the last fit, with
+    // the lines there were then, and lines that came since (three calls,
+    // then nine more) were given all the room they took, past the screen.
     m_lineArea->updateGeometry();
     centralWidget()->layout()->invalidate();
+    centralWidget()->layout()->activate();
     layout()->invalidate();
     const int window = m_slimMode ? sizeHint().height() : minimumSizeHint().height();
     const int lines = m_slimMode ? m_lineArea->sizeHint().height() : m_lineArea->minimumSizeHint().height();

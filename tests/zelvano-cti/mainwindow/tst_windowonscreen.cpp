@@ -165,23 +165,38 @@ void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack_data()
 {
     QTest::addColumn<QRect>("stored");
     QTest::addColumn<int>("calls");
-    QTest::newRow("12 calls, window low on the screen") << QRect(200, 300, 520, 420) << 12;
-    QTest::newRow("12 calls, window at the top") << QRect(600, 60, 520, 600) << 12;
-    QTest::newRow("1,000 calls") << QRect(200, 200, 520, 500) << 1000;
+    // The calls that ring, and are laid out, before the others ring at once
+    // (0: all at once).
+    QTest::addColumn<int>("first");
+    QTest::newRow("12 calls, window low on the screen") << QRect(200, 300, 520, 420) << 12 << 0;
+    QTest::newRow("12 calls, window at the top") << QRect(600, 60, 520, 600) << 12 << 0;
+    QTest::newRow("12 calls, 3 of them first") << QRect(200, 300, 520, 420) << 12 << 3;
+    QTest::newRow("1,000 calls") << QRect(200, 200, 520, 500) << 1000 << 0;
 }
 
 // K calls ringing at once, then each ended: the window went 602 -> 862 px
 // for 12 (its status bar below the screen) and stayed so after every line
 // closed; at 1,000 lines it was taller than X allows and showed no line.
+// Three calls first and nine more once those were shown also took it to
+// 862 px: the room left for the lines was measured against the window's
+// height with the three lines, and the nine fitted in it.
 void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack()
 {
     QFETCH(QRect, stored);
     QFETCH(int, calls);
+    QFETCH(int, first);
     QVERIFY(startFramed(stored));
     QCOMPARE(frame().client, stored.topLeft());
     QCOMPARE(m_gui->size(), stored.size());
 
-    m_server->send(ringing(0, calls));
+    if (first > 0) {
+        m_server->send(ringing(0, first));
+        QTRY_COMPARE(ringingLines().size(), first);
+        QTest::qWait(200);
+        QGuiApplication::sync();
+        QTest::qWait(50);
+    }
+    m_server->send(ringing(first, calls - first));
     QTRY_COMPARE_WITH_TIMEOUT(ringingLines().size(), calls, 120000);
     QTest::qWait(200);
     QGuiApplication::sync();
