@@ -15,6 +15,10 @@ CustomLineArea::CustomLineArea(QVBoxLayout *lines, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
+    // As high as its lines, never higher: room the window has to spare goes
+    // to the directory tabs below. (A scroll area asks for all it can get:
+    // one line sat in the middle of a column twice its height.)
+    setSizePolicy(sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
     // The lines and their buttons take the keyboard, not the area: a Tab
     // into a line scrolls it into view.
     setFocusPolicy(Qt::NoFocus);

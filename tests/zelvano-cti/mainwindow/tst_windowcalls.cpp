@@ -107,6 +107,8 @@ private slots:
 
     void ctiRingingThenAnsweredHereThenHangup();
     void ctiHangupGivesTheLineItsRoomBack();
+    void ctiLinesTakeTheHeightTheyNeed_data();
+    void ctiLinesTakeTheHeightTheyNeed();
     void ctiRingingRefused();
     void ctiRingingMissed();
     void ringingCallerTexts_data();
@@ -270,6 +272,54 @@ void TestWindowCalls::ctiHangupGivesTheLineItsRoomBack()
     QCOMPARE(m_gui->height(), windowWithOneLine);
     QVERIFY(kept->isVisible());
     QTRY_COMPARE(kept->geometry(), firstPlace);
+}
+
+void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("one call ringing") << "ringing";
+    QTest::newRow("two ringing, the first refused") << "refused";
+    QTest::newRow("two up, the first hung up") << "hung up";
+}
+
+// The column of lines is as high as its lines, wherever the window has
+// room to spare: the directory tabs take the rest. (One line was drawn in
+// the middle of a column twice its height, a gap above and below it, and
+// so was the line left when another was refused or hung up.)
+void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed()
+{
+    QFETCH(QString, how);
+    m_gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
+    if (how == QLatin1String("hung up")) {
+        m_gui->openActiveLine(QStringLiteral("0612345"), 4, QString(), 1);
+        m_gui->openActiveLine(QStringLiteral("0698765"), 5, QString(), 1);
+        access().addCtiCall(4, QStringLiteral("SIP/201-00000004"));
+        access().addCtiCall(5, QStringLiteral("SIP/201-00000005"));
+    } else {
+        m_gui->openIcomingCallLineWdg(7, QStringLiteral("0*0612345"), QString(), QStringLiteral("SIP/201-00000007"),
+                                      QString(), QStringLiteral("zctilib"));
+        if (how == QLatin1String("refused"))
+            m_gui->openIcomingCallLineWdg(8, QStringLiteral("0*0698765"), QString(),
+                                          QStringLiteral("SIP/201-00000008"), QString(), QStringLiteral("zctilib"));
+    }
+    auto *column = qobject_cast<CustomLineArea *>(access().lineArea());
+    QTRY_VERIFY(column->isVisible() && column->height() > 0);
+    QCoreApplication::sendPostedEvents();
+
+    QWidget *first = how == QLatin1String("hung up") ? static_cast<QWidget *>(access().active().value(4))
+                                                      : access().ringing().value(7);
+    if (how != QLatin1String("ringing")) {
+        const int before = m_server->commands().size();
+        first->findChild<QPushButton *>(how == QLatin1String("refused") ? QStringLiteral("btnRefuseCall")
+                                                                        : QStringLiteral("btnHangup"))
+            ->click();
+        QVERIFY(waitCommands(before + 1));
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+    }
+    QCOMPARE(access().ringing().size() + access().active().size(), 1);
+    QTRY_COMPARE(column->height(), column->linesHeight());
 }
 
 void TestWindowCalls::ctiRingingRefused()
