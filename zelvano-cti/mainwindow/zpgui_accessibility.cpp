@@ -20,6 +20,10 @@ void ZPGui::setupAccessibility()
     for (const auto &view : views)
         view.first->setAccessibleName(tabContactsWidget->tabText(tabContactsWidget->indexOf(view.second)));
     AccessibleNames::nameControls(this);
+    // The softphone's level sliders have no text or tooltip of their own:
+    // a screen reader would say only "slider".
+    hsldOutputAudio->setAccessibleName(tr("Volume dell'altoparlante"));
+    hsldInputAudio->setAccessibleName(tr("Volume del microfono"));
 
     // The lines open between the controls above them (the volume sliders
     // close the form's order) and the directory tabs below, and the

@@ -658,19 +658,23 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage_data()
     QTest::addColumn<QString>("ringingLine");
     QTest::addColumn<QString>("heldLine");
     QTest::addColumn<QString>("dropArea");
+    QTest::addColumn<QString>("speakerVolume");
+    QTest::addColumn<QString>("microphoneVolume");
     QTest::newRow("Italian") << 0 << "Chiamata in ingresso risposta con 305 data 2026-12-01 11:30\ndurata: 95 secondi"
                              << "Interno 202 Carla Neri "
                              << "Ch. in corso con 201, Inoltra la chiamata senza offerta" << "Chiamata in arrivo da 201"
-                             << "Chiamata in attesa da 202, Riprendi la chiamata" << "Servizio Drop-to-Call";
+                             << "Chiamata in attesa da 202, Riprendi la chiamata" << "Servizio Drop-to-Call"
+                             << "Volume dell'altoparlante" << "Volume del microfono";
     QTest::newRow("English") << 1 << "Incoming call answered with 305 on 2026-12-01 11:30\nduration: 95 seconds"
                              << "Extension 202 Carla Neri "
                              << "Call in progress with 201, Forward the call without consultation"
                              << "Incoming call from 201" << "Call on hold from 202, Resume the call"
-                             << "Drop-to-Call service";
+                             << "Drop-to-Call service" << "Speaker volume" << "Microphone volume";
     QTest::newRow("Spanish") << 2 << "Llamada entrante atendida con 305 el 2026-12-01 11:30\nduración: 95 segundos"
                              << "Interno 202 Carla Neri "
                              << "Llamada en curso con 201, Desviar la llamada sin consulta" << "Llamada entrante de 201"
-                             << "Llamada en espera de 202, Retomar la llamada" << "Servicio Drop-to-Call";
+                             << "Llamada en espera de 202, Retomar la llamada" << "Servicio Drop-to-Call"
+                             << "Volumen del altavoz" << "Volumen del micrófono";
 }
 
 void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
@@ -682,6 +686,8 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
     QFETCH(QString, ringingLine);
     QFETCH(QString, heldLine);
     QFETCH(QString, dropArea);
+    QFETCH(QString, speakerVolume);
+    QFETCH(QString, microphoneVolume);
     LoggedInWindow w;
     w.language = language;
     QVERIFY(w.start(0));
@@ -726,6 +732,10 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
 
     // The drop area, a window of its own, is named for its service.
     QCOMPARE(calltest::accessibleName(qobject_cast<QWidget *>(ZPGuiTestAccess(w.gui.get()).dropArea())), dropArea);
+
+    // The softphone's level sliders say what they set.
+    QCOMPARE(calltest::accessibleName(w.gui->findChild<QWidget *>(QStringLiteral("hsldOutputAudio"))), speakerVolume);
+    QCOMPARE(calltest::accessibleName(w.gui->findChild<QWidget *>(QStringLiteral("hsldInputAudio"))), microphoneVolume);
 }
 
 // A call that comes back to the user (from a named party, or a transfer

@@ -315,6 +315,14 @@ Please contact your system administrator to fix the problem.</translation>
 <context>
     <name>ZPGui</name>
     <message>
+        <source>Volume dell&apos;altoparlante</source>
+        <translation>Speaker volume</translation>
+    </message>
+    <message>
+        <source>Volume del microfono</source>
+        <translation>Microphone volume</translation>
+    </message>
+    <message>
         <source> con </source>
         <translation> with </translation>
     </message>

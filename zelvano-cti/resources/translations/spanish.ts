@@ -315,6 +315,14 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
 <context>
     <name>ZPGui</name>
     <message>
+        <source>Volume dell&apos;altoparlante</source>
+        <translation>Volumen del altavoz</translation>
+    </message>
+    <message>
+        <source>Volume del microfono</source>
+        <translation>Volumen del micrófono</translation>
+    </message>
+    <message>
         <source> con </source>
         <translation> con </translation>
     </message>
