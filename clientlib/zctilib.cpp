@@ -120,6 +120,7 @@ void ZCtiLib::connectToZelvano(QString user, QString pwd)
     }
     initSslSocket();
     m_loginPending = false;
+    m_logoffPending = false;
     // The answer time starts with the TCP connection (onTcpConnected): until
     // then the socket walks through the server's addresses, each with a
     // connect time-out of its own, and a name whose first address does not
@@ -135,9 +136,30 @@ void ZCtiLib::disconnectFromZelvano()
     m_loggedOff = true;
     m_phoneAuthorized = false;
     // Nothing more goes to the server after a log-off; the connection ends
-    // once the server has confirmed it (<LoggedOff>).
+    // once the server has confirmed it (<LoggedOff>). A server that no
+    // longer answers would keep the user logged in for good: the
+    // confirmation is awaited for the answer time at most, from the first
+    // log-off on.
     if (m_keepAliveTimer)
         m_keepAliveTimer->stop();
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !m_logoffPending && m_answerTimer) {
+        m_logoffPending = true;
+        m_loginPending = false;
+        m_answerTimer->start(m_answerTimeoutMs);
+    }
+}
+
+bool ZCtiLib::endPendingLogoff()
+{
+    if (!m_logoffPending)
+        return false;
+    m_logoffPending = false;
+    m_answerTimer->stop();
+    m_contactsWatcher.disconnect();
+    m_extensWatcher.disconnect();
+    m_phoneAuthorized = false;
+    emit unloggedFromZelvano(QStringLiteral("UserRequest"));
+    return true;
 }
 
 void ZCtiLib::flushCommands(int timeoutMs)
@@ -205,6 +227,7 @@ void ZCtiLib::sendZelvanoAuth()
     logLine(RVNL::TracePriority, Q_FUNC_INFO)
         << "Sending auth to ZCTIserver - username: " << m_username << RVNL::EndLine;
     m_loggedOff = false;
+    m_logoffPending = false;
     m_loginPending = true;
     m_answerTimer->start(m_answerTimeoutMs);
     sendCmd(QStringLiteral("<Login><User>") + xmlEscaped(m_username) + QStringLiteral("</User><PWD>")
@@ -275,7 +298,11 @@ void ZCtiLib::handleTcpError()
     auto *socket = qobject_cast<QAbstractSocket *>(sender());
     if (socket) {
         text = socket->errorString();
-        logLine(RVNL::ErrorPriority, Q_FUNC_INFO) << "TCP socket reported an error :" << text << RVNL::EndLine;
+        // A server that answers the user's log-off by closing the connection
+        // has ended the session as asked: no error.
+        const bool asked = m_logoffPending && socket->error() == QAbstractSocket::RemoteHostClosedError;
+        logLine(asked ? RVNL::TracePriority : RVNL::ErrorPriority, Q_FUNC_INFO)
+            << "TCP socket reported an error :" << text << RVNL::EndLine;
         if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
             // A server that ends the TLS session but leaves the TCP
             // connection open would keep the socket connected for ever, and
@@ -293,6 +320,8 @@ void ZCtiLib::handleTcpError()
     }
     m_answerTimer->stop();
     m_loginPending = false;
+    if (endPendingLogoff())
+        return;
     // The next login answer wires the list builders again.
     m_contactsWatcher.disconnect();
     m_extensWatcher.disconnect();
@@ -307,6 +336,7 @@ void ZCtiLib::handleServerDisconnection()
         m_socket->close();
     m_answerTimer->stop();
     m_loginPending = false;
+    endPendingLogoff();
     m_contactsWatcher.disconnect();
     m_extensWatcher.disconnect();
     emit disconnectedFromZelvano();
@@ -380,6 +410,17 @@ void ZCtiLib::onAnswerTimeout()
 {
     if (!m_socket)
         return;
+    if (m_logoffPending) {
+        logLine(RVNL::WarningPriority, Q_FUNC_INFO)
+            << QStringLiteral("The CTI server did not confirm the log-off within %1 s: closing the connection.")
+                   .arg(m_answerTimeoutMs / 1000.0)
+            << RVNL::EndLine;
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_framer.clear();
+        endPendingLogoff();
+        return;
+    }
     // The reason reaches the user (the tray's message on a failed attempt).
     const bool encrypted = m_socket->isEncrypted();
     const QString seconds = QString::number(m_answerTimeoutMs / 1000.0);

@@ -61,7 +61,11 @@ public slots:
     void setZelvanoAddress(QString addr);
     // Logs in on the open connection, or opens a new one (port 5039).
     void connectToZelvano(QString user, QString pwd);
-    // Sends the log-off; the connection stays open.
+    // Sends the log-off; the connection stays open until the server has
+    // confirmed it. The session ends (unloggedFromZelvano("UserRequest")) at
+    // the confirmation, or when the server closes the connection instead,
+    // or when no confirmation came within the answer time: the connection
+    // is then dropped.
     void disconnectFromZelvano();
     // Hands the commands still buffered to the connection, waiting at most
     // timeoutMs: for an end that may have no event loop left to send them.
@@ -75,8 +79,9 @@ public slots:
     // The longest wait for the secure connection to be made once the TCP
     // connection is up, and then for the answer to a login; past it the
     // attempt counts as failed (unloggedFromZelvano) and the connection is
-    // dropped. 30 s unless set (tests set less). The TCP connection itself
-    // is bounded by the socket's own time-out per address.
+    // dropped. The user's log-off waits as long for its confirmation. 30 s
+    // unless set (tests set less). The TCP connection itself is bounded by
+    // the socket's own time-out per address.
     void setAnswerTimeout(int ms);
     QString getExten();
     QString getUsername();
@@ -192,7 +197,8 @@ protected slots:
     void dispatchMessages();
     // The event loop came round: the turn of messages ends.
     void onDispatchTurn();
-    // The secure connection or the login answer took too long.
+    // The secure connection, the login answer or the log-off's
+    // confirmation took too long.
     void onAnswerTimeout();
     void onTcpConnected();
     // One complete message of the server, in arrival order.
@@ -285,6 +291,9 @@ private:
     void handleAnsweredCall(const QString &msg);
     void handleFinishedCall(const QString &msg);
     void handleLoginAnswer(const QString &msg);
+    // The user's log-off that the server has not confirmed ends with the
+    // connection: told as a confirmed one is. False when none was pending.
+    bool endPendingLogoff();
     void writeCallCenterCdrFiles(const QString &msg);
 
     // Status parsers.
@@ -348,7 +357,11 @@ private:
     // A login went out and has had no answer yet: only then is a login
     // answer taken.
     bool m_loginPending = false;
-    // Runs from the start of a connection until the login answer.
+    // The user's log-off went out on the connection and the server has not
+    // confirmed it yet.
+    bool m_logoffPending = false;
+    // Runs from the start of a connection until the login answer, and from
+    // the user's log-off until its confirmation.
     QTimer *m_answerTimer = nullptr;
     int m_answerTimeoutMs = 30000;
     PhoneBookEntryList m_extensList;

@@ -130,6 +130,11 @@ void ZCtiLib::parseServerData(QString msg)
             logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Authenticated> - Login answer with no login waiting for it: ignored." << RVNL::EndLine;
     } else if (has("<LoggedOff>")) {
         const QString reason = tagValue(msg, "<Reason>");
+        // The confirmation of the user's log-off, if one was waiting.
+        if (m_logoffPending) {
+            m_logoffPending = false;
+            m_answerTimer->stop();
+        }
         // The next login answer connects the list builders again.
         m_contactsWatcher.disconnect();
         m_extensWatcher.disconnect();

@@ -39,6 +39,8 @@ private slots:
     void tlsCloseWithTcpOpenIsALoss();
     void logOffEndsTheKeepAliveAndThenTheConnection();
     void serversOwnLogOffKeepsTheConnection();
+    void logOffEndsWithoutTheServersConfirmation_data();
+    void logOffEndsWithoutTheServersConfirmation();
     void reconnectUsesNewSocketAndEmptyBuffer();
     void unansweredAttemptFailsAfterTheTimeout_data();
     void unansweredAttemptFailsAfterTheTimeout();
@@ -47,6 +49,8 @@ private slots:
 
 private:
     QString logText() const;
+    // The lines of the library's log at error level.
+    QStringList errorLines() const;
     QTimer *keepAliveTimer() const { return m_lib->findChild<QTimer *>(QStringLiteral("keepAliveTimer")); }
     // Connects with TLS errors ignored and waits for the login.
     bool login(const QString &user = QStringLiteral("bob"), const QString &pwd = QStringLiteral("secret"));
@@ -80,6 +84,17 @@ QString TestCtiSession::logText() const
 {
     QFile file(m_home->filePath(QStringLiteral("ZCti/zctiLibLog.txt")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList TestCtiSession::errorLines() const
+{
+    QStringList lines;
+    const QStringList all = logText().split(QLatin1Char('\n'));
+    for (const QString &line : all) {
+        if (line.contains(QLatin1String("] [10] [")))
+            lines << line;
+    }
+    return lines;
 }
 
 bool TestCtiSession::login(const QString &user, const QString &pwd)
@@ -298,6 +313,44 @@ void TestCtiSession::serversOwnLogOffKeepsTheConnection()
     keepAliveTimer()->setInterval(50);
     QVERIFY(m_server->waitForCommands(2));
     QCOMPARE(m_server->commands().at(1), QStringLiteral("<KeepAlive/>"));
+}
+
+// The user's log-off ends the session whether or not the server confirms
+// it: a server that closes the connection instead, or one that no longer
+// answers, left the session to a loss (and the window to log in again at
+// once) or logged in for good.
+void TestCtiSession::logOffEndsWithoutTheServersConfirmation_data()
+{
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("the server closes the connection") << true;
+    QTest::newRow("the server never answers") << false;
+}
+
+void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
+{
+    QFETCH(bool, closes);
+
+    QVERIFY(login());
+    m_lib->setAnswerTimeout(300);
+    if (closes)
+        m_server->expect(QStringLiteral("<Logoff/>"), {ScriptedCtiServer::Action::close()});
+    const int errors = errorLines().size();
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    m_lib->disconnectFromZelvano();
+    QVERIFY(unlogged.wait(5000));
+    QCOMPARE(unlogged.first().first().toString(), QStringLiteral("UserRequest"));
+    QTRY_VERIFY(!m_lib->isConnected());
+    QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, 5000));
+    QTest::qWait(400);
+    QCOMPARE(unlogged.count(), 1);
+    // An ended session is no error.
+    QCOMPARE(errorLines().mid(errors), QStringList());
+    QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0"), "<Logoff/>"}));
+
+    // The next login goes over a new connection.
+    QVERIFY(login());
+    QCOMPARE(m_server->connectionCount(), 2);
 }
 
 void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()

@@ -90,6 +90,8 @@ private slots:
     void reconnectKeepsTheWindowWidth_data();
     void reconnectKeepsTheWindowWidth();
     void userLogOffThenConnectLogsInAgain();
+    void logOffTheServerDoesNotConfirmEndsTheSession_data();
+    void logOffTheServerDoesNotConfirmEndsTheSession();
     void firstConnectionFailureArmsNoRetry();
     void noAddressNoConnection();
     void quitAnsweredNoChangesNothing();
@@ -446,6 +448,49 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     QCOMPARE(m_server->connectionCount(), connections + 1);
     // Logged in again, the queue state is no longer "not available".
     QCOMPARE(a.widget<QLabel>("lblQueueStatus")->text(), QString());
+}
+
+// "Disconnetti" ends the session when the server closes the connection in
+// place of confirming the log-off (the window took that for a loss and
+// logged in again 5 s later), and when the server no longer answers (the
+// window stayed "UTENTE CONNESSO" for good, with "Connetti" disabled).
+void TestZPGuiSession::logOffTheServerDoesNotConfirmEndsTheSession_data()
+{
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("the server closes the connection") << true;
+    QTest::newRow("the server never answers") << false;
+}
+
+void TestZPGuiSession::logOffTheServerDoesNotConfirmEndsTheSession()
+{
+    QFETCH(bool, closes);
+
+    QVERIFY(startLoggedIn(0));
+    ZPGuiTestAccess a = access();
+    a.ctiLib()->setAnswerTimeout(300);
+    m_server->expect(Logoff, closes ? QList<ScriptedCtiServer::Action>{ScriptedCtiServer::Action::close()}
+                                    : QList<ScriptedCtiServer::Action>{});
+    const int connections = m_server->connectionCount();
+    a.disconnectAction()->trigger();
+    QTRY_VERIFY(!a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
+    QVERIFY(a.connectAction()->isEnabled());
+    QVERIFY(!a.disconnectAction()->isEnabled());
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QTest::qWait(400);
+    QVERIFY(!a.reconnectTimer()->isActive());
+    QCOMPARE(m_server->connectionCount(), connections);
+
+    // Connetti logs in again, over a new connection.
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
+    const int before = m_server->commands().size();
+    a.connectAction()->trigger();
+    QVERIFY(m_server->waitForCommands(before + loginCommands(false).size()));
+    QCOMPARE(commandsSince(before), loginCommands(false));
+    QTRY_VERIFY(a.ctiConnected());
+    QCOMPARE(m_server->connectionCount(), connections + 1);
 }
 
 void TestZPGuiSession::firstConnectionFailureArmsNoRetry()
