@@ -130,9 +130,11 @@ void ZCtiLib::parseServerData(QString msg)
             logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Authenticated> - Login answer with no login waiting for it: ignored." << RVNL::EndLine;
     } else if (has("<LoggedOff>")) {
         const QString reason = tagValue(msg, "<Reason>");
-        // The confirmation of the user's log-off, if one was waiting.
-        if (m_logoffPending) {
+        // The confirmation of the user's log-off, if one was waiting, or the
+        // refusal of a login, which has its answer with it.
+        if (m_logoffPending || m_loginPending) {
             m_logoffPending = false;
+            m_loginPending = false;
             m_answerTimer->stop();
         }
         // The next login answer connects the list builders again.
@@ -269,10 +271,16 @@ void ZCtiLib::parseServerData(QString msg)
         if (error.size() > ErrorTextLogged)
             error = error.left(ErrorTextLogged) + QLatin1String("...");
         logLine(RVNL::WarningPriority, Q_FUNC_INFO) << "<Error> - ERROR." << error << RVNL::EndLine;
-        // A refused login has its answer: the wait for it ends.
+        // A refused login has its answer: the wait for it ends, and the
+        // refusal is told with the server's reason (on one line), as a
+        // failed connection is. Told to nobody, it left the window waiting
+        // for the answer for good, and it would not log in again.
         if (m_loginPending) {
             m_loginPending = false;
             m_answerTimer->stop();
+            error = error.simplified();
+            const QString refused = tr("Il server CTI ha rifiutato l'accesso");
+            emit unloggedFromZelvano(error.isEmpty() ? refused : refused + QLatin1String(": ") + error);
         }
     } else if (has("<Response><KAACK/></Response>")) {
         logLine(RVNL::TracePriority, Q_FUNC_INFO) << "<KAACK> Keep alive acknowledgment received" << RVNL::EndLine;

@@ -41,6 +41,8 @@ private slots:
     void serversOwnLogOffKeepsTheConnection();
     void logOffEndsWithoutTheServersConfirmation_data();
     void logOffEndsWithoutTheServersConfirmation();
+    void refusedLoginIsTold_data();
+    void refusedLoginIsTold();
     void reconnectUsesNewSocketAndEmptyBuffer();
     void unansweredAttemptFailsAfterTheTimeout_data();
     void unansweredAttemptFailsAfterTheTimeout();
@@ -351,6 +353,52 @@ void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
     // The next login goes over a new connection.
     QVERIFY(login());
     QCOMPARE(m_server->connectionCount(), 2);
+}
+
+// A login the server refuses, with an error or with a log-off, is told with
+// the server's reason; the wait for the answer ends there (the connection
+// was not dropped as unanswered later), and the next login goes over the
+// same connection. A refusal by error was told to nobody: the window waited
+// for the answer for good and would not log in again.
+void TestCtiSession::refusedLoginIsTold_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("error") << "<Error>Login failed: wrong password</Error>"
+                           << "Il server CTI ha rifiutato l'accesso: Login failed: wrong password";
+    QTest::newRow("error without text") << "<Error></Error>" << "Il server CTI ha rifiutato l'accesso";
+    QTest::newRow("error with line ends") << "<Error>\r\nAUTH   FAILED\n</Error>"
+                                          << "Il server CTI ha rifiutato l'accesso: AUTH FAILED";
+    QTest::newRow("log-off") << "<LoggedOff><Reason>Authentication failed</Reason></LoggedOff>"
+                             << "Authentication failed";
+}
+
+void TestCtiSession::refusedLoginIsTold()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
+
+    m_lib->setAnswerTimeout(300);
+    m_server->expect(loginCommand("bob", "secret", "2.1.643.0"), {ScriptedCtiServer::Action::sendMessage(refusal)});
+    QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
+    QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
+    QVERIFY(login());
+    QVERIFY(unlogged.wait(5000));
+    QCOMPARE(unlogged.first().first().toString(), reason);
+    QTest::qWait(600);
+    QCOMPARE(unlogged.count(), 1);
+    QCOMPARE(disconnected.count(), 0);
+    QVERIFY(m_lib->isConnected());
+    QVERIFY(!logText().contains(QStringLiteral("No answer from the CTI server")));
+
+    m_server->expect(loginCommand("bob", "secret", "2.1.643.0"),
+                     {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<Authenticated><Exten>201</Exten></Authenticated>"))});
+    QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)));
+    m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(logged.wait(5000));
+    QCOMPARE(m_server->connectionCount(), 1);
+    QVERIFY(m_server->mismatches().isEmpty());
 }
 
 void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()

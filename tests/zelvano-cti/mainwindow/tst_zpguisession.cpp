@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QDir>
 #include <QTest>
@@ -92,6 +93,7 @@ private slots:
     void userLogOffThenConnectLogsInAgain();
     void logOffTheServerDoesNotConfirmEndsTheSession_data();
     void logOffTheServerDoesNotConfirmEndsTheSession();
+    void refusedLoginEndsTheWaitAndConnectTriesAgain();
     void firstConnectionFailureArmsNoRetry();
     void noAddressNoConnection();
     void quitAnsweredNoChangesNothing();
@@ -491,6 +493,36 @@ void TestZPGuiSession::logOffTheServerDoesNotConfirmEndsTheSession()
     QCOMPARE(commandsSince(before), loginCommands(false));
     QTRY_VERIFY(a.ctiConnected());
     QCOMPARE(m_server->connectionCount(), connections + 1);
+}
+
+// A login the server refuses with an error (a wrong password) ends the
+// wait: the window showed "Importazione contatti in corso..." for good, told
+// nothing, and "Connetti" sent nothing, as if a login were still on its way.
+void TestZPGuiSession::refusedLoginEndsTheWaitAndConnectTriesAgain()
+{
+    m_env->writeSettings(0);
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(
+                                         QStringLiteral("<Error>Login failed: wrong password</Error>"))});
+    m_gui = std::make_unique<ZPGui>(User, Password, m_server->address());
+    ZPGuiTestAccess a = access();
+    QVERIFY(m_server->waitForCommands(1));
+    QTRY_VERIFY(!a.loginPending());
+    const QByteArray log = SettingsTestHome::read(m_env->home.folder() + QStringLiteral("/zphoneLog.txt"));
+    QVERIFY(log.contains("Il server CTI ha rifiutato l'accesso: Login failed: wrong password"));
+    auto *pages = a.widget<QStackedWidget>("stackedContacts");
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageContacts"));
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
+    QVERIFY(a.connectAction()->isEnabled());
+    QVERIFY(!a.ctiConnected());
+    QVERIFY(!a.reconnectTimer()->isActive());
+
+    // The password put right on the server, Connetti logs in.
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
+    a.connectAction()->trigger();
+    QVERIFY(m_server->waitForCommands(1 + loginCommands(false).size()));
+    QCOMPARE(commandsSince(1), loginCommands(false));
+    QTRY_VERIFY(a.ctiConnected());
+    QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("Status: UTENTE CONNESSO"));
 }
 
 void TestZPGuiSession::firstConnectionFailureArmsNoRetry()

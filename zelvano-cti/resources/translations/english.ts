@@ -189,6 +189,10 @@ Please contact your system administrator to fix the problem.</translation>
 <context>
     <name>ZCtiLib</name>
     <message>
+        <source>Il server CTI ha rifiutato l&apos;accesso</source>
+        <translation>The CTI server refused the login</translation>
+    </message>
+    <message>
         <source>Il server CTI non ha risposto all&apos;accesso entro %1 s</source>
         <translation>The CTI server did not answer the login within %1 s</translation>
     </message>

@@ -189,6 +189,10 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
 <context>
     <name>ZCtiLib</name>
     <message>
+        <source>Il server CTI ha rifiutato l&apos;accesso</source>
+        <translation>El servidor CTI rechazó el inicio de sesión</translation>
+    </message>
+    <message>
         <source>Il server CTI non ha risposto all&apos;accesso entro %1 s</source>
         <translation>El servidor CTI no respondió al inicio de sesión en %1 s</translation>
     </message>
