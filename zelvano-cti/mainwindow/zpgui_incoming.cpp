@@ -254,6 +254,9 @@ void ZPGui::openIcomingCallLineWdg(qulonglong lineId, QString callerText, QStrin
     connect(ringing, &wdgIncomingCallLine::sigIgnoreIncomingCall, this, &ZPGui::ignoreIncomingCall,
             Qt::UniqueConnection);
     connect(ringing, &wdgIncomingCallLine::sigMissedCall, this, &ZPGui::onZctiMissedCall, Qt::UniqueConnection);
+    // A line that gives up hides itself while the call may still ring (its
+    // widget stays until the call ends): the column gives its room back.
+    connect(ringing, &wdgIncomingCallLine::sigMissedCall, this, &ZPGui::scheduleLayoutFit, Qt::UniqueConnection);
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
     adjustLayout();
 }

@@ -280,6 +280,7 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed_data()
     QTest::newRow("one call ringing") << "ringing";
     QTest::newRow("two ringing, the first refused") << "refused";
     QTest::newRow("two up, the first hung up") << "hung up";
+    QTest::newRow("two ringing, the first given up") << "given up";
 }
 
 // The column of lines is as high as its lines, wherever the window has
@@ -299,7 +300,7 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed()
     } else {
         m_gui->openIcomingCallLineWdg(7, QStringLiteral("0*0612345"), QString(), QStringLiteral("SIP/201-00000007"),
                                       QString(), QStringLiteral("zctilib"));
-        if (how == QLatin1String("refused"))
+        if (how == QLatin1String("refused") || how == QLatin1String("given up"))
             m_gui->openIcomingCallLineWdg(8, QStringLiteral("0*0698765"), QString(),
                                           QStringLiteral("SIP/201-00000008"), QString(), QStringLiteral("zctilib"));
     }
@@ -309,6 +310,15 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed()
 
     QWidget *first = how == QLatin1String("hung up") ? static_cast<QWidget *>(access().active().value(4))
                                                       : access().ringing().value(7);
+    if (how == QLatin1String("given up")) {
+        // Nobody can pick a call up in this mode: the line gives up after
+        // its time as a missed call, while the call may still ring.
+        access().ringing().value(7)->onCloseRequest();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(access().ringing().size(), 2);
+        QTRY_COMPARE(column->height(), column->linesHeight());
+        return;
+    }
     if (how != QLatin1String("ringing")) {
         const int before = m_server->commands().size();
         first->findChild<QPushButton *>(how == QLatin1String("refused") ? QStringLiteral("btnRefuseCall")
