@@ -29,8 +29,13 @@ DlgContactEdit::DlgContactEdit(QWidget *parent, Qt::WindowFlags flags)
     ui->groupBox->setMinimumSize(group);
     ui->groupBox->setMaximumHeight(group.height());
     setFixedSize(size().expandedTo(minimumSizeHint()));
+    // Before the "@" every sign an address may hold unquoted ("&", "'",
+    // "+", "/" and the like: o'brien@acme.ie and r&d@acme.it are real
+    // addresses, and a phonebook contact holding one could not be saved
+    // at all), after it a host name with a top-level domain of any length.
+    // Blanks, quotes, brackets, commas and a second "@" stay out.
     m_emailValidator = new QRegExpValidator(
-        QRegExp(QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}\\b"), Qt::CaseInsensitive,
+        QRegExp(QStringLiteral("[A-Z0-9!#$%&'*+/=?^_`{|}~.-]+@[A-Z0-9.-]+\\.[A-Z]{2,}"), Qt::CaseInsensitive,
                 QRegExp::RegExp),
         this);
     m_phoneValidator = new QRegExpValidator(

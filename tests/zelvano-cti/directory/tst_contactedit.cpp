@@ -67,6 +67,11 @@ void TestContactEdit::save_data()
     QTest::newRow("incomplete address passes") << "Mario" << "Rossi" << "021234" << "mario@" << "";
     QTest::newRow("blank inside the address") << "Mario" << "Rossi" << "021234" << "mario rossi@acme.it" << email;
     QTest::newRow("two at signs") << "Mario" << "Rossi" << "021234" << "a@@acme.it" << email;
+    QTest::newRow("apostrophe in the address") << "Sean" << "O'Brien" << "021234" << "sean.o'brien@acme.ie" << "";
+    QTest::newRow("ampersand in the address") << "Ufficio" << "R&D" << "021234" << "r&d@acme.it" << "";
+    QTest::newRow("at sign only") << "Mario" << "Rossi" << "021234" << "@acme.it" << email;
+    QTest::newRow("quote in the address") << "Mario" << "Rossi" << "021234" << "ma\"rio@acme.it" << email;
+    QTest::newRow("comma in the address") << "Mario" << "Rossi" << "021234" << "a,b@acme.it" << email;
     QTest::newRow("international number") << "Mario" << "Rossi" << "+39021234" << "" << "";
     QTest::newRow("number with blanks") << "Mario" << "Rossi" << "02 1234" << "" << tel;
     QTest::newRow("number with letters") << "Mario" << "Rossi" << "02abc" << "" << tel;
@@ -126,6 +131,10 @@ void TestContactEdit::typingIsFiltered()
     auto *mail = dialog.findChild<QLineEdit *>(QStringLiteral("txtEmail"));
     QTest::keyClicks(mail, QStringLiteral("a b@x.it"));
     QCOMPARE(dialog.getEmail(), QStringLiteral("ab@x.it"));
+    // The signs an address may hold go in as typed.
+    mail->clear();
+    QTest::keyClicks(mail, QStringLiteral("o'brien&co@studio.design"));
+    QCOMPARE(dialog.getEmail(), QStringLiteral("o'brien&co@studio.design"));
 }
 
 void TestContactEdit::fieldsAndTitle()
