@@ -65,6 +65,20 @@ void DlgContactEdit::setContact(const QString &name, const QString &surname, con
         field->home(false);
 }
 
+void DlgContactEdit::setVisible(bool visible)
+{
+    // One dialog serves every contact: each opens at the first name, not in
+    // the field the last one was left in (a name typed at once went there).
+    const bool opening = visible && !isVisible();
+    if (opening)
+        ui->txtName->setFocus(Qt::OtherFocusReason);
+    QDialog::setVisible(visible);
+    // The dialog hands that field a Tab's focus as it opens, which selects
+    // the text and shows its end: the name shows from its start again.
+    if (opening)
+        ui->txtName->home(false);
+}
+
 void DlgContactEdit::clearFields()
 {
     setContact(QString(), QString(), QString(), QString(), QString(), QString());

@@ -33,6 +33,8 @@ public:
     QString getTelNum() const;
     QString getEmail() const;
 
+    void setVisible(bool visible) override;
+
 private slots:
     void onSaveContact();
 

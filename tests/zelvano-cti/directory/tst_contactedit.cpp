@@ -29,6 +29,8 @@ private slots:
     void form();
     void fieldsNamedByTheirLabels_data();
     void fieldsNamedByTheirLabels();
+    void opensOnItsFirstField_data();
+    void opensOnItsFirstField();
 
 private:
     QList<ZMessageBoxes::Request> m_boxes;
@@ -262,6 +264,49 @@ void TestContactEdit::fieldsNamedByTheirLabels()
     QCOMPARE(accessible->text(QAccessible::Name), name);
     dialog.setTitle(QStringLiteral("Aggiorna contatto"));
     QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+// The dialog is one for the window's life: whichever field the user left
+// it in, the next contact starts at the first name, as the keyboard user
+// types it (a name typed at once went into the field left last time).
+void TestContactEdit::opensOnItsFirstField_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("adding") << "add";
+    QTest::newRow("adding a number of the call log") << "add number";
+    QTest::newRow("editing") << "edit";
+}
+
+void TestContactEdit::opensOnItsFirstField()
+{
+    QFETCH(QString, how);
+    DlgContactEdit dialog;
+    auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("txtName"));
+    dialog.setContact(QStringLiteral("Anna"), QStringLiteral("Bianchi"), QString(), QString(),
+                      QStringLiteral("0212"), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.focusWidget(), name);
+    for (const char *left : {"txtSurname", "txtEmail"}) {
+        auto *field = dialog.findChild<QLineEdit *>(QLatin1String(left));
+        field->setFocus(Qt::TabFocusReason);
+        QCOMPARE(dialog.focusWidget(), field);
+        dialog.reject();
+        QVERIFY(!dialog.isVisible());
+
+        if (how == QLatin1String("edit")) {
+            dialog.setContact(QStringLiteral("Marco"), QStringLiteral("Rossi"), QString(), QString(),
+                              QStringLiteral("0698"), QString());
+        } else {
+            dialog.clearFields();
+            if (how == QLatin1String("add number"))
+                dialog.setTelNum(QStringLiteral("0612345"));
+        }
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(dialog.focusWidget() == name, left);
+        QCOMPARE(name->cursorPosition(), 0);
+    }
 }
 
 #include "tst_contactedit.moc"
