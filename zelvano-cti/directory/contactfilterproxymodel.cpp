@@ -1,7 +1,7 @@
 #include "directory/contactfilterproxymodel.h"
 
 ContactFilterProxyModel::ContactFilterProxyModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : DirectorySortProxyModel(parent)
 {
     setDynamicSortFilter(true);
 }
@@ -30,7 +30,7 @@ void ContactFilterProxyModel::setSourceModel(QAbstractItemModel *model)
     m_texts.clear();
     if (model)
         watchSourceChanges(model);
-    QSortFilterProxyModel::setSourceModel(model);
+    DirectorySortProxyModel::setSourceModel(model);
 }
 
 void ContactFilterProxyModel::watchSourceChanges(QAbstractItemModel *model)

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "directory/directorysortproxymodel.h"
 #include "directory/rowsearchtexts.h"
 #include "directory/searchwords.h"
 
 #include <QMetaObject>
-#include <QSortFilterProxyModel>
 #include <QVector>
 
 // The contacts search: every word of the search box in the contact's search
 // text; number rows of a shown contact are always shown.
-class ContactFilterProxyModel : public QSortFilterProxyModel
+class ContactFilterProxyModel : public DirectorySortProxyModel
 {
     Q_OBJECT
 

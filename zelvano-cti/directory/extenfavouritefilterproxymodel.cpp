@@ -3,7 +3,7 @@
 #include "directory/searchwords.h"
 
 ExtenFavouriteFilterProxyModel::ExtenFavouriteFilterProxyModel(int role, QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : DirectorySortProxyModel(parent)
     , m_role(role)
 {
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "directory/directorysortproxymodel.h"
 
 // The favourites view: extensions whose favourite column (7) holds a match
 // of the filter in the given role ("F" marks a favourite).
-class ExtenFavouriteFilterProxyModel : public QSortFilterProxyModel
+class ExtenFavouriteFilterProxyModel : public DirectorySortProxyModel
 {
     Q_OBJECT
 

@@ -3,7 +3,7 @@
 #include "directory/directoryroles.h"
 
 ExtenFilterProxyModel::ExtenFilterProxyModel(int role, QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : DirectorySortProxyModel(parent)
 {
     setFilterRole(role);
 }

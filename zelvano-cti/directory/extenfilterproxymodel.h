@@ -1,13 +1,12 @@
 #pragma once
 
+#include "directory/directorysortproxymodel.h"
 #include "directory/searchwords.h"
-
-#include <QSortFilterProxyModel>
 
 // The extensions search: every word of the search box in the extension's
 // search text (column 3); an empty search shows every extension and the
 // number rows of a shown extension are always shown.
-class ExtenFilterProxyModel : public QSortFilterProxyModel
+class ExtenFilterProxyModel : public DirectorySortProxyModel
 {
     Q_OBJECT
 

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 // The texts of one column of the proxy's top-level rows, in source order.
 QStringList shown(const QSortFilterProxyModel &proxy, int column)
@@ -48,6 +51,8 @@ private slots:
     void searchKeepsStayingRowsInView();
     void searchFollowsModelChanges_data();
     void searchFollowsModelChanges();
+    void listsSortAsPeopleRead_data();
+    void listsSortAsPeopleRead();
 
 private:
     std::unique_ptr<RecordedLists> m_lists;
@@ -437,6 +442,65 @@ void TestDirectoryFilters::searchFollowsModelChanges()
     fresh.setSourceModel(model.get());
     fresh.search(QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
     QCOMPARE(shown(proxy, 1), shown(fresh, 1));
+}
+
+void TestDirectoryFilters::listsSortAsPeopleRead_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("sorted");
+
+    const QStringList names {"rossi", "Verdi", "della Valle", "Bianchi", "de Luca", "D'Angelo", "Zanetti", "Rossi"};
+    const QStringList namesSorted {"Bianchi", "D'Angelo", "de Luca", "della Valle", "Rossi", "rossi", "Verdi", "Zanetti"};
+    const QStringList numbers {"1000", "200", "9301", "30", "201", "05", "1999", "2000"};
+    const QStringList numbersSorted {"05", "30", "200", "201", "1000", "1999", "2000", "9301"};
+    for (const char *list : {"phonebook", "extensions", "favourites"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, names").arg(QLatin1String(list))))
+            << QString::fromLatin1(list) << names << namesSorted;
+        QTest::newRow(qPrintable(QStringLiteral("%1, numbers").arg(QLatin1String(list))))
+            << QString::fromLatin1(list) << numbers << numbersSorted;
+    }
+    QTest::newRow("extensions, numbers and names")
+        << "extensions" << QStringList {"Verdi", "300", "3a", "bianchi", "20", "2a"}
+        << QStringList {"2a", "3a", "20", "300", "bianchi", "Verdi"};
+    QTest::newRow("phonebook, numbers inside names")
+        << "phonebook" << QStringList {"Ufficio 10", "ufficio 9", "Ufficio 9", "Ufficio 100", "Ufficio 09"}
+        << QStringList {"Ufficio 09", "Ufficio 9", "ufficio 9", "Ufficio 10", "Ufficio 100"};
+}
+
+// A directory reads as a person looks things up in it: names whatever
+// their case ("della Valle" among the D's, not after "Zanetti"), numbers by
+// their value (extension 200 before 1000, not after 1999).
+void TestDirectoryFilters::listsSortAsPeopleRead()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, sorted);
+    QStandardItemModel model(0, 8);
+    for (const QString &text : texts) {
+        QList<QStandardItem *> row;
+        for (int column = 0; column < 8; ++column)
+            row << new QStandardItem(column == 2 ? text : QString());
+        row.at(7)->setData(QStringLiteral("F"), DirectoryRoles::Favourite);
+        model.appendRow(row);
+    }
+    std::unique_ptr<QSortFilterProxyModel> proxy;
+    if (list == QLatin1String("phonebook")) {
+        proxy = std::make_unique<ContactFilterProxyModel>();
+        proxy->setFilterRole(DirectoryRoles::SearchText);
+    } else if (list == QLatin1String("extensions")) {
+        proxy = std::make_unique<ExtenFilterProxyModel>(DirectoryRoles::SearchText);
+    } else {
+        proxy = std::make_unique<ExtenFavouriteFilterProxyModel>(DirectoryRoles::Favourite);
+        proxy->setFilterFixedString(QStringLiteral("F"));
+    }
+    proxy->setSourceModel(&model);
+    proxy->sort(2, Qt::AscendingOrder);
+    QCOMPARE(shown(*proxy, 2), sorted);
+    proxy->sort(2, Qt::DescendingOrder);
+    QStringList reversed = sorted;
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(shown(*proxy, 2), reversed);
 }
 
 QTEST_MAIN(TestDirectoryFilters)
