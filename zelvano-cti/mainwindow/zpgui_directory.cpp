@@ -316,7 +316,10 @@ void ZPGui::fitContactNames()
             widest[c] = qMax(widest[c], m_contactDelegate->QStyledItemDelegate::sizeHint(option, model->index(row, c)).width());
     }
     // The column titles whole too (the sort mark beside the sorted one)
-    // where that leaves the company its room.
+    // where that leaves the company its room: its texts, a quarter of the
+    // view at most. A company longer than that is cut whatever the other
+    // columns do, and every real phonebook holds one: measured by its
+    // longest text, the titles were always cut ("Dettagl").
     const auto title = [header, model](int c) {
         QStyleOptionHeader title;
         title.initFrom(header);
@@ -328,7 +331,7 @@ void ZPGui::fitContactNames()
         // (With the few pixels the section's frame lines take.)
         return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), header).width() + 8;
     };
-    int withTitles = header->sectionSize(0) + widest[3];
+    int withTitles = header->sectionSize(0) + qMin(widest[3], most);
     for (int c : {1, 2, 4})
         withTitles += qMin(qMax(widest[c], title(c)), most);
     const bool titlesFit = withTitles <= room;

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QStyledItemDelegate>
 #include <QFontMetrics>
+#include <QStyle>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -82,6 +83,7 @@ private slots:
     void columnsTakeTheRoomAndKeepTheirWidths_data();
     void columnsTakeTheRoomAndKeepTheirWidths();
     void companiesReadWholeAtTheFirstSize();
+    void columnTitlesWholeBesideALongCompany();
     void phoneStateColumnOnlyWithAPhone_data();
     void phoneStateColumnOnlyWithAPhone();
 
@@ -1058,6 +1060,55 @@ void TestDirectorySlots::companiesReadWholeAtTheFirstSize()
         return QString();
     };
     QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut()));
+}
+
+// A phonebook holds some company too long for any column (a cooperative's
+// full name): the company is cut whatever the other columns do, and the
+// titles of the names and details still read whole at the window's first
+// size ("Dettagl" it was, with every real phonebook).
+void TestDirectorySlots::columnTitlesWholeBesideALongCompany()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    QString book = QStringLiteral("<Phonebook>");
+    const QStringList companies = {QStringLiteral("Società Cooperativa Trasporti Internazionali Arancio e Limone"),
+                                   QStringLiteral("Acme"), QStringLiteral("Beta")};
+    for (int i = 0; i < companies.size(); ++i)
+        book += QStringLiteral("<User><ContactId>%1</ContactId><First>Massimiliano Bartolomeo</First>"
+                               "<Last>della Valle Superiore</Last><Company>%2</Company><Unit>IT</Unit><Owner>201</Owner>"
+                               "<Contacts><Contact><Type>phone</Type><Value>061234567%1</Value></Contact></Contacts>"
+                               "</User>")
+                    .arg(i)
+                    .arg(companies.at(i));
+    w.send(book + QStringLiteral("</Phonebook>"));
+    QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == companies.size());
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    tabs->setCurrentWidget(a.widget<QWidget>("contactsTabWidget"));
+    auto *view = a.widget<CustomTreeView>("tvContacts");
+    QTRY_VERIFY(view->isVisible());
+    QHeaderView *header = view->header();
+    // The first title cut, once the page has been laid out: its text and
+    // the header's margins (and the sort mark beside the sorted one) in the
+    // section's width.
+    const auto cut = [&]() -> QString {
+        for (int column : {1, 2, 4}) {
+            const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+            int needed = header->fontMetrics().horizontalAdvance(title)
+                         + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            if (column == header->sortIndicatorSection())
+                needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+            if (header->sectionSize(column) < needed)
+                return QStringLiteral("\"%1\": %2 px for %3 px").arg(title).arg(header->sectionSize(column)).arg(needed);
+        }
+        return QString();
+    };
+    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut()));
+    // The company keeps the most room.
+    for (int column : {1, 2, 4})
+        QVERIFY(header->sectionSize(3) > header->sectionSize(column));
 }
 
 QTEST_MAIN(TestDirectorySlots)
