@@ -478,6 +478,10 @@ void ZPGui::onDisconnectedCall(qulonglong lineId)
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
     hideBalloon(lineId);
     closeWdgActiveLine(lineId);
+    // The window is fitted again, as at a call's end reported by the PBX:
+    // the column of lines goes with the last line, or a blank band stays
+    // above the directory (and a window grown for lines stays grown).
+    adjustLayout();
 }
 
 void ZPGui::restoreSearchPlaceholders()

@@ -12,6 +12,8 @@
 #include "devices/snomphoneapi.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace DeskPhoneNetwork;
@@ -29,6 +31,8 @@ private slots:
     void contactsAreDialledWithTheOutsidePrefix();
     void phoneLinesReachTheProgramLog();
     void callAfterALoginPageRings();
+    void lineColumnGoesWithTheLastCall_data();
+    void lineColumnGoesWithTheLastCall();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -170,6 +174,44 @@ void TestWindowCallStartDeskPhone::callAfterALoginPageRings()
         return false;
     };
     QTRY_VERIFY(ringing());
+}
+
+void TestWindowCallStartDeskPhone::lineColumnGoesWithTheLastCall_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("answered call ends") << true;
+    QTest::newRow("ringing call ends") << false;
+}
+
+// The phone reports the end of its last call: the column of lines goes and
+// the directory takes its room back, as it does when the PBX reports a
+// call's end. A blank band stood between the buttons and the directory
+// until the next call came.
+void TestWindowCallStartDeskPhone::lineColumnGoesWithTheLastCall()
+{
+    QFETCH(bool, answered);
+    ZPGui *gui = m_w->gui.get();
+    connect(m_api.get(), &PhoneApi::sigIncomingCall, gui, &ZPGui::onPApiIcomingCall);
+    gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gui));
+    auto *area = gui->findChild<QScrollArea *>(QStringLiteral("lineArea"));
+    auto *tabs = access().widget<QTabWidget>("tabContactsWidget");
+    QVERIFY(area && tabs);
+    QTRY_VERIFY(area->isHidden());
+    const int tabsTop = tabs->geometry().top();
+
+    m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                      QStringLiteral("51"));
+    QTRY_VERIFY(area->isVisible());
+    QTRY_VERIFY(tabs->geometry().top() > tabsTop);
+    if (answered) {
+        m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0612345"), QString(), QStringLiteral("51"));
+        QTRY_COMPARE(access().active().size(), 1);
+    }
+    m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("0612345"), QString(), QStringLiteral("51"));
+    QTRY_VERIFY(access().active().isEmpty());
+    QTRY_VERIFY(area->isHidden());
+    QTRY_COMPARE(tabs->geometry().top(), tabsTop);
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallStartDeskPhone, QApplication)
