@@ -451,6 +451,9 @@ private:
     // Asks whether a call may still be transferred to a busy extension;
     // true when the target is not a busy extension or the user says yes.
     bool confirmTransferToBusyExtension(const QString &target);
+    // Asks for the number a line's call goes to: false when the user
+    // cancels or the call ends meanwhile.
+    bool askTransferTarget(qulonglong lineId, const QString &title, QString *target);
 
     // Line bookkeeping shared by the call handlers (zpgui_lines.cpp,
     // zpgui_incoming.cpp).
@@ -913,4 +916,6 @@ private:
     QMap<QString, QString> m_ownQueuesMap;
     QMap<QString, bool> m_queuePausedMap;
     QInputDialog m_transferDialog;
+    // The line whose transfer the dialog asks for, while it is open.
+    qulonglong m_transferDialogLine = NoLineId;
 };

@@ -98,17 +98,30 @@ bool ZPGui::confirmTransferToBusyExtension(const QString &target)
     return ZMessageBoxes::ask(request) != QMessageBox::No;
 }
 
+bool ZPGui::askTransferTarget(qulonglong lineId, const QString &title, QString *target)
+{
+    // The window's one question for a transfer's number: the end of its
+    // call closes it (closeTransferCallDlg), or it stayed open and the
+    // number typed into it afterwards went nowhere without a word.
+    if (m_transferDialog.parentWidget() != this)
+        m_transferDialog.setParent(this, m_transferDialog.windowFlags());
+    m_transferDialog.setInputMode(QInputDialog::TextInput);
+    m_transferDialog.setTextEchoMode(QLineEdit::Normal);
+    m_transferDialog.setWindowTitle(title);
+    m_transferDialog.setLabelText(tr("Inserire il numero a cui trasferire la chiamata:"));
+    m_transferDialog.setTextValue(QString());
+    m_transferDialogLine = lineId;
+    const bool accepted = m_transferDialog.exec() == QDialog::Accepted;
+    m_transferDialogLine = NoLineId;
+    if (accepted)
+        *target = m_transferDialog.textValue();
+    return accepted;
+}
+
 void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee)
 {
-    if (dstCallee.isEmpty()) {
-        bool ok = false;
-        const QString entered =
-            QInputDialog::getText(this, m_title + tr(" - Trasferimento cieco di chiamata"),
-                                  tr("Inserire il numero a cui trasferire la chiamata:"), QLineEdit::Normal,
-                                  QString(), &ok);
-        if (ok)
-            dstCallee = entered;
-    }
+    if (dstCallee.isEmpty())
+        askTransferTarget(lineId, m_title + tr(" - Trasferimento cieco di chiamata"), &dstCallee);
     if (dstCallee.isEmpty())
         return;
     if (!confirmTransferToBusyExtension(dstCallee))
@@ -193,11 +206,8 @@ void ZPGui::requestTransferEstablishedCall(qulonglong lineId)
 
 void ZPGui::askForTransferEstablishedCall(qulonglong lineId)
 {
-    bool ok = false;
-    const QString target =
-        QInputDialog::getText(this, m_title + tr(" - Trasferimento chiamata con offerta"),
-                              tr("Inserire il numero a cui trasferire la chiamata:"), QLineEdit::Normal, QString(), &ok);
-    if (!ok || target.isEmpty())
+    QString target;
+    if (!askTransferTarget(lineId, m_title + tr(" - Trasferimento chiamata con offerta"), &target) || target.isEmpty())
         return;
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(target));
     attendedTransferCall(target, lineId);

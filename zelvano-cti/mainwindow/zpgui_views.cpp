@@ -611,7 +611,10 @@ void ZPGui::openConfigurationPanel()
 
 void ZPGui::closeTransferCallDlg(qulonglong lineId)
 {
-    Q_UNUSED(lineId)
+    // Only the end of the call the question is about: another line that
+    // ends meanwhile leaves the user typing.
+    if (lineId != m_transferDialogLine)
+        return;
     m_transferDialog.reject();
     m_transferDialog.hide();
 }

@@ -12,9 +12,12 @@
 #include "devices/snomphoneapi.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QInputDialog>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace DeskPhoneNetwork;
 
@@ -33,6 +36,8 @@ private slots:
     void callAfterALoginPageRings();
     void lineColumnGoesWithTheLastCall_data();
     void lineColumnGoesWithTheLastCall();
+    void transferQuestionGoesWithItsCall_data();
+    void transferQuestionGoesWithItsCall();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -212,6 +217,85 @@ void TestWindowCallStartDeskPhone::lineColumnGoesWithTheLastCall()
     QTRY_VERIFY(access().active().isEmpty());
     QTRY_VERIFY(area->isHidden());
     QTRY_COMPARE(tabs->geometry().top(), tabsTop);
+}
+
+void TestWindowCallStartDeskPhone::transferQuestionGoesWithItsCall_data()
+{
+    QTest::addColumn<bool>("blind");
+    QTest::addColumn<bool>("itsCallEnds");
+    QTest::newRow("blind transfer, its call ends") << true << true;
+    QTest::newRow("transfer with consultation, its call ends") << false << true;
+    QTest::newRow("blind transfer, another call ends") << true << false;
+    QTest::newRow("transfer with consultation, another call ends") << false << false;
+}
+
+// The user asks to transfer a call and, while the question for the number
+// is open, the phone reports the call's end: the question goes with the
+// call. It stayed open, and the number typed into it afterwards went
+// nowhere, without a word to the user (the phone's interface only logged
+// "callId not found"). Another call that ends meanwhile leaves the
+// question open, and the number typed then is transferred to.
+void TestWindowCallStartDeskPhone::transferQuestionGoesWithItsCall()
+{
+    QFETCH(bool, blind);
+    QFETCH(bool, itsCallEnds);
+    ZPGui *gui = m_w->gui.get();
+    gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gui));
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    QTRY_COMPARE(access().active().size(), 1);
+    const qulonglong lineId = access().active().first()->getLineId();
+    if (!itsCallEnds) {
+        // A second call up beside it.
+        m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("0612345"), QString(), QStringLiteral("10"));
+        m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0612345"), QString(), QStringLiteral("10"));
+        QTRY_COMPARE(access().active().size(), 2);
+    }
+    m_phone->clearRequests();
+
+    // While the question is open: a call ends; a question still open two
+    // seconds later is answered with a number, as the user would.
+    bool asked = false;
+    bool stillOpen = false;
+    QElapsedTimer sinceEnd;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (open && !asked) {
+            asked = true;
+            if (itsCallEnds) {
+                m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(),
+                                  QStringLiteral("9"));
+            } else {
+                m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("0612345"), QString(),
+                                  QStringLiteral("10"));
+            }
+            sinceEnd.start();
+        } else if (open && sinceEnd.isValid() && sinceEnd.elapsed() > 2000) {
+            stillOpen = true;
+            open->setTextValue(QStringLiteral("202"));
+            open->accept();
+        }
+    });
+    watch.start(20);
+    if (blind)
+        gui->requestUnTransferEstablishedCall(lineId);
+    else
+        gui->requestTransferEstablishedCall(lineId);
+    watch.stop();
+    QVERIFY(asked);
+    QTest::qWait(50);
+    if (itsCallEnds) {
+        QVERIFY2(!stillOpen, "the question stayed open after its call ended");
+        QVERIFY(access().active().isEmpty());
+        // Nothing was asked of the phone for the call that is gone.
+        QCOMPARE(m_phone->requestsTo("/csta").size(), 0);
+    } else {
+        QVERIFY2(stillOpen, "the question closed at the end of another call");
+        QTRY_VERIFY(!m_phone->requestsTo("/csta").isEmpty());
+        QCOMPARE(access().active().size(), 1);
+    }
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallStartDeskPhone, QApplication)
