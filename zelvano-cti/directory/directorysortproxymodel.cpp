@@ -15,6 +15,16 @@ int digitsEnd(const QString &text, int from)
     return from;
 }
 
+// The letter with its case folded; the common letters without a table
+// look-up (a long phonebook is sorted in the window's thread).
+ushort folded(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? ushort(u + ('a' - 'A')) : u;
+    return c.toCaseFolded().unicode();
+}
+
 // The start of a number's significant digits: its leading zeros skipped,
 // the last digit kept.
 int significantStart(const QString &text, int from, int end)
@@ -54,8 +64,8 @@ int DirectorySortProxyModel::compare(const QString &left, const QString &right)
             j = rightEnd;
             continue;
         }
-        const QChar a = left.at(i).toCaseFolded();
-        const QChar b = right.at(j).toCaseFolded();
+        const ushort a = folded(left.at(i));
+        const ushort b = folded(right.at(j));
         if (a != b)
             return a < b ? -1 : 1;
         ++i;
