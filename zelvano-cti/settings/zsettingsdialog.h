@@ -222,6 +222,10 @@ private:
     void reportUnsavedSettings();
     // Notes and, once a run, tells that zcti.ini is there but cannot be read.
     void reportUnreadableSettings();
+    // The cause found for zcti.ini's trouble, or where to look when none was.
+    QString settingsFileCauseForUser(const QString &reason) const;
+    // Shows the box about zcti.ini, unless one was shown in this run.
+    void tellSettingsFileProblemOnce(const QString &title, const QString &text);
 
     Ui::ZSettingsDialog *m_ui;
 

@@ -82,21 +82,35 @@ void ZSettingsDialog::reportUnreadableSettings()
     // The program would run on defaults, the address missing, with no word
     // of the settings it had; the file cannot be written either, which
     // this box tells too.
+    tellSettingsFileProblemOnce(
+        tr("Impostazioni non leggibili"),
+        tr("Non è possibile leggere le impostazioni dal file %1.\n%2\n"
+           "Il programma parte con le impostazioni predefinite; quelle inserite restano in vigore "
+           "fino alla chiusura del programma, poi vanno perse. "
+           "Contattare l'amministratore di sistema per correggere il problema.")
+            .arg(m_zctiIniPath, settingsFileCauseForUser(reason)));
+}
+
+QString ZSettingsDialog::settingsFileCauseForUser(const QString &reason) const
+{
+    if (!reason.isEmpty())
+        return reason;
+    return tr("Controllare lo spazio libero e i permessi della cartella %1.").arg(ZSettingsFiles::settingsFolder());
+}
+
+void ZSettingsDialog::tellSettingsFileProblemOnce(const QString &title, const QString &text)
+{
+    // One box a run, restarts included: a file that cannot be read or
+    // written fails every later write as well (the window's size at each
+    // quit, each favourite).
     UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
     if (unsaved.told)
         return;
     unsaved.told = true;
     ZMessageBoxes::Request box;
     box.icon = QMessageBox::Warning;
-    box.title = tr("Impostazioni non leggibili");
-    box.text = tr("Non è possibile leggere le impostazioni dal file %1.\n%2\n"
-                  "Il programma parte con le impostazioni predefinite; quelle inserite restano in vigore "
-                  "fino alla chiusura del programma, poi vanno perse. "
-                  "Contattare l'amministratore di sistema per correggere il problema.")
-                   .arg(m_zctiIniPath,
-                        reason.isEmpty() ? tr("Controllare lo spazio libero e i permessi della cartella %1.")
-                                               .arg(ZSettingsFiles::settingsFolder())
-                                         : reason);
+    box.title = title;
+    box.text = text;
     ZMessageBoxes::notify(box);
 }
 
@@ -208,24 +222,12 @@ void ZSettingsDialog::reportUnsavedSettings()
                              .arg(m_zctiIniPath, reason.isEmpty() ? QStringLiteral("No cause found.") : reason);
     m_writeNotes << note;
     emit sigSettingsNotSaved();
-    // One box a run, restarts included: a folder that cannot be written
-    // fails every later write as well (the window's size at each quit,
-    // each favourite).
-    UnsavedSettings &unsaved = unsavedFor(m_zctiIniPath);
-    if (unsaved.told)
-        return;
-    unsaved.told = true;
-    ZMessageBoxes::Request box;
-    box.icon = QMessageBox::Warning;
-    box.title = tr("Impostazioni non salvate");
-    box.text = tr("Non è possibile salvare le impostazioni nel file %1.\n%2\n"
-                  "Le impostazioni restano in vigore fino alla chiusura del programma, poi vanno perse. "
-                  "Contattare l'amministratore di sistema per correggere il problema.")
-                   .arg(m_zctiIniPath,
-                        reason.isEmpty() ? tr("Controllare lo spazio libero e i permessi della cartella %1.")
-                                               .arg(ZSettingsFiles::settingsFolder())
-                                         : reason);
-    ZMessageBoxes::notify(box);
+    tellSettingsFileProblemOnce(
+        tr("Impostazioni non salvate"),
+        tr("Non è possibile salvare le impostazioni nel file %1.\n%2\n"
+           "Le impostazioni restano in vigore fino alla chiusura del programma, poi vanno perse. "
+           "Contattare l'amministratore di sistema per correggere il problema.")
+            .arg(m_zctiIniPath, settingsFileCauseForUser(reason)));
 }
 
 void ZSettingsDialog::saveSettings()
