@@ -331,7 +331,11 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
         m_muxLineLayout.lock(Q_FUNC_INFO);
         auto *held = new wdgOnHoldLine(lineId, line->getRemoteChannel());
         m_heldLinesMap.insert(lineId, held);
-        vLineLayout->addWidget(held);
+        // Shown at once, as every new line: shown on the layout's later turn,
+        // a fit already asked for (a second call's line, placed as this one
+        // was held) measured the column without it, and the held call stayed
+        // scrolled out of sight.
+        addLineWidget(held);
         vLineLayout->removeWidget(line);
         m_muxLineLayout.unlock(Q_FUNC_INFO);
         adjustLayout();

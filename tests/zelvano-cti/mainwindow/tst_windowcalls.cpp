@@ -281,6 +281,7 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed_data()
     QTest::newRow("two ringing, the first refused") << "refused";
     QTest::newRow("two up, the first hung up") << "hung up";
     QTest::newRow("two ringing, the first given up") << "given up";
+    QTest::newRow("a second call, the first held meanwhile") << "held";
 }
 
 // The column of lines is as high as its lines, wherever the window has
@@ -292,7 +293,9 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed()
     QFETCH(QString, how);
     m_gui->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
-    if (how == QLatin1String("hung up")) {
+    if (how == QLatin1String("held")) {
+        m_gui->openActiveLine(QStringLiteral("0698765"), 4, QString(), 1);
+    } else if (how == QLatin1String("hung up")) {
         m_gui->openActiveLine(QStringLiteral("0612345"), 4, QString(), 1);
         m_gui->openActiveLine(QStringLiteral("0698765"), 5, QString(), 1);
         access().addCtiCall(4, QStringLiteral("SIP/201-00000004"));
@@ -307,6 +310,22 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed()
     auto *column = qobject_cast<CustomLineArea *>(access().lineArea());
     QTRY_VERIFY(column->isVisible() && column->height() > 0);
     QCoreApplication::sendPostedEvents();
+    if (how == QLatin1String("held")) {
+        // The user places a second call and the first is held: the phone
+        // confirms the hold before the window's next turn, while the new
+        // line still waits to be laid out. Both lines are in sight.
+        const int oneLine = column->height();
+        m_gui->openActiveLine(QStringLiteral("0612345"), 5, QString(), 0);
+        m_gui->setLineOnHold(4, false);
+        QVERIFY(access().held().contains(4));
+        QTRY_VERIFY(access().held().value(4)->isVisible());
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(access().active().value(5)->isVisible());
+        QTRY_COMPARE(column->height(), column->linesHeight());
+        QVERIFY(column->height() > oneLine);
+        return;
+    }
 
     QWidget *first = how == QLatin1String("hung up") ? static_cast<QWidget *>(access().active().value(4))
                                                       : access().ringing().value(7);
