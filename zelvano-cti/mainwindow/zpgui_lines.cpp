@@ -80,7 +80,7 @@ int ZPGui::confirmHoldFor(const std::function<bool()> &stillWanted)
     ZMessageBoxes::Request request;
     request.icon = QMessageBox::Information;
     request.parent = this;
-    request.title = m_title + QStringLiteral(" - Nuova chiamata");
+    request.title = m_title + tr(" - Nuova chiamata");
     request.text = tr("Attualmente si è impegnati in un'altra conversazione.\n"
                       "Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?");
     request.buttons = QMessageBox::Yes | QMessageBox::No;

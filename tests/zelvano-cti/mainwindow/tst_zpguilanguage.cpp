@@ -73,6 +73,8 @@ private slots:
     void returnedCallsInTheStoredLanguage();
     void quitQuestionInTheStoredLanguage_data();
     void quitQuestionInTheStoredLanguage();
+    void holdQuestionInTheStoredLanguage_data();
+    void holdQuestionInTheStoredLanguage();
 
 private:
     void build(int language);
@@ -795,6 +797,39 @@ void TestZPGuiLanguage::quitQuestionInTheStoredLanguage()
     const ZMessageBoxes::Request asked = m_env->boxes.asked().first();
     QCOMPARE(asked.title, title);
     QCOMPARE(asked.buttonTexts.value(0), qMakePair(QMessageBox::Yes, yes));
+}
+
+// A second call while one is in conversation: the question whether to hold
+// it is asked whole in the window's language, its title too.
+void TestZPGuiLanguage::holdQuestionInTheStoredLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Italian") << 0 << "ZelvanoCTI - Nuova chiamata"
+                             << "Attualmente si è impegnati in un'altra conversazione.\n"
+                                "Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?";
+    QTest::newRow("English") << 1 << "ZelvanoCTI - New call"
+                             << "You are already in another conversation.\n"
+                                "Do you want to put the current call on hold and start a new one?";
+    QTest::newRow("Spanish") << 2 << "ZelvanoCTI - Nueva llamada"
+                             << "Ya está en otra conversación.\n"
+                                "¿Desea poner en espera la llamada en curso e iniciar una nueva?";
+}
+
+void TestZPGuiLanguage::holdQuestionInTheStoredLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    build(language);
+    m_gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    m_env->boxes.answer(QMessageBox::No);
+    QCOMPARE(m_gui->confirmHoldForNewCall(), 1);
+    QCOMPARE(m_env->boxes.asked().size(), 1);
+    const ZMessageBoxes::Request asked = m_env->boxes.asked().first();
+    QCOMPARE(asked.title, title);
+    QCOMPARE(asked.text, text);
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

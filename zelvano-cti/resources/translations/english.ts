@@ -615,6 +615,10 @@ Check that it is switched on and connected to the network.</translation>
         <translation> seconds.</translation>
     </message>
     <message>
+        <source> - Nuova chiamata</source>
+        <translation> - New call</translation>
+    </message>
+    <message>
         <source> - Errore</source>
         <translation> - Error</translation>
     </message>

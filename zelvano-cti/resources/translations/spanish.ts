@@ -615,6 +615,10 @@ Compruebe que esté encendido y conectado a la red.</translation>
         <translation> segundos.</translation>
     </message>
     <message>
+        <source> - Nuova chiamata</source>
+        <translation> - Nueva llamada</translation>
+    </message>
+    <message>
         <source> - Errore</source>
         <translation> - Error</translation>
     </message>
