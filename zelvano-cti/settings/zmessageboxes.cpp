@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
 
 ZMessageBoxes::Handler &ZMessageBoxes::handler()
 {
@@ -52,15 +54,59 @@ QMessageBox::StandardButton ZMessageBoxes::ask(const Request &request)
     return chosen;
 }
 
+namespace {
+
+// A notice waiting for the one on screen to close, with a guard on the
+// window it belongs to.
+struct PendingNotice
+{
+    ZMessageBoxes::Request request;
+    QPointer<QWidget> parent;
+};
+
+QList<PendingNotice> &pendingNotices()
+{
+    static QList<PendingNotice> notices;
+    return notices;
+}
+
+QPointer<QMessageBox> &noticeShown()
+{
+    static QPointer<QMessageBox> box;
+    return box;
+}
+
+// The next notice whose window is still there, if none is on screen.
+void showNextNotice()
+{
+    while (!noticeShown() && !pendingNotices().isEmpty()) {
+        const PendingNotice next = pendingNotices().takeFirst();
+        if (next.request.parent && !next.parent)
+            continue;
+        auto *box = new QMessageBox(next.request.icon, next.request.title, next.request.text, QMessageBox::Ok,
+                                    next.request.parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        noticeShown() = box;
+        // Closed, or gone with its window: the next one's turn, once this
+        // one has left the screen.
+        QObject::connect(box, &QObject::destroyed, [] { QTimer::singleShot(0, &showNextNotice); });
+        box->open();
+    }
+}
+
+} // namespace
+
 void ZMessageBoxes::notify(const Request &request)
 {
     if (handler()) {
         handler()(request);
         return;
     }
-    auto *box = new QMessageBox(request.icon, request.title, request.text, QMessageBox::Ok, request.parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // One at a time: window-modal boxes of one window block each other's
+    // keyboard, so with two open (no microphone and no speaker) neither took
+    // Enter or Escape and only the mouse closed them.
+    pendingNotices().append({request, request.parent});
+    showNextNotice();
 }
 
 QMessageBox::StandardButton ZMessageBoxes::information(QWidget *parent, const QString &title,

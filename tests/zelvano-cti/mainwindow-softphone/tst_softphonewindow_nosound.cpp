@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <csignal>
 #include <functional>
@@ -53,6 +54,7 @@ private slots:
 
     void endsCleanlyWithTheMicrophoneBoxOpen_data();
     void endsCleanlyWithTheMicrophoneBoxOpen();
+    void missingDevicesAreToldOneBoxAtATime();
     void unusableEngineSettingsAreTold();
 
 private:
@@ -156,6 +158,44 @@ void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
         QVERIFY(!engine->isStarted());
         QVERIFY(!m_window.access().registered());
     }
+}
+
+// No microphone and no speaker: two notices, shown one after the other, each
+// closed from the keyboard. (Both were opened at once, one over the other,
+// and neither took a key: Enter and Escape did nothing, only the mouse
+// closed them.)
+void TestSoftphoneWindowNoSound::missingDevicesAreToldOneBoxAtATime()
+{
+    m_window.env = std::make_unique<GuiTestEnv>();
+    ZMessageBoxes::setHandler({});
+    m_window.server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_window.server->start() && m_window.server->issueAddressCertificate());
+    m_window.env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
+                                 + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+    m_window.expectLogin();
+    m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
+                                           m_window.server->address());
+    m_window.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.gui.get()));
+
+    const QStringList told = {MicMissing,
+                              QStringLiteral("Non è stato trovato un device audio di ascolto valido.")};
+    const QList<Qt::Key> keys = {Qt::Key_Escape, Qt::Key_Return};
+    for (int i = 0; i < told.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(!openBoxes(QString()).isEmpty(), 20000);
+        // Whatever else comes meanwhile waits its turn.
+        QTest::qWait(200);
+        const QList<QMessageBox *> shown = openBoxes(QString());
+        QCOMPARE(shown.size(), 1);
+        QMessageBox *box = shown.first();
+        QVERIFY2(box->text().startsWith(told.at(i)), qPrintable(box->text()));
+        QTRY_VERIFY(box->isActiveWindow());
+        QPointer<QMessageBox> closing = box;
+        QTest::keyClick(box, keys.at(i));
+        QTRY_VERIFY2(!closing || !closing->isVisible(), qPrintable(told.at(i)));
+    }
+    QTest::qWait(200);
+    QVERIFY(openBoxes(QString()).isEmpty());
 }
 
 // A folder in the place of the engine settings file: the user is told what
