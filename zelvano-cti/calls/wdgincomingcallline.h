@@ -32,6 +32,7 @@ public:
 
     // Keeps the text as given; shows it without the outside-line prefix "0*".
     void setCallerNum(const QString &text);
+    QString getCallerNum() const { return m_callerNum; }
     void setQueueInfo(const QString &text);
     QString getQueueInfo() const;
 

@@ -291,8 +291,12 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
     wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
     if (balloon && balloon->isVisible())
         balloon->startHideAnimation();
-    if (m_clientMode == Softphone)
-        openActiveLine(number, lineId, QString(), 1);
+    if (m_clientMode == Softphone) {
+        // The balloon gives the number alone: the line keeps the caller as
+        // the ringing line showed it, with the name.
+        const wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId);
+        openActiveLine(ringing ? ringing->getCallerNum() : number, lineId, QString(), 1);
+    }
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
 

@@ -29,6 +29,8 @@ private slots:
     void blindTransferByDialling();
     void newCallAsksWhileAHandedOverLineWaits();
     void attendedTransferBridgedByThePbx();
+    void answeredCallKeepsTheCallersName_data();
+    void answeredCallKeepsTheCallersName();
     void secondCallRingsOnItsOwnLine();
     void noToTheHoldQuestionKeepsTheCallAnswerable_data();
     void noToTheHoldQuestionKeepsTheCallAnswerable();
@@ -373,6 +375,40 @@ void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().records().isEmpty());
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+// The caller's name shown while the call rings stays on the line once it is
+// answered, from the ringing line or from its balloon. (Answered from the
+// balloon, the line showed the number alone.)
+void TestSoftphoneWindowCalls::answeredCallKeepsTheCallersName_data()
+{
+    QTest::addColumn<bool>("fromBalloon");
+    QTest::newRow("ringing line") << false;
+    QTest::newRow("balloon") << true;
+}
+
+void TestSoftphoneWindowCalls::answeredCallKeepsTheCallersName()
+{
+    QFETCH(bool, fromBalloon);
+    const qlonglong ringingLine = m_window.callFromBaresip(QStringLiteral("Mario Rossi"));
+    QVERIFY2(ringingLine >= 0, qPrintable(m_window.reason()));
+    const qulonglong line = qulonglong(ringingLine);
+    wdgBalloonMessage *balloon = m_window.access().balloons().value(line);
+    QVERIFY(balloon);
+    auto *answer = fromBalloon
+        ? balloon->findChild<QPushButton *>(QStringLiteral("lblStartAudioCall"))
+        : m_window.access().ringing().value(line)->findChild<QPushButton *>(QStringLiteral("btnAnswerCall"));
+    QVERIFY(answer);
+    answer->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().contains(line) && m_window.access().ringing().isEmpty(),
+                             10000);
+    const QString shown = m_window.access().activeLines().value(line)->getSpeakerName();
+    QVERIFY2(shown.contains(QLatin1String("\"Mario Rossi\"")) && shown.endsWith(QLatin1String("\n200")),
+             qPrintable(shown));
+    QVERIFY(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000).isEmpty());
+    m_window.gui->hangupCall(line);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
