@@ -22,18 +22,26 @@ QString ZPEngine::buildSipTarget(const QString &number) const
 
 QString ZPEngine::formatCallerId(const QString &from)
 {
+    // The SIP handler writes the caller as the display name (a quoted
+    // string, as it came) and then the address in angle brackets, last. The
+    // name may hold brackets of its own, and quotes and backslashes escaped
+    // with a backslash: the address is the last bracketed part, the name the
+    // quoted string before it, read without its escapes.
     QString number = from;
-    const QRegularExpressionMatch address = QRegularExpression(QStringLiteral("<(.*)>")).match(from);
+    QString before = from;
+    static const QRegularExpression lastAddress(QStringLiteral("<([^<>]*)>\\s*$"));
+    const QRegularExpressionMatch address = lastAddress.match(from);
     if (address.hasMatch()) {
-        number = address.captured(1);
-        const QStringList parts = number.split(QLatin1Char('@'));
-        if (!parts.isEmpty())
-            number = parts.first();
+        number = address.captured(1).split(QLatin1Char('@')).first();
+        before = from.left(address.capturedStart());
     }
     QString name;
-    const QRegularExpressionMatch display = QRegularExpression(QStringLiteral("\"(.*)\"")).match(from);
-    if (display.hasMatch())
-        name = QStringLiteral(" \"") + display.captured(1) + QLatin1Char('"');
+    static const QRegularExpression quoted(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    const QRegularExpressionMatch display = quoted.match(before);
+    if (display.hasMatch()) {
+        static const QRegularExpression escape(QStringLiteral("\\\\(.)"));
+        name = QStringLiteral(" \"") + display.captured(1).replace(escape, QStringLiteral("\\1")) + QLatin1Char('"');
+    }
     return name + QLatin1Char('\n') + number;
 }
 

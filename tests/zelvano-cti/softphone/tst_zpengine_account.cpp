@@ -31,6 +31,8 @@ private slots:
     void deviceSetupAgainKeepsAccountAndRegistration();
     void doNotDisturbRefusesCallsAndFreeLinesCount();
     void incomingCallerTextFromTheFromHeader();
+    void callerTextOfAnyDisplayName_data();
+    void callerTextOfAnyDisplayName();
     void codecOrderFromTheSettings();
     void emptyNumbersAreRefused();
     void unregisterOnceThenNothingToUnregister();
@@ -159,6 +161,40 @@ void TestZPEngineAccount::incomingCallerTextFromTheFromHeader()
     QCOMPARE(incoming.at(0).at(1).toString(), QStringLiteral(" \"Mario Rossi\"\n200"));
     const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
     QCOMPARE(m_engine->refuseAudioCall(line), 0);
+}
+
+// Whatever the caller's display name holds (angle brackets, an ampersand,
+// quotes and backslashes written as the quoted string escapes them), the
+// caller text names the caller's number, and the name as it reads. (A "<" in
+// the name gave the text after it as the number: the ringing line showed a
+// part of the name where the number goes, and the balloon "<0612345678".)
+void TestZPEngineAccount::callerTextOfAnyDisplayName_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "\"Ufficio Vendite\" " << " \"Ufficio Vendite\"\n0612345678";
+    QTest::newRow("brackets and ampersand") << "\"Ann & <Sales>\" " << " \"Ann & <Sales>\"\n0612345678";
+    QTest::newRow("escaped quotes") << "\"Mario \\\"Max\\\" Rossi\" " << " \"Mario \"Max\" Rossi\"\n0612345678";
+    QTest::newRow("escaped backslash, brackets") << "\"A\\\\B <x> C\" " << " \"A\\B <x> C\"\n0612345678";
+    QTest::newRow("no display name") << "" << "\n0612345678";
+}
+
+void TestZPEngineAccount::callerTextOfAnyDisplayName()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, text);
+    SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_invite_named.xml"), QLatin1String(kSippIp), 5090);
+    caller.setValue(QStringLiteral("from"), from);
+    caller.setValue(QStringLiteral("status"), QStringLiteral("486"));
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QSignalSpy incoming(m_engine.get(), &ZPEngine::sigIncomingAudioCall);
+    QVERIFY(caller.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!incoming.isEmpty(), 10000);
+    QCOMPARE(incoming.at(0).at(1).toString(), text);
+    const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
+    QCOMPARE(m_engine->refuseAudioCall(line), 0);
+    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, 5000));
 }
 
 void TestZPEngineAccount::codecOrderFromTheSettings()
