@@ -129,6 +129,7 @@ void wdgBalloonMessage::setQueueInfo(const QString &queueInfo)
 
 void wdgBalloonMessage::setVerticalOffset(int counter)
 {
+    m_verticalSlot = counter;
     m_verticalOffset = height() * counter;
     move(x(), y() - m_verticalOffset);
 }

@@ -37,9 +37,10 @@ public slots:
     // would otherwise keep hundreds of balloons sliding in and out.)
     void dismiss();
     void setMsgtext(const QString &msg);
-    // Moves the balloon up by its height times counter (the number of
-    // balloons already shown), so balloons stack without gaps.
+    // Moves the balloon up by its height times counter (the place in the
+    // stack of balloons it takes: 0 at the bottom).
     void setVerticalOffset(int counter);
+    int verticalSlot() const { return m_verticalSlot; }
     void setNumToCall(const QString &num) { m_numToCall = num; }
     void setQueueInfo(const QString &queueInfo);
 
@@ -67,6 +68,7 @@ private:
     QPropertyAnimation *m_hideAnimation;
     QTimer *m_autoHideTimer;
     int m_verticalOffset = 0;
+    int m_verticalSlot = 0;
     qulonglong m_lineId;
     int m_mode;
     int m_kind;

@@ -462,6 +462,8 @@ private:
     void hideBalloon(qulonglong lineId);
     // Takes the line's balloon out of the map and lets it slide away.
     void retireBalloon(qulonglong lineId);
+    // The lowest place in the stack of balloons that no balloon shown holds.
+    int freeBalloonSlot() const;
     // Takes the ringing widget of a line away; tonesOff stops the softphone's
     // ring and call-notice tones once no call rings any more.
     void dropRingingWidget(qulonglong lineId, bool tonesOff);

@@ -14,6 +14,7 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -33,6 +34,19 @@ void ZPGui::hideBalloon(qulonglong lineId)
     if (balloon && balloon->isVisible())
         balloon->dismiss();
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
+}
+
+int ZPGui::freeBalloonSlot() const
+{
+    // Balloons leave from anywhere in the stack (a call refused or answered
+    // below another): counted, a new one took the place of one still shown.
+    QSet<int> taken;
+    for (const wdgBalloonMessage *balloon : m_balloonMap)
+        taken.insert(balloon->verticalSlot());
+    int slot = 0;
+    while (taken.contains(slot))
+        ++slot;
+    return slot;
 }
 
 void ZPGui::retireBalloon(qulonglong lineId)
@@ -149,7 +163,7 @@ void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong 
     }
 
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
-    balloon->setVerticalOffset(m_balloonMap.size());
+    balloon->setVerticalOffset(freeBalloonSlot());
     if (wdgBalloonMessage *existing = m_balloonMap.value(lineId)) {
         delete balloon;
         if (!origin.isEmpty())

@@ -110,6 +110,7 @@ private slots:
     void ctiLinesTakeTheHeightTheyNeed_data();
     void ctiLinesTakeTheHeightTheyNeed();
     void ctiRingingRefused();
+    void newBalloonCoversNoOther();
     void ctiRingingMissed();
     void ringingCallerTexts_data();
     void ringingCallerTexts();
@@ -368,6 +369,37 @@ void TestWindowCalls::ctiRingingRefused()
     QVERIFY(access().ringing().isEmpty());
     // The balloon slides away and then leaves the map.
     QTRY_VERIFY_WITH_TIMEOUT(access().balloons().isEmpty(), 3000);
+}
+
+// Two calls ring, the first is refused, a third rings: each balloon on
+// the screen has a place of its own. (The third took the place of the
+// second, one over the other, as balloons were stacked by how many were
+// shown, gaps or not.)
+void TestWindowCalls::newBalloonCoversNoOther()
+{
+    for (qulonglong line : {7, 8}) {
+        m_gui->openBaloonMsg(QString(), QStringLiteral("30") + QString::number(line), 0, line);
+        m_gui->openIcomingCallLineWdg(line, QStringLiteral("30") + QString::number(line), QString(),
+                                      QStringLiteral("SIP/201-0000000") + QString::number(line), QString(),
+                                      QStringLiteral("zctilib"));
+    }
+    wdgBalloonMessage *second = access().balloons().value(8);
+    QVERIFY(second);
+    QTRY_VERIFY(second->isVisible());
+    const int before = m_server->commands().size();
+    access().ringing().value(7)->refuseCall();
+    QVERIFY(waitCommands(before + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!access().balloons().contains(7), 3000);
+
+    m_gui->openBaloonMsg(QString(), QStringLiteral("309"), 0, 9);
+    wdgBalloonMessage *third = access().balloons().value(9);
+    QVERIFY(third);
+    // Both at rest, slid in.
+    QTest::qWait(1000);
+    QVERIFY(second->isVisible() && third->isVisible());
+    QVERIFY2(!third->geometry().intersects(second->geometry()),
+             qPrintable(QStringLiteral("second at %1,%2, third at %3,%4")
+                            .arg(second->x()).arg(second->y()).arg(third->x()).arg(third->y())));
 }
 
 // In CTI-only mode a ringing widget closes itself after its timer: the
