@@ -622,9 +622,13 @@ private:
     void addLineWidget(QWidget *line);
     // Takes a line out of the column, hides it and deletes it once the
     // events at hand are handled; the column and the window give its room
-    // back at the fit that follows. Takes the column's lock: the caller
-    // does not hold it.
+    // back at the fit that follows. The keyboard, when it was on the line,
+    // goes to the number field. Takes the column's lock: the caller does
+    // not hold it.
     void discardLineWidget(QWidget *line);
+    // Whether the window's keyboard focus is on the line or one of its
+    // controls.
+    bool holdsKeyboard(const QWidget *line) const;
     // The window's screen, its free area.
     QRect screenArea() const;
     // The window manager's frame around the window (the title bar's guessed

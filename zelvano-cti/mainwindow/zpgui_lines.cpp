@@ -27,10 +27,23 @@ void ZPGui::addLineWidget(QWidget *line)
     line->show();
 }
 
+bool ZPGui::holdsKeyboard(const QWidget *line) const
+{
+    // The window's focus widget, also while another window is active: the
+    // keyboard comes back to it.
+    const QWidget *focus = focusWidget();
+    return line && focus && (focus == line || line->isAncestorOf(focus));
+}
+
 void ZPGui::discardLineWidget(QWidget *line)
 {
     if (!line)
         return;
+    // A line that goes with the keyboard on it would leave the keyboard to
+    // whatever the toolkit finds next in the chain (the directory's tabs);
+    // it goes to the number field, where the next call starts.
+    if (holdsKeyboard(line))
+        edtCallerNumber->setFocus(Qt::OtherFocusReason);
     m_muxLineLayout.lock(Q_FUNC_INFO);
     vLineLayout->removeWidget(line);
     m_muxLineLayout.unlock(Q_FUNC_INFO);
@@ -327,7 +340,6 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
             return;
         ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Set line on hold - line ") + QString::number(lineId));
         line->setCallStatus(1);
-        line->hide();
         m_muxLineLayout.lock(Q_FUNC_INFO);
         auto *held = new wdgOnHoldLine(lineId, line->getRemoteChannel());
         m_heldLinesMap.insert(lineId, held);
@@ -347,6 +359,15 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
         } else if (m_clientMode == DeskPhone && m_phoneApi) {
             held->setSpeakerName(line->getSpeakerName());
         }
+        // The user who held the call from its line stays with the call, on
+        // the held line's resume button (which says the held party), before
+        // the line is hidden: hidden first, it handed the keyboard on to the
+        // directory's tabs.
+        if (holdsKeyboard(line)) {
+            held->show();
+            held->setFocus(Qt::OtherFocusReason);
+        }
+        line->hide();
         m_activeLineId = NoLineId;
         m_OnHoldLinesMap.append(lineId);
         connect(held, &wdgOnHoldLine::sigHoldCall, this, &ZPGui::onRestartHoldLineRequested);
@@ -354,7 +375,12 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     }
 
     line->show();
-    discardLineWidget(m_heldLinesMap.take(lineId));
+    wdgOnHoldLine *held = m_heldLinesMap.take(lineId);
+    // Taken back from its held line, the call keeps the keyboard on its
+    // line in conversation.
+    if (holdsKeyboard(held))
+        line->setFocus(Qt::OtherFocusReason);
+    discardLineWidget(held);
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Reactivate line fro hold - line ") + QString::number(lineId));
     m_muxLineLayout.lock(Q_FUNC_INFO);
     vLineLayout->addWidget(line);

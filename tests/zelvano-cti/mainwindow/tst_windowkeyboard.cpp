@@ -93,6 +93,8 @@ private slots:
     void directoryTabsInTheOrderDrawn_data();
     void directoryTabsInTheOrderDrawn();
     void heldCallResumedFromTheKeyboard();
+    void keyboardStaysWithTheCall_data();
+    void keyboardStaysWithTheCall();
     void everyControlTabReachesHasAName_data();
     void everyControlTabReachesHasAName();
     void everyWindowReadAsANamedWindow_data();
@@ -258,6 +260,90 @@ void TestWindowKeyboard::heldCallResumedFromTheKeyboard()
     m_api->calls.clear();
     QTest::keyClick(resume, Qt::Key_Space);
     QTRY_COMPARE(m_api->calls, QStringList{QStringLiteral("retrieve 4")});
+}
+
+void TestWindowKeyboard::keyboardStaysWithTheCall_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("held from its line") << "hold";
+    QTest::newRow("taken back from its held line") << "resume";
+    QTest::newRow("hung up from its line") << "hang up";
+    QTest::newRow("answered from its ringing line") << "answer";
+    QTest::newRow("refused from its ringing line") << "refuse";
+    QTest::newRow("a line ends, the keyboard elsewhere") << "elsewhere";
+}
+
+// A line changes kind or goes while the keyboard is on it: the keyboard
+// stays with the call (the held line's resume button, the line in
+// conversation again) or goes to the number field, where the next call
+// starts. It went to whatever came next in the chain, the directory's tabs,
+// and a screen reader said "Preferiti" instead of the call.
+void TestWindowKeyboard::keyboardStaysWithTheCall()
+{
+    QFETCH(QString, action);
+    m_w->access().addExtension(305, QStringLiteral("Carla Neri"));
+    auto *number = widget<QLineEdit>("edtCallerNumber");
+    const auto press = [this](QWidget *control, const QString &expected) {
+        focus(control);
+        m_api->calls.clear();
+        QTest::keyClick(control, Qt::Key_Space);
+        QTRY_COMPARE(m_api->calls, QStringList{expected});
+    };
+    const auto button = [](QWidget *line, const char *name) {
+        return line->findChild<QPushButton *>(QLatin1String(name));
+    };
+
+    if (action == QLatin1String("answer") || action == QLatin1String("refuse")) {
+        m_w->gui->onPApiIcomingCall(QStringLiteral("305"), QString(), 9);
+        QCoreApplication::sendPostedEvents();
+        QWidget *ringing = m_w->access().ringingLine(9);
+        QVERIFY(ringing);
+        if (action == QLatin1String("answer")) {
+            press(button(ringing, "btnAnswerCall"), QStringLiteral("answer 9"));
+            // The phone reports the call in conversation.
+            m_w->gui->openActiveLine(QStringLiteral("305"), 9, QString(), 1);
+        } else {
+            press(button(ringing, "btnRefuseCall"), QStringLiteral("hangup 9"));
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), number);
+        return;
+    }
+
+    wdgActiveLine *line = m_w->gui->openActiveLine(QStringLiteral("\"Carla Neri\"\n305"), 4, QString(), 1);
+    QCoreApplication::sendPostedEvents();
+    if (action == QLatin1String("hold")) {
+        press(button(line, "btnHold"), QStringLiteral("hold 4"));
+        // The phone reports the call held.
+        m_w->gui->setLineOnHold(4, false);
+        auto *held = m_w->gui->findChild<wdgOnHoldLine *>();
+        QVERIFY(held);
+        QTRY_COMPARE(QApplication::focusWidget(), button(held, "btnResume"));
+        QCOMPARE(accessibleText(QApplication::focusWidget(), QAccessible::Name),
+                 QStringLiteral("Chiamata in attesa da Carla Neri 305, Riprendi la chiamata"));
+    } else if (action == QLatin1String("resume")) {
+        m_w->gui->setLineOnHold(4, false);
+        QCoreApplication::sendPostedEvents();
+        auto *held = m_w->gui->findChild<wdgOnHoldLine *>();
+        QVERIFY(held);
+        press(button(held, "btnResume"), QStringLiteral("retrieve 4"));
+        m_w->gui->setLineOnHold(4, true);
+        QTRY_VERIFY(line->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(accessibleText(QApplication::focusWidget(), QAccessible::Name)
+                    .startsWith(QStringLiteral("Ch. in corso con Carla Neri 305, ")));
+    } else if (action == QLatin1String("hang up")) {
+        press(button(line, "btnHangup"), QStringLiteral("hangup 4"));
+        // The phone reports the end of the call.
+        m_w->gui->onDisconnectedCall(4);
+        QTRY_COMPARE(QApplication::focusWidget(), number);
+    } else {
+        auto *search = widget<QWidget>("txtExtSearch");
+        widget<QTabWidget>("tabContactsWidget")->setCurrentIndex(1);
+        focus(search);
+        m_w->gui->onDisconnectedCall(4);
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), search);
+    }
 }
 
 void TestWindowKeyboard::everyControlTabReachesHasAName_data()
