@@ -154,6 +154,11 @@ void ZspMainWidget::initUi()
     ui.cbTimeRange->setCurrentIndex(1);
 
     ui.tbOperators->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Tab leaves a table for the next control, the arrows walk its cells:
+    // taking Tab from cell to cell, and from the last cell back to the
+    // first, the queue table kept the keyboard for good.
+    ui.tbQueues->setTabKeyNavigation(false);
+    ui.tbOperators->setTabKeyNavigation(false);
 
     connect(ui.cbTimeRange, SIGNAL(currentIndexChanged(int)), this, SLOT(onPeriodChanged(int)));
     connect(m_clockTimer, SIGNAL(timeout()), this, SLOT(onUpdateDateTime()));

@@ -39,6 +39,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include <time.h>
@@ -256,6 +257,8 @@ private slots:
     void statisticsWithoutQueuesEndTheLoading();
     void panelWithoutQueuesReadsWhole_data();
     void panelWithoutQueuesReadsWhole();
+    void keyboardLeavesEveryTable_data();
+    void keyboardLeavesEveryTable();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -1869,6 +1872,61 @@ void TestSupervisorPanel::panelWithoutQueuesReadsWhole()
                                 .arg(rows->sectionViewportPosition(r) + rows->sectionSize(r))
                                 .arg(queues()->viewport()->height())));
     }
+}
+
+void TestSupervisorPanel::keyboardLeavesEveryTable_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+}
+
+// Tab goes round the whole panel: the period, both tables, the add cells,
+// and back to the period. The tables took Tab from cell to cell and, at the
+// last cell, back to the first: the keyboard never left the queue table,
+// and the operators and the add cells were out of its reach. The arrows
+// still walk the cells.
+void TestSupervisorPanel::keyboardLeavesEveryTable()
+{
+    QFETCH(bool, backwards);
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    m_panel->show();
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+    auto *period = m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"));
+    period->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(period));
+
+    QList<QWidget *> reached;
+    for (int presses = 0; presses < 100; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        if (QApplication::focusWidget() == period)
+            break;
+        if (!reached.contains(QApplication::focusWidget()))
+            reached << QApplication::focusWidget();
+    }
+    QVERIFY2(QApplication::focusWidget() == period, "Tab never came back to the period");
+    // Whether a control Tab reached lies in a widget of the given class.
+    const auto reachedIn = [&reached](const char *className) {
+        return std::any_of(reached.cbegin(), reached.cend(), [className](QWidget *w) {
+            for (QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+                if (p->inherits(className))
+                    return true;
+            }
+            return false;
+        });
+    };
+    QVERIFY(reached.contains(queues()));
+    QVERIFY(reached.contains(operators()));
+    QVERIFY(reachedIn("wdgAddDynamicOperator"));
+
+    // Inside a table the arrows walk the cells.
+    queues()->setCurrentCell(0, 0);
+    queues()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(queues()));
+    QTest::keyClick(queues(), Qt::Key_Down);
+    QCOMPARE(queues()->currentRow(), 1);
 }
 
 QTEST_MAIN(TestSupervisorPanel)
