@@ -70,6 +70,11 @@ bool wdgOperatorInfo::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void wdgOperatorInfo::describePauseButton(const QString &owner)
+{
+    btPause->setAccessibleDescription(owner);
+}
+
 void wdgOperatorInfo::setExtenNum(int num)
 {
     m_extenNum = num;

@@ -38,6 +38,9 @@ public slots:
     void setPaused(bool isPaused, qulonglong msecsElapsed);
     void setPaused(bool isPaused);
     void setOperatorStatus(int status);
+    // What a screen reader says of the pause button beyond its text: whose
+    // pause it asks for (the card shows neither the operator nor the queue).
+    void describePauseButton(const QString &owner);
     // Back to the state of a card just made (not paused, no served calls,
     // stopwatch and refresh restarted), for a table that keeps its cards
     // across a rebuild instead of making them again.

@@ -3,6 +3,7 @@
 #include "app/debugtraces.h"
 #include "app/wallclock.h"
 
+#include "directory/accessiblewindow.h"
 #include "supervisor/dbhandler.h"
 #include "supervisor/frozencolumnsview.h"
 #include "supervisor/zsplog.h"
@@ -48,6 +49,8 @@ QString holdTimeText(qulonglong secs)
 
 ZspMainWidget::ZspMainWidget(QWidget *parent) : QWidget(parent)
 {
+    // A window of its own: a screen reader announces it as one, by its title.
+    AccessibleWindow::readAsWindow(this);
     Q_INIT_RESOURCE(supervisor);
     qRegisterMetaType<QMap<int, int>>("QMap<int,int>");
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");

@@ -227,6 +227,12 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
         qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "card reused for" << status.extenNum << "in queue"
             << queueId;
     }
+    // The pause button takes the keyboard like the rest of the panel; a
+    // screen reader says whose pause it is, which the card does not show.
+    const QTableWidgetItem *name = ui.tbOperators->item(row, 0);
+    const QTableWidgetItem *queue = ui.tbOperators->horizontalHeaderItem(column);
+    if (name && queue)
+        card->describePauseButton(tr("%1 nella coda \"%2\"").arg(name->text(), queue->text()));
 
     // No last call known yet (a member just added) reads as none at all, and
     // so does the PBX's zero time, in every time zone: west of Greenwich it

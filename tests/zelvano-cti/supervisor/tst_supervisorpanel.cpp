@@ -10,6 +10,7 @@
 #include "supervisor/wdgoperatorinfo.h"
 #include "supervisor/zspmainwidget.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -259,6 +260,7 @@ private slots:
     void panelWithoutQueuesReadsWhole();
     void keyboardLeavesEveryTable_data();
     void keyboardLeavesEveryTable();
+    void panelReadAsAWindowByItsTitle();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -1881,11 +1883,12 @@ void TestSupervisorPanel::keyboardLeavesEveryTable_data()
     QTest::newRow("Shift+Tab") << true;
 }
 
-// Tab goes round the whole panel: the period, both tables, the add cells,
-// and back to the period. The tables took Tab from cell to cell and, at the
-// last cell, back to the first: the keyboard never left the queue table,
-// and the operators and the add cells were out of its reach. The arrows
-// still walk the cells.
+// Tab goes round the whole panel: the period, both tables, the cards' pause
+// buttons, the add cells, and back to the period. The tables took Tab from
+// cell to cell and, at the last cell, back to the first: the keyboard never
+// left the queue table, and the operators and the add cells were out of its
+// reach; the pause buttons took no keyboard at all. The arrows still walk
+// the cells.
 void TestSupervisorPanel::keyboardLeavesEveryTable()
 {
     QFETCH(bool, backwards);
@@ -1919,7 +1922,13 @@ void TestSupervisorPanel::keyboardLeavesEveryTable()
     };
     QVERIFY(reached.contains(queues()));
     QVERIFY(reached.contains(operators()));
+    QVERIFY(reachedIn("wdgOperatorInfo"));
     QVERIFY(reachedIn("wdgAddDynamicOperator"));
+    // A card's pause button says whose pause it is.
+    auto *pause = cardOf(operators(), 202, QStringLiteral("Vendite"))->findChild<QPushButton *>(QStringLiteral("btPause"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(pause);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Pausa"));
+    QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Vendite Uno (202) nella coda \"Vendite\""));
 
     // Inside a table the arrows walk the cells.
     queues()->setCurrentCell(0, 0);
@@ -1927,6 +1936,17 @@ void TestSupervisorPanel::keyboardLeavesEveryTable()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(queues()));
     QTest::keyClick(queues(), Qt::Key_Down);
     QCOMPARE(queues()->currentRow(), 1);
+}
+
+// A screen reader announces the panel as a window, by its title: it was an
+// area inside a window ("filler"), as the chat window had been.
+void TestSupervisorPanel::panelReadAsAWindowByItsTitle()
+{
+    m_panel->setWindowTitle(QStringLiteral("Zelvano Supervisor Panel"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_panel.get());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Zelvano Supervisor Panel"));
 }
 
 QTEST_MAIN(TestSupervisorPanel)

@@ -1570,6 +1570,10 @@ The phone needs firmware version 8.7.3 or later.
         <translation>Add %1 to queue &quot;%2&quot;</translation>
     </message>
     <message>
+        <source>%1 nella coda &quot;%2&quot;</source>
+        <translation>%1 in queue &quot;%2&quot;</translation>
+    </message>
+    <message>
         <source>Utenti in coda</source>
         <translation>Callers in queue</translation>
     </message>

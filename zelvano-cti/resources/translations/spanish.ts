@@ -1570,6 +1570,10 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
         <translation>Añadir %1 a la cola &quot;%2&quot;</translation>
     </message>
     <message>
+        <source>%1 nella coda &quot;%2&quot;</source>
+        <translation>%1 en la cola &quot;%2&quot;</translation>
+    </message>
+    <message>
         <source>Utenti in coda</source>
         <translation>Usuarios en cola</translation>
     </message>
