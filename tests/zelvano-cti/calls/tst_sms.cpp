@@ -211,6 +211,38 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("ZelvanoCTI - Invio SMS"));
     }
 
+    // Tab goes round the window, recipient, message and send, and leaves
+    // the message without writing into it: it wrote a tab into the message
+    // (counted against the 160 bytes), and the send button was out of the
+    // keyboard's reach. Each field is named by the label beside it; both
+    // were read as a nameless "text".
+    void keyboardAndNamesGoRoundTheWindow()
+    {
+        wdgSms w{QString(), QString()};
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *destination = child<QLineEdit>(w, "txtSmsDest");
+        auto *message = child<SmsTextEdit>(w, "txtSmsMsg");
+        auto *send = child<QPushButton>(w, "pbSend");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(destination));
+        QTest::keyClick(destination, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(message));
+        QTest::keyClick(message, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(send));
+        QCOMPARE(message->toPlainText(), QString());
+        QTest::keyClick(send, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(message));
+        QTest::keyClick(message, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(destination));
+        QCOMPARE(message->toPlainText(), QString());
+
+        QCOMPARE(QAccessible::queryAccessibleInterface(destination)->text(QAccessible::Name).trimmed(),
+                 QStringLiteral("Destinatario:"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(message)->text(QAccessible::Name),
+                 QStringLiteral("Testo del messaggio"));
+    }
+
     void sendValidatesNothing()
     {
         wdgSms w{QString(), QString()};
