@@ -1,12 +1,14 @@
 #include "directory/accessiblewindow.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QVariant>
 #include <QWidget>
 
 namespace {
 
 const char kReadAsWindow[] = "_zReadAsWindow";
+const char kTitleFollower[] = "_zTitleFollower";
 
 // Asked for every widget's interface before the toolkit's own factory.
 QAccessibleInterface *windowFactory(const QString &className, QObject *object)
@@ -16,6 +18,26 @@ QAccessibleInterface *windowFactory(const QString &className, QObject *object)
         return nullptr;
     return new AccessibleWindow(static_cast<QWidget *>(object));
 }
+
+// Announces the window's name anew at each change of its title.
+class TitleFollower : public QObject
+{
+public:
+    explicit TitleFollower(QObject *window)
+        : QObject(window)
+    {
+        setObjectName(QLatin1String(kTitleFollower));
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowTitleChange && QAccessible::isActive()) {
+            QAccessibleEvent changed(watched, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -32,4 +54,11 @@ void AccessibleWindow::readAsWindow(QWidget *window)
     }();
     Q_UNUSED(installed)
     window->setProperty(kReadAsWindow, true);
+    followTitle(window);
+}
+
+void AccessibleWindow::followTitle(QWidget *window)
+{
+    if (!window->findChild<QObject *>(QLatin1String(kTitleFollower), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new TitleFollower(window));
 }

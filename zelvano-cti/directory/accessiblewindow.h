@@ -17,6 +17,13 @@ public:
 
     // Makes window read as a window. Called first in the window's
     // constructor: the toolkit keeps the first interface it made for a
-    // widget for the widget's whole life.
+    // widget for the widget's whole life. Its title is followed (see
+    // followTitle).
     static void readAsWindow(QWidget *window);
+
+    // Tells a screen reader each new title of window. The toolkit does not:
+    // a reader keeps the name it first read, and a window whose title
+    // changes (a question asked for another purpose, the main window's
+    // states) was announced by its old title.
+    static void followTitle(QWidget *window);
 };

@@ -3,7 +3,10 @@
 #include "mainwindow/linetaborder.h"
 
 #include "calls/accessiblenames.h"
+#include "directory/accessiblewindow.h"
+#include "directory/dlgcontactedit.h"
 
+#include <QInputDialog>
 #include <QTreeView>
 
 #include <utility>
@@ -20,6 +23,12 @@ void ZPGui::setupAccessibility()
     for (const auto &view : views)
         view.first->setAccessibleName(tabContactsWidget->tabText(tabContactsWidget->indexOf(view.second)));
     AccessibleNames::nameControls(this);
+    // Windows whose titles change after they are made: the window's own
+    // states, the transfer question (blind or attended) and the contact
+    // editor (adding or editing).
+    AccessibleWindow::followTitle(this);
+    AccessibleWindow::followTitle(&m_transferDialog);
+    AccessibleWindow::followTitle(m_contactEditDialog);
     // The softphone's level sliders have no text or tooltip of their own:
     // a screen reader would say only "slider".
     hsldOutputAudio->setAccessibleName(tr("Volume dell'altoparlante"));

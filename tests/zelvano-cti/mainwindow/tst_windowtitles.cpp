@@ -1,0 +1,241 @@
+// What a screen reader is told when a window's title changes, on an X
+// server and buses of the test's own: without a platform that serves a
+// reader the toolkit tells nothing at all. The toolkit itself announces no new title,
+// so a reader kept the name it had first read: the transfer question asked
+// for an attended transfer was announced as "Trasferimento cieco di
+// chiamata", the contact editor opened to edit as "Aggiungi nuovo
+// contatto", and the main window never said "DND attivo".
+#include "callstestfixture.h"
+#include "recordingphoneapi.h"
+#include "traydisplay.h"
+#include "xdisplaytest.h"
+
+#include "calls/wdgsms.h"
+#include "directory/dlgcontactedit.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The names told to a screen reader, by object.
+QList<QPair<QPointer<QObject>, QString>> toldNames;
+
+void recordNames(QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::NameChanged)
+        return;
+    if (QAccessibleInterface *accessible = event->accessibleInterface())
+        toldNames.append({event->object(), accessible->text(QAccessible::Name)});
+}
+
+bool told(QObject *window, const QString &name)
+{
+    for (const auto &each : qAsConst(toldNames)) {
+        if (each.first == window && each.second == name)
+            return true;
+    }
+    return false;
+}
+
+// Closes the next modal dialog once it is up, after reading its title.
+void rejectNextDialog(QString *title)
+{
+    QTimer::singleShot(0, [title] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            *title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+}
+
+} // namespace
+
+class TestWindowTitles : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestWindowTitles(TrayDisplay *display, const QString &unavailable)
+        : m_display(display), m_unavailable(unavailable)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void newTitlesAreTold_data();
+    void newTitlesAreTold();
+
+private:
+    TrayDisplay *m_display;
+    QString m_unavailable;
+    QAccessible::UpdateHandler m_previousHandler = nullptr;
+};
+
+void TestWindowTitles::initTestCase()
+{
+    if (!m_unavailable.isEmpty())
+        QSKIP(qPrintable(m_unavailable));
+    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
+    GuiTestEnv::trustTestServer();
+    m_previousHandler = QAccessible::installUpdateHandler(recordNames);
+    // The platform takes up the accessibility bus a moment after the start.
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+}
+
+void TestWindowTitles::cleanupTestCase()
+{
+    QAccessible::installUpdateHandler(m_previousHandler);
+}
+
+void TestWindowTitles::newTitlesAreTold_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("the transfer question, attended") << "transfer";
+    QTest::newRow("the contact editor, adding") << "contact editor";
+    QTest::newRow("the main window, do not disturb") << "main window";
+    QTest::newRow("the SMS window") << "sms";
+}
+
+void TestWindowTitles::newTitlesAreTold()
+{
+    QFETCH(QString, window);
+    LoggedInWindow w;
+    QVERIFY(w.start(ZPGui::DeskPhone));
+    RecordingPhoneApi phone;
+    w.access().setPhoneApi(&phone, true);
+    w.gui->show();
+    w.gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    toldNames.clear();
+
+    QString title;
+    QObject *changed = nullptr;
+    if (window == QLatin1String("transfer")) {
+        w.gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+        auto *number = w.access().widget<QLineEdit>("edtCallerNumber");
+        number->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+        rejectNextDialog(&title);
+        QTest::keyClick(number, Qt::Key_F7);
+        QCOMPARE(title, QStringLiteral("ZelvanoCTI - Trasferimento chiamata con offerta"));
+        changed = w.gui->findChild<QInputDialog *>();
+    } else if (window == QLatin1String("contact editor")) {
+        rejectNextDialog(&title);
+        QVERIFY(QMetaObject::invokeMethod(w.gui.get(), "onAddNewContactRequired"));
+        QCOMPARE(title, QStringLiteral("Aggiungi nuovo contatto"));
+        changed = w.gui->findChild<DlgContactEdit *>();
+    } else if (window == QLatin1String("main window")) {
+        w.gui->enableDoNotDisturb(true);
+        title = w.gui->windowTitle();
+        QVERIFY(title.contains(QStringLiteral("DND attivo")));
+        changed = w.gui.get();
+    } else {
+        QPointer<wdgSms> sms = new wdgSms(QStringLiteral("3331234567"), QString());
+        sms->show();
+        title = QStringLiteral("ZelvanoCTI - Invio SMS");
+        sms->setWindowTitle(title);
+        changed = sms;
+        QVERIFY(told(changed, title));
+        sms->close();
+        return;
+    }
+    QVERIFY(changed);
+    QVERIFY2(told(changed, title), qPrintable(title));
+}
+
+// The test's own session bus with the accessibility bus on it, as a desktop
+// session has them: only with them does the platform serve a screen reader
+// (and the toolkit tell anything). Started after the X server, whose
+// display the accessibility bus is for; stopped by their ids at the end.
+class AccessibilityBus
+{
+public:
+    static QString missingProgram()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return QStringLiteral("dbus-daemon is not installed (package dbus)");
+        if (!QFileInfo(QLatin1String(kLauncher)).isExecutable())
+            return QStringLiteral("at-spi-bus-launcher is not installed (package at-spi2-core)");
+        return QString();
+    }
+
+    bool start()
+    {
+        const QString socket = m_dir.filePath(QStringLiteral("bus"));
+        const QString address = QStringLiteral("unix:path=") + socket;
+        m_sessionBus.start(QStringLiteral("dbus-daemon"),
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + address});
+        if (!m_sessionBus.waitForStarted(5000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(socket) && waited.elapsed() < 10000)
+            QThread::msleep(20);
+        if (!QFileInfo::exists(socket))
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
+        m_launcher.start(QLatin1String(kLauncher), {QStringLiteral("--launch-immediately")});
+        return m_launcher.waitForStarted(5000);
+    }
+
+    ~AccessibilityBus()
+    {
+        for (QProcess *process : {&m_launcher, &m_sessionBus}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(1000);
+            }
+        }
+    }
+
+private:
+    static constexpr const char *kLauncher = "/usr/libexec/at-spi-bus-launcher";
+    QTemporaryDir m_dir;
+    QProcess m_sessionBus;
+    QProcess m_launcher;
+};
+
+int main(int argc, char **argv)
+{
+    TrayDisplay display;
+    AccessibilityBus bus;
+    QString unavailable = TrayDisplay::missingProgram();
+    if (!unavailable.isEmpty())
+        unavailable += QStringLiteral(" is not installed (packages xvfb and trayer)");
+    else
+        unavailable = AccessibilityBus::missingProgram();
+    if (unavailable.isEmpty() && display.start(QByteArrayLiteral("1366x768x24"))) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.display());
+        if (!bus.start())
+            unavailable = QStringLiteral("the session and accessibility buses did not come up");
+        // Served as though a screen reader ran: the test takes what it is
+        // told before any reader would.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(translations);
+    TestWindowTitles test(&display, unavailable);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowtitles.moc"
