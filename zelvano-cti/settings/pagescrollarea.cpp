@@ -1,5 +1,6 @@
 #include "settings/pagescrollarea.h"
 
+#include <QApplication>
 #include <QScrollBar>
 
 PageScrollArea::PageScrollArea(QWidget *parent)
@@ -9,6 +10,15 @@ PageScrollArea::PageScrollArea(QWidget *parent)
     // each as Tab reaches it: the area itself was a stop with nothing to
     // say between the tabs and the first field.
     setFocusPolicy(Qt::NoFocus);
+    keepFocusInSight(this);
+}
+
+void PageScrollArea::keepFocusInSight(QScrollArea *area)
+{
+    connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *now) {
+        if (now && area->widget() && area->widget()->isAncestorOf(now))
+            area->ensureWidgetVisible(now);
+    });
 }
 
 QSize PageScrollArea::sizeHint() const

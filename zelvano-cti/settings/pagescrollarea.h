@@ -15,4 +15,10 @@ public:
     explicit PageScrollArea(QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+
+    // Scrolls area to each of its fields as it takes the keyboard, however
+    // the keyboard came: the toolkit scrolls only when Tab moves between
+    // two fields inside the area, so a field entered from outside it (the
+    // tabs above, the buttons below) took the keyboard out of sight.
+    static void keepFocusInSight(QScrollArea *area);
 };

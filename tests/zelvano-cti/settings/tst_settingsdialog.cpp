@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
@@ -200,6 +203,8 @@ private slots:
     void execTakesFormAsStored();
     void dialogFitsTheScreen_data();
     void dialogFitsTheScreen();
+    void keyboardBringsTheFieldIntoSight_data();
+    void keyboardBringsTheFieldIntoSight();
     void showPassword();
     void applicationMode_data();
     void applicationMode();
@@ -673,6 +678,47 @@ void TestSettingsDialog::dialogFitsTheScreen()
     QVERIFY(area.contains(cancel));
     QVERIFY(!lastField.isEmpty());
     QVERIFY(area.contains(lastField));
+}
+
+void TestSettingsDialog::keyboardBringsTheFieldIntoSight_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Tab from the tabs to the first field") << false << "tabs" << "cbLanguage";
+    QTest::newRow("Shift+Tab from Salva to the last field") << true << "save" << "chkShowPass";
+}
+
+// On a screen too low for the whole page, the keyboard entering the page
+// from outside it (the tabs above, the buttons below) finds its field in
+// sight. The page scrolled to the field only when Tab moved from a field of
+// the page itself: from the tabs, the language list took the keyboard above
+// the visible part of the page, and a keyboard user saw no field with it.
+void TestSettingsDialog::keyboardBringsTheFieldIntoSight()
+{
+    QFETCH(bool, backwards);
+    QFETCH(QString, from);
+    QFETCH(QString, field);
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto *page = child<QScrollArea>(d, "mainTabScroll");
+    QScrollBar *bar = page->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 0, "the page fits the screen: nothing to scroll");
+    // The page scrolled away from the field.
+    bar->setValue(backwards ? bar->minimum() : bar->maximum());
+    QWidget *start = from == QLatin1String("tabs")
+        ? static_cast<QWidget *>(child<QTabWidget>(d, "tabZctiSettings")->tabBar())
+        : static_cast<QWidget *>(d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    start->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QTest::keyClick(start, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget *reached = QApplication::focusWidget();
+    QCOMPARE(reached->objectName(), field);
+    QCOMPARE(reached->visibleRegion(), QRegion(reached->rect()));
 }
 
 void TestSettingsDialog::showPassword()

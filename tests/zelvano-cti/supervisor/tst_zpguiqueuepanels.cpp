@@ -10,6 +10,7 @@
 #include "supervisor/zspmainwidget.h"
 #include "zctilib.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLocale>
@@ -79,6 +80,7 @@ private slots:
     void ownExtensionJoinsAQueue();
     void queueTabStaysOpenAcrossAReconnection();
     void debugTracesOnlyWhenSwitchedOn();
+    void keyboardGoesFromTheTabsToThePauseButtons();
 
 private:
     bool startLoggedIn(const QString &role);
@@ -439,6 +441,33 @@ void TestZPGuiQueuePanels::debugTracesOnlyWhenSwitchedOn()
     QCOMPARE(quiet, QStringList());
     QVERIFY2(switchedOn.size() == 2 && switchedOn.first().endsWith(QLatin1String("m_muxQueueStatsMap.lock()")),
              qPrintable(switchedOn.join(QLatin1Char('\n'))));
+}
+
+// From the tabs, Tab goes to a queue's pause button. The queues' scroll
+// area was a stop of its own between the tabs and the first button, a
+// nameless "filler" to a screen reader.
+void TestZPGuiQueuePanels::keyboardGoesFromTheTabsToThePauseButtons()
+{
+    QVERIFY(startLoggedIn(QStringLiteral("OPERATOR")));
+    auto *gui = m_gui->findChild<wdgQueues *>(QStringLiteral("queuesGui"));
+    QVERIFY(gui);
+    m_server->send(ScriptedCtiServer::message(ownQueuesMessage()));
+    QTRY_COMPARE(gui->panelCount(), 2);
+    auto *tabs = m_gui->findChild<QTabWidget *>(QStringLiteral("tabContactsWidget"));
+    tabs->setCurrentWidget(m_gui->findChild<QWidget *>(QStringLiteral("queueTabWidget")));
+    m_gui->show();
+    m_gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_gui.get()));
+    QWidget *tabBar = tabs->tabBar();
+    tabBar->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), tabBar);
+
+    QTest::keyClick(tabBar, Qt::Key_Tab);
+    QWidget *reached = QApplication::focusWidget();
+    QCOMPARE(reached->objectName(), QStringLiteral("btPause"));
+    QVERIFY(gui->panel(QStringLiteral("queue_3"))->isAncestorOf(reached)
+            || gui->panel(QStringLiteral("queue_7"))->isAncestorOf(reached));
+    QVERIFY(!QAccessible::queryAccessibleInterface(reached)->text(QAccessible::Name).isEmpty());
 }
 
 QTEST_MAIN(TestZPGuiQueuePanels)
