@@ -5,6 +5,7 @@
 #include "settings/zmessageboxes.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@ private slots:
     void fieldsNamedByTheirLabels();
     void opensOnItsFirstField_data();
     void opensOnItsFirstField();
+    void tabGoesInTheOrderDrawn();
 
 private:
     QList<ZMessageBoxes::Request> m_boxes;
@@ -235,6 +237,37 @@ void TestContactEdit::form()
     const QString folder = qEnvironmentVariable("DIRECTORY_SCREENSHOTS");
     if (!folder.isEmpty())
         dialog.grab().save(folder + QStringLiteral("/contactedit.png"));
+}
+
+// Tab goes down the fields and then along the buttons as they are drawn,
+// "Annulla" on the left, "Salva" on the right; Tab reached "Salva" first.
+// Enter in a field is "Salva", as it was.
+void TestContactEdit::tabGoesInTheOrderDrawn()
+{
+    DlgContactEdit dialog;
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QStringList order;
+    for (int i = 0; i < 8; ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, QStringList({"txtName", "txtSurname", "txtCompany", "txtDivision", "txtTelNum", "txtEmail",
+                                 "btCancel", "btSave"}));
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("btCancel"));
+    auto *save = dialog.findChild<QPushButton *>(QStringLiteral("btSave"));
+    QVERIFY(cancel->mapTo(&dialog, QPoint(0, 0)).x() < save->mapTo(&dialog, QPoint(0, 0)).x());
+
+    // Enter in a field still saves, whichever button Tab meets first.
+    dialog.setContact(QStringLiteral("Luisa"), QStringLiteral("Ferri"), QString(), QString(),
+                      QStringLiteral("0611223344"), QString());
+    auto *email = dialog.findChild<QLineEdit *>(QStringLiteral("txtEmail"));
+    email->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(email));
+    QTest::keyClick(email, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestContactEdit)
