@@ -95,6 +95,8 @@ private slots:
     void heldCallResumedFromTheKeyboard();
     void keyboardStaysWithTheCall_data();
     void keyboardStaysWithTheCall();
+    void menusOpenWithAltAndTheirLetter_data();
+    void menusOpenWithAltAndTheirLetter();
     void everyControlTabReachesHasAName_data();
     void everyControlTabReachesHasAName();
     void everyWindowReadAsANamedWindow_data();
@@ -344,6 +346,35 @@ void TestWindowKeyboard::keyboardStaysWithTheCall()
         QTest::qWait(50);
         QCOMPARE(QApplication::focusWidget(), search);
     }
+}
+
+void TestWindowKeyboard::menusOpenWithAltAndTheirLetter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+O, Opzioni") << int(Qt::Key_O) << "menuImpostazioni";
+    QTest::newRow("Alt+V, Visualizza") << int(Qt::Key_V) << "menuVisualizza";
+}
+
+// Alt and a menu's underlined letter open it, from the number field too.
+// The menu bar's titles had no letter: Alt+V typed a "v" into the number
+// field, and the menus opened only by Alt alone and the arrows.
+void TestWindowKeyboard::menusOpenWithAltAndTheirLetter()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    auto *number = widget<QLineEdit>("edtCallerNumber");
+    focus(number);
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            opened = popup->objectName();
+            popup->close();
+        }
+    });
+    QTest::keyClick(number, Qt::Key(key), Qt::AltModifier);
+    QTRY_COMPARE(opened, menu);
+    QCOMPARE(number->text(), QString());
 }
 
 void TestWindowKeyboard::everyControlTabReachesHasAName_data()

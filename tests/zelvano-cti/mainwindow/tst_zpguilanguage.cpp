@@ -98,15 +98,15 @@ static void initTranslations()
 namespace {
 
 const QStringList Italian = {
-    "Opzioni", "Visualizza", "Trasparenza", "&Esci", "Modalità estesa", "Sempre in primo piano", "Preferiti",
+    "&Opzioni", "&Visualizza", "Trasparenza", "&Esci", "Modalità estesa", "Sempre in primo piano", "Preferiti",
     "cerca interno", "Do Not Disturb non attivo", "&Connetti a ZelvanoPBX|Mi&nimizza|&Ripristina",
     "ZelvanoCTI - CTI disconnesso", "Impostazioni", "Pannello supervisore non disponibile"};
 const QStringList English = {
-    "Options", "View", "Transparency", "&Quit", "Extended mode", "Always on top", "Favourites",
+    "&Options", "&View", "Transparency", "&Quit", "Extended mode", "Always on top", "Favourites",
     "search extension", "Do Not Disturb off", "&Connect to ZelvanoPBX|Mi&nimise|&Restore",
     "ZelvanoCTI - CTI disconnected", "Settings", "Supervisor panel not available"};
 const QStringList Spanish = {
-    "Opciones", "Ver", "Transparencia", "&Salir", "Modo extendido", "Siempre visible", "Favoritos",
+    "&Opciones", "&Ver", "Transparencia", "&Salir", "Modo extendido", "Siempre visible", "Favoritos",
     "buscar extensión", "No molestar desactivado", "&Conectar a ZelvanoPBX|Mi&nimizar|&Restaurar",
     "ZelvanoCTI - CTI desconectado", "Configuración", "Panel de supervisor no disponible"};
 

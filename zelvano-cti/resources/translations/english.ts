@@ -2476,12 +2476,12 @@ to the phonebook</translation>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Call quality&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>Opzioni</source>
-        <translation>Options</translation>
+        <source>&amp;Opzioni</source>
+        <translation>&amp;Options</translation>
     </message>
     <message>
-        <source>Visualizza</source>
-        <translation>View</translation>
+        <source>&amp;Visualizza</source>
+        <translation>&amp;View</translation>
     </message>
     <message>
         <source>Trasparenza</source>

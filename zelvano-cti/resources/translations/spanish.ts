@@ -2476,12 +2476,12 @@ a la agenda</translation>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Calidad de la llamada&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>Opzioni</source>
-        <translation>Opciones</translation>
+        <source>&amp;Opzioni</source>
+        <translation>&amp;Opciones</translation>
     </message>
     <message>
-        <source>Visualizza</source>
-        <translation>Ver</translation>
+        <source>&amp;Visualizza</source>
+        <translation>&amp;Ver</translation>
     </message>
     <message>
         <source>Trasparenza</source>
