@@ -629,6 +629,8 @@ private:
     // Whether the window's keyboard focus is on the line or one of its
     // controls.
     bool holdsKeyboard(const QWidget *line) const;
+    // Gives the keyboard to the line's first control in the Tab order.
+    void focusFirstControl(QWidget *line);
     // The window's screen, its free area.
     QRect screenArea() const;
     // The window manager's frame around the window (the title bar's guessed

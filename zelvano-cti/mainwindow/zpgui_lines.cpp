@@ -35,6 +35,19 @@ bool ZPGui::holdsKeyboard(const QWidget *line) const
     return line && focus && (focus == line || line->isAncestorOf(focus));
 }
 
+void ZPGui::focusFirstControl(QWidget *line)
+{
+    // The control itself, not the line: a line that hands the focus on to
+    // its control as it gets it is announced to a screen reader after the
+    // control, and the reader took the line's nameless area for the focus.
+    for (QWidget *w = line->nextInFocusChain(); w != line; w = w->nextInFocusChain()) {
+        if (line->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 void ZPGui::discardLineWidget(QWidget *line)
 {
     if (!line)
@@ -365,7 +378,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
         // directory's tabs.
         if (holdsKeyboard(line)) {
             held->show();
-            held->setFocus(Qt::OtherFocusReason);
+            focusFirstControl(held);
         }
         line->hide();
         m_activeLineId = NoLineId;
@@ -379,7 +392,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     // Taken back from its held line, the call keeps the keyboard on its
     // line in conversation.
     if (holdsKeyboard(held))
-        line->setFocus(Qt::OtherFocusReason);
+        focusFirstControl(line);
     discardLineWidget(held);
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Reactivate line fro hold - line ") + QString::number(lineId));
     m_muxLineLayout.lock(Q_FUNC_INFO);

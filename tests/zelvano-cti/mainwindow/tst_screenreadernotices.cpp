@@ -1,15 +1,18 @@
-// What a screen reader is told when a window's title changes, on an X
-// server and buses of the test's own: without a platform that serves a
-// reader the toolkit tells nothing at all. The toolkit itself announces no new title,
-// so a reader kept the name it had first read: the transfer question asked
-// for an attended transfer was announced as "Trasferimento cieco di
-// chiamata", the contact editor opened to edit as "Aggiungi nuovo
-// contatto", and the main window never said "DND attivo".
+// What a screen reader is told, on an X server and buses of the test's own:
+// without a platform that serves a reader the toolkit tells nothing at all.
+// A window's new title: the toolkit itself announces none, so a reader kept
+// the name it had first read (the transfer question asked for an attended
+// transfer was announced as "Trasferimento cieco di chiamata", the contact
+// editor opened to edit as "Aggiungi nuovo contatto", and the main window
+// never said "DND attivo"). And where the keyboard goes when a call's line
+// changes kind.
 #include "callstestfixture.h"
 #include "recordingphoneapi.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 
+#include "calls/wdgactiveline.h"
+#include "calls/wdgonholdline.h"
 #include "calls/wdgsms.h"
 #include "directory/dlgcontactedit.h"
 
@@ -20,6 +23,7 @@
 #include <QInputDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,11 +34,15 @@
 
 namespace {
 
-// The names told to a screen reader, by object.
+// The names told to a screen reader, by object, and the objects told to
+// have the keyboard, in turn.
 QList<QPair<QPointer<QObject>, QString>> toldNames;
+QList<QPointer<QObject>> toldFocus;
 
-void recordNames(QAccessibleEvent *event)
+void recordNotices(QAccessibleEvent *event)
 {
+    if (event->type() == QAccessible::Focus)
+        toldFocus.append(event->object());
     if (event->type() != QAccessible::NameChanged)
         return;
     if (QAccessibleInterface *accessible = event->accessibleInterface())
@@ -63,12 +71,12 @@ void rejectNextDialog(QString *title)
 
 } // namespace
 
-class TestWindowTitles : public QObject
+class TestScreenReaderNotices : public QObject
 {
     Q_OBJECT
 
 public:
-    TestWindowTitles(TrayDisplay *display, const QString &unavailable)
+    TestScreenReaderNotices(TrayDisplay *display, const QString &unavailable)
         : m_display(display), m_unavailable(unavailable)
     {
     }
@@ -79,6 +87,8 @@ private slots:
 
     void newTitlesAreTold_data();
     void newTitlesAreTold();
+    void keyboardOnTheCallsNewLineIsTold_data();
+    void keyboardOnTheCallsNewLineIsTold();
 
 private:
     TrayDisplay *m_display;
@@ -86,23 +96,23 @@ private:
     QAccessible::UpdateHandler m_previousHandler = nullptr;
 };
 
-void TestWindowTitles::initTestCase()
+void TestScreenReaderNotices::initTestCase()
 {
     if (!m_unavailable.isEmpty())
         QSKIP(qPrintable(m_unavailable));
     QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
     GuiTestEnv::trustTestServer();
-    m_previousHandler = QAccessible::installUpdateHandler(recordNames);
+    m_previousHandler = QAccessible::installUpdateHandler(recordNotices);
     // The platform takes up the accessibility bus a moment after the start.
     QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
 }
 
-void TestWindowTitles::cleanupTestCase()
+void TestScreenReaderNotices::cleanupTestCase()
 {
     QAccessible::installUpdateHandler(m_previousHandler);
 }
 
-void TestWindowTitles::newTitlesAreTold_data()
+void TestScreenReaderNotices::newTitlesAreTold_data()
 {
     QTest::addColumn<QString>("window");
     QTest::newRow("the transfer question, attended") << "transfer";
@@ -111,7 +121,7 @@ void TestWindowTitles::newTitlesAreTold_data()
     QTest::newRow("the SMS window") << "sms";
 }
 
-void TestWindowTitles::newTitlesAreTold()
+void TestScreenReaderNotices::newTitlesAreTold()
 {
     QFETCH(QString, window);
     LoggedInWindow w;
@@ -156,6 +166,47 @@ void TestWindowTitles::newTitlesAreTold()
     }
     QVERIFY(changed);
     QVERIFY2(told(changed, title), qPrintable(title));
+}
+
+void TestScreenReaderNotices::keyboardOnTheCallsNewLineIsTold_data()
+{
+    QTest::addColumn<bool>("resume");
+    QTest::newRow("held from its line") << false;
+    QTest::newRow("taken back from its held line") << true;
+}
+
+// The keyboard stays with a call put on hold or taken back, and the screen
+// reader is told so last of all: the line was told after its control (the
+// line hands the keyboard on to the control as it gets it), and a reader
+// took the line's nameless area ("Clicca qui per riprendere la chiamata")
+// for the focus.
+void TestScreenReaderNotices::keyboardOnTheCallsNewLineIsTold()
+{
+    QFETCH(bool, resume);
+    LoggedInWindow w;
+    QVERIFY(w.start(ZPGui::DeskPhone));
+    RecordingPhoneApi phone;
+    w.access().setPhoneApi(&phone, true);
+    w.gui->show();
+    w.gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    wdgActiveLine *line = w.gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    QCoreApplication::sendPostedEvents();
+    QWidget *start = line->findChild<QPushButton *>(QStringLiteral("btnHold"));
+    if (resume) {
+        w.gui->setLineOnHold(4, false);
+        QCoreApplication::sendPostedEvents();
+        start = w.gui->findChild<wdgOnHoldLine *>()->findChild<QPushButton *>(QStringLiteral("btnResume"));
+    }
+    start->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    toldFocus.clear();
+    w.gui->setLineOnHold(4, resume);
+    QCoreApplication::sendPostedEvents();
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus != start);
+    QVERIFY(!toldFocus.isEmpty());
+    QCOMPARE(toldFocus.last().data(), static_cast<QObject *>(focus));
 }
 
 // The test's own session bus with the accessibility bus on it, as a desktop
@@ -234,8 +285,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(translations);
-    TestWindowTitles test(&display, unavailable);
+    TestScreenReaderNotices test(&display, unavailable);
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_windowtitles.moc"
+#include "tst_screenreadernotices.moc"
