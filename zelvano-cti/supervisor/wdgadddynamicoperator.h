@@ -9,6 +9,7 @@
 // directory's extensions and a button that asks to add the chosen one to the
 // queue as a dynamic member.
 class QAbstractItemModel;
+class QLabel;
 
 class wdgAddDynamicOperator : public QWidget, private Ui::wdgAddDynamicOperator
 {
@@ -27,6 +28,10 @@ public:
     void setExtensionModel(QAbstractItemModel *model);
     // The entry's text for an extension: "name (exten)".
     static QString extensionText(const QString &name, int exten);
+    // What a screen reader says of the cell beyond its texts: the queue the
+    // button adds to and the list chooses for, which the cell does not show
+    // (the column's title above it does).
+    void describeQueue(const QString &queueName);
 
 signals:
     void sigAddOperatorRequested(int queueId, int extenNum);
@@ -37,6 +42,8 @@ public slots:
 
 private:
     int m_queueId;
+    // The list's label for a screen reader alone (see describeQueue).
+    QLabel *m_listLabel;
 };
 
 #endif // WDGADDDYNAMICOPERATOR_H

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMovie>
@@ -162,6 +163,15 @@ void ZspMainWidget::initUi()
     // first, the queue table kept the keyboard for good.
     ui.tbQueues->setTabKeyNavigation(false);
     ui.tbOperators->setTabKeyNavigation(false);
+    // What a screen reader calls the tables and the period list. A
+    // drop-down list is named by its value on this desktop and labelled by
+    // the label that has it as buddy; the panel shows none beside the
+    // period (the list says it), so the reader's label is kept unseen.
+    ui.tbQueues->setAccessibleName(tr("Statistiche delle code"));
+    ui.tbOperators->setAccessibleName(tr("Operatori delle code"));
+    auto *periodLabel = new QLabel(tr("Periodo delle statistiche"), this);
+    periodLabel->setBuddy(ui.cbTimeRange);
+    periodLabel->hide();
 
     connect(ui.cbTimeRange, SIGNAL(currentIndexChanged(int)), this, SLOT(onPeriodChanged(int)));
     connect(m_clockTimer, SIGNAL(timeout()), this, SLOT(onUpdateDateTime()));

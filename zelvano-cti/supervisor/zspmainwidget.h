@@ -165,6 +165,9 @@ private:
     // queue model (same members in the same order, same queues in the same
     // order, the add row in place): a rebuild then keeps the table's cards.
     bool operatorTableFitsModel() const;
+    // Puts the controls of the operator table's cells (the cards' pause
+    // buttons, the add cells) in the Tab chain in the order they are drawn.
+    void orderCellControls();
     // The directory's extensions as the add row lists them.
     QStandardItemModel *makeExtensionModel();
     // Column of the queue table for the queue, or -1.

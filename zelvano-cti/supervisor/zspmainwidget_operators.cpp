@@ -186,6 +186,7 @@ void ZspMainWidget::refreshOperatorsView()
             disconnect(add, SIGNAL(sigAddOperatorRequested(int,int)), nullptr, nullptr);
         } else {
             add = new wdgAddDynamicOperator(queueIdFromName(m_queueNames.at(c - 2)), ui.tbOperators->viewport());
+            add->describeQueue(m_queueNames.at(c - 2));
             ui.tbOperators->setCellWidget(addRow, c, add);
         }
         if (m_ctiLib)
@@ -197,6 +198,7 @@ void ZspMainWidget::refreshOperatorsView()
         oldExtensions->deleteLater();
     unlockStats(Q_FUNC_INFO);
 
+    orderCellControls();
     adjustTbOperatorColumns();
     if (!keep) {
         ui.tbOperators->doItemsLayout();
@@ -205,6 +207,31 @@ void ZspMainWidget::refreshOperatorsView()
     }
     if (ctiConnected())
         m_ctiLib->getExtenStatus(QStringList());
+}
+
+void ZspMainWidget::orderCellControls()
+{
+    // A widget joins the window's Tab chain as it is made: the cards of a
+    // new table came queue by queue, and a card made for a member who
+    // joined later came after the add cells. Tab meets the cells' controls
+    // as they are drawn instead, row by row and left to right, after the
+    // table itself.
+    QWidget *previous = ui.tbOperators;
+    for (int r = 0; r < ui.tbOperators->rowCount(); ++r) {
+        for (int c = 2; c < ui.tbOperators->columnCount(); ++c) {
+            const QWidget *cell = ui.tbOperators->cellWidget(r, c);
+            if (!cell)
+                continue;
+            const QList<QWidget *> controls = cell->findChildren<QWidget *>();
+            for (QWidget *control : controls) {
+                // A list's pop-up is a window of its own, outside the chain.
+                if (!(control->focusPolicy() & Qt::TabFocus) || control->window() != cell->window())
+                    continue;
+                QWidget::setTabOrder(previous, control);
+                previous = control;
+            }
+        }
+    }
 }
 
 void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)

@@ -288,6 +288,7 @@ void ZspMainWidget::onNewQueueMemberAdded(int exten, int queueId, const QString 
     }
     addOperatorInfoWdg(status, queueId);
     unlockStats(Q_FUNC_INFO);
+    orderCellControls();
 
     const QString key = QLatin1String("queue_") + QString::number(queueId);
     if (exten == m_ownExten && !m_myQueuesMap.contains(key)) {

@@ -260,6 +260,10 @@ private slots:
     void panelWithoutQueuesReadsWhole();
     void keyboardLeavesEveryTable_data();
     void keyboardLeavesEveryTable();
+    void tabMeetsTheCellsInTheOrderDrawn_data();
+    void tabMeetsTheCellsInTheOrderDrawn();
+    void readerHearsWhatTablesAndListsAreFor_data();
+    void readerHearsWhatTablesAndListsAreFor();
     void panelReadAsAWindowByItsTitle();
 
 private:
@@ -1936,6 +1940,140 @@ void TestSupervisorPanel::keyboardLeavesEveryTable()
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(queues()));
     QTest::keyClick(queues(), Qt::Key_Down);
     QCOMPARE(queues()->currentRow(), 1);
+}
+
+void TestSupervisorPanel::tabMeetsTheCellsInTheOrderDrawn_data()
+{
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("a new table") << QStringList();
+    QTest::newRow("a member joins a second queue")
+        << QStringList {QStringLiteral("<QueueMemberAdded><Operator>202</Operator><Queue>queue_7</Queue>"
+                                       "<Membership>dynamic</Membership></QueueMemberAdded>")};
+    QTest::newRow("a member leaves a queue and comes back")
+        << QStringList {QStringLiteral("<QueueMemberRemoved><Operator>201</Operator><Queue>queue_7</Queue>"
+                                       "</QueueMemberRemoved>"),
+                        QStringLiteral("<QueueMemberAdded><Operator>204</Operator><Queue>queue_3</Queue>"
+                                       "<Membership>dynamic</Membership></QueueMemberAdded>")};
+}
+
+// From the operator table Tab meets the cards' pause buttons and the add
+// cells as they are drawn: row by row, left to right, the add row last. The
+// cards of a new table came queue by queue (Vendite's operators first,
+// whatever their rows), and a card made for a member who joined a queue
+// later came after the add cells.
+void TestSupervisorPanel::tabMeetsTheCellsInTheOrderDrawn()
+{
+    QFETCH(QStringList, events);
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    for (const QString &event : qAsConst(events))
+        QVERIFY(deliver(event));
+    m_panel->show();
+    m_panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_panel.get()));
+
+    QList<QWidget *> drawn;
+    for (int r = 0; r < operators()->rowCount(); ++r) {
+        for (int c = 2; c < operators()->columnCount(); ++c) {
+            QWidget *cell = operators()->cellWidget(r, c);
+            if (auto *card = qobject_cast<wdgOperatorInfo *>(cell)) {
+                drawn << card->findChild<QPushButton *>(QStringLiteral("btPause"));
+            } else if (qobject_cast<wdgAddDynamicOperator *>(cell)) {
+                drawn << cell->findChild<QPushButton *>() << cell->findChild<QComboBox *>();
+            }
+        }
+    }
+    QVERIFY(drawn.size() > 2);
+    operators()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(operators()));
+    QList<QWidget *> reached;
+    while (reached.size() < drawn.size()) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget();
+    }
+    const auto where = [this](const QList<QWidget *> &controls) {
+        QStringList cells;
+        for (QWidget *control : controls) {
+            QString cell = QStringLiteral("?");
+            for (int r = 0; r < operators()->rowCount(); ++r) {
+                for (int c = 2; c < operators()->columnCount(); ++c) {
+                    if (operators()->cellWidget(r, c) && operators()->cellWidget(r, c)->isAncestorOf(control))
+                        cell = QStringLiteral("%1,%2 %3").arg(r).arg(c).arg(control->metaObject()->className());
+                }
+            }
+            cells << cell;
+        }
+        return cells;
+    };
+    QCOMPARE(where(reached), where(drawn));
+    // And on from the last add cell, round to the period.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange")));
+}
+
+void TestSupervisorPanel::readerHearsWhatTablesAndListsAreFor_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("queueTable");
+    QTest::addColumn<QString>("operatorTable");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("addButton");
+    QTest::addColumn<QString>("addList");
+    QTest::newRow("italian") << QString() << "Statistiche delle code" << "Operatori delle code"
+                             << "Periodo delle statistiche" << "Alla coda \"%1\""
+                             << "Operatore da aggiungere alla coda \"%1\"";
+    QTest::newRow("english") << "english" << "Queue statistics" << "Queue agents" << "Statistics period"
+                             << "To queue \"%1\"" << "Agent to add to queue \"%1\"";
+    QTest::newRow("spanish") << "spanish" << QStringLiteral("Estadísticas de las colas") << "Operadores de las colas"
+                             << QStringLiteral("Período de las estadísticas") << "A la cola \"%1\""
+                             << QStringLiteral("Operador que añadir a la cola \"%1\"");
+}
+
+// What a screen reader says of the two tables, the period list and each add
+// cell: the tables and the period had no name at all, and an add cell's
+// button and list did not say which queue they add to (the column's title
+// above says it, the cell does not). A drop-down list is named by its value
+// on this desktop: what it is for reaches the reader as its "labelled by"
+// relation.
+void TestSupervisorPanel::readerHearsWhatTablesAndListsAreFor()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, queueTable);
+    QFETCH(QString, operatorTable);
+    QFETCH(QString, period);
+    QFETCH(QString, addButton);
+    QFETCH(QString, addList);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto cleanup = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    // A queue's name with an ampersand reads as written.
+    QVERIFY(deliver(twoQueues().replace(QStringLiteral("Assistenza"), QStringLiteral("R&amp;D"))));
+
+    const auto nameOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    const auto labelOf = [](QWidget *w) {
+        const auto labels = QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label);
+        return labels.isEmpty() ? QStringLiteral("<no label>") : labels.first().first->text(QAccessible::Name);
+    };
+    QCOMPARE(nameOf(queues()), queueTable);
+    QCOMPARE(nameOf(operators()), operatorTable);
+    QCOMPARE(labelOf(m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"))), period);
+
+    const int addRow = operators()->rowCount() - 1;
+    for (int c = 2; c < operators()->columnCount(); ++c) {
+        const QString queueName = operators()->horizontalHeaderItem(c)->text();
+        QWidget *add = operators()->cellWidget(addRow, c);
+        QVERIFY(qobject_cast<wdgAddDynamicOperator *>(add));
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(add->findChild<QPushButton *>());
+        QCOMPARE(button->text(QAccessible::Description), addButton.arg(queueName));
+        QCOMPARE(labelOf(add->findChild<QComboBox *>()), addList.arg(queueName));
+    }
+    QCOMPARE(operators()->horizontalHeaderItem(3)->text(), QStringLiteral("R&D"));
 }
 
 // A screen reader announces the panel as a window, by its title: it was an

@@ -1681,6 +1681,18 @@ The phone needs firmware version 8.7.3 or later.
         <source>Operatori Disponibili/Occupati/In pausa/Non registrati</source>
         <translation>Agents available/busy/paused/not registered</translation>
     </message>
+    <message>
+        <source>Statistiche delle code</source>
+        <translation>Queue statistics</translation>
+    </message>
+    <message>
+        <source>Operatori delle code</source>
+        <translation>Queue agents</translation>
+    </message>
+    <message>
+        <source>Periodo delle statistiche</source>
+        <translation>Statistics period</translation>
+    </message>
 </context>
 <context>
     <name>dlgContactEdit</name>
@@ -1842,6 +1854,14 @@ The phone needs firmware version 8.7.3 or later.
     <message>
         <source>Aggiungi operatore</source>
         <translation>Add agent</translation>
+    </message>
+    <message>
+        <source>Alla coda &quot;%1&quot;</source>
+        <translation>To queue &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Operatore da aggiungere alla coda &quot;%1&quot;</source>
+        <translation>Agent to add to queue &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

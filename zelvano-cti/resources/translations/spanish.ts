@@ -1681,6 +1681,18 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
         <source>Operatori Disponibili/Occupati/In pausa/Non registrati</source>
         <translation>Operadores disponibles/ocupados/en pausa/no registrados</translation>
     </message>
+    <message>
+        <source>Statistiche delle code</source>
+        <translation>Estadísticas de las colas</translation>
+    </message>
+    <message>
+        <source>Operatori delle code</source>
+        <translation>Operadores de las colas</translation>
+    </message>
+    <message>
+        <source>Periodo delle statistiche</source>
+        <translation>Período de las estadísticas</translation>
+    </message>
 </context>
 <context>
     <name>dlgContactEdit</name>
@@ -1842,6 +1854,14 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
     <message>
         <source>Aggiungi operatore</source>
         <translation>Añadir operador</translation>
+    </message>
+    <message>
+        <source>Alla coda &quot;%1&quot;</source>
+        <translation>A la cola &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Operatore da aggiungere alla coda &quot;%1&quot;</source>
+        <translation>Operador que añadir a la cola &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
