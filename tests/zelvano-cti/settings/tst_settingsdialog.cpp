@@ -190,6 +190,7 @@ private slots:
     void formTexts();
     void fieldsNamedByTheirLabels_data();
     void fieldsNamedByTheirLabels();
+    void actionsTableNamedByItsPage();
     void saveOptionOnly();
     void restartAccepted_data();
     void restartAccepted();
@@ -263,6 +264,25 @@ void TestSettingsDialog::fieldsNamedByTheirLabels()
     QCOMPARE(labels.first().first->text(QAccessible::Name), label);
     if (qobject_cast<QLineEdit *>(w))
         QCOMPARE(accessible->text(QAccessible::Name), label);
+}
+
+// The table of automatic actions is named by its page: a screen reader
+// heard a nameless table whose columns say only "E" and "T.A.".
+void TestSettingsDialog::actionsTableNamedByItsPage()
+{
+    SettingsTestHome home;
+    home.writeZcti(kZcti);
+    ZSettingsDialog d{QString(), QString(), QString()};
+    auto *table = child<QTableView>(d, "tbEventsAction");
+    auto *tabs = child<QTabWidget>(d, "tabZctiSettings");
+    const QString page = tabs->tabText(tabs->indexOf(child<QWidget>(d, "tab")));
+    QCOMPARE(page, QStringLiteral("Azioni automatiche"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), page);
+    // The columns keep their own short titles.
+    QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("E"));
+    QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("T.A."));
+    d.retranslate();
+    QCOMPARE(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), page);
 }
 
 void TestSettingsDialog::formTexts()
