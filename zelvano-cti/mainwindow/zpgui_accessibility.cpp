@@ -7,6 +7,8 @@
 #include "directory/dlgcontactedit.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeView>
 
 #include <utility>
@@ -22,6 +24,11 @@ void ZPGui::setupAccessibility()
     };
     for (const auto &view : views)
         view.first->setAccessibleName(tabContactsWidget->tabText(tabContactsWidget->indexOf(view.second)));
+    // The area of the tabs and the call log's search field both have the
+    // description "Cerca contatto", which named them both: each has a name
+    // of its own (the call log's search finds calls, not contacts).
+    tabContactsWidget->setAccessibleName(tr("Contatti e chiamate"));
+    txtCdrSearch->setAccessibleName(tr("Cerca nel registro chiamate"));
     AccessibleNames::nameControls(this);
     // Windows whose titles change after they are made: the window's own
     // states, the transfer question (blind or attended) and the contact

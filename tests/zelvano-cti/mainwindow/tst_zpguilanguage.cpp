@@ -662,21 +662,26 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage_data()
     QTest::addColumn<QString>("dropArea");
     QTest::addColumn<QString>("speakerVolume");
     QTest::addColumn<QString>("microphoneVolume");
+    QTest::addColumn<QString>("directoryArea");
+    QTest::addColumn<QString>("callLogSearch");
     QTest::newRow("Italian") << 0 << "Chiamata in ingresso risposta con 305 data 2026-12-01 11:30\ndurata: 95 secondi"
                              << "Interno 202 Carla Neri "
                              << "Ch. in corso con 201, Inoltra la chiamata senza offerta" << "Chiamata in arrivo da 201"
                              << "Chiamata in attesa da 202, Riprendi la chiamata" << "Servizio Drop-to-Call"
-                             << "Volume dell'altoparlante" << "Volume del microfono";
+                             << "Volume dell'altoparlante" << "Volume del microfono" << "Contatti e chiamate"
+                             << "Cerca nel registro chiamate";
     QTest::newRow("English") << 1 << "Incoming call answered with 305 on 2026-12-01 11:30\nduration: 95 seconds"
                              << "Extension 202 Carla Neri "
                              << "Call in progress with 201, Forward the call without consultation"
                              << "Incoming call from 201" << "Call on hold from 202, Resume the call"
-                             << "Drop-to-Call service" << "Speaker volume" << "Microphone volume";
+                             << "Drop-to-Call service" << "Speaker volume" << "Microphone volume"
+                             << "Contacts and calls" << "Search the call log";
     QTest::newRow("Spanish") << 2 << "Llamada entrante atendida con 305 el 2026-12-01 11:30\nduración: 95 segundos"
                              << "Interno 202 Carla Neri "
                              << "Llamada en curso con 201, Desviar la llamada sin consulta" << "Llamada entrante de 201"
                              << "Llamada en espera de 202, Retomar la llamada" << "Servicio Drop-to-Call"
-                             << "Volumen del altavoz" << "Volumen del micrófono";
+                             << "Volumen del altavoz" << "Volumen del micrófono" << "Contactos y llamadas"
+                             << "Buscar en el registro de llamadas";
 }
 
 void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
@@ -690,6 +695,8 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
     QFETCH(QString, dropArea);
     QFETCH(QString, speakerVolume);
     QFETCH(QString, microphoneVolume);
+    QFETCH(QString, directoryArea);
+    QFETCH(QString, callLogSearch);
     LoggedInWindow w;
     w.language = language;
     QVERIFY(w.start(0));
@@ -738,6 +745,11 @@ void TestZPGuiLanguage::screenReaderTextsInTheStoredLanguage()
     // The softphone's level sliders say what they set.
     QCOMPARE(calltest::accessibleName(w.gui->findChild<QWidget *>(QStringLiteral("hsldOutputAudio"))), speakerVolume);
     QCOMPARE(calltest::accessibleName(w.gui->findChild<QWidget *>(QStringLiteral("hsldInputAudio"))), microphoneVolume);
+
+    // The area of the tabs and the call log's search field each have a name
+    // of their own: both were "Cerca contatto", their common description.
+    QCOMPARE(calltest::accessibleName(w.gui->findChild<QWidget *>(QStringLiteral("tabContactsWidget"))), directoryArea);
+    QCOMPARE(calltest::accessibleName(w.gui->findChild<QWidget *>(QStringLiteral("txtCdrSearch"))), callLogSearch);
 }
 
 // A call that comes back to the user (from a named party, or a transfer

@@ -1118,6 +1118,14 @@ to transfer to</translation>
         <source>Ritorno Trasf.</source>
         <translation>Transfer returned</translation>
     </message>
+    <message>
+        <source>Contatti e chiamate</source>
+        <translation>Contacts and calls</translation>
+    </message>
+    <message>
+        <source>Cerca nel registro chiamate</source>
+        <translation>Search the call log</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

@@ -1118,6 +1118,14 @@ al que transferir</translation>
         <source>Ritorno Trasf.</source>
         <translation>Transferencia devuelta</translation>
     </message>
+    <message>
+        <source>Contatti e chiamate</source>
+        <translation>Contactos y llamadas</translation>
+    </message>
+    <message>
+        <source>Cerca nel registro chiamate</source>
+        <translation>Buscar en el registro de llamadas</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
