@@ -220,9 +220,8 @@ void ZPGui::setupGuiLayout()
     m_cdrRowHeight = 35;
     placeWindow();
 
-    const QPixmap grayLed = m_iconLedGray.pixmap(18, 18);
-    lblLedStatus->setPixmap(grayLed);
-    lblLedQueueStatus->setPixmap(grayLed);
+    showConnectionLamp(false);
+    showQueueLamp(QueueLamp::Unknown);
     lblLedQueueStatus->setVisible(true);
 
     m_trayIcon->setIcon(m_iconApp);

@@ -566,6 +566,12 @@ private:
     void setupGuiLayout();
     // Names for a screen reader and the call lines' place in the Tab order.
     void setupAccessibility();
+    // The status lamps beside the connection's and the queues' texts: the
+    // colour, and the state it shows as the lamp's name for a screen reader
+    // (a lamp is an image without words of its own).
+    enum class QueueLamp { Unknown, Active, SomePaused, AllPaused };
+    void showConnectionLamp(bool connected);
+    void showQueueLamp(QueueLamp state);
     void connectFormAndTimers();
     void connectViews();
     void connectSendersAndActions();

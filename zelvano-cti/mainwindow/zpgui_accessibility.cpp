@@ -6,8 +6,11 @@
 #include "directory/accessiblewindow.h"
 #include "directory/dlgcontactedit.h"
 
+#include <QIcon>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -45,4 +48,34 @@ void ZPGui::setupAccessibility()
     // close the form's order) and the directory tabs below, and the
     // keyboard meets them there.
     m_lineTabOrder = new LineTabOrder(vLineLayout, hsldInputAudio);
+}
+
+void ZPGui::showConnectionLamp(bool connected)
+{
+    lblLedStatus->setPixmap((connected ? m_iconLedGreen : m_iconLedGray).pixmap(18, 18));
+    lblLedStatus->setAccessibleName(connected ? tr("Server CTI connesso") : tr("Server CTI non connesso"));
+}
+
+void ZPGui::showQueueLamp(QueueLamp state)
+{
+    const QIcon *colour = &m_iconLedGray;
+    QString name = tr("Stato delle code non disponibile");
+    switch (state) {
+    case QueueLamp::Unknown:
+        break;
+    case QueueLamp::Active:
+        colour = &m_iconLedGreen;
+        name = tr("Code attive");
+        break;
+    case QueueLamp::SomePaused:
+        colour = &m_iconLedOrange;
+        name = tr("In pausa su alcune code");
+        break;
+    case QueueLamp::AllPaused:
+        colour = &m_iconLedRed;
+        name = tr("In pausa su tutte le code");
+        break;
+    }
+    lblLedQueueStatus->setPixmap(colour->pixmap(18, 18));
+    lblLedQueueStatus->setAccessibleName(name);
 }

@@ -83,13 +83,13 @@ void ZPGui::setPaused(bool allPaused, bool somePaused)
         lblQueueStatus->setText(tr("Stato Code: ATTIVE"));
         m_actionPauseQueues->setText(tr("&Pausa su tutte le code"));
         m_actionPauseQueues->setChecked(false);
-        lblLedQueueStatus->setPixmap(m_iconLedGreen.pixmap(18, 18));
+        showQueueLamp(QueueLamp::Active);
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Pause on queues disabled" << RVNL::EndLine;
     } else {
         lblQueueStatus->setText(allPaused ? tr("Stato Code: IN PAUSA") : tr("Stato Code: PARZ.IN PAUSA"));
         m_actionPauseQueues->setText(tr("&Annullare tutte le pause"));
         m_actionPauseQueues->setChecked(true);
-        lblLedQueueStatus->setPixmap((allPaused ? m_iconLedRed : m_iconLedOrange).pixmap(18, 18));
+        showQueueLamp(allPaused ? QueueLamp::AllPaused : QueueLamp::SomePaused);
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Pause on queues enabled" << RVNL::EndLine;
     }
     updateTrayIcon();

@@ -221,8 +221,8 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
     // The queue state is unknown again until the queues report it; the
     // "not available" of a previous log-off is no longer true.
     lblQueueStatus->clear();
-    lblLedStatus->setPixmap(m_iconLedGreen.pixmap(18, 18));
-    lblLedQueueStatus->setPixmap(m_iconLedGray.pixmap(18, 18));
+    showConnectionLamp(true);
+    showQueueLamp(QueueLamp::Unknown);
     m_actionConnect->setEnabled(false);
     m_actionDisconnect->setEnabled(true);
 
@@ -320,9 +320,8 @@ void ZPGui::disconnectedFromZ(QString reason)
 
     lblStatusText->setText(tr("ZCTI: NON CONNESSO"));
     lblQueueStatus->setText(tr("CODA: N/D"));
-    const QPixmap grayLed = m_iconLedGray.pixmap(18, 18);
-    lblLedStatus->setPixmap(grayLed);
-    lblLedQueueStatus->setPixmap(grayLed);
+    showConnectionLamp(false);
+    showQueueLamp(QueueLamp::Unknown);
 
     m_actionConnect->setEnabled(true);
     m_actionDisconnect->setEnabled(false);

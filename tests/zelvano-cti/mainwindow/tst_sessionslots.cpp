@@ -6,6 +6,7 @@
 #include "directory/cdritemdelegate.h"
 #include "zctilib.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -19,6 +20,15 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+namespace {
+
+QString lampName(QWidget *lamp)
+{
+    return QAccessible::queryAccessibleInterface(lamp)->text(QAccessible::Name);
+}
+
+} // namespace
+
 // The window's small session slots: queue pause state and requests, the
 // desk phone's availability, engine notices and in-call requests that have
 // nothing to act on.
@@ -31,6 +41,7 @@ private slots:
 
     void pauseStateFromQueueNotices_data();
     void pauseStateFromQueueNotices();
+    void lampsFollowTheConnection();
     void pauseRequestsGoToTheServer();
     void deskPhoneAvailability_data();
     void deskPhoneAvailability();
@@ -54,13 +65,15 @@ void TestSessionSlots::pauseStateFromQueueNotices_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("trayEnd");
+    QTest::addColumn<QString>("lamp");
 
     QTest::newRow("one of two paused") << QList<bool>{true, false} << "Stato Code: PARZ.IN PAUSA"
-                                       << "&Annullare tutte le pause" << true << " - CTI connesso";
+                                       << "&Annullare tutte le pause" << true << " - CTI connesso"
+                                       << "In pausa su alcune code";
     QTest::newRow("all paused") << QList<bool>{true, true} << "Stato Code: IN PAUSA" << "&Annullare tutte le pause"
-                                << true << " - In pausa";
+                                << true << " - In pausa" << "In pausa su tutte le code";
     QTest::newRow("none paused") << QList<bool>{false, false} << "Stato Code: ATTIVE" << "&Pausa su tutte le code"
-                                 << false << " - CTI connesso";
+                                 << false << " - CTI connesso" << "Code attive";
 }
 
 void TestSessionSlots::pauseStateFromQueueNotices()
@@ -70,6 +83,7 @@ void TestSessionSlots::pauseStateFromQueueNotices()
     QFETCH(QString, action);
     QFETCH(bool, checked);
     QFETCH(QString, trayEnd);
+    QFETCH(QString, lamp);
 
     LoggedInWindow w;
     QVERIFY(w.start(1));
@@ -80,6 +94,31 @@ void TestSessionSlots::pauseStateFromQueueNotices()
     QCOMPARE(w.access().pauseAction()->text(), action);
     QCOMPARE(w.access().pauseAction()->isChecked(), checked);
     QVERIFY2(w.access().tray()->toolTip().endsWith(trayEnd), qPrintable(w.access().tray()->toolTip()));
+    // The lamp beside the queues' state says the state it shows.
+    QCOMPARE(lampName(w.access().widget<QLabel>("lblLedQueueStatus")), lamp);
+}
+
+// The lamps beside the connection's and the queues' state are images that
+// a screen reader names by the state they show, as it changes: both were
+// nameless images.
+void TestSessionSlots::lampsFollowTheConnection()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(1));
+    auto *connection = w.access().widget<QLabel>("lblLedStatus");
+    auto *queues = w.access().widget<QLabel>("lblLedQueueStatus");
+    QCOMPARE(QAccessible::queryAccessibleInterface(connection)->role(), QAccessible::Graphic);
+    QCOMPARE(lampName(connection), QStringLiteral("Server CTI connesso"));
+    QCOMPARE(lampName(queues), QStringLiteral("Stato delle code non disponibile"));
+    w.access().setRoleFlags(1);
+    w.gui->onQueuePauseStatusChanged(QStringLiteral("1"), 1000, false);
+    QCOMPARE(lampName(queues), QStringLiteral("Code attive"));
+
+    // The server goes: both lamps grey, and named so.
+    w.server->closeConnection();
+    QTRY_COMPARE(w.access().widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
+    QCOMPARE(lampName(connection), QStringLiteral("Server CTI non connesso"));
+    QCOMPARE(lampName(queues), QStringLiteral("Stato delle code non disponibile"));
 }
 
 void TestSessionSlots::pauseRequestsGoToTheServer()

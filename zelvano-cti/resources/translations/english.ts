@@ -1126,6 +1126,30 @@ to transfer to</translation>
         <source>Cerca nel registro chiamate</source>
         <translation>Search the call log</translation>
     </message>
+    <message>
+        <source>Server CTI connesso</source>
+        <translation>CTI server connected</translation>
+    </message>
+    <message>
+        <source>Server CTI non connesso</source>
+        <translation>CTI server not connected</translation>
+    </message>
+    <message>
+        <source>Stato delle code non disponibile</source>
+        <translation>Queue status not available</translation>
+    </message>
+    <message>
+        <source>Code attive</source>
+        <translation>Queues active</translation>
+    </message>
+    <message>
+        <source>In pausa su alcune code</source>
+        <translation>Paused on some queues</translation>
+    </message>
+    <message>
+        <source>In pausa su tutte le code</source>
+        <translation>Paused on all queues</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>

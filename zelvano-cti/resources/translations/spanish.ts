@@ -1126,6 +1126,30 @@ al que transferir</translation>
         <source>Cerca nel registro chiamate</source>
         <translation>Buscar en el registro de llamadas</translation>
     </message>
+    <message>
+        <source>Server CTI connesso</source>
+        <translation>Servidor CTI conectado</translation>
+    </message>
+    <message>
+        <source>Server CTI non connesso</source>
+        <translation>Servidor CTI no conectado</translation>
+    </message>
+    <message>
+        <source>Stato delle code non disponibile</source>
+        <translation>Estado de las colas no disponible</translation>
+    </message>
+    <message>
+        <source>Code attive</source>
+        <translation>Colas activas</translation>
+    </message>
+    <message>
+        <source>In pausa su alcune code</source>
+        <translation>En pausa en algunas colas</translation>
+    </message>
+    <message>
+        <source>In pausa su tutte le code</source>
+        <translation>En pausa en todas las colas</translation>
+    </message>
 </context>
 <context>
     <name>ZSettingsDialog</name>
