@@ -385,6 +385,9 @@ void ZspMainWidget::updateStatusCell(QTableWidgetItem *item, QTableWidget *table
         item->setIcon(icon);
     }
     item->setToolTip(tip);
+    // A screen reader names the lamp by the state it shows: the cell has no
+    // text, and the reader heard an empty cell.
+    item->setData(Qt::AccessibleTextRole, tip);
     if (placed && table == ui.tbOperators)
         mirrorRingingLamp(item->row(), item->column(), state == 8 && m_blinkMovie->state() == QMovie::Running);
 }

@@ -689,21 +689,32 @@ void TestSupervisorPanel::extensionStateUpdates()
     QVERIFY(deliver(twoQueues()));
     QTableWidgetItem *status = operators()->item(1, 1);
     QCOMPARE(status->toolTip(), QStringLiteral("Stato dell'interno non disponibile"));
+    // A screen reader names the lamp by the state it shows, as the tooltip
+    // does: the cell was nameless.
+    const auto lamp = [this] {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(operators());
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(1, 1);
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+    };
+    QCOMPARE(lamp(), QStringLiteral("Stato dell'interno non disponibile"));
 
     m_extensions[202].state = 0;
     m_panel->updateQueueOperatorStatus(202, 0, true);
     QCOMPARE(status->data(ZspMainWidget::ExtenStateRole).toInt(), 0);
     QCOMPARE(status->toolTip(), QStringLiteral("Interno libero"));
+    QCOMPARE(lamp(), QStringLiteral("Interno libero"));
     QCOMPARE(cellText(queues(), 3, 0), QStringLiteral("1/0/0/1"));
 
     // Ringing: the blinking lamp in the cell.
     m_extensions[202].state = 8;
     m_panel->updateQueueOperatorStatus(202, 8, true);
     QVERIFY(qobject_cast<QLabel *>(operators()->cellWidget(1, 1)));
+    QCOMPARE(lamp(), QStringLiteral("L'interno sta squillando"));
     m_extensions[202].state = 16;
     m_panel->updateQueueOperatorStatus(202, 16, true);
     QVERIFY(!operators()->cellWidget(1, 1));
     QCOMPARE(status->toolTip(), QStringLiteral("Interno in attesa"));
+    QCOMPARE(lamp(), QStringLiteral("Interno in attesa"));
 
     // No row for 2010: the mutex stays free for the next event.
     m_panel->updateQueueOperatorStatus(2010, 0, true);
