@@ -1,5 +1,7 @@
 #include "calls/accessiblenames.h"
 
+#include "directory/accessiblewindow.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVariant>
@@ -182,6 +186,12 @@ void renameFocused(QWidget *line)
     QWidget *focused = QApplication::focusWidget();
     if (namer && focused && line->isAncestorOf(focused))
         namer->name(focused);
+}
+
+void followCurrentTab(QTabWidget *tabs)
+{
+    QTabBar *bar = tabs->tabBar();
+    QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { AccessibleWindow::tellNewName(bar); });
 }
 
 } // namespace AccessibleNames

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QTabWidget;
 class QWidget;
 
 // What a screen reader says of a control is its accessible name, then its
@@ -35,5 +36,11 @@ void nameOnEntry(QWidget *line, std::function<QString()> lineName);
 // Gives the line's name again to the line's control that has the focus,
 // when there is one (the line's state changed while the user is on it).
 void renameFocused(QWidget *line);
+
+// The toolkit names a row of tabs by its current tab and tells no change of
+// that name when another tab becomes current (chosen by a shortcut, Ctrl+Tab
+// or the mouse): a screen reader would keep saying the tab it first read.
+// Tells the row's new name at each change, as a window's new title is told.
+void followCurrentTab(QTabWidget *tabs);
 
 } // namespace AccessibleNames

@@ -31,10 +31,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowTitleChange && QAccessible::isActive()) {
-            QAccessibleEvent changed(watched, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
+        if (event->type() == QEvent::WindowTitleChange)
+            AccessibleWindow::tellNewName(watched);
         return false;
     }
 };
@@ -61,4 +59,12 @@ void AccessibleWindow::followTitle(QWidget *window)
 {
     if (!window->findChild<QObject *>(QLatin1String(kTitleFollower), Qt::FindDirectChildrenOnly))
         window->installEventFilter(new TitleFollower(window));
+}
+
+void AccessibleWindow::tellNewName(QObject *object)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent changed(object, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }

@@ -26,4 +26,8 @@ public:
     // changes (a question asked for another purpose, the main window's
     // states) was announced by its old title.
     static void followTitle(QWidget *window);
+
+    // Tells a screen reader that object's name is what its interface now
+    // gives, where the toolkit tells no change of it.
+    static void tellNewName(QObject *object);
 };

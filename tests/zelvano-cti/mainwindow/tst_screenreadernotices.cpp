@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -89,6 +91,8 @@ private slots:
     void newTitlesAreTold();
     void keyboardOnTheCallsNewLineIsTold_data();
     void keyboardOnTheCallsNewLineIsTold();
+    void newCurrentTabIsTold_data();
+    void newCurrentTabIsTold();
 
 private:
     TrayDisplay *m_display;
@@ -207,6 +211,45 @@ void TestScreenReaderNotices::keyboardOnTheCallsNewLineIsTold()
     QVERIFY(focus && focus != start);
     QVERIFY(!toldFocus.isEmpty());
     QCOMPARE(toldFocus.last().data(), static_cast<QObject *>(focus));
+}
+
+void TestScreenReaderNotices::newCurrentTabIsTold_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("F10, the extensions") << int(Qt::Key_F10) << int(Qt::NoModifier) << "Interni";
+    QTest::newRow("F11, the phonebook") << int(Qt::Key_F11) << int(Qt::NoModifier) << "Rubrica";
+    QTest::newRow("F12, the call log") << int(Qt::Key_F12) << int(Qt::NoModifier) << "Chiamate";
+    QTest::newRow("Ctrl+Tab, the next tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << "Interni";
+}
+
+// The row of directory tabs is named by its current tab, and the toolkit
+// tells no change of that name when another tab becomes current: after F10
+// (or Ctrl+Tab, or a click) a screen reader still said "Preferiti". The new
+// tab is told as a new title is.
+void TestScreenReaderNotices::newCurrentTabIsTold()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, tab);
+    LoggedInWindow w;
+    QVERIFY(w.start(ZPGui::DeskPhone));
+    w.gui->show();
+    w.gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    auto *tabs = w.access().widget<QTabWidget>("tabContactsWidget");
+    tabs->setCurrentIndex(0);
+    // Ctrl+Tab turns the tabs from a control inside them.
+    QWidget *from = modifiers ? w.access().widget<QWidget>("tvFavourites") : w.access().widget<QWidget>("edtCallerNumber");
+    from->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), from);
+    toldNames.clear();
+    QTest::keyClick(from, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), tab);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    QCOMPARE(bar->text(QAccessible::Name), tab);
+    QVERIFY2(told(tabs->tabBar(), tab), qPrintable(tab));
 }
 
 // The test's own session bus with the accessibility bus on it, as a desktop
