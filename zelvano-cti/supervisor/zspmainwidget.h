@@ -166,7 +166,8 @@ private:
     // order, the add row in place): a rebuild then keeps the table's cards.
     bool operatorTableFitsModel() const;
     // Puts the controls of the operator table's cells (the cards' pause
-    // buttons, the add cells) in the Tab chain in the order they are drawn.
+    // buttons, the add cells) in the Tab chain in the order they are drawn,
+    // once cells were made since the last time.
     void orderCellControls();
     // The directory's extensions as the add row lists them.
     QStandardItemModel *makeExtensionModel();
@@ -233,6 +234,9 @@ private:
     QElapsedTimer m_ageClock;
     // The list of every add-row cell of the operator table (one for all).
     QStandardItemModel *m_extensionModel = nullptr;
+    // Cards or add cells were made since the Tab chain was last put in
+    // the order drawn (see orderCellControls).
+    bool m_cellsMade = false;
     // The operators' cards are wider than an equal share of the window: the
     // queue table follows the operators' column widths and scrolling.
     bool m_operatorsScroll = false;

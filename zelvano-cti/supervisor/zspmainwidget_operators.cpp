@@ -30,6 +30,22 @@ QString memberActionData(int exten, int queueId)
     return QString::number(exten) + kMemberActionSeparator + QString::number(queueId);
 }
 
+// The controls under widget that Tab stops at, in the order they were
+// made; a list's pop-up is a window of its own, outside the chain.
+void collectTabStops(const QWidget *widget, QList<QWidget *> &stops)
+{
+    for (QObject *child : widget->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto *control = static_cast<QWidget *>(child);
+        if (control->isWindow())
+            continue;
+        if (control->focusPolicy() & Qt::TabFocus)
+            stops.append(control);
+        collectTabStops(control, stops);
+    }
+}
+
 } // namespace
 
 int ZspMainWidget::operatorRow(int exten) const
@@ -187,6 +203,7 @@ void ZspMainWidget::refreshOperatorsView()
         } else {
             add = new wdgAddDynamicOperator(queueIdFromName(m_queueNames.at(c - 2)), ui.tbOperators->viewport());
             add->describeQueue(m_queueNames.at(c - 2));
+            m_cellsMade = true;
             ui.tbOperators->setCellWidget(addRow, c, add);
         }
         if (m_ctiLib)
@@ -215,18 +232,20 @@ void ZspMainWidget::orderCellControls()
     // new table came queue by queue, and a card made for a member who
     // joined later came after the add cells. Tab meets the cells' controls
     // as they are drawn instead, row by row and left to right, after the
-    // table itself.
+    // table itself. Only new cells can be out of that order.
+    if (!m_cellsMade)
+        return;
+    m_cellsMade = false;
     QWidget *previous = ui.tbOperators;
+    QList<QWidget *> controls;
     for (int r = 0; r < ui.tbOperators->rowCount(); ++r) {
         for (int c = 2; c < ui.tbOperators->columnCount(); ++c) {
             const QWidget *cell = ui.tbOperators->cellWidget(r, c);
             if (!cell)
                 continue;
-            const QList<QWidget *> controls = cell->findChildren<QWidget *>();
-            for (QWidget *control : controls) {
-                // A list's pop-up is a window of its own, outside the chain.
-                if (!(control->focusPolicy() & Qt::TabFocus) || control->window() != cell->window())
-                    continue;
+            controls.clear();
+            collectTabStops(cell, controls);
+            for (QWidget *control : qAsConst(controls)) {
                 QWidget::setTabOrder(previous, control);
                 previous = control;
             }
@@ -248,6 +267,7 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
         // Made inside the table: a card made as a window of its own and then
         // moved into the table costs several times its making.
         card = new wdgOperatorInfo(status.extenNum, queueId, ui.tbOperators->viewport());
+        m_cellsMade = true;
         connect(card, SIGNAL(sigPauseTrigger(int,int,bool)), this, SLOT(onOperatorPausedRequest(int,int,bool)));
         ui.tbOperators->setCellWidget(row, column, card);
     } else {
