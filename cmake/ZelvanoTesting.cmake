@@ -28,32 +28,34 @@ set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 # parallel run does not end waiting on one of them. Other tests keep ctest's
 # own order.
 set(ZELVANO_LONG_TESTS
-    tst_siphandler 79
-    tst_enginesip 55
+    tst_siphandler 82
+    tst_enginesip 57
     tst_softphonewindow_peers 54
-    tst_engine_e2e 34
-    test_devapi 33
+    tst_engine_e2e 38
+    test_devapi 35
+    tst_softphonewindow_calls 33
+    tst_supervisorpanel 31
     test_ctideadaddress 30
-    tst_softphonewindow_calls 27
-    tst_callapirefusals 26
-    tst_supervisorpanel 25
-    tst_directoryslots 24
-    tst_zpengine_calls 23
-    tst_softphonewindow_failedstart 18
+    tst_callapirefusals 27
+    tst_softphonewindow_failedstart 26
+    tst_directoryslots 26
+    tst_zpengine_calls 24
     tst_snomphoneapi 18
     test_sounddevices 17
-    test_rtpcall 15
+    tst_softphonewindow_logoff 17
+    tst_windowcalls 16
+    test_rtpcall 16
+    tst_zpguisession 15
+    tst_servicecodes 15
+    tst_zpengine_devices 15
     test_media_wavdevices 15
-    tst_zpengine_devices 14
-    tst_cdrfiles 14
+    tst_zpguilanguage 15
     tst_dispatcher 14
-    tst_zpguilanguage 13
-    tst_servicecodes 13
-    tst_windowonscreen 13
-    test_orxcoreengine 13
+    tst_windowonscreen 14
+    test_orxcoreengine 14
+    tst_malformedsip 13
     tst_callapisip 12
-    tst_malformedsip 12
-    tst_softphonewindow_logoff 12)
+    tst_windowchat 12)
 
 function(_zelvano_test_env out)
     set(env ${ARGN})
