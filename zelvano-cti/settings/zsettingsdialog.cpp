@@ -78,6 +78,10 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
     // the same (a row reached with Ctrl and the arrows was current without
     // being highlighted).
     m_ui->tbEventsAction->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Actions are changed through the editor above the table only: a cell
+    // typed over in place (a key, a double click, F2) changed the table but
+    // no action, and the dialog's Salva stored the old text without a word.
+    m_ui->tbEventsAction->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_ui->tbEventsAction->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { onNewActionSelected(current); });
     connect(m_ui->tbEventsAction, &QAbstractItemView::clicked, this,

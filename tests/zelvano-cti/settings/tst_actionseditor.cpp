@@ -1,5 +1,6 @@
 // The automatic actions page: table, editor states and placeholders,
 // driven through the widgets on the offscreen platform.
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QSettings>
@@ -101,6 +102,8 @@ private slots:
     void keyboardChosenRowIsTheOneChanged();
     void highlightMovedDuringAnEditEndsIt();
     void deletedActionLeavesTheEditor();
+    void cellsAreNotEditedInPlace_data();
+    void cellsAreNotEditedInPlace();
 };
 
 void TestActionsEditor::startState()
@@ -516,6 +519,40 @@ void TestActionsEditor::deletedActionLeavesTheEditor()
     QTest::keyClick(page.table(), Qt::Key_Down);
     QCOMPARE(page.text()->text(), page.cell(page.table()->currentIndex().row(), 2));
     QVERIFY(page.button("pbEditAction")->isEnabled());
+}
+
+void TestActionsEditor::cellsAreNotEditedInPlace_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("typing") << "typing";
+    QTest::newRow("F2") << "F2";
+    QTest::newRow("double click") << "double click";
+}
+
+// An action is changed through the editor only. A cell typed over in place
+// showed a text no action had, and the dialog's Salva stored the old one
+// without a word.
+void TestActionsEditor::cellsAreNotEditedInPlace()
+{
+    QFETCH(QString, how);
+    ActionsPage page(kThreeActions);
+    page.clickRow(0);
+    page.table()->setFocus();
+    if (how == QLatin1String("typing")) {
+        QTest::keyClicks(page.table(), QStringLiteral("x"));
+    } else if (how == QLatin1String("F2")) {
+        QTest::keyClick(page.table(), Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    } else {
+        const QRect r = page.table()->visualRect(page.model()->index(0, 2));
+        QTest::mouseDClick(page.table()->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    }
+    // No cell editor took the keys.
+    QVERIFY(!page.table()->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page.table());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "/bin/answered <uid>", "http://crm/end"}));
+    QCOMPARE(page.cell(0, 0), QStringLiteral("IN"));
 }
 
 QTEST_MAIN(TestActionsEditor)
