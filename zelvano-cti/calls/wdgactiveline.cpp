@@ -195,19 +195,19 @@ void wdgActiveLine::setCallStatus(int status)
     switch (status) {
     case -1:
         setCallButtonsEnabled(false);
-        btnCancelTransfer->hide();
+        hideCancelTransfer();
         setStyleSheet(m_finishedStyleSheet);
         break;
     case 0:
         lblCallStatus->setText(tr("Avvio chiamata..."));
         setCallButtonsEnabled(false);
-        btnCancelTransfer->hide();
+        hideCancelTransfer();
         setStyleSheet(m_startingStyleSheet);
         break;
     case 1:
         lblCallStatus->setText(tr("Ch. in corso"));
         setCallButtonsEnabled(true);
-        btnCancelTransfer->hide();
+        hideCancelTransfer();
         setStyleSheet(m_normalStyleSheet);
         break;
     case 2:
@@ -222,7 +222,7 @@ void wdgActiveLine::setCallStatus(int status)
     case 3:
         lblCallStatus->setText(tr("Ch. conclusa"));
         setCallButtonsEnabled(false);
-        btnCancelTransfer->hide();
+        hideCancelTransfer();
         setStyleSheet(m_finishedStyleSheet);
         break;
     default:
@@ -262,7 +262,7 @@ void wdgActiveLine::setTransferSent(const QString &target)
     setTransferInProgress(true, target);
     // Sent, the transfer can no longer be called off: the far end's answer
     // decides.
-    btnCancelTransfer->hide();
+    hideCancelTransfer();
 }
 
 void wdgActiveLine::showErrorMessage(const QString &text)
@@ -432,13 +432,27 @@ void wdgActiveLine::focusInEvent(QFocusEvent *event)
     // The line as a whole has nothing to press: the keyboard goes on to its
     // first control, which says the line's name (see nameOnEntry).
     event->accept();
+    if (QWidget *first = firstControl())
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *wdgActiveLine::firstControl(const QWidget *except) const
+{
     // In the order Tab meets them, which the window may have changed.
     for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+        if (w != except && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
     }
+    return nullptr;
+}
+
+void wdgActiveLine::hideCancelTransfer()
+{
+    if (btnCancelTransfer->hasFocus()) {
+        if (QWidget *first = firstControl(btnCancelTransfer))
+            first->setFocus(Qt::OtherFocusReason);
+    }
+    btnCancelTransfer->hide();
 }
 
 void wdgActiveLine::paintEvent(QPaintEvent *)

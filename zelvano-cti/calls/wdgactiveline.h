@@ -101,6 +101,13 @@ protected:
 
 private:
     void setCallButtonsEnabled(bool enabled);
+    // The line's first control the keyboard can take, in the order Tab
+    // meets them, other than except; null when there is none.
+    QWidget *firstControl(const QWidget *except = nullptr) const;
+    // Hides the cancel button. With the keyboard on it, the keyboard goes
+    // to the line's first control: hidden with the focus, the button gave
+    // it to the window's next control past the line, the directory's tabs.
+    void hideCancelTransfer();
     QString shownSpeaker() const;
     // What a screen reader hears of the line: its state and the other party.
     QString lineName() const;

@@ -182,6 +182,13 @@ void TestWindowKeyboard::transferCancelledReturnsToTheCall()
     for (const char *name : {"btnTransfer", "btnUnattendTransfer", "btnParkCall", "btnHold", "btnRec"})
         QVERIFY2(line->findChild<QPushButton *>(QLatin1String(name))->isEnabled(), name);
     QVERIFY(!cancel->isVisible());
+    // The keyboard stays with the call: the cancel button, hidden with the
+    // focus on it, gave the keyboard to the directory's tabs.
+    if (how == QLatin1String("button")) {
+        QVERIFY2(line->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString("none")));
+        QVERIFY(QApplication::focusWidget()->isVisible() && QApplication::focusWidget()->isEnabled());
+    }
 }
 
 // The lines are drawn between the keypad and the directory tabs: Tab meets
