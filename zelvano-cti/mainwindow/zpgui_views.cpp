@@ -24,6 +24,7 @@
 #include <QMovie>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -195,6 +196,13 @@ void ZPGui::capLineArea()
             m_lineArea->setHeightCap(0);
         m_lineArea->setVisible(anyLine);
     }
+    // A column that goes keeps no place in its lines: the next lines start
+    // at its top. (Ringing lines that gave up stay in it, hidden, until
+    // their calls end, and the hidden column kept the place the user had
+    // scrolled to among them: the next calls' first lines were above the
+    // part shown.)
+    if (!anyLine)
+        m_lineArea->verticalScrollBar()->setValue(0);
     const QRect area = screenArea();
     if (!anyLine || !area.isValid())
         return;

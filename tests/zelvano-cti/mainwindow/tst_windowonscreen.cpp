@@ -79,6 +79,7 @@ private slots:
     void ringingLinesStayOnTheScreenAndGiveTheRoomBack();
     void linesOneByOneAreAllInViewWhileTheScreenHasRoom_data();
     void linesOneByOneAreAllInViewWhileTheScreenHasRoom();
+    void linesAfterOthersGaveUpStartAtTheTop();
     void storedPlaceAndSizeFitTheScreen_data();
     void storedPlaceAndSizeFitTheScreen();
 
@@ -225,6 +226,39 @@ void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack()
     QTRY_COMPARE(m_gui->size(), stored.size());
     QTRY_COMPARE(frame().client, stored.topLeft());
     QVERIFY(Screen.contains(frame().frame));
+}
+
+// Where nobody can pick a call up, a ringing line gives up after its time
+// and hides until its call ends. The user had scrolled down to the last of
+// twelve such lines; the next twelve calls opened the column where it had
+// been scrolled to, their first three callers above the part shown.
+void TestWindowOnScreen::linesAfterOthersGaveUpStartAtTheTop()
+{
+    const QRect stored(200, 300, 520, 420);
+    QVERIFY(startFramed(stored));
+    m_server->send(ringing(0, 12));
+    QTRY_COMPARE(ringingLines().size(), 12);
+    QTest::qWait(200);
+    QGuiApplication::sync();
+    auto *area = m_gui->findChild<QScrollArea *>(QStringLiteral("lineArea"));
+    QVERIFY(area);
+    QVERIFY(bringIntoView(ringingLines().last()));
+    QVERIFY(area->verticalScrollBar()->value() > 0);
+    for (wdgIncomingCallLine *line : ringingLines())
+        line->onCloseRequest();
+    QTRY_COMPARE(m_gui->size(), stored.size());
+    QTest::qWait(200);
+    QGuiApplication::sync();
+
+    m_server->send(ringing(12, 12));
+    QTRY_COMPARE(ringingLines().size(), 24);
+    QTest::qWait(200);
+    QGuiApplication::sync();
+    QTest::qWait(50);
+    wdgIncomingCallLine *first = ringingLines().at(12);
+    QTRY_VERIFY(first->isVisible());
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+    QVERIFY(area->viewport()->rect().contains(QRect(first->mapTo(area->viewport(), QPoint()), first->size())));
 }
 
 void TestWindowOnScreen::linesOneByOneAreAllInViewWhileTheScreenHasRoom_data()
