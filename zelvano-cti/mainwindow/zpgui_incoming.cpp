@@ -10,10 +10,12 @@
 #include "devices/phoneapi.h"
 #include "devices/zpengine.h"
 #include "directory/contactdetails.h"
+#include "settings/titleroom.h"
 #include "settings/zsettingsdialog.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -345,12 +347,18 @@ void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString dest
     Q_UNUSED(caller)
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfering incoming call from line ") + QString::number(lineId));
     if (destination.isEmpty()) {
-        bool ok = false;
-        const QString entered = QInputDialog::getText(this, m_title + tr(" - Inoltro di chiamata"),
-                                                      tr("Numero a cui vuoi trasferire la chiamata:"),
-                                                      QLineEdit::Normal, QString(), &ok);
-        if (ok)
-            destination = entered;
+        // Guarded: a quit under the question deletes it with the window.
+        QPointer<QInputDialog> dialog = new QInputDialog(this);
+        dialog->setInputMode(QInputDialog::TextInput);
+        dialog->setWindowTitle(m_title + tr(" - Inoltro di chiamata"));
+        dialog->setLabelText(tr("Numero a cui vuoi trasferire la chiamata:"));
+        TitleRoom::fit(dialog.data());
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (!dialog)
+            return;
+        if (accepted)
+            destination = dialog->textValue();
+        delete dialog;
     }
     if (destination.isEmpty()) {
         adjustLayout();

@@ -10,6 +10,7 @@
 #include "calls/wdgonholdline.h"
 #include "devices/phoneapi.h"
 #include "devices/zpengine.h"
+#include "settings/titleroom.h"
 #include "directory/menutext.h"
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
@@ -110,6 +111,7 @@ bool ZPGui::askTransferTarget(qulonglong lineId, const QString &title, QString *
     m_transferDialog.setWindowTitle(title);
     m_transferDialog.setLabelText(tr("Inserire il numero a cui trasferire la chiamata:"));
     m_transferDialog.setTextValue(QString());
+    TitleRoom::fit(&m_transferDialog);
     m_transferDialogLine = lineId;
     const bool accepted = m_transferDialog.exec() == QDialog::Accepted;
     m_transferDialogLine = NoLineId;

@@ -1,5 +1,7 @@
 #include "settings/zmessageboxes.h"
 
+#include "settings/titleroom.h"
+
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QPointer>
@@ -48,6 +50,7 @@ QMessageBox::StandardButton ZMessageBoxes::ask(const Request &request)
         box.setDefaultButton(request.defaultButton);
     if (request.escapeButton != QMessageBox::NoButton)
         box.setEscapeButton(request.escapeButton);
+    TitleRoom::fit(&box);
     const auto chosen = static_cast<QMessageBox::StandardButton>(box.exec());
     if (chosen == QMessageBox::NoButton && box.escapeButton())
         return box.standardButton(box.escapeButton());
@@ -86,6 +89,7 @@ void showNextNotice()
         auto *box = new QMessageBox(next.request.icon, next.request.title, next.request.text, QMessageBox::Ok,
                                     next.request.parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        TitleRoom::fit(box);
         noticeShown() = box;
         // Closed, or gone with its window: the next one's turn, once this
         // one has left the screen.
