@@ -149,6 +149,10 @@ void ZspMainWidget::refreshOperatorsView()
         nameItem->setData(Qt::UserRole, it.key());
         nameItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         nameItem->setFont(QFont(QStringLiteral("Arial Narrow"), 10));
+        // The column keeps the width of the queue table's labels: a long
+        // name is cut to it, and only the tooltip shows it whole with its
+        // extension.
+        nameItem->setToolTip(name);
         ui.tbOperators->setItem(row, 0, nameItem);
 
         // The status is unknown again until the PBX answers: a kept row

@@ -1364,6 +1364,14 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
             }
         }
         QCOMPARE(cards, queueCount * 6);
+        // The names' column is as wide as the queue table's labels, and a
+        // long name is cut to it ("Anna Amministraz…"): its tooltip has it
+        // whole, extension included.
+        for (int r = 0; r < operators()->rowCount(); ++r) {
+            // (The add row has no name.)
+            if (const QTableWidgetItem *name = operators()->item(r, 0))
+                QCOMPARE(name->toolTip(), name->text());
+        }
         // While the operators scroll sideways their names and lamps stay at
         // the left, each beside its own row of cards.
         auto *names = m_panel->findChild<QTableView *>(QStringLiteral("tbOperatorsFrozen"));
