@@ -58,8 +58,26 @@ private slots:
     void unusableEngineSettingsAreTold();
 
 private:
+    // A home in softphone mode and a server that answers the login; the
+    // message boxes are the real ones.
+    bool prepareSessionWithRealBoxes();
+
     SoftphoneWindow m_window;
 };
+
+bool TestSoftphoneWindowNoSound::prepareSessionWithRealBoxes()
+{
+    m_window.env = std::make_unique<GuiTestEnv>();
+    // Real boxes: a person reads them while the program goes on (or not).
+    ZMessageBoxes::setHandler({});
+    m_window.server = std::make_unique<ScriptedCtiServer>();
+    if (!m_window.server->start() || !m_window.server->issueAddressCertificate())
+        return false;
+    m_window.env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
+                                 + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
+    m_window.expectLogin();
+    return true;
+}
 
 void TestSoftphoneWindowNoSound::cleanup()
 {
@@ -83,14 +101,7 @@ void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen_data()
 void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
 {
     QFETCH(QString, ending);
-    m_window.env = std::make_unique<GuiTestEnv>();
-    // Real boxes: a person reads them while the program goes on (or not).
-    ZMessageBoxes::setHandler({});
-    m_window.server = std::make_unique<ScriptedCtiServer>();
-    QVERIFY(m_window.server->start() && m_window.server->issueAddressCertificate());
-    m_window.env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
-                                 + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-    m_window.expectLogin();
+    QVERIFY(prepareSessionWithRealBoxes());
     const QString logoff = QStringLiteral("<Logoff/>");
     if (ending == QLatin1String("Disconnetti"))
         m_window.server->expect(logoff, {ScriptedCtiServer::Action::sendMessage(
@@ -166,13 +177,7 @@ void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
 // closed them.)
 void TestSoftphoneWindowNoSound::missingDevicesAreToldOneBoxAtATime()
 {
-    m_window.env = std::make_unique<GuiTestEnv>();
-    ZMessageBoxes::setHandler({});
-    m_window.server = std::make_unique<ScriptedCtiServer>();
-    QVERIFY(m_window.server->start() && m_window.server->issueAddressCertificate());
-    m_window.env->home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
-                                 + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-    m_window.expectLogin();
+    QVERIFY(prepareSessionWithRealBoxes());
     m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
                                            m_window.server->address());
     m_window.gui->show();

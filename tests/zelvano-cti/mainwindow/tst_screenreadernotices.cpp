@@ -60,6 +60,25 @@ bool told(QObject *window, const QString &name)
     return false;
 }
 
+// The window logged in in desk-phone mode, shown and active; with the
+// phone's interface (recorded) when asked.
+struct ActiveDeskPhoneWindow
+{
+    LoggedInWindow window;
+    RecordingPhoneApi phone;
+
+    bool start(bool withPhone)
+    {
+        if (!window.start(ZPGui::DeskPhone))
+            return false;
+        if (withPhone)
+            window.access().setPhoneApi(&phone, true);
+        window.gui->show();
+        window.gui->activateWindow();
+        return QTest::qWaitForWindowActive(window.gui.get());
+    }
+};
+
 // Closes the next modal dialog once it is up, after reading its title.
 void rejectNextDialog(QString *title)
 {
@@ -128,13 +147,9 @@ void TestScreenReaderNotices::newTitlesAreTold_data()
 void TestScreenReaderNotices::newTitlesAreTold()
 {
     QFETCH(QString, window);
-    LoggedInWindow w;
-    QVERIFY(w.start(ZPGui::DeskPhone));
-    RecordingPhoneApi phone;
-    w.access().setPhoneApi(&phone, true);
-    w.gui->show();
-    w.gui->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    ActiveDeskPhoneWindow shown;
+    QVERIFY(shown.start(true));
+    LoggedInWindow &w = shown.window;
     toldNames.clear();
 
     QString title;
@@ -187,13 +202,9 @@ void TestScreenReaderNotices::keyboardOnTheCallsNewLineIsTold_data()
 void TestScreenReaderNotices::keyboardOnTheCallsNewLineIsTold()
 {
     QFETCH(bool, resume);
-    LoggedInWindow w;
-    QVERIFY(w.start(ZPGui::DeskPhone));
-    RecordingPhoneApi phone;
-    w.access().setPhoneApi(&phone, true);
-    w.gui->show();
-    w.gui->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    ActiveDeskPhoneWindow shown;
+    QVERIFY(shown.start(true));
+    LoggedInWindow &w = shown.window;
     wdgActiveLine *line = w.gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
     QCoreApplication::sendPostedEvents();
     QWidget *start = line->findChild<QPushButton *>(QStringLiteral("btnHold"));
@@ -233,11 +244,9 @@ void TestScreenReaderNotices::newCurrentTabIsTold()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, tab);
-    LoggedInWindow w;
-    QVERIFY(w.start(ZPGui::DeskPhone));
-    w.gui->show();
-    w.gui->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    ActiveDeskPhoneWindow shown;
+    QVERIFY(shown.start(false));
+    LoggedInWindow &w = shown.window;
     auto *tabs = w.access().widget<QTabWidget>("tabContactsWidget");
     tabs->setCurrentIndex(0);
     // Ctrl+Tab turns the tabs from a control inside them.
