@@ -82,6 +82,11 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
     // typed over in place (a key, a double click, F2) changed the table but
     // no action, and the dialog's Salva stored the old text without a word.
     m_ui->tbEventsAction->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control, the arrows walk its rows:
+    // taking Tab (and Shift+Tab, Ctrl+Tab) from cell to cell, the table kept
+    // the keyboard for good, and the buttons that change or delete the
+    // action shown were out of its reach.
+    m_ui->tbEventsAction->setTabKeyNavigation(false);
     connect(m_ui->tbEventsAction->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { onNewActionSelected(current); });
     connect(m_ui->tbEventsAction, &QAbstractItemView::clicked, this,

@@ -27,6 +27,11 @@ void ZSettingsDialog::setupActionsModel(QStandardItemModel *model)
     model->setHeaderData(ColType, Qt::Horizontal, tr("Tipologia di azione da avviare"),
                          Qt::ToolTipRole);
     model->setHeaderData(ColText, Qt::Horizontal, tr("Dettaglio azione"), Qt::ToolTipRole);
+    // The headers keep their short texts on the screen; a screen reader,
+    // which read "E" and "T.A." as letters, hears the words of the editor's
+    // labels.
+    model->setHeaderData(ColEvent, Qt::Horizontal, tr("Evento"), Qt::AccessibleTextRole);
+    model->setHeaderData(ColType, Qt::Horizontal, tr("Tipologia di azione"), Qt::AccessibleTextRole);
 }
 
 void ZSettingsDialog::resetActionsTable()
@@ -82,6 +87,8 @@ void ZSettingsDialog::fillActionsTable()
         }
         if (!event->text().isEmpty())
             event->setData(it->event(), ActionValueRole);
+        // The code is for the eye; a screen reader says what it stands for.
+        event->setData(event->toolTip(), Qt::AccessibleTextRole);
 
         auto *type = new QStandardItem;
         switch (it->type()) {
@@ -98,6 +105,7 @@ void ZSettingsDialog::fillActionsTable()
         }
         if (!type->text().isEmpty())
             type->setData(it->type(), ActionValueRole);
+        type->setData(type->toolTip(), Qt::AccessibleTextRole);
 
         m_actionsModel->setItem(row, ColEvent, event);
         m_actionsModel->setItem(row, ColType, type);

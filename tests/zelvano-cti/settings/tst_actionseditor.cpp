@@ -1,5 +1,6 @@
 // The automatic actions page: table, editor states and placeholders,
 // driven through the widgets on the offscreen platform.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -104,6 +105,9 @@ private slots:
     void deletedActionLeavesTheEditor();
     void cellsAreNotEditedInPlace_data();
     void cellsAreNotEditedInPlace();
+    void keyboardLeavesTheTable_data();
+    void keyboardLeavesTheTable();
+    void readerHearsWhatColumnsAndCellsSay();
 };
 
 void TestActionsEditor::startState()
@@ -553,6 +557,86 @@ void TestActionsEditor::cellsAreNotEditedInPlace()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(page.texts(), (QStringList{"http://crm/<callernum>", "/bin/answered <uid>", "http://crm/end"}));
     QCOMPARE(page.cell(0, 0), QStringLiteral("IN"));
+}
+
+void TestActionsEditor::keyboardLeavesTheTable_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Tab") << int(Qt::NoModifier);
+    QTest::newRow("Shift+Tab") << int(Qt::ShiftModifier);
+}
+
+// Tab and Shift+Tab go from the table to the page's other controls and
+// round to it again: the table took them from cell to cell for good, and
+// "Modifica azione", "Elimina azione" and the two check boxes were out of
+// the keyboard's reach. Ctrl+Tab leaves it too. The arrows still walk the
+// rows.
+void TestActionsEditor::keyboardLeavesTheTable()
+{
+    QFETCH(int, modifiers);
+    ActionsPage page(kThreeActions);
+    page.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.dialog.get()));
+    page.clickRow(0);
+    page.table()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.table()));
+
+    QList<QWidget *> reached;
+    for (int presses = 0; presses < 100; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+        if (QApplication::focusWidget() == page.table())
+            break;
+        if (!reached.contains(QApplication::focusWidget()))
+            reached << QApplication::focusWidget();
+    }
+    QVERIFY2(QApplication::focusWidget() == page.table(), "Tab never came back to the table");
+    for (const char *name : {"pbAddAction", "pbEditAction", "pbDeleteAction"})
+        QVERIFY2(reached.contains(page.button(name)), name);
+    for (const char *name : {"cbExtenAction", "cbOutboundAction"})
+        QVERIFY2(reached.contains(child<QWidget>(*page.dialog, name)), name);
+
+    // Ctrl+Tab leaves the table for the next page.
+    QTest::keyClick(page.table(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(QApplication::focusWidget() != page.table());
+    QCOMPARE(page.table()->currentIndex().row(), 0);
+
+    // The arrows walk the rows.
+    child<QTabWidget>(*page.dialog, "tabZctiSettings")->setCurrentIndex(1);
+    page.table()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.table()));
+    QTest::keyClick(page.table(), Qt::Key_Down);
+    QCOMPARE(page.table()->currentIndex().row(), 1);
+}
+
+// The columns and cells keep their short texts ("E", "T.A.", "IN", "URL"),
+// which a screen reader read as letters; it hears what they stand for.
+void TestActionsEditor::readerHearsWhatColumnsAndCellsSay()
+{
+    ActionsPage page(kThreeActions);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(page.table());
+    QVERIFY(table && table->tableInterface());
+    QAccessibleTableInterface *cells = table->tableInterface();
+    // The column headers come first among the table's children, in order.
+    QStringList headers;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface *each = table->child(i);
+        if (each->role() == QAccessible::ColumnHeader)
+            headers << each->text(QAccessible::Name);
+    }
+    QCOMPARE(headers, (QStringList{"Evento", "Tipologia di azione", "Azione"}));
+    const QStringList rows[] = {
+        {"Chiamata in arrivo (squillo)", "Apri un Url personalizzato", "http://crm/<callernum>"},
+        {"Risposta ad una chiamata", "Esegui un processo o uno script", "/bin/answered <uid>"},
+        {"Chiusura di una chiamata (riaggancio)", "Apri un Url personalizzato", "http://crm/end"},
+    };
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(cells->cellAt(r, c)->text(QAccessible::Name), rows[r].at(c));
+    }
+    // The short texts stay what the table shows.
+    QCOMPARE(page.cell(0, 0), QStringLiteral("IN"));
+    QCOMPARE(page.cell(1, 1), QStringLiteral("EXE"));
+    QCOMPARE(page.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("E"));
 }
 
 QTEST_MAIN(TestActionsEditor)
