@@ -12,6 +12,7 @@
 #include "directory/dlgcontactedit.h"
 #include "directory/extensionrows.h"
 #include "directory/menutext.h"
+#include "directory/reusedmenuentries.h"
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
@@ -107,6 +108,7 @@ void ZPGui::cdr_cxtMenu(const QPoint &pos)
     }
     m_actionCallCdr->setData(number);
     m_cdrMenu->addAction(m_actionCallCdr);
+    ReusedMenuEntries::readAsEntriesOf(m_cdrMenu);
     m_cdrMenu->exec(ContextMenuPlace::of(tvCdr, pos));
 }
 
@@ -126,6 +128,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
     auto *proxy = qobject_cast<QSortFilterProxyModel *>(view->model());
     if (!index.isValid() || !proxy || proxy->sourceModel() != m_extensionsModel) {
         m_muxExtenModel.unlock(Q_FUNC_INFO);
+        ReusedMenuEntries::readAsEntriesOf(menu);
         menu->exec(ContextMenuPlace::of(view, pos));
         return;
     }
@@ -181,6 +184,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
             && !m_transferPending && m_clientMode != CtiOnly)
             addTransfers(item->text());
         m_muxExtenModel.unlock(Q_FUNC_INFO);
+        ReusedMenuEntries::readAsEntriesOf(menu);
         menu->exec(ContextMenuPlace::of(view, pos));
         return;
     }
@@ -233,6 +237,7 @@ void ZPGui::ext_cxtMenu(const QPoint &pos)
         }
     }
     m_muxExtenModel.unlock(Q_FUNC_INFO);
+    ReusedMenuEntries::readAsEntriesOf(menu);
     menu->exec(ContextMenuPlace::of(view, pos));
 }
 

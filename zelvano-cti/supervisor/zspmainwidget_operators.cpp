@@ -7,6 +7,7 @@
 #include "directory/contextmenuplace.h"
 #include "supervisor/frozencolumnsview.h"
 #include "directory/menutext.h"
+#include "directory/reusedmenuentries.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
 #include "zctilib.h"
@@ -473,6 +474,7 @@ void ZspMainWidget::ops_cxtMenu(const QPoint &pos)
     } else {
         return;
     }
+    ReusedMenuEntries::readAsEntriesOf(m_opsMenu);
     m_opsMenu->exec(ContextMenuPlace::of(ui.tbOperators, pos));
 }
 

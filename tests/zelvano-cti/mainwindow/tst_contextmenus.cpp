@@ -9,6 +9,7 @@
 #include "directory/customtreeview.h"
 #include "directory/dlgcontactedit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -58,6 +59,26 @@ QStringList showMenu(QTreeView *view, const std::function<void(QMenu *)> &act = 
     });
     emit view->customContextMenuRequested(QPoint());
     return entries;
+}
+
+// What a screen reader is given of the open menu: the name of each entry,
+// "(elsewhere)" for one whose accessible object is no entry of this menu
+// (another menu's, or one gone).
+QStringList readOut(QMenu *menu)
+{
+    QStringList names;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+    if (!accessible)
+        return {QStringLiteral("no interface")};
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface *entry = accessible->child(i);
+        QAccessibleInterface *parent = entry && entry->isValid() ? entry->parent() : nullptr;
+        if (!parent || parent->object() != menu || accessible->indexOfChild(entry) != i)
+            names << QStringLiteral("(elsewhere)");
+        else
+            names << entry->text(QAccessible::Name);
+    }
+    return names;
 }
 
 QAction *entryStartingWith(QMenu *menu, const QString &text)
@@ -118,6 +139,8 @@ private slots:
     void doubleClicks();
     void menuOpensAtTheRowOrTheClick_data();
     void menuOpensAtTheRowOrTheClick();
+    void readerHearsEachOpeningsEntries_data();
+    void readerHearsEachOpeningsEntries();
 
 private:
     bool startWithLists(LoggedInWindow &w, int mode);
@@ -649,6 +672,88 @@ void TestContextMenus::doubleClicks()
     entry.trigger();
     QCOMPARE(mail.urls.size(), 3);
     QCOMPARE(mail.urls.last().toString(QUrl::FullyEncoded), QStringLiteral("mailto:a%20b%3Fcc=x@y.it"));
+}
+
+void TestContextMenus::readerHearsEachOpeningsEntries_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QList<QStringList>>("openings");
+    const QList<QStringList> extensions = {
+        {"Chiama: 202", "Chiama: 3331234567", "Invia email a: c.neri@acme.it", "Chat: 202"},
+        {"Chiama: 203", "Chat: 203"},
+        {"Chiama: 9301", "Chat: 9301"},
+        {"Chiama: 202", "Chiama: 3331234567", "Invia email a: c.neri@acme.it", "Chat: 202"},
+    };
+    QTest::newRow("extensions") << "tvExtensions" << extensions;
+    QTest::newRow("favourites") << "tvFavourites" << extensions;
+    QTest::newRow("call log") << "tvCdr"
+                              << QList<QStringList> {{"Aggiungi 0612345 alla rubrica", "Chiama: 0612345"},
+                                                     {"Chiama: 0698765"},
+                                                     {"Aggiungi 0611111 alla rubrica", "Chiama: 0611111"}};
+}
+
+// Each opening of a menu is read as shown. The extension and call-log menus
+// are built again each time from the same entries, and the toolkit keeps one
+// accessible object per entry, tied to the first menu it was read in: a
+// reader was told the first extension's entries at the second opening and
+// nothing at all once that first menu was gone.
+void TestContextMenus::readerHearsEachOpeningsEntries()
+{
+    QFETCH(QString, list);
+    QFETCH(QList<QStringList>, openings);
+    LoggedInWindow w;
+    QVERIFY(startWithLists(w, 1));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    auto *view = a.widget<CustomTreeView>(list.toLatin1().constData());
+    QList<QModelIndex> rows;
+    if (list == QLatin1String("tvCdr")) {
+        auto *model = new QStandardItemModel(0, 3);
+        const QString when = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 09:00 12 secs");
+        model->appendRow({new QStandardItem(QStringLiteral("ANSWER_IN")), new QStandardItem(QStringLiteral("0612345")),
+                          new QStandardItem(when)});
+        model->appendRow({new QStandardItem(QStringLiteral("ANSWER_IN")),
+                          new QStandardItem(QStringLiteral("Ada Neri\n0698765")), new QStandardItem(when)});
+        model->appendRow({new QStandardItem(QStringLiteral("NOANSWER_IN")), new QStandardItem(QStringLiteral("0611111")),
+                          new QStandardItem(when)});
+        QVERIFY(a.showCallLog(model));
+        QCOMPARE(view->model()->rowCount(), 3);
+        for (const char *number : {"0612345", "0698765", "0611111"}) {
+            for (int r = 0; r < 3; ++r) {
+                if (view->model()->index(r, 1).data().toString().endsWith(QLatin1String(number)))
+                    rows << view->model()->index(r, 1);
+            }
+        }
+    } else {
+        auto *extensions = a.widget<CustomTreeView>("tvExtensions");
+        for (const char *exten : {"202", "203", "9301", "202"}) {
+            const QModelIndex row = rowWith(extensions->model(), 2, QLatin1String(exten));
+            QVERIFY(row.isValid());
+            if (view == extensions) {
+                rows << row;
+            } else {
+                if (!rowWith(view->model(), 2, QLatin1String(exten)).isValid())
+                    emit extensions->clicked(row.sibling(row.row(), 7));
+                const QModelIndex favourite = rowWith(view->model(), 2, QLatin1String(exten));
+                QVERIFY(favourite.isValid());
+                rows << QPersistentModelIndex(favourite);
+            }
+        }
+        if (view != extensions) {
+            // Made favourites one after another, their rows moved.
+            for (int i = 0; i < rows.size(); ++i)
+                rows[i] = rowWith(view->model(), 2, rows.at(i).data().toString());
+        }
+    }
+    QCOMPARE(rows.size(), openings.size());
+
+    for (int i = 0; i < openings.size(); ++i) {
+        view->setCurrentIndex(rows.at(i));
+        QStringList heard {QStringLiteral("no menu")};
+        showMenu(view, [&heard](QMenu *menu) { heard = readOut(menu); });
+        QCOMPARE(heard, openings.at(i));
+        // Back in the window's own loop, the closed menu goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 QTEST_MAIN(TestContextMenus)

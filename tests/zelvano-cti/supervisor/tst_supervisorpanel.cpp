@@ -232,6 +232,7 @@ private slots:
     void contextMenuEntries_data();
     void contextMenuEntries();
     void menuKeyOpensTheMenuAtTheCell();
+    void readerHearsEachOpeningsEntry();
     void menuKeepsTheAmpersandOfAQueuesName();
     void cdrFiguresReachTablesAndCards();
     void meanTimesKeepTheirHours_data();
@@ -890,6 +891,48 @@ void TestSupervisorPanel::menuKeyOpensTheMenuAtTheCell()
                                     .arg(opened.y())
                                     .arg(cellOnScreen.x())
                                     .arg(cellOnScreen.y())));
+}
+
+// Each opening of the operator menu is read as shown. The menu is made
+// again each time from the same two entries, and the toolkit keeps one
+// accessible object per entry, tied to the first menu it was read in: a
+// reader was told the earlier menu's entry, or nothing once it was gone.
+void TestSupervisorPanel::readerHearsEachOpeningsEntry()
+{
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    const struct
+    {
+        int row;
+        int column;
+        QString entry;
+    } openings[] = {
+        {0, 2, QStringLiteral("Aggiungi Reception (201) alla coda \"Vendite\"")},
+        {0, 3, QStringLiteral("Rimuovi Reception (201) dalla coda \"Assistenza\"")},
+        {0, 2, QStringLiteral("Aggiungi Reception (201) alla coda \"Vendite\"")},
+    };
+    for (const auto &opening : openings) {
+        operators()->setCurrentCell(opening.row, opening.column);
+        QStringList heard {QStringLiteral("no menu")};
+        QTimer::singleShot(0, this, [&heard] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            heard.clear();
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(menu);
+            for (int i = 0; accessible && i < accessible->childCount(); ++i) {
+                QAccessibleInterface *entry = accessible->child(i);
+                QAccessibleInterface *parent = entry && entry->isValid() ? entry->parent() : nullptr;
+                heard << (parent && parent->object() == menu ? entry->text(QAccessible::Name)
+                                                             : QStringLiteral("(elsewhere)"));
+            }
+            menu->close();
+        });
+        QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "ops_cxtMenu", Q_ARG(QPoint, QPoint())));
+        QCOMPARE(heard, QStringList {opening.entry});
+        // Back in the window's own loop, the closed menu goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void TestSupervisorPanel::cdrFiguresReachTablesAndCards()
