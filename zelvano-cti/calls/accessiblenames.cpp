@@ -152,6 +152,48 @@ private:
     QString m_entered;
 };
 
+// Puts news before the name of a control that keeps the keyboard, and
+// gives the name back when the keyboard leaves it.
+class NewsTeller : public QObject
+{
+public:
+    explicit NewsTeller(QWidget *control)
+        : QObject(control),
+          m_control(control)
+    {
+        setObjectName(QStringLiteral("_zNewsTeller"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (old == m_control && now != old)
+                giveBack();
+        });
+    }
+
+    void tell(const QString &news)
+    {
+        giveBack();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_control);
+        const QString own = accessible ? accessible->text(QAccessible::Name) : m_control->accessibleName();
+        m_before = m_control->accessibleName();
+        m_told = own.isEmpty() ? news : news + QStringLiteral(", ") + own;
+        m_telling = true;
+        m_control->setAccessibleName(m_told);
+    }
+
+    void giveBack()
+    {
+        // A name the code changed meanwhile stays.
+        if (m_telling && m_control->accessibleName() == m_told)
+            m_control->setAccessibleName(m_before);
+        m_telling = false;
+    }
+
+private:
+    QWidget *m_control;
+    QString m_before;
+    QString m_told;
+    bool m_telling = false;
+};
+
 } // namespace
 
 namespace AccessibleNames {
@@ -186,6 +228,19 @@ void renameFocused(QWidget *line)
     QWidget *focused = QApplication::focusWidget();
     if (namer && focused && line->isAncestorOf(focused))
         namer->name(focused);
+}
+
+void tellWhileFocused(QWidget *control, const QString &news)
+{
+    // The window's focus widget, also while one of its questions is up: the
+    // keyboard comes back to it.
+    if (!control || news.isEmpty() || control->window()->focusWidget() != control)
+        return;
+    auto *teller = dynamic_cast<NewsTeller *>(control->findChild<QObject *>(QStringLiteral("_zNewsTeller"),
+                                                                            Qt::FindDirectChildrenOnly));
+    if (!teller)
+        teller = new NewsTeller(control);
+    teller->tell(news);
 }
 
 void followCurrentTab(QTabWidget *tabs)

@@ -37,6 +37,14 @@ void nameOnEntry(QWidget *line, std::function<QString()> lineName);
 // when there is one (the line's state changed while the user is on it).
 void renameFocused(QWidget *line);
 
+// A call's line changed (held, taken back, a transfer started or called
+// off) while the keyboard stays in a control outside it, as in the number
+// field, where F5, Ctrl+F5, F7 and Delete work as on the line: that control
+// carries the news before its own name until the keyboard leaves it, as a
+// line's control carries the line's name. A screen reader is told the new
+// name; a control without the keyboard is left as it is.
+void tellWhileFocused(QWidget *control, const QString &news);
+
 // The toolkit names a row of tabs by its current tab and tells no change of
 // that name when another tab becomes current (chosen by a shortcut, Ctrl+Tab
 // or the mouse): a screen reader would keep saying the tab it first read.

@@ -32,6 +32,8 @@ public:
     QString getQueueInfo() const { return m_queueInfo; }
     QString getRemoteNum() const { return m_remoteNum; }
     QString getRemoteChannel() const { return m_remoteChannel; }
+    // What a screen reader hears of the line: its state and the other party.
+    QString lineName() const;
 
     void setQueueInfo(const QString &text);
     // Keeps the text as given; shows it without the outside-line prefix "0*".
@@ -109,8 +111,6 @@ private:
     // it to the window's next control past the line, the directory's tabs.
     void hideCancelTransfer();
     QString shownSpeaker() const;
-    // What a screen reader hears of the line: its state and the other party.
-    QString lineName() const;
     void showSpeaker();
     void showQueueInfo();
 

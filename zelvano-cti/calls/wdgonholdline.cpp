@@ -29,10 +29,13 @@ wdgOnHoldLine::wdgOnHoldLine(qulonglong lineId, const QString &remoteChannel, QW
     connect(this, &wdgOnHoldLine::clicked, this, &wdgOnHoldLine::holdCall);
     adjustSize();
     AccessibleNames::nameControls(this);
-    AccessibleNames::nameOnEntry(this, [this] {
-        return AccessibleNames::plainText(
-            QString(lblCallStatus->text() + tr(" da ") + shownSpeaker()).remove(QLatin1Char('"')));
-    });
+    AccessibleNames::nameOnEntry(this, [this] { return lineName(); });
+}
+
+QString wdgOnHoldLine::lineName() const
+{
+    return AccessibleNames::plainText(
+        QString(lblCallStatus->text() + tr(" da ") + shownSpeaker()).remove(QLatin1Char('"')));
 }
 
 void wdgOnHoldLine::setSpeakerName(const QString &name)

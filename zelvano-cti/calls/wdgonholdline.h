@@ -21,6 +21,8 @@ public:
     void setAccountInfo(const QString &account);
     // The hold time as a clock: 3725 s show 01:02:05; it wraps at 24 hours.
     void showHoldDuration(int seconds);
+    // What a screen reader hears of the line: held, and the held party.
+    QString lineName() const;
 
 public slots:
     void holdCall();

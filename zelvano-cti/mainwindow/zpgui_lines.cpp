@@ -5,6 +5,7 @@
 #include "mainwindow/cticallinfo.h"
 #include "mainwindow/zphonelogger.h"
 
+#include "calls/accessiblenames.h"
 #include "calls/wdgactiveline.h"
 #include "calls/wdgincomingcallline.h"
 #include "calls/wdgonholdline.h"
@@ -46,6 +47,13 @@ void ZPGui::focusFirstControl(QWidget *line)
             return;
         }
     }
+}
+
+void ZPGui::tellLineStateAtNumberField(const QString &lineName)
+{
+    // The user stays in the field, and only labels without the keyboard
+    // changed: a screen reader heard nothing of the call.
+    AccessibleNames::tellWhileFocused(edtCallerNumber, lineName);
 }
 
 void ZPGui::discardLineWidget(QWidget *line)
@@ -379,6 +387,8 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
         if (holdsKeyboard(line)) {
             held->show();
             focusFirstControl(held);
+        } else {
+            tellLineStateAtNumberField(held->lineName());
         }
         line->hide();
         m_activeLineId = NoLineId;
@@ -403,6 +413,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     adjustLayout();
     m_OnHoldLinesMap.removeOne(lineId);
     m_activeLineId = lineId;
+    tellLineStateAtNumberField(line->lineName());
 }
 
 void ZPGui::onRestartHoldLineRequested(qulonglong lineId)

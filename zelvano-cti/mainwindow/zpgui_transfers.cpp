@@ -134,6 +134,7 @@ void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee
             if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
                 line->setTransferInProgress(true, dstCallee);
                 line->stopCallTimer();
+                tellLineStateAtNumberField(line->lineName());
             }
         }
         return;
@@ -159,6 +160,7 @@ void ZPGui::requestUnTransferEstablishedCall(qulonglong lineId, customShortcut *
     m_engine->holdCall(int(lineId), false);
     line->setCallStatus(2);
     edtCallerNumber->setFocus(Qt::TabFocusReason);
+    tellLineStateAtNumberField(line->lineName());
     m_blindTransferLine = lineId;
     m_attendedHeldLine = NoLineId;
     showTransferPlaceholders(tr("Digita il numero a cui trasferire"));
@@ -201,6 +203,7 @@ void ZPGui::requestTransferEstablishedCall(qulonglong lineId)
     line->setCallStatus(2);
     m_engine->holdCall(int(lineId), false);
     edtCallerNumber->setFocus(Qt::TabFocusReason);
+    tellLineStateAtNumberField(line->lineName());
     m_attendedHeldLine = lineId;
     m_blindTransferLine = NoLineId;
     showTransferPlaceholders(tr("Digita il numero \na cui trasferire"));
@@ -225,6 +228,7 @@ void ZPGui::attendedTransferCall(QString target, qulonglong lineId, QString chan
         if (line) {
             m_transferPending = true;
             line->setTransferInProgress(true, target);
+            tellLineStateAtNumberField(line->lineName());
         }
         if (m_engine) {
             triggeraTransfer();
@@ -236,6 +240,7 @@ void ZPGui::attendedTransferCall(QString target, qulonglong lineId, QString chan
         if (line) {
             m_transferPending = true;
             line->setTransferInProgress(true, target);
+            tellLineStateAtNumberField(line->lineName());
         }
         m_phoneApi->attendedTransfer(target, lineId);
     } else if (m_clientMode == DeskPhone) {
@@ -306,13 +311,16 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
             if (heldLine != m_activeLineId && m_activeLinesMap.value(m_activeLineId))
                 hangupCall(m_activeLineId);
             m_engine->holdCall(int(heldLine), true);
-            if (wdgActiveLine *held = m_activeLinesMap.value(heldLine))
+            if (wdgActiveLine *held = m_activeLinesMap.value(heldLine)) {
                 held->setCallStatus(1);
+                tellLineStateAtNumberField(held->lineName());
+            }
             m_attendedHeldLine = NoLineId;
         } else if (lineId == m_blindTransferLine && m_activeLinesMap.value(lineId)) {
             m_engine->holdCall(int(lineId), true);
             m_blindTransferLine = NoLineId;
             m_activeLinesMap.value(lineId)->setCallStatus(1);
+            tellLineStateAtNumberField(m_activeLinesMap.value(lineId)->lineName());
         }
         restoreSearchPlaceholders();
     } else if (m_clientMode == DeskPhone && m_phoneApi && m_transferPending) {
@@ -323,8 +331,10 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
         // the transfer was called off (Delete too, not only the line's own
         // button), or it stayed orange with its buttons disabled.
         for (wdgActiveLine *line : qAsConst(m_activeLinesMap)) {
-            if (line && line->getCallStatus() == 2)
+            if (line && line->getCallStatus() == 2) {
                 line->transferCancelled();
+                tellLineStateAtNumberField(line->lineName());
+            }
         }
     }
     m_transferPending = false;

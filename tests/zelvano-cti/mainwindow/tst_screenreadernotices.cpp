@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -112,6 +114,8 @@ private slots:
     void keyboardOnTheCallsNewLineIsTold();
     void newCurrentTabIsTold_data();
     void newCurrentTabIsTold();
+    void callsNewStateIsToldInTheNumberField_data();
+    void callsNewStateIsToldInTheNumberField();
 
 private:
     TrayDisplay *m_display;
@@ -259,6 +263,85 @@ void TestScreenReaderNotices::newCurrentTabIsTold()
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
     QCOMPARE(bar->text(QAccessible::Name), tab);
     QVERIFY2(told(tabs->tabBar(), tab), qPrintable(tab));
+}
+
+void TestScreenReaderNotices::callsNewStateIsToldInTheNumberField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("phoneAsked");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("F5, held") << "F5" << "hold 4" << "Chiamata in attesa da Carla Neri 305";
+    QTest::newRow("Ctrl+F5, taken back") << "Ctrl+F5" << "retrieve 4" << "Ch. in corso con Carla Neri 305";
+    QTest::newRow("F7, transfer started") << "F7" << "attended 306 4" << "Trasferimento a 306 in corso con Carla Neri 305";
+    QTest::newRow("Delete, transfer called off") << "Delete" << "dtmf *0 4" << "Ch. in corso con Carla Neri 305";
+}
+
+// F5, Ctrl+F5, F7 and Delete work from the number field as on the line, and
+// the keyboard stays in the field: only labels without the keyboard
+// changed, and a screen reader heard nothing of the call. The field now
+// says the line's new state before its own name, and its own name again
+// once the keyboard leaves it.
+void TestScreenReaderNotices::callsNewStateIsToldInTheNumberField()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, phoneAsked);
+    QFETCH(QString, state);
+    ActiveDeskPhoneWindow shown;
+    QVERIFY(shown.start(true));
+    LoggedInWindow &w = shown.window;
+    auto *number = w.access().widget<QLineEdit>("edtCallerNumber");
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(number);
+    const QString own = field->text(QAccessible::Name);
+    w.gui->openActiveLine(QStringLiteral("\"Carla Neri\" 305"), 4, QString(), 1);
+    QCoreApplication::sendPostedEvents();
+    if (key == QLatin1String("Ctrl+F5")) {
+        w.gui->setLineOnHold(4, false);
+        QCoreApplication::sendPostedEvents();
+    }
+    number->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+    if (key == QLatin1String("Delete")) {
+        // A transfer under way, started from the field.
+        QTimer::singleShot(0, [] {
+            if (auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                question->setTextValue(QStringLiteral("306"));
+                question->accept();
+            }
+        });
+        QTest::keyClick(number, Qt::Key_F7);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+    }
+    shown.phone.calls.clear();
+    toldNames.clear();
+
+    if (key == QLatin1String("F7")) {
+        QTimer::singleShot(0, [] {
+            if (auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+                question->setTextValue(QStringLiteral("306"));
+                question->accept();
+            }
+        });
+    }
+    const QKeySequence sequence(key);
+    QTest::keyClick(number, Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+    QCOMPARE(shown.phone.calls, QStringList {phoneAsked});
+    // The phone confirms a hold or its end.
+    if (key == QLatin1String("F5"))
+        w.gui->setLineOnHold(4, false);
+    else if (key == QLatin1String("Ctrl+F5"))
+        w.gui->setLineOnHold(4, true);
+    QCoreApplication::sendPostedEvents();
+
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+    const QString heard = state + QStringLiteral(", ") + own;
+    QCOMPARE(field->text(QAccessible::Name), heard);
+    QVERIFY2(told(number, heard), qPrintable(heard));
+
+    // Leaving the field, its own name comes back.
+    w.access().widget<QWidget>("tvFavourites")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget() != number);
+    QCOMPARE(field->text(QAccessible::Name), own);
 }
 
 // The test's own session bus with the accessibility bus on it, as a desktop
