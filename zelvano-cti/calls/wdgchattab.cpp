@@ -218,8 +218,12 @@ void wdgChatTab::setRemotePresence(int status)
         txtChat->setEnabled(true);
         txtChat->setPlaceholderText(tr("scrivi messaggio"));
         lblChat->setPixmap(m_chatPixmap);
+        // The picture says whether the other party can read the chat; a
+        // screen reader heard a picture without a name.
+        lblChat->setAccessibleName(tr("Utente %1 collegato").arg(printableText(m_exten)));
     } else {
         lblChat->setPixmap(m_noChatPixmap);
+        lblChat->setAccessibleName(tr("Utente %1 non collegato").arg(printableText(m_exten)));
         txtChat->setEnabled(false);
         txtChat->setPlaceholderText(tr("utente %1 non collegato").arg(printableText(m_exten)));
         m_remoteOnline = false;

@@ -42,6 +42,11 @@ wdgQueueStats::wdgQueueStats(QString queueName, QString exten, QString queueIdSt
     ensurePolished();
     setFixedHeight(qMax(height(), minimumSizeHint().height()));
     showQueueName();
+    // The button says only "Pausa" or "Riattiva": a screen reader hears
+    // whose pause it asks for and on which queue, as on the supervisor
+    // panel's cards (the title may be cut, and names no one).
+    const QString me = m_exten.isEmpty() ? tr("IO") : tr("IO") + QStringLiteral(" (") + m_exten + QLatin1Char(')');
+    btPause->setAccessibleDescription(tr("%1 nella coda \"%2\"").arg(me, m_queueName));
 }
 
 void wdgQueueStats::showQueueName()

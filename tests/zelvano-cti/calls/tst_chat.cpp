@@ -372,16 +372,23 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<QString>("placeholder");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("logged in") << 1 << true << "scrivi messaggio" << ":/images/chatBig.png";
-        QTest::newRow("no record") << -1 << true << "scrivi messaggio" << ":/images/chatBig.png";
-        QTest::newRow("logged out") << 0 << false << "utente 206 non collegato" << ":/images/noChat.png";
+        QTest::addColumn<QString>("pictureName");
+        QTest::newRow("logged in") << 1 << true << "scrivi messaggio" << ":/images/chatBig.png"
+                                   << "Utente 206 collegato";
+        QTest::newRow("no record") << -1 << true << "scrivi messaggio" << ":/images/chatBig.png"
+                                   << "Utente 206 collegato";
+        QTest::newRow("logged out") << 0 << false << "utente 206 non collegato" << ":/images/noChat.png"
+                                    << "Utente 206 non collegato";
     }
+    // The presence picture says what it shows to a screen reader, which
+    // heard a picture without a name.
     void presence()
     {
         QFETCH(int, status);
         QFETCH(bool, online);
         QFETCH(QString, placeholder);
         QFETCH(QString, picture);
+        QFETCH(QString, pictureName);
         wdgChatTab tab(QStringLiteral("206"), QString(), nullptr);
         tab.setRemotePresence(status == 0 ? 1 : 0);
         tab.setRemotePresence(status);
@@ -390,6 +397,7 @@ private slots:
         QCOMPARE(field->isEnabled(), online);
         QCOMPARE(field->placeholderText(), placeholder);
         QCOMPARE(child<QLabel>(tab, "lblChat")->pixmap(Qt::ReturnByValue).toImage(), QPixmap(picture).toImage());
+        QCOMPARE(calltest::accessibleName(child<QLabel>(tab, "lblChat")), pictureName);
     }
 
     void saveWritesTheConversation()

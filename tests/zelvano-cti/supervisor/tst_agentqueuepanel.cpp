@@ -4,6 +4,7 @@
 #include "supervisor/wdgqueues.h"
 #include "supervisor/wdgqueuestats.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -49,6 +50,7 @@ private slots:
     void stateTimeAcrossADay();
     void reportedAgeRestartsTheStopwatch();
     void pauseRequestsAreRelayed();
+    void readerHearsWhosePauseOnWhichQueue();
     void scrollAreaReportsItsSize();
     void closingHides();
 };
@@ -347,6 +349,35 @@ void TestAgentQueuePanel::pauseRequestsAreRelayed()
     QCOMPARE(pause.size(), 2);
     QCOMPARE(pause.at(0), (QList<QVariant> {true, 201, QStringLiteral("queue_3")}));
     QCOMPARE(pause.at(1), (QList<QVariant> {false, 201, QStringLiteral("queue_7")}));
+}
+
+// Each card's button says only "Pausa" or "Riattiva"; a screen reader
+// hears whose pause it is and on which queue, as the supervisor panel's
+// cards say (the queue's name whole, though the title is cut to the card).
+void TestAgentQueuePanel::readerHearsWhosePauseOnWhichQueue()
+{
+    wdgQueues gui;
+    gui.setExten(QStringLiteral("200"));
+    QMap<QString, QString> own = queues({QStringLiteral("queue_3")});
+    own.insert(QStringLiteral("queue_7"), QStringLiteral("Assistenza clienti & ricambi, sede di Bologna e provincia"));
+    gui.updateQueuesList(own);
+    gui.updatePauseStatus(QStringLiteral("queue_7"), 0, true);
+    const struct
+    {
+        const char *key;
+        QString button;
+        QString description;
+    } cards[] = {
+        {"queue_3", QStringLiteral("Pausa"), QStringLiteral("IO (200) nella coda \"Coda 3\"")},
+        {"queue_7", QStringLiteral("Riattiva"),
+         QStringLiteral("IO (200) nella coda \"Assistenza clienti & ricambi, sede di Bologna e provincia\"")},
+    };
+    for (const auto &card : cards) {
+        auto *button = gui.panel(QLatin1String(card.key))->findChild<QPushButton *>(QStringLiteral("btPause"));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+        QCOMPARE(accessible->text(QAccessible::Name), card.button);
+        QCOMPARE(accessible->text(QAccessible::Description), card.description);
+    }
 }
 
 void TestAgentQueuePanel::scrollAreaReportsItsSize()

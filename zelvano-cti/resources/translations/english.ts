@@ -2109,6 +2109,14 @@ color: black;
         <source>Messaggi</source>
         <translation>Messages</translation>
     </message>
+    <message>
+        <source>Utente %1 collegato</source>
+        <translation>User %1 connected</translation>
+    </message>
+    <message>
+        <source>Utente %1 non collegato</source>
+        <translation>User %1 not connected</translation>
+    </message>
 </context>
 <context>
     <name>wdgIncomingCallLine</name>
@@ -2279,6 +2287,14 @@ QLabel
     <message>
         <source>Ultima chiamata servita in data: </source>
         <translation>Last call answered on: </translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>ME</translation>
+    </message>
+    <message>
+        <source>%1 nella coda &quot;%2&quot;</source>
+        <translation>%1 in queue &quot;%2&quot;</translation>
     </message>
 </context>
 <context>

@@ -2109,6 +2109,14 @@ color: black;
         <source>Messaggi</source>
         <translation>Mensajes</translation>
     </message>
+    <message>
+        <source>Utente %1 collegato</source>
+        <translation>Usuario %1 conectado</translation>
+    </message>
+    <message>
+        <source>Utente %1 non collegato</source>
+        <translation>Usuario %1 no conectado</translation>
+    </message>
 </context>
 <context>
     <name>wdgIncomingCallLine</name>
@@ -2279,6 +2287,14 @@ QLabel
     <message>
         <source>Ultima chiamata servita in data: </source>
         <translation>Última llamada atendida el: </translation>
+    </message>
+    <message>
+        <source>IO</source>
+        <translation>YO</translation>
+    </message>
+    <message>
+        <source>%1 nella coda &quot;%2&quot;</source>
+        <translation>%1 en la cola &quot;%2&quot;</translation>
     </message>
 </context>
 <context>
