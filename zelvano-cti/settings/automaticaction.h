@@ -17,8 +17,9 @@ enum AutoActionEvent {
 
 // One automatic action: a URL to open or a command line to start, with
 // placeholders for the caller's data, run on one call event. Type and event
-// are kept as plain integers, since a hand-edited settings file may hold
-// values outside the known ones and those must survive a save unchanged.
+// are plain integers; the settings file's reader gives only the known ones
+// (an unknown one reads as the first), and the runner and the table leave
+// any other alone.
 class AutomaticAction
 {
 public:

@@ -5,6 +5,8 @@
 
 #include "settings/passwordscramble.h"
 
+#include <limits>
+
 namespace {
 // The file keeps the operating mode under this key of group CTI.
 const QString kAppModeKey = QStringLiteral("applicationMode");
@@ -41,21 +43,59 @@ private:
     const QString m_prefix;
 };
 
-// Booleans are kept in the file as the integers 0 and 1.
-bool readFlag(const Group &group, const QString &key, int missing)
+// A setting that takes the whole numbers from..to. A missing key reads as
+// fallback; so does anything else that is none of those numbers (a text, a
+// number out of range or past what an int holds), which is noted for the
+// log: a hand-edited "slimMode=-1" counted as on, "funcButtons=zz" hid the
+// buttons, and "micVol=99999" was kept and written back.
+class Choice
 {
-    return group.value(key, missing).toInt() != 0;
-}
+public:
+    Choice(const Group &group, const QString &groupName, QStringList *notes)
+        : m_group(group), m_groupName(groupName), m_notes(notes)
+    {
+    }
 
-// A volume is read as text: an empty or missing value is 50, any other text
-// its decimal value (0 when it is no number).
-int readVolume(const Group &group, const QString &key)
-{
-    const QString text = group.value(key).toString();
-    if (text.isEmpty())
-        return 50;
-    return text.toInt();
-}
+    int read(const QString &key, int from, int to, int fallback) const
+    {
+        if (!m_group.contains(key))
+            return fallback;
+        const QString text = m_group.value(key).toString();
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        if (ok && value >= from && value <= to)
+            return value;
+        m_notes->append(QStringLiteral("%1/%2=%3 is none of its values (%4 to %5): %6 is used")
+                            .arg(m_groupName, key, text.left(64))
+                            .arg(from)
+                            .arg(to)
+                            .arg(fallback));
+        return fallback;
+    }
+
+    // Booleans are kept in the file as the integers 0 and 1.
+    bool flag(const QString &key, bool fallback) const { return read(key, 0, 1, fallback ? 1 : 0) != 0; }
+
+    // A volume is a level from 0 to 100; an empty value reads as 50, as a
+    // missing one does.
+    int volume(const QString &key) const
+    {
+        if (m_group.value(key).toString().isEmpty())
+            return 50;
+        return read(key, 0, 100, 50);
+    }
+
+    // A window's place or size: any whole number.
+    int number(const QString &key) const
+    {
+        return read(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0);
+    }
+
+private:
+    const Group &m_group;
+    const QString m_groupName;
+    QStringList *m_notes;
+};
 } // namespace
 
 ZctiSettingsFile ZctiSettingsFile::read(const QString &path)
@@ -79,33 +119,23 @@ ZctiSettingsFile ZctiSettingsFile::fromValues(const QMap<QString, QVariant> &val
     f.address = cti.value(QStringLiteral("Zaddress")).toString();
     f.user = cti.value(QStringLiteral("user")).toString();
     f.password = unscramblePassword(cti.value(QStringLiteral("password")).toString());
-    if (cti.contains(kAppModeKey)) {
-        // A mode the program does not have would build half of one (the
-        // queue tab and CDR folder of a phone mode without a phone).
-        const QString mode = cti.value(kAppModeKey).toString();
-        bool modeOk = false;
-        f.appMode = mode.toInt(&modeOk);
-        if (!modeOk || f.appMode < 0 || f.appMode > 2) {
-            f.outOfRange << QStringLiteral("CTI/%1=%2 is no operating mode (0 to 2): 0 is used")
-                                .arg(kAppModeKey, mode.left(64));
-            f.appMode = 0;
-        }
-    }
+    const Choice ctiChoice(cti, QStringLiteral("CTI"), &f.outOfRange);
+    // A mode the program does not have would build half of one (the queue
+    // tab and CDR folder of a phone mode without a phone).
+    f.appMode = ctiChoice.read(kAppModeKey, 0, 2, 0);
     f.spkDevice = cti.value(QStringLiteral("SpkDevice")).toString();
     f.ringDevice = cti.value(QStringLiteral("RingDevice")).toString();
     f.micDevice = cti.value(QStringLiteral("MicDevice")).toString();
-    f.micVol = readVolume(cti, QStringLiteral("micVol"));
-    f.spkVol = readVolume(cti, QStringLiteral("spkVol"));
-    f.startMinimized = readFlag(cti, QStringLiteral("startMinimized"), 0);
-    f.outlookImport = readFlag(cti, QStringLiteral("importOutlookContacts"), 0);
-    f.actionsToExten = readFlag(cti, QStringLiteral("actionsToExten"), 0);
-    f.outboundActions = readFlag(cti, QStringLiteral("outboundActions"), 0);
-    f.copyToCall = readFlag(cti, QStringLiteral("CopyToCall"), 0);
-    f.popup = readFlag(cti, QStringLiteral("PopupCall"), 0);
-    f.dropArea = readFlag(cti, QStringLiteral("DropArea"), 0);
-    bool languageOk = false;
-    const int language = cti.value(QStringLiteral("Language")).toString().toInt(&languageOk);
-    f.language = (languageOk && language >= 0 && language <= 2) ? language : 0;
+    f.micVol = ctiChoice.volume(QStringLiteral("micVol"));
+    f.spkVol = ctiChoice.volume(QStringLiteral("spkVol"));
+    f.startMinimized = ctiChoice.flag(QStringLiteral("startMinimized"), false);
+    f.outlookImport = ctiChoice.flag(QStringLiteral("importOutlookContacts"), false);
+    f.actionsToExten = ctiChoice.flag(QStringLiteral("actionsToExten"), false);
+    f.outboundActions = ctiChoice.flag(QStringLiteral("outboundActions"), false);
+    f.copyToCall = ctiChoice.flag(QStringLiteral("CopyToCall"), false);
+    f.popup = ctiChoice.flag(QStringLiteral("PopupCall"), false);
+    f.dropArea = ctiChoice.flag(QStringLiteral("DropArea"), false);
+    f.language = ctiChoice.read(QStringLiteral("Language"), 0, 2, 0);
     f.phoneUser = cti.value(QStringLiteral("phoneUsername")).toString();
     f.phonePwd = unscramblePassword(cti.value(QStringLiteral("phonePwd")).toString());
 
@@ -115,22 +145,28 @@ ZctiSettingsFile ZctiSettingsFile::fromValues(const QMap<QString, QVariant> &val
         f.favourites.append(favourites.value(QString::number(i) + QStringLiteral("/contact")).toString());
 
     const Group actions(values, QStringLiteral("ACTIONS"));
+    const Choice actionChoice(actions, QStringLiteral("ACTIONS"), &f.outOfRange);
     const int actionCount = actions.childGroupCount();
     for (int i = 1; i <= actionCount; ++i) {
         const QString prefix = QString::number(i) + QLatin1Char('/');
         f.actions.insert(i - 1, AutomaticAction(actions.value(prefix + QStringLiteral("actionText")).toString(),
-                                                actions.value(prefix + QStringLiteral("actionType"), 0).toInt(),
-                                                actions.value(prefix + QStringLiteral("event"), 0).toInt()));
+                                                actionChoice.read(prefix + QStringLiteral("actionType"),
+                                                                  AutoActionOpenUrl, AutoActionRunProgram,
+                                                                  AutoActionOpenUrl),
+                                                actionChoice.read(prefix + QStringLiteral("event"),
+                                                                  AutoActionOnRinging, AutoActionOnFinished,
+                                                                  AutoActionOnRinging)));
     }
 
     const Group gui(values, QStringLiteral("GUI"));
-    f.winX = gui.value(QStringLiteral("x"), 0).toInt();
-    f.winY = gui.value(QStringLiteral("y"), 0).toInt();
-    f.winWidth = gui.value(QStringLiteral("width"), 0).toInt();
-    f.winHeight = gui.value(QStringLiteral("height"), 0).toInt();
-    f.slimMode = gui.value(QStringLiteral("slimMode"), 0).toInt();
-    f.keypad = gui.value(QStringLiteral("keypad"), 1).toInt();
-    f.funcButtons = gui.value(QStringLiteral("funcButtons"), 1).toInt();
-    f.visuallyImpaired = readFlag(gui, QStringLiteral("visuallyImpaired"), 0);
+    const Choice guiChoice(gui, QStringLiteral("GUI"), &f.outOfRange);
+    f.winX = guiChoice.number(QStringLiteral("x"));
+    f.winY = guiChoice.number(QStringLiteral("y"));
+    f.winWidth = guiChoice.number(QStringLiteral("width"));
+    f.winHeight = guiChoice.number(QStringLiteral("height"));
+    f.slimMode = guiChoice.read(QStringLiteral("slimMode"), 0, 1, 0);
+    f.keypad = guiChoice.read(QStringLiteral("keypad"), 0, 1, 1);
+    f.funcButtons = guiChoice.read(QStringLiteral("funcButtons"), 0, 1, 1);
+    f.visuallyImpaired = guiChoice.flag(QStringLiteral("visuallyImpaired"), false);
     return f;
 }

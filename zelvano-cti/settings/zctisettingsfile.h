@@ -9,17 +9,23 @@
 
 // What "zcti.ini" holds, read without any widget: the settings window takes
 // its stored values from here, and the reading can be exercised on its own.
+// Every value is one its setting can take: a value in the file that is
+// none of them (a flag of 7, a volume of 99999, an event of -3, a text
+// where a number belongs) reads as the setting's default, as a missing one
+// does, and is noted in outOfRange; so nothing outside a setting's values
+// is written back.
 struct ZctiSettingsFile
 {
     // Group CTI.
     QString address;
     QString user;
     QString password;
-    // 0 to 2; anything else in the file reads as 0 and is noted.
+    // 0 to 2.
     int appMode = 0;
     QString spkDevice;
     QString ringDevice;
     QString micDevice;
+    // 0 to 100; an empty value is 50 too.
     int micVol = 50;
     int spkVol = 50;
     bool startMinimized = false;
@@ -29,13 +35,14 @@ struct ZctiSettingsFile
     bool copyToCall = false;
     bool popup = false;
     bool dropArea = false;
-    // 0 to 2; anything else in the file reads as 0.
+    // 0 to 2.
     int language = 0;
     QString phoneUser;
     QString phonePwd;
 
     // Groups FAVOURITES and ACTIONS: numbered child groups, read as 1 .. n
-    // whatever they are called. Actions are keyed from 0.
+    // whatever they are called. Actions are keyed from 0; their events and
+    // types are the known ones.
     QStringList favourites;
     QMap<int, AutomaticAction> actions;
 
@@ -44,13 +51,14 @@ struct ZctiSettingsFile
     int winY = 0;
     int winWidth = 0;
     int winHeight = 0;
+    // 0 or 1 each.
     int slimMode = 0;
     int keypad = 1;
     int funcButtons = 1;
     bool visuallyImpaired = false;
 
-    // Values the file holds outside their range, read as their defaults: one
-    // text per value, for the log.
+    // Values the file holds that their settings cannot take, read as their
+    // defaults: one text per value, for the log.
     QStringList outOfRange;
     // The file is there but could not be read (another user's file, a
     // folder in its place): every value is a default.

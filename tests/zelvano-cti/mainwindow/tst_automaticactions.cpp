@@ -21,7 +21,7 @@ private slots:
     void programActionGetsHostileValuesAsOneArgumentEach_data();
     void programActionGetsHostileValuesAsOneArgumentEach();
     void programThatCannotStartDoesNotStopTheNextAction();
-    void unknownTypeDoesNothing();
+    void unknownTypeReadsAsTheFirst();
 
 private:
     // The script that writes its arguments, NUL-separated, to the file named
@@ -172,14 +172,17 @@ void TestAutomaticActions::programThatCannotStartDoesNotStopTheNextAction()
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("zcrm://after/3331234567"))});
 }
 
-void TestAutomaticActions::unknownTypeDoesNothing()
+// A type the settings file holds outside the known ones reads as the
+// first, opening a URL, as a missing one does; it is no longer kept (and
+// written back) as a type no action has.
+void TestAutomaticActions::unknownTypeReadsAsTheFirst()
 {
     LoggedInWindow w;
     QVERIFY(w.start(0, QByteArray(), actionsGroup({{QStringLiteral("zcrm://x/<callernum>"), 3, 0}})));
     UrlCatcher catcher(QStringLiteral("zcrm"));
     w.gui->triggerAutomaticActions(0, QStringLiteral("555"), QString(), QString(), QString(), QString());
     w.access().waitForActions();
-    QVERIFY(catcher.urls.isEmpty());
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("zcrm://x/555"))});
 }
 
 QTEST_MAIN(TestAutomaticActions)

@@ -157,7 +157,6 @@ void TestActionsEditor::tableCells_data()
                                        << "Esegui un processo o uno script";
     QTest::newRow("finished") << 2 << 0 << "FIN" << "Chiusura di una chiamata (riaggancio)"
                               << "URL" << "Apri un Url personalizzato";
-    QTest::newRow("unknown values") << 9 << 5 << "" << "" << "" << "";
 }
 
 void TestActionsEditor::tableCells()
@@ -176,13 +175,8 @@ void TestActionsEditor::tableCells()
     QCOMPARE(e.data(Qt::ToolTipRole).toString(), eventTip);
     QCOMPARE(t.data().toString(), typeCell);
     QCOMPARE(t.data(Qt::ToolTipRole).toString(), typeTip);
-    const bool known = !eventCell.isEmpty();
-    QCOMPARE(e.data(ZSettingsDialog::ActionValueRole).isValid(), known);
-    QCOMPARE(t.data(ZSettingsDialog::ActionValueRole).isValid(), known);
-    if (known) {
-        QCOMPARE(e.data(ZSettingsDialog::ActionValueRole).toInt(), event);
-        QCOMPARE(t.data(ZSettingsDialog::ActionValueRole).toInt(), type);
-    }
+    QCOMPARE(e.data(ZSettingsDialog::ActionValueRole).toInt(), event);
+    QCOMPARE(t.data(ZSettingsDialog::ActionValueRole).toInt(), type);
     QCOMPARE(page.cell(0, 2), QStringLiteral("do it"));
 }
 
@@ -205,12 +199,17 @@ void TestActionsEditor::selectingShowsRow()
     QVERIFY(!page.button("pbDeleteAction")->isEnabled());
 }
 
+// An event or type the file holds outside the known ones reads as the
+// first (as a missing one does): its row shows "IN" and "URL", and the
+// editor the first items.
 void TestActionsEditor::unknownValuesShowFirstItems()
 {
     ActionsPage page("[ACTIONS]\n1\\event=2\n1\\actionType=1\n1\\actionText=a\n"
                      "2\\event=7\n2\\actionType=4\n2\\actionText=b\n");
     page.clickRow(0);
     QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 2);
+    QCOMPARE(page.cell(1, 0), QStringLiteral("IN"));
+    QCOMPARE(page.cell(1, 1), QStringLiteral("URL"));
     page.clickRow(1);
     QCOMPARE(page.combo("cbActionEvent")->currentIndex(), 0);
     QCOMPARE(page.combo("cbActionType")->currentIndex(), 0);

@@ -1,6 +1,7 @@
 // The settings store: what is read from "zcti.ini", what is written back,
 // password scrambling and the login digest.
 #include <QApplication>
+#include <QSettings>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTest>
+
+#include <functional>
 
 #include "settings/passwordscramble.h"
 #include "settings/zsettingsdialog.h"
@@ -101,6 +104,8 @@ private slots:
     void readValues();
     void operatingModeOutOfRange_data();
     void operatingModeOutOfRange();
+    void valuesInAndOutOfRange_data();
+    void valuesInAndOutOfRange();
     void commandLineOverrides();
     void firstRunKeepsDefaults();
     void savedText();
@@ -206,8 +211,8 @@ void TestSettingsStore::readValues_data()
         << QPoint(10, 20) << true << false << 1 << false << true;
     QTest::newRow("empty volume") << replaceLine(kFullFile, "micVol", "micVol=") << 50 << 70
                                   << QPoint(10, 20) << true << false << 1 << false << true;
-    QTest::newRow("volume not a number")
-        << replaceLine(kFullFile, "spkVol", "spkVol=loud") << 30 << 0 << QPoint(10, 20) << true
+    QTest::newRow("volume not a number: its default")
+        << replaceLine(kFullFile, "spkVol", "spkVol=loud") << 30 << 50 << QPoint(10, 20) << true
         << false << 1 << false << true;
     QTest::newRow("no GUI group") << dropGroup(kFullFile, "GUI") << 30 << 70 << QPoint(0, 0)
                                   << false << true << 1 << false << true;
@@ -219,10 +224,10 @@ void TestSettingsStore::readValues_data()
         << false << 0 << false << true;
     QTest::newRow("language missing") << removeLine(kFullFile, "Language") << 30 << 70
                                       << QPoint(10, 20) << true << false << 0 << false << true;
-    QTest::newRow("any non-zero integer is true")
+    QTest::newRow("a flag other than 0 or 1: its default")
         << replaceLine(replaceLine(kFullFile, "DropArea", "DropArea=5"), "CopyToCall",
                        "CopyToCall=0")
-        << 30 << 70 << QPoint(10, 20) << true << false << 1 << true << false;
+        << 30 << 70 << QPoint(10, 20) << true << false << 1 << false << false;
     QTest::newRow("only CTI group")
         << QByteArray("[CTI]\nZaddress=10.0.0.5\n") << 50 << 50 << QPoint(0, 0) << false << true
         << 0 << false << false;
@@ -296,6 +301,157 @@ void TestSettingsStore::operatingModeOutOfRange()
     }
     settings.saveSettings();
     QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("applicationMode=" + QByteArray::number(mode) + "\n"));
+}
+
+// Each setting read from the file and written back: a value its setting
+// can take is kept; any other (a flag of 7, a volume of 99999, an event of
+// -3 or past what an int holds, a text where a number belongs) reads as the
+// setting's default, as a missing one does, is noted once for the log, and
+// is not written back. Before, "slimMode=-1" counted as on, "funcButtons=zz"
+// hid the function buttons, and "micVol=99999", "actionType=77" and
+// "event=-3" were kept and written back ("event=99999999999" as 1215752191).
+void TestSettingsStore::valuesInAndOutOfRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<bool>("noted");
+
+    const struct
+    {
+        const char *key;
+        const char *value;
+        int read;
+        bool noted;
+    } rows[] = {
+        {"GUI/slimMode", "1", 1, false},
+        {"GUI/slimMode", "0", 0, false},
+        {"GUI/slimMode", "-1", 0, true},
+        {"GUI/slimMode", "2", 0, true},
+        {"GUI/keypad", "0", 0, false},
+        {"GUI/keypad", "7", 1, true},
+        {"GUI/keypad", "", 1, true},
+        {"GUI/funcButtons", "0", 0, false},
+        {"GUI/funcButtons", "zz", 1, true},
+        {"GUI/funcButtons", "-1", 1, true},
+        {"GUI/funcButtons", nullptr, 1, false},
+        {"GUI/visuallyImpaired", "1", 1, false},
+        {"GUI/visuallyImpaired", "3", 0, true},
+        {"GUI/x", "-1200", -1200, false},
+        {"GUI/x", "left", 0, true},
+        {"CTI/startMinimized", "1", 1, false},
+        {"CTI/startMinimized", "7", 0, true},
+        {"CTI/PopupCall", "1", 1, false},
+        {"CTI/PopupCall", "-3", 0, true},
+        {"CTI/DropArea", "5", 0, true},
+        {"CTI/CopyToCall", "yes", 0, true},
+        {"CTI/actionsToExten", "1", 1, false},
+        {"CTI/outboundActions", "2", 0, true},
+        {"CTI/importOutlookContacts", "1", 1, false},
+        {"CTI/Language", "2", 2, false},
+        {"CTI/Language", "7", 0, true},
+        {"CTI/Language", "en", 0, true},
+        {"CTI/micVol", "0", 0, false},
+        {"CTI/micVol", "100", 100, false},
+        {"CTI/micVol", "99999", 50, true},
+        {"CTI/micVol", "", 50, false},
+        {"CTI/micVol", nullptr, 50, false},
+        {"CTI/spkVol", "-40", 50, true},
+        {"CTI/spkVol", "loud", 50, true},
+        {"ACTIONS/1/actionType", "1", 1, false},
+        {"ACTIONS/1/actionType", "77", 0, true},
+        {"ACTIONS/1/event", "2", 2, false},
+        {"ACTIONS/1/event", "-3", 0, true},
+        {"ACTIONS/1/event", "3", 0, true},
+        {"ACTIONS/1/event", "99999999999", 0, true},
+        {"ACTIONS/1/event", nullptr, 0, false},
+    };
+    for (const auto &row : rows) {
+        const QByteArray value = row.value ? QByteArray(row.value) : QByteArray();
+        const QString name = QStringLiteral("%1=%2").arg(QLatin1String(row.key),
+                                                          row.value ? QLatin1String(row.value) : QLatin1String("(missing)"));
+        QTest::newRow(qPrintable(name)) << QString::fromLatin1(row.key) << (row.value ? value : QByteArray("\x01"))
+                                        << row.read << row.noted;
+    }
+}
+
+void TestSettingsStore::valuesInAndOutOfRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(int, read);
+    QFETCH(bool, noted);
+    const bool missing = value == "\x01";
+
+    // The full file with one action, the value under test in place of the
+    // key's line (or the line taken out).
+    QByteArray file = kFullFile + "\n[ACTIONS]\n1\\event=1\n1\\actionType=0\n1\\actionText=http://crm/<callernum>\n";
+    QByteArray line = key.section(QLatin1Char('/'), 1).toLatin1();
+    line.replace('/', '\\');
+    file = missing ? removeLine(file, line) : replaceLine(file, line, line + "=" + value);
+    if (!missing)
+        QVERIFY2(file.contains("\n" + line + "=" + value + "\n"), file.constData());
+
+    SettingsTestHome home;
+    home.writeZcti(file);
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog settings{QString(), QString(), QString()};
+    QVERIFY(boxes.asked().isEmpty());
+
+    // What the program goes by.
+    int mic = -1, spk = -1;
+    settings.getVolumes(&mic, &spk);
+    const QMap<QString, std::function<int()>> used = {
+        {"GUI/slimMode", [&] { return int(settings.isSlimMode()); }},
+        {"GUI/keypad", [&] { return int(settings.isKeypadVisible()); }},
+        {"GUI/funcButtons", [&] { return int(settings.isFuncButtonsVisible()); }},
+        {"GUI/x", [&] { return settings.getWindowPos().x(); }},
+        {"CTI/startMinimized", [&] { return int(settings.isStartMinimized()); }},
+        {"CTI/PopupCall", [&] { return int(settings.isPopupEnabled()); }},
+        {"CTI/DropArea", [&] { return int(settings.isDropAreaEnabled()); }},
+        {"CTI/CopyToCall", [&] { return int(settings.isCopyToCallEnabled()); }},
+        {"CTI/actionsToExten", [&] { return int(settings.isActionsForExtensionsEnabled()); }},
+        {"CTI/outboundActions", [&] { return int(settings.isOutboundActionsEnabled()); }},
+        {"CTI/Language", [&] { return settings.getLanguage(); }},
+        {"CTI/micVol", [&] { return mic; }},
+        {"CTI/spkVol", [&] { return spk; }},
+        {"ACTIONS/1/actionType",
+         [&] {
+             for (int event = 0; event <= 2; ++event) {
+                 if (settings.hasActionForEvent(event))
+                     return settings.getActionsForEvent(event).value(0).type();
+             }
+             return -1;
+         }},
+        {"ACTIONS/1/event",
+         [&] {
+             for (int event = 0; event <= 2; ++event) {
+                 if (settings.hasActionForEvent(event))
+                     return event;
+             }
+             return -1;
+         }},
+    };
+    if (used.contains(key))
+        QCOMPARE(used.value(key)(), read);
+
+    // Noted once for the log, with the file and the value as it stood.
+    const QStringList notes = settings.readNotes();
+    QCOMPARE(notes.size(), noted ? 1 : 0);
+    if (noted) {
+        QVERIFY2(notes.first().contains(home.zctiIni()) && notes.first().contains(key + QLatin1Char('=') + QString::fromLatin1(value)),
+                 qPrintable(notes.first()));
+    }
+
+    // Written back as read, at the quit's writes.
+    settings.saveSettings();
+    settings.saveVolumes(mic, spk);
+    const QSettings written(home.zctiIni(), QSettings::IniFormat);
+    if (key == QLatin1String("CTI/importOutlookContacts")) {
+        // The form's box, which is what the program goes by, starts from it.
+        QCOMPARE(int(settings.isOutlookImportEnabled()), read);
+    }
+    QCOMPARE(written.value(key).toString(), QString::number(read));
 }
 
 void TestSettingsStore::commandLineOverrides()
