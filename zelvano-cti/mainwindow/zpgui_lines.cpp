@@ -391,7 +391,11 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
             tellLineStateAtNumberField(held->lineName());
         }
         line->hide();
-        m_activeLineId = NoLineId;
+        // The engine confirms a hold when the far end answers, which may be
+        // after another call was answered here: that call stays the one End,
+        // F5 and F6 act on.
+        if (m_activeLineId == lineId)
+            m_activeLineId = NoLineId;
         m_OnHoldLinesMap.append(lineId);
         connect(held, &wdgOnHoldLine::sigHoldCall, this, &ZPGui::onRestartHoldLineRequested);
         return;

@@ -37,6 +37,8 @@ private slots:
     void callGoneWhileTheHoldQuestionIsOpenHoldsNothing();
     void heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing();
     void endAfterTheActiveCallEndedLeavesTheOthers();
+    void lateHoldAnswerLeavesTheAnsweredCallActive_data();
+    void lateHoldAnswerLeavesTheAnsweredCallActive();
     void transferCancelledAfterItsConsultationEnded();
     void transferNotCompletedWithoutTheServersCallsSaysWhy_data();
     void transferNotCompletedWithoutTheServersCallsSaysWhy();
@@ -601,6 +603,67 @@ void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
     m_window.gui->hangupCall(held);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 3).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
+}
+
+// A call whose far end answers the hold slowly (a phone takes a fifth of a
+// second; SIPp here a second and a half), then a second call answered with
+// Yes to the hold question: the second is in conversation before the first
+// call's hold is answered. That answer, whether it holds the call or refuses
+// the hold, concerns the first line only: End (and F5, F6) still act on the
+// call in conversation.
+void TestSoftphoneWindowCalls::lateHoldAnswerLeavesTheAnsweredCallActive_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::newRow("hold confirmed") << QStringLiteral("200");
+    QTest::newRow("hold refused") << QStringLiteral("488");
+}
+
+void TestSoftphoneWindowCalls::lateHoldAnswerLeavesTheAnsweredCallActive()
+{
+    QFETCH(QString, status);
+    SipPeers::Sipp caller(m_window.bed->dir(), QStringLiteral("uac_invite_slow_hold.xml"), QLatin1String(kSippIp),
+                          5090);
+    caller.setValue(QStringLiteral("delay"), QStringLiteral("1500"));
+    caller.setValue(QStringLiteral("status"), status);
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QVERIFY(caller.start());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 30000);
+    const qulonglong first = m_window.access().ringing().firstKey();
+    ZPEngine *engine = m_window.access().engine();
+    m_window.access().ringing().value(first)->answerCall();
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(first)) && engine->micLine() == int(first), 30000);
+    QCOMPARE(m_window.access().activeLineId(), first);
+
+    QVERIFY2(m_window.bed->startBaresip(false, QStringLiteral("manual")), qPrintable(m_window.bed->reason()));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
+                                             QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 30000);
+    const qulonglong second = m_window.access().ringing().firstKey();
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    QSignalSpy holdOk(engine, &ZPEngine::sigOnHoldOk);
+    QSignalSpy holdFailed(engine, &ZPEngine::sigOnHoldFailed);
+    m_window.access().ringing().value(second)->answerCall();
+    // The second call is in conversation on both sides while the first
+    // call's hold is still unanswered.
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 30000).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QTRY_VERIFY_WITH_TIMEOUT(engine->micLine() == int(second), 30000);
+    QCOMPARE(holdOk.count() + holdFailed.count(), 0);
+    QCOMPARE(m_window.access().activeLineId(), second);
+
+    QTRY_COMPARE_WITH_TIMEOUT(holdOk.count() + holdFailed.count(), 1, 30000);
+    if (status == QLatin1String("200"))
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(first), 30000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.env->boxes.asked().last().title.endsWith(QLatin1String(" - Errore")), 30000);
+    QCOMPARE(m_window.access().activeLineId(), second);
+
+    // End, as the key's shortcut does.
+    m_window.gui->hangupActiveCall();
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 30000).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    m_window.gui->hangupCall(first);
+    QVERIFY2(caller.waitPassed(30000), qPrintable(caller.output()));
 }
 
 // An attended transfer whose consultation call the target ends before it is
