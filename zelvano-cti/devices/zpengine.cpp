@@ -144,8 +144,12 @@ void ZPEngine::connectEngine()
     connect(m_engine, &ORXQtEngine::sigOnHoldFail, this, &ZPEngine::onHoldFailed);
     connect(m_engine, &ORXQtEngine::sigSessionProgress, this, &ZPEngine::onSessionProgress);
     connect(m_engine, &ORXQtEngine::sigCallCanceled, this, &ZPEngine::callCanceled);
+    connect(m_engine, &ORXQtEngine::sigCallCancelAccepted, this, &ZPEngine::outgoingCallEnded);
     connect(m_engine, &ORXQtEngine::sigFileReadingFinished, this, &ZPEngine::onFileReadingFinished);
     connect(m_engine, &ORXQtEngine::sigIncomingAudioCall, this, &ZPEngine::incomingAudioCall);
+    // A call's final error comes once its dialog is over and its line
+    // released: early media it played stops before the error is reported.
+    connect(m_engine, &ORXQtEngine::sigSipError, this, &ZPEngine::outgoingCallEnded);
     connect(m_engine, &ORXQtEngine::sigSipError, this, &ZPEngine::sigSipErrorReceived);
 }
 

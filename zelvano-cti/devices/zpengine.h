@@ -167,6 +167,7 @@ private slots:
     void onHoldFailed(int line);
     void onSessionProgress(int line);
     void callCanceled(int line);
+    void outgoingCallEnded(int line);
     void incomingAudioCall(int line, QByteArray from, QByteArray to);
 
 private:
@@ -268,6 +269,9 @@ private:
     // ends before it is established (its caller hangs up before the ACK)
     // has nothing to take off the devices.
     QSet<int> m_routedLines;
+    // Routed lines that play their early media on the speaker and take no
+    // microphone yet.
+    QSet<int> m_earlyMediaLines;
     // Percent levels last set on the engine's microphone and speaker
     // devices, -1 before the first.
     int m_inputLevel = -1;

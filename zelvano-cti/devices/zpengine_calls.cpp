@@ -121,7 +121,8 @@ void ZPEngine::unrouteLine(int line)
 {
     if (!m_routedLines.remove(line))
         return;
-    int result = m_engine->disconnectDeviceFromLine(m_micDeviceId, line);
+    // A call that ends during its early media never had the microphone.
+    int result = m_earlyMediaLines.remove(line) ? 0 : m_engine->disconnectDeviceFromLine(m_micDeviceId, line);
     if (result < 0) {
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to disconnect line " + QString::number(line)
                                                      + " from device MIC:" + engineText(result)
@@ -153,6 +154,13 @@ void ZPEngine::hangupAudioCall(int line)
         // call's error report.
         const int result = m_engine->cancelUnansweredAudioCall(line);
         if (result >= 0) {
+            // Early media that plays on the speaker is not heard any more;
+            // the line leaves the speaker once the CANCEL is answered
+            // (outgoingCallEnded), when the line's call is over.
+            if (m_earlyMediaLines.contains(line))
+                m_engine->pauseLineIncomingAudio(true, line);
+            if (m_currentLine == line)
+                m_currentLine = -1;
             tellHeadset(HeadsetNotice::EndCall, line);
             return;
         }
@@ -167,6 +175,7 @@ void ZPEngine::hangupAudioCall(int line)
         // the call has ended or is ending on its own.
         if (m_engine->getLineOnHoldStatus(line) < 0) {
             log(RVNL::TracePriority, Q_FUNC_INFO) << "No call left to end on line " << line << RVNL::EndLine;
+            unrouteLine(line);
             return;
         }
     }

@@ -21,6 +21,7 @@ void ZPEngine::callEstablished(int line)
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call established : line " << line << RVNL::EndLine;
 
     m_routedLines.insert(line);
+    m_earlyMediaLines.remove(line);
     if (m_micDeviceId >= 0 && m_speakerDeviceId >= 0) {
         emit sigCallAnswered(line);
         // The speaker is open for the ring-back: the line joins it and the
@@ -93,10 +94,23 @@ void ZPEngine::onSessionProgress(int line)
                                             << RVNL::EndLine;
     if (m_speakerDeviceId >= 0 && m_micDeviceId >= 0) {
         m_routedLines.insert(line);
+        m_earlyMediaLines.insert(line);
         m_engine->connectLineToDevice(line, m_speakerDeviceId);
         m_currentLine = line;
         m_speakerLine = line;
     }
+}
+
+void ZPEngine::outgoingCallEnded(int line)
+{
+    // A call refused or cancelled after the far end's early media was put on
+    // the speaker: the engine lets the line go only once nothing plays it.
+    if (!m_earlyMediaLines.contains(line))
+        return;
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call ended during its early media : line " << line << RVNL::EndLine;
+    unrouteLine(line);
+    if (m_currentLine == line)
+        m_currentLine = -1;
 }
 
 void ZPEngine::callCanceled(int line)

@@ -39,6 +39,17 @@ private:
     qint64 m_from;
 };
 
+// The threads and the open descriptors of this process.
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+int descriptorCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 // What the engine wrote to its log at warning or critical level between the
 // object's making and the reading. The engine writes its log from a thread
 // of its own, once a second: a line of the engine's own (a request it
@@ -119,6 +130,8 @@ private slots:
     void transferOfARingingCallBy302();
     void ordinaryEndsAreNoErrors_data();
     void ordinaryEndsAreNoErrors();
+    void earlyMediaThatFailsFreesItsLine_data();
+    void earlyMediaThatFailsFreesItsLine();
 };
 
 void TestZPEngineCalls::initTestCase()
@@ -454,6 +467,76 @@ void TestZPEngineCalls::ordinaryEndsAreNoErrors()
     m_engine->hangupAudioCall(99);
     QCOMPARE(later.lines().filter(QStringLiteral("] [10] [")).filter(QStringLiteral("cancel a call from line 99")).size(),
              1);
+}
+
+// The far end answers the call with early media (183 with SDP and an
+// announcement in RTP) and then refuses it, or the user hangs up while
+// hearing it (CANCEL, 487). Each way, the call's line, its media, its
+// threads and its sockets are let go: after five such calls every line is
+// free, no line plays on the speaker, the threads and descriptors are those
+// of before, and the busy tone still finds room on the speaker.
+void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("refused with 486") << QStringLiteral("uas_early_media_refuse.xml");
+    QTest::newRow("hung up while heard") << QStringLiteral("uas_early_media_cancel.xml");
+}
+
+void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
+{
+    QFETCH(QString, scenario);
+    const bool refused = scenario.contains(QLatin1String("refuse"));
+    // An announcement of a second: 8,000 mu-law samples of silence.
+    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
+    {
+        QFile file(stream);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8000, char(0xff)));
+    }
+    // The main window hangs up on the call's error report.
+    connect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(),
+            [this](int line) { m_engine->hangupAudioCall(line); });
+    const int threads = threadCount();
+    const int descriptors = descriptorCount();
+    const LogTail program(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
+    const EngineWarnings warnings(m_engine->engine(), m_bed->dir());
+
+    for (int call = 0; call < 5; ++call) {
+        SipPeers::Sipp callee(m_bed->dir(), scenario, QLatin1String(kSippIp), 5090);
+        callee.setValue(QStringLiteral("stream"), stream);
+        callee.setValue(QStringLiteral("status"), QStringLiteral("486"));
+        callee.setValue(QStringLiteral("delay"), QStringLiteral("1000"));
+        callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
+        QVERIFY(callee.start());
+        QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
+        // Straight to the far end: the registrar's own answer to a CANCEL
+        // ("canceling") is not the far end's.
+        const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
+        QVERIFY(line >= 0);
+        // The announcement is heard.
+        QTRY_VERIFY2_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()) == 1,
+                                  qPrintable(callee.output()), 30000);
+        if (!refused)
+            m_engine->hangupAudioCall(line);
+        QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
+        QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->currentLine(), -1, 30000);
+        QCOMPARE(m_engine->speakerLine(), -1);
+    }
+    disconnect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(), nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threads, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(descriptorCount() <= descriptors, 30000);
+
+    // Ordinary ends: no error in the program's log, no warning in the engine's.
+    const QStringList programErrors = program.lines().filter(QStringLiteral("] [10] ["));
+    QVERIFY2(programErrors.isEmpty(), qPrintable(programErrors.join(QLatin1Char('\n'))));
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines()));
+
+    QVERIFY(m_engine->startBusyTone(0));
+    QVERIFY(tonePlaysOn(QStringLiteral("busyTone.wav"), m_engine->speakerDeviceId()));
+    m_engine->stopBusyTone();
+    QVERIFY(!tonePlaysOn(QStringLiteral("busyTone.wav"), m_engine->speakerDeviceId()));
 }
 
 int main(int argc, char **argv)
