@@ -248,6 +248,7 @@ void ZCtiLib::initSslSocket()
     // A new connection never continues a message cut off on the last one,
     // nor answers a request of the last one.
     m_framer.clear();
+    m_connectionEnds.clear();
     m_cdrRequests = 0;
 
     connect(m_socket, SIGNAL(connected()), this, SLOT(onTcpConnected()));
@@ -320,28 +321,62 @@ void ZCtiLib::handleTcpError()
     }
     m_answerTimer->stop();
     m_loginPending = false;
-    if (endPendingLogoff())
-        return;
-    // The next login answer wires the list builders again.
-    m_contactsWatcher.disconnect();
-    m_extensWatcher.disconnect();
-    emit unloggedFromZelvano(text);
-    m_phoneAuthorized = false;
+    takeSocketRemains();
+    queueConnectionEnd(false, text);
 }
 
 void ZCtiLib::handleServerDisconnection()
 {
     logLine(RVNL::TracePriority, Q_FUNC_INFO) << "ZCTISERVER disconnected us." << RVNL::EndLine;
+    // Closing drops what the socket still holds: it is taken first.
+    takeSocketRemains();
     if (m_socket && m_socket->isOpen())
         m_socket->close();
     m_answerTimer->stop();
     m_loginPending = false;
-    endPendingLogoff();
-    m_contactsWatcher.disconnect();
-    m_extensWatcher.disconnect();
-    emit disconnectedFromZelvano();
-    m_phoneAuthorized = false;
     m_keepAliveTimer->stop();
+    queueConnectionEnd(true, QString());
+}
+
+void ZCtiLib::takeSocketRemains()
+{
+    // The socket tells of new data once at a time: what it read while a
+    // handler ran (one that spins an event loop) or just before it closed
+    // may still wait in it.
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        m_framer.append(m_socket->readAll());
+}
+
+void ZCtiLib::queueConnectionEnd(bool disconnection, const QString &error)
+{
+    // Messages the server sent before it closed (a chat, a call's end) are
+    // handed on first: a window told of the end drops its connections and
+    // would never hear them.
+    m_connectionEnds.append({disconnection, error});
+    if (m_handlersRunning == 0 && !m_turnCut)
+        dispatchMessages();
+}
+
+void ZCtiLib::tellConnectionEnds()
+{
+    // A handler may open a new connection, which forgets what is left of
+    // this one.
+    while (!m_connectionEnds.isEmpty()) {
+        const ConnectionEnd end = m_connectionEnds.takeFirst();
+        if (end.disconnection) {
+            endPendingLogoff();
+        } else if (endPendingLogoff()) {
+            continue;
+        }
+        // The next login answer wires the list builders again.
+        m_contactsWatcher.disconnect();
+        m_extensWatcher.disconnect();
+        if (end.disconnection)
+            emit disconnectedFromZelvano();
+        else
+            emit unloggedFromZelvano(end.error);
+        m_phoneAuthorized = false;
+    }
 }
 
 void ZCtiLib::handleServerData()
@@ -382,7 +417,9 @@ void ZCtiLib::dispatchMessages()
         }
         if (!taken)
             break;
+        ++m_handlersRunning;
         parseServerData(m_rxText);
+        --m_handlersRunning;
     }
     // A server that never ends its message must not make the buffer grow
     // without end: the connection is dropped (the disconnection is reported
@@ -394,6 +431,10 @@ void ZCtiLib::dispatchMessages()
         m_framer.clear();
         m_socket->abort();
     }
+    // Every message read before the connection ended has been handed on
+    // (a handler still running finishes before the end is told).
+    if (m_handlersRunning == 0)
+        tellConnectionEnds();
 }
 
 void ZCtiLib::onDispatchTurn()

@@ -294,6 +294,13 @@ private:
     // The user's log-off that the server has not confirmed ends with the
     // connection: told as a confirmed one is. False when none was pending.
     bool endPendingLogoff();
+    // The end of the connection (a socket error with its text, or the
+    // disconnection) is told after every message read before it: it waits
+    // in m_connectionEnds while messages are still to be handed on.
+    void queueConnectionEnd(bool disconnection, const QString &error);
+    void tellConnectionEnds();
+    // Takes the bytes the socket read and has not handed over yet.
+    void takeSocketRemains();
     void writeCallCenterCdrFiles(const QString &msg);
 
     // Status parsers.
@@ -381,6 +388,15 @@ private:
     bool m_turnCut = false;
     // The text of the message being dispatched.
     QString m_rxText;
+    // How many message handlers are running (more than one when a handler
+    // spins an event loop that hands on more messages).
+    int m_handlersRunning = 0;
+    struct ConnectionEnd
+    {
+        bool disconnection = false;
+        QString error;
+    };
+    QList<ConnectionEnd> m_connectionEnds;
     int m_receiveLimit = 64 * 1024 * 1024;
     int m_ccRoleFlags = 0;
     // Call-centre record requests sent on this connection and not answered.

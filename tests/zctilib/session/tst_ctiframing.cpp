@@ -2,7 +2,9 @@
 #include "zctiframer.h"
 #include "zctilib.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +26,8 @@ private slots:
     void unfinishedMessageIsDropped();
     void bytesWithoutEndTagWait();
     void burstIsHandedOnInTurns();
+    void messagesBeforeTheCloseComeFirst_data();
+    void messagesBeforeTheCloseComeFirst();
     void smallReadsAreHeldCompactly_data();
     void smallReadsAreHeldCompactly();
 
@@ -281,6 +285,93 @@ void TestCtiFraming::burstIsHandedOnInTurns()
         expected << QString::number(i);
     QCOMPARE(received, expected);
     QVERIFY2(ticksDuring > 0, "the event loop was not served while the burst was handed on");
+}
+
+// The server sends a burst and closes the connection at once (a server
+// restarting while the user's laptop slept): every message read before the
+// close reaches its handler, in order, before the end of the connection is
+// told. Handlers take their time, as the window's do, so the messages go
+// on in several turns after the socket has closed; one handler waits in an
+// event loop of its own, as the window does while it asks the desk phone,
+// and the socket, which tells of new data once at a time, holds the rest.
+void TestCtiFraming::messagesBeforeTheCloseComeFirst_data()
+{
+    QTest::addColumn<int>("statuses");
+    QTest::addColumn<int>("handlerMicroseconds");
+    QTest::addColumn<bool>("waitingHandler");
+    QTest::addColumn<bool>("tlsOnly");
+
+    QTest::newRow("3000 statuses, 0.3 ms each") << 3000 << 300 << false << false;
+    QTest::newRow("3000 statuses, no cost") << 3000 << 0 << false << false;
+    QTest::newRow("a handler waits in an event loop") << 1500 << 100 << true << false;
+    QTest::newRow("TLS closed, TCP left open") << 1500 << 300 << false << true;
+}
+
+void TestCtiFraming::messagesBeforeTheCloseComeFirst()
+{
+    QFETCH(int, statuses);
+    QFETCH(int, handlerMicroseconds);
+    QFETCH(bool, waitingHandler);
+    QFETCH(bool, tlsOnly);
+
+    QTemporaryDir home(m_home.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(home.isValid());
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ScriptedCtiServer server;
+    QVERIFY(server.start());
+    ZCtiLib lib(2, QStringLiteral("2.1.643.0"));
+    lib.init();
+    lib.setZelvanoAddress(server.address());
+    lib.ignoreSslErrors(true);
+    lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    QVERIFY(server.waitForCommands(1));
+
+    // What the handlers hear, in order: "s<n>" per status, the chat's text,
+    // "error" and "disconnected".
+    QStringList heard;
+    connect(&lib, &ZCtiLib::extenStatusUpdated, [&](const ExtenStatus &status) {
+        heard << QStringLiteral("s") + status.exten;
+        if (handlerMicroseconds > 0)
+            QThread::usleep(handlerMicroseconds);
+    });
+    connect(&lib, &ZCtiLib::msgArrived, [&](const QString &, const QString &text) {
+        heard << text;
+        if (text == QLatin1String("wait")) {
+            // Until the connection has closed under it.
+            QVERIFY(QTest::qWaitFor([&] { return !lib.isConnected(); }, 30000));
+        }
+    });
+    connect(&lib, &ZCtiLib::unloggedFromZelvano, [&] { heard << QStringLiteral("error"); });
+    connect(&lib, &ZCtiLib::disconnectedFromZelvano, [&] { heard << QStringLiteral("disconnected"); });
+
+    QByteArray burst;
+    QStringList expected;
+    if (waitingHandler) {
+        burst += probe(QStringLiteral("wait"));
+        expected << QStringLiteral("wait");
+    }
+    for (int i = 0; i < statuses; ++i) {
+        const QString exten = QString::number(10000 + i);
+        burst += ScriptedCtiServer::message(QStringLiteral("<ExtensionStatus><EName>%1</EName><CTILogged>true</CTILogged>"
+                                                           "<State>0</State><blfContext></blfContext></ExtensionStatus>")
+                                                .arg(exten));
+        expected << QStringLiteral("s") + exten;
+    }
+    burst += probe(QStringLiteral("ciao, il server riparte"));
+    expected << QStringLiteral("ciao, il server riparte");
+    server.perform({ScriptedCtiServer::Action::send(burst),
+                    tlsOnly ? ScriptedCtiServer::Action::closeTlsOnly() : ScriptedCtiServer::Action::close()});
+
+    QVERIFY(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("disconnected")); }, 60000));
+    const int firstEnd = qMin(heard.indexOf(QStringLiteral("error")) < 0 ? heard.size() : heard.indexOf(QStringLiteral("error")),
+                              heard.indexOf(QStringLiteral("disconnected")));
+    QCOMPARE(firstEnd, expected.size());
+    QCOMPARE(heard.mid(0, firstEnd), expected);
+    // After the end only the end is told: the socket's errors (it may
+    // report the TLS session's end and the connection's), and the
+    // disconnection once.
+    QCOMPARE(heard.mid(firstEnd).filter(QRegularExpression(QStringLiteral("^(?!error$|disconnected$)"))), QStringList());
+    QCOMPARE(heard.count(QStringLiteral("disconnected")), 1);
 }
 
 void TestCtiFraming::bytesWithoutEndTagWait()

@@ -1,5 +1,7 @@
+#include "callstarttestaccess.h"
 #include "callstestfixture.h"
 #include "recordingphoneapi.h"
+#include "zpguitestaccess.h"
 
 #include "calls/wdgballoonmessage.h"
 
@@ -56,6 +58,7 @@ private slots:
     void ringingEndsWithTheCall();
     void repeatedRingingNoticeChangesNothing();
     void newCallOnAStillRingingChannelRings();
+    void whatCameBeforeTheCloseIsShown();
 };
 
 void TestCallEvents::lineIdFromChannel_data()
@@ -396,4 +399,43 @@ void TestCallEvents::newCallOnAStillRingingChannelRings()
     QTRY_VERIFY(w.access().balloons().isEmpty());
     w.access().waitForActions();
     QCOMPARE(catcher.urls.size(), 2);
+}
+
+// The user's laptop slept while the server sent 1,500 extension
+// statuses, the end of the call that rang, a colleague's chat message, and
+// then closed the connection (a server restart). When the program runs
+// again it reads all of it at once: the call stops ringing and the chat is
+// shown before the window hears the connection is gone (it then drops its
+// connections to the library, and what came after was lost: the call rang
+// on, the chat was never seen).
+void TestCallEvents::whatCameBeforeTheCloseIsShown()
+{
+    LoggedInWindow w;
+    QVERIFY(w.start(0, "PopupCall=1\n"));
+    ZPGuiCallStartTestAccess(w.gui.get()).addExtension(204, QStringLiteral("Franco Rossi"), 0, 1);
+    w.send(QStringLiteral("<IncomingCall><From>0612345</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().ringingLine(0x2d));
+
+    // On a slow machine each status holds the window a while longer.
+    ZPGuiTestAccess session(w.gui.get());
+    QObject::connect(session.ctiLib(), &ZCtiLib::extenStatusUpdated, [] { QThread::usleep(300); });
+    QByteArray burst;
+    for (int i = 0; i < 1500; ++i)
+        burst += ScriptedCtiServer::message(QStringLiteral("<ExtensionStatus><EName>%1</EName><CTILogged>true</CTILogged>"
+                                                           "<State>%2</State><blfContext></blfContext></ExtensionStatus>")
+                                                .arg(3000 + i)
+                                                .arg(i % 3));
+    burst += ScriptedCtiServer::message(finished(QStringLiteral("SIP/201-0000002d"), QStringLiteral("79.1")));
+    burst += ScriptedCtiServer::message(
+        QStringLiteral("<NewMessage><From>204</From><Message>Il server riparte, ci sentiamo dopo</Message></NewMessage>"));
+    w.server->perform({ScriptedCtiServer::Action::send(burst), ScriptedCtiServer::Action::close()});
+
+    QVERIFY(QTest::qWaitFor([&] { return !session.ctiConnected(); }, 60000));
+    QCOMPARE(w.access().ringingLines(), QList<qulonglong>());
+    QTRY_VERIFY_WITH_TIMEOUT(w.access().balloons().isEmpty(), 30000);
+    wdgChatTab *chat = ZPGuiCallStartTestAccess(w.gui.get()).chats().value(204);
+    QVERIFY(chat);
+    QVERIFY(chat->isVisible());
+    QVERIFY(session.reconnectTimer()->isActive());
 }
