@@ -3,6 +3,7 @@
 #include "settings/zsettingsdialog.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMap>
@@ -174,8 +175,19 @@ void ZSettingsDialog::takeStoredValues(const ZctiSettingsFile &f)
 
 void ZSettingsDialog::finishWrite(QSettings &settings, const QString &path) const
 {
+    // A file its owner made read-only keeps that mode. The owner's write
+    // fails and leaves it as it is; root writes it all the same, and the
+    // writer's new file in its place has a mode of its own.
+    const bool readOnly = ZSettingsFiles::isReadOnlyFile(path);
+    // The mode bits only: the running user's rights (root may write) would
+    // set the owner's write bit again.
+    const QFileDevice::Permissions mode =
+        QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     settings.sync();
-    ZSettingsFiles::makeFilePrivate(path);
+    if (readOnly)
+        QFile::setPermissions(path, mode);
+    else
+        ZSettingsFiles::makeFilePrivate(path);
 }
 
 void ZSettingsDialog::carryUnsaved(QSettings &settings) const

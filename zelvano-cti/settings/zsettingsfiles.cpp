@@ -44,10 +44,18 @@ bool ZSettingsFiles::preparePrivateFolder()
 
 bool ZSettingsFiles::makeFilePrivate(const QString &path)
 {
-    // A folder set to read and write only could no longer be entered.
-    if (!QFileInfo(path).isFile())
+    // A folder set to read and write only could no longer be entered. A
+    // read-only file made writable lost the cause of the failed write just
+    // told, and the user's choice with it.
+    if (!QFileInfo(path).isFile() || isReadOnlyFile(path))
         return false;
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool ZSettingsFiles::isReadOnlyFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && !(file.permissions() & QFileDevice::WriteOwner);
 }
 
 QString ZSettingsFiles::problemWith(const QString &path)
@@ -65,6 +73,8 @@ QString ZSettingsFiles::problemWith(const QString &path)
         return translated("La cartella %1 non è accessibile in scrittura.").arg(folder.absoluteFilePath());
     if (file.isDir())
         return translated("%1 è una cartella, non un file.").arg(file.absoluteFilePath());
+    if (isReadOnlyFile(path))
+        return translated("Il file %1 è di sola lettura.").arg(file.absoluteFilePath());
     if (file.exists() && (!file.isReadable() || !file.isWritable()))
         return translated("Il file %1 non è leggibile o scrivibile.").arg(file.absoluteFilePath());
     if (QStorageInfo(folder.absoluteFilePath()).bytesAvailable() == 0)

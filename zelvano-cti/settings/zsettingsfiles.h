@@ -19,8 +19,13 @@ public:
 
     // Owner-only read and write on a file. Called after every write, since
     // the INI writer may replace the file by a new one. Anything but a file
-    // (a folder in the file's place) keeps its permissions.
+    // (a folder in the file's place) keeps its permissions, and so does a
+    // file its owner made read-only.
     static bool makeFilePrivate(const QString &path);
+
+    // A file whose owner has no write permission on it: the owner set it so,
+    // and the program does not change its mode.
+    static bool isReadOnlyFile(const QString &path);
 
     // What keeps the program from writing the settings file at path, in
     // words for the user (translated): the folder, the file or a full disk;

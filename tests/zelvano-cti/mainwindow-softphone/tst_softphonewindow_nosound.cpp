@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 using namespace SoftphoneTestBed;
 
@@ -55,6 +56,7 @@ private slots:
     void endsCleanlyWithTheMicrophoneBoxOpen_data();
     void endsCleanlyWithTheMicrophoneBoxOpen();
     void missingDevicesAreToldOneBoxAtATime();
+    void unusableEngineSettingsAreTold_data();
     void unusableEngineSettingsAreTold();
 
 private:
@@ -203,19 +205,43 @@ void TestSoftphoneWindowNoSound::missingDevicesAreToldOneBoxAtATime()
     QVERIFY(openBoxes(QString()).isEmpty());
 }
 
-// A folder in the place of the engine settings file: the user is told what
-// is wrong with it (not that a microphone is missing), no engine starts on
-// settings it cannot read, and the folder keeps its mode.
+void TestSoftphoneWindowNoSound::unusableEngineSettingsAreTold_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("a folder named orx.ini") << false << "%1 è una cartella, non un file.";
+    QTest::newRow("a read-only file of the user's own") << true << "Il file %1 è di sola lettura.";
+}
+
+// A folder in the place of the engine settings file, or the file made
+// read-only by its owner: the user is told what is wrong with it (not that
+// a microphone is missing, nor no cause at all), no engine starts on
+// settings it cannot write, and the folder or file keeps its mode (the
+// read-only file was made writable, the cause gone with it).
 void TestSoftphoneWindowNoSound::unusableEngineSettingsAreTold()
 {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, cause);
     m_window.env = std::make_unique<GuiTestEnv>();
     m_window.server = std::make_unique<ScriptedCtiServer>();
     QVERIFY(m_window.server->start() && m_window.server->issueAddressCertificate());
     const SettingsTestHome &home = m_window.env->home;
     home.writeZcti("[CTI]\nZaddress=" + QByteArray(kRegistrarIp)
                    + "\nuser=bob\napplicationMode=2\nLanguage=0\n[GUI]\nx=10\ny=10\n");
-    QVERIFY(QDir().mkpath(home.orxIni()));
-    const QFile::Permissions mode = QFile::permissions(home.orxIni());
+    if (readOnly) {
+        home.writeOrx("[NETWORK]\nLocalUdpPort=5090\n");
+        QVERIFY(QFile::setPermissions(home.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(home.orxIni(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+        QVERIFY(QDir().mkpath(home.orxIni()));
+    }
+    const QFile::Permissions mode = SettingsTestHome::mode(home.orxIni());
+    // The file's owner, who cannot write a file made read-only (root can).
+    std::optional<UnprivilegedUser> owner;
+    if (readOnly) {
+        owner.emplace(home);
+        QVERIFY(owner->isValid());
+    }
     m_window.expectLogin();
     m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
                                            m_window.server->address());
@@ -225,17 +251,18 @@ void TestSoftphoneWindowNoSound::unusableEngineSettingsAreTold()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().icon, QMessageBox::Critical);
     QCOMPARE(asked.first().text,
-             QStringLiteral("Il telefono non può essere avviato: non è possibile scrivere le sue impostazioni (%1).\n"
-                            "%1 è una cartella, non un file.\n"
-                            "Contattare l'amministratore di sistema per correggere il problema.")
-                 .arg(home.orxIni()));
+             QStringLiteral("Il telefono non può essere avviato: non è possibile scrivere le sue impostazioni (%1).\n")
+                     .arg(home.orxIni())
+                 + cause.arg(home.orxIni())
+                 + QStringLiteral("\nContattare l'amministratore di sistema per correggere il problema."));
     QVERIFY(!m_window.access().engine());
     QCOMPARE(m_window.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono non registrato"));
-    QVERIFY(QFileInfo(home.orxIni()).isDir());
-    QCOMPARE(QFile::permissions(home.orxIni()), mode);
+    QCOMPARE(QFileInfo(home.orxIni()).isDir(), !readOnly);
+    QCOMPARE(SettingsTestHome::mode(home.orxIni()), mode);
     const QStringList errors = m_window.loggedErrors(0).filter(QStringLiteral("cannot be written"));
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(home.orxIni()), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(home.orxIni()) && errors.first().contains(cause.arg(home.orxIni())),
+             qPrintable(errors.first()));
 }
 
 int main(int argc, char **argv)

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 #include <unistd.h>
 
 #include "caseinsensitiveini.h"
@@ -402,6 +404,7 @@ void TestEngineSettings::unusableFileOrFolderIsTold_data()
     QTest::newRow("a folder named orx.ini") << "folder" << "%1/orx.ini è una cartella, non un file.";
     QTest::newRow("settings folder of another user") << "owner" << "La cartella %1 appartiene a un altro utente (";
     QTest::newRow("a file in the settings folder's place") << "file" << "%1 non è una cartella.";
+    QTest::newRow("a read-only file of the user's own") << "read-only" << "Il file %1/orx.ini è di sola lettura.";
     QTest::newRow("usable") << "usable" << "";
 }
 
@@ -427,7 +430,14 @@ void TestEngineSettings::unusableFileOrFolderIsTold()
         QVERIFY(QDir(home.folder()).removeRecursively());
         QFile blocker(home.folder());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("read-only")) {
+        // As a careful user leaves it: the file 0444 in a 0700 folder.
+        home.writeOrx("[NETWORK]\nLocalUdpPort=5090\n");
+        QVERIFY(QFile::setPermissions(home.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(home.orxIni(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
+    const QFile::Permissions modeBefore = SettingsTestHome::mode(home.orxIni());
+    const QByteArray textBefore = SettingsTestHome::read(home.orxIni());
 
     const QString told = ZSettingsFiles::problemWith(home.orxIni());
     if (reason.isEmpty()) {
@@ -439,8 +449,25 @@ void TestEngineSettings::unusableFileOrFolderIsTold()
     QVERIFY2(told.startsWith(reason.arg(home.folder())), qPrintable(told));
     if (kind == QLatin1String("owner"))
         return; // root writes into it all the same
-    QVERIFY(!settings.writeEngineSettings(QStringLiteral("mario"), QStringLiteral("201"),
-                                          QStringLiteral("s3cr3t"), QStringLiteral("192.0.2.7")));
+    {
+        // The file's owner, who cannot write a file made read-only (root can).
+        std::optional<UnprivilegedUser> owner;
+        if (kind == QLatin1String("read-only")) {
+            owner.emplace(home);
+            QVERIFY(owner->isValid());
+        }
+        QVERIFY(!settings.writeEngineSettings(QStringLiteral("mario"), QStringLiteral("201"),
+                                              QStringLiteral("s3cr3t"), QStringLiteral("192.0.2.7")));
+        // What the window then tells the owner.
+        if (owner)
+            QCOMPARE(ZSettingsFiles::problemWith(home.orxIni()), told);
+    }
+    if (kind == QLatin1String("read-only")) {
+        // Told as read-only, and left so: made writable, the file lost the
+        // cause just told, and the user's choice.
+        QCOMPARE(SettingsTestHome::mode(home.orxIni()), modeBefore);
+        QCOMPARE(SettingsTestHome::read(home.orxIni()), textBefore);
+    }
     if (kind == QLatin1String("folder")) {
         QVERIFY(QFileInfo(home.orxIni()).isDir());
         QCOMPARE(QFile::permissions(home.orxIni()) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), open);

@@ -11,6 +11,9 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
+
+#include <unistd.h>
 
 #include "settings/passwordscramble.h"
 #include "settings/zsettingsdialog.h"
@@ -114,6 +117,8 @@ private slots:
     void favouritesRewriteWholeGroup();
     void volumesAndTabStates();
     void permissionsAfterEveryWrite();
+    void readOnlyFileKeepsItsMode_data();
+    void readOnlyFileKeepsItsMode();
 };
 
 void TestSettingsStore::scrambleRoundTrip_data()
@@ -702,6 +707,54 @@ void TestSettingsStore::permissionsAfterEveryWrite()
         QFile::setPermissions(home.zctiIni(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                   | QFileDevice::ReadOther);
     }
+}
+
+void TestSettingsStore::readOnlyFileKeepsItsMode_data()
+{
+    QTest::addColumn<bool>("asRoot");
+    QTest::newRow("its owner") << false;
+    QTest::newRow("root") << true;
+}
+
+// A settings file its owner made read-only keeps that mode. The owner's
+// writes fail, and the box says the file is read-only; it had been made
+// writable after the failed write, so the box found no cause and the next
+// start wrote over it. Root's writes go through, and the file stays
+// read-only all the same (the writer's new file was 0600).
+void TestSettingsStore::readOnlyFileKeepsItsMode()
+{
+    QFETCH(bool, asRoot);
+    if (asRoot && geteuid() != 0)
+        QSKIP("only root writes a read-only file");
+    SettingsTestHome home;
+    home.writeZcti(kFullFile);
+    QVERIFY(QFile::setPermissions(home.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                     | QFileDevice::ExeOwner));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(home.zctiIni(), readOnly));
+
+    std::optional<UnprivilegedUser> owner;
+    if (!asRoot) {
+        owner.emplace(home);
+        QVERIFY(owner->isValid());
+    }
+    ScriptedMessageBoxes boxes;
+    ZSettingsDialog settings{QString(), QString(), QString()};
+    settings.setSlimMode(false);
+    settings.saveSettings();
+    settings.addFavourite(QStringLiteral("300"));
+    settings.saveVolumes(1, 2);
+    QCOMPARE(SettingsTestHome::mode(home.zctiIni()), readOnly);
+    const QByteArray written = SettingsTestHome::read(home.zctiIni());
+    if (asRoot) {
+        QVERIFY(boxes.asked().isEmpty());
+        QVERIFY(written.contains("slimMode=0\n"));
+        return;
+    }
+    QVERIFY(written.contains("slimMode=1\n"));
+    QCOMPARE(boxes.asked().size(), 1);
+    QVERIFY2(boxes.asked().first().text.contains(QStringLiteral("\nIl file %1 è di sola lettura.\n").arg(home.zctiIni())),
+             qPrintable(boxes.asked().first().text));
 }
 
 QTEST_MAIN(TestSettingsStore)

@@ -1590,6 +1590,10 @@ The phone needs firmware version 8.7.3 or later.
         <source>Il file %1 non è leggibile o scrivibile.</source>
         <translation>The file %1 cannot be read or written.</translation>
     </message>
+    <message>
+        <source>Il file %1 è di sola lettura.</source>
+        <translation>The file %1 is read-only.</translation>
+    </message>
 </context>
 <context>
     <name>ZspMainWidget</name>

@@ -1590,6 +1590,10 @@ El teléfono necesita una versión de firmware igual o superior a la 8.7.3.
         <source>Il file %1 non è leggibile o scrivibile.</source>
         <translation>El archivo %1 no se puede leer o escribir.</translation>
     </message>
+    <message>
+        <source>Il file %1 è di sola lettura.</source>
+        <translation>El archivo %1 es de solo lectura.</translation>
+    </message>
 </context>
 <context>
     <name>ZspMainWidget</name>
