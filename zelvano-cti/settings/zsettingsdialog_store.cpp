@@ -110,7 +110,8 @@ void ZSettingsDialog::tellSettingsFileProblemOnce(const QString &title, const QS
     unsaved.told = true;
     ZMessageBoxes::Request box;
     box.icon = QMessageBox::Warning;
-    box.title = title;
+    // Named as the program's other boxes are, after the program first.
+    box.title = QStringLiteral("ZelvanoCTI - ") + title;
     box.text = text;
     ZMessageBoxes::notify(box);
 }

@@ -885,7 +885,8 @@ void TestSettingsDialog::unsavableSettingsAreToldOnce()
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first().icon, QMessageBox::Warning);
     QCOMPARE(told.first().title,
-             unreadable ? QStringLiteral("Impostazioni non leggibili") : QStringLiteral("Impostazioni non salvate"));
+             unreadable ? QStringLiteral("ZelvanoCTI - Impostazioni non leggibili")
+                        : QStringLiteral("ZelvanoCTI - Impostazioni non salvate"));
     const QString opening = unreadable ? QStringLiteral("Non è possibile leggere le impostazioni dal file %1.\n%2")
                                        : QStringLiteral("Non è possibile salvare le impostazioni nel file %1.\n%2");
     QVERIFY2(told.first().text.startsWith(opening.arg(home.zctiIni(), cause.arg(home.folder()))),
