@@ -503,8 +503,9 @@ private:
     RingingNotice ringingNoticeKind(qulonglong lineId, const QString &channel, const QString &uniqueId);
     // A call ended while it rang: its ringing widget (by line, else by its
     // channel) and balloon go; a widget that had not given up by itself
-    // tells the missed call.
-    void endRinging(qulonglong lineId, const QString &channel);
+    // tells the missed call. With the unique id of the call that ended, a
+    // widget ringing for another call (a new call on the same channel) stays.
+    void endRinging(qulonglong lineId, const QString &channel, const QString &endedUid = QString());
     // Starts the softphone after a login answer (or keeps a registered one
     // of the same extension).
     void initPhoneEngine(QString sipSecret, QString clientIpAddress);

@@ -12,6 +12,8 @@
 #include "supervisor/zspmainwidget.h"
 #include "zctilib.h"
 
+#include <limits>
+
 namespace {
 
 QString withoutPrefix(QString number)
@@ -23,6 +25,23 @@ QString withoutPrefix(QString number)
 QString extenOfChannel(const QString &channel)
 {
     return channel.split(QLatin1Char('/')).last().split(QLatin1Char('-')).first();
+}
+
+// Whether the end of a call with the unique id endedUid is the end of the
+// ringing call the window knows as callUid. The window holds a ringing
+// call by its caller's leg; the ringing notice named it by the leg after
+// that one, and an end may name it either way. An id missing on either
+// side says nothing against it.
+bool endNamesCall(const QString &endedUid, const QString &callUid)
+{
+    if (endedUid.isEmpty() || callUid.isEmpty() || endedUid == callUid)
+        return true;
+    const int dot = callUid.lastIndexOf(QLatin1Char('.'));
+    bool ok = false;
+    const qlonglong leg = callUid.mid(dot + 1).toLongLong(&ok);
+    if (dot < 0 || !ok || leg == std::numeric_limits<qlonglong>::max())
+        return false;
+    return endedUid == callUid.left(dot + 1) + QString::number(leg + 1);
 }
 
 } // namespace
@@ -378,7 +397,7 @@ qulonglong ZPGui::removeRingingWidget(qulonglong lineId, const QString &from, co
     return removed;
 }
 
-void ZPGui::endRinging(qulonglong lineId, const QString &channel)
+void ZPGui::endRinging(qulonglong lineId, const QString &channel, const QString &endedUid)
 {
     m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
     qulonglong ringingLine = m_incomingLinesMap.value(lineId) ? lineId : NoLineId;
@@ -393,7 +412,17 @@ void ZPGui::endRinging(qulonglong lineId, const QString &channel)
     // A line that gave up by itself has told its missed call already.
     const wdgIncomingCallLine *ringing = m_incomingLinesMap.value(ringingLine);
     const bool stillRinging = ringing && ringing->isVisibleTo(this);
+    const QString ringingUid = ringing ? ringing->getCallUid() : QString();
     m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+
+    // The late end of a call whose channel a new call has taken since: the
+    // new call rings on, with its balloon.
+    if (ringing && !endNamesCall(endedUid, ringingUid)) {
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+            << "The end of call " << endedUid << " leaves line " << ringingLine << " ringing for call " << ringingUid
+            << RVNL::EndLine;
+        return;
+    }
 
     hideBalloon(lineId);
     if (ringingLine == NoLineId)
@@ -432,7 +461,7 @@ void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QS
     // A call that ends while it rings takes its ringing line and balloon
     // away at once: they would stay until their timers, and the line for
     // ever in memory.
-    endRinging(lineId, from);
+    endRinging(lineId, from, uniqueId);
     const wdgActiveLine *line = m_activeLinesMap.value(lineId);
     finalizeCall(lineId, line ? line->getQueueInfo() : QString());
 }

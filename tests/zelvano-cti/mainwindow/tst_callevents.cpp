@@ -58,6 +58,8 @@ private slots:
     void ringingEndsWithTheCall();
     void repeatedRingingNoticeChangesNothing();
     void newCallOnAStillRingingChannelRings();
+    void lateEndOfAReplacedCallLeavesTheNewOne_data();
+    void lateEndOfAReplacedCallLeavesTheNewOne();
     void whatCameBeforeTheCloseIsShown();
 };
 
@@ -399,6 +401,66 @@ void TestCallEvents::newCallOnAStillRingingChannelRings()
     QTRY_VERIFY(w.access().balloons().isEmpty());
     w.access().waitForActions();
     QCOMPARE(catcher.urls.size(), 2);
+}
+
+// A new call rang on a channel that still rang (the end of the call before
+// it was lost), and then the old call's end comes late. An end names its
+// call by its Uid, as the window holds it (the caller's leg) or as the
+// ringing notice gave it (the leg after it): the old call's end leaves the
+// new call ringing with its balloon; the new call's end, or an end that
+// names no call, ends it.
+void TestCallEvents::lateEndOfAReplacedCallLeavesTheNewOne_data()
+{
+    QTest::addColumn<QString>("endUid");
+    QTest::addColumn<bool>("endsTheNewCall");
+
+    QTest::newRow("old call's end, its uid as the window holds it") << "79.1" << false;
+    QTest::newRow("old call's end, its uid as its ringing notice gave it") << "79.2" << false;
+    QTest::newRow("new call's end, its uid as the window holds it") << "91.1" << true;
+    QTest::newRow("new call's end, its uid as its ringing notice gave it") << "91.2" << true;
+    QTest::newRow("an end without uid") << "" << true;
+}
+
+void TestCallEvents::lateEndOfAReplacedCallLeavesTheNewOne()
+{
+    QFETCH(QString, endUid);
+    QFETCH(bool, endsTheNewCall);
+
+    LoggedInWindow w;
+    QVERIFY(w.start(0, "PopupCall=1\n"));
+    w.send(QStringLiteral("<IncomingCall><From>0612345 Rossi</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().ringingLine(0x2d));
+    QPointer<wdgIncomingCallLine> first = w.access().ringingLine(0x2d);
+    w.send(QStringLiteral("<IncomingCall><From>0699999 Bianchi</From><Uid>91.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().ringingLine(0x2d) && w.access().ringingLine(0x2d) != first.data());
+    QPointer<wdgIncomingCallLine> second = w.access().ringingLine(0x2d);
+    QPointer<wdgBalloonMessage> balloon = w.access().balloons().value(0x2d);
+    QVERIFY(balloon);
+    QTRY_VERIFY(balloon->isVisible());
+
+    // The end, then a call on another channel: once that one rings, the end
+    // has been handled.
+    w.send(finished(QStringLiteral("SIP/201-0000002d"), endUid));
+    w.send(QStringLiteral("<IncomingCall><From>0655555</From><Uid>95.2</Uid><toChannel>SIP/201-0000002e</toChannel>"
+                          "<FromQ></FromQ></IncomingCall>"));
+    QTRY_VERIFY(w.access().ringingLine(0x2e));
+    if (endsTheNewCall) {
+        QTRY_COMPARE(w.access().ringingLines(), QList<qulonglong>{0x2e});
+        QTRY_VERIFY(!balloon);
+        return;
+    }
+    QCOMPARE(w.access().ringingLines(), (QList<qulonglong>{0x2d, 0x2e}));
+    QCOMPARE(w.access().ringingLine(0x2d), second.data());
+    QVERIFY(second->isVisibleTo(w.gui.get()));
+    QCOMPARE(w.access().balloons().value(0x2d), balloon.data());
+    QVERIFY(balloon->isVisible());
+
+    // Its own end ends it.
+    w.send(finished(QStringLiteral("SIP/201-0000002d"), QStringLiteral("91.1")));
+    QTRY_COMPARE(w.access().ringingLines(), QList<qulonglong>{0x2e});
+    QTRY_VERIFY(!balloon);
 }
 
 // The user's laptop slept while the server sent 1,500 extension
