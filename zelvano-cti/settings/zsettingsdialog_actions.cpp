@@ -161,6 +161,9 @@ void ZSettingsDialog::onActionEditRequest()
     m_ui->pbDeleteAction->setEnabled(false);
     m_ui->pbEditAction->setEnabled(false);
     m_ui->pbSaveAction->show();
+    // The editor takes the keyboard: disabled under it, this button handed
+    // it on to the check box below, away from the fields just opened.
+    m_ui->cbActionEvent->setFocus(Qt::OtherFocusReason);
 }
 
 void ZSettingsDialog::onActionAddRequest()
@@ -173,6 +176,9 @@ void ZSettingsDialog::onActionAddRequest()
     m_ui->pbDeleteAction->setEnabled(false);
     m_ui->pbEditAction->setEnabled(false);
     m_ui->pbSaveAction->show();
+    // The editor takes the keyboard, as when an action is changed; it lies
+    // above the button, where Tab would reach it only after going round.
+    m_ui->cbActionEvent->setFocus(Qt::OtherFocusReason);
 }
 
 void ZSettingsDialog::addPlaceHolder()
@@ -213,12 +219,17 @@ void ZSettingsDialog::onUpdateActionRequest()
     fillActionsTable();
     m_actionEditMode = false;
     m_editedActionRow = -1;
-    // The action just saved is the one highlighted and shown.
+    // The action just saved is the one highlighted and shown, and the
+    // keyboard is on it: the editor, disabled with the keyboard in it, left
+    // the dialog with no control on the keyboard, and Tab started again at
+    // its top.
     makeActionCurrent(saved);
+    m_ui->tbEventsAction->setFocus(Qt::OtherFocusReason);
 }
 
 void ZSettingsDialog::onActionDeleteRequest()
 {
+    const bool keyboardOnButton = focusWidget() == m_ui->pbDeleteAction;
     ZMessageBoxes::Request question;
     question.icon = QMessageBox::Question;
     question.parent = this;
@@ -244,4 +255,9 @@ void ZSettingsDialog::onActionDeleteRequest()
     fillActionsTable();
     m_ui->gbSetAction->setEnabled(false);
     m_ui->pbSaveAction->hide();
+    // Disabled with its action gone, the delete button handed the keyboard
+    // on to the check box below; it stays in the row of buttons, on the one
+    // still enabled (no action is chosen now).
+    if (keyboardOnButton)
+        m_ui->pbAddAction->setFocus(Qt::OtherFocusReason);
 }

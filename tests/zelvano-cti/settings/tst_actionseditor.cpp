@@ -108,6 +108,7 @@ private slots:
     void keyboardLeavesTheTable_data();
     void keyboardLeavesTheTable();
     void readerHearsWhatColumnsAndCellsSay();
+    void keyboardFollowsTheEditor();
 };
 
 void TestActionsEditor::startState()
@@ -636,6 +637,48 @@ void TestActionsEditor::readerHearsWhatColumnsAndCellsSay()
     QCOMPARE(page.cell(0, 0), QStringLiteral("IN"));
     QCOMPARE(page.cell(1, 1), QStringLiteral("EXE"));
     QCOMPARE(page.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("E"));
+}
+
+// Added, changed and deleted from the keyboard alone, the keyboard goes
+// where the work goes on: into the editor that opens, then to the table
+// with the action saved; after a deletion, to "Aggiungi azione", beside the
+// buttons that no longer apply. Before, adding left it on "Aggiungi azione"
+// below the editor, "Modifica azione" and "Elimina azione", disabled under
+// it, handed it to the check box below, and saving left the dialog with no
+// control on the keyboard.
+void TestActionsEditor::keyboardFollowsTheEditor()
+{
+    ActionsPage page(kThreeActions);
+    page.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(page.dialog.get()));
+    page.boxes.answer(QMessageBox::Ok);
+    auto *event = page.combo("cbActionEvent");
+    const auto press = [](QWidget *button) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+
+    press(page.button("pbAddAction"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(event));
+    page.text()->setText(QStringLiteral("http://crm/new"));
+    press(page.button("pbSaveAction"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.table()));
+    QCOMPARE(page.table()->currentIndex().row(), 3);
+
+    page.table()->setCurrentIndex(page.model()->index(1, 2));
+    press(page.button("pbEditAction"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(event));
+    QVERIFY(page.editing());
+    page.text()->setText(QStringLiteral("/bin/changed"));
+    press(page.button("pbSaveAction"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.table()));
+    QCOMPARE(page.cell(1, 2), QStringLiteral("/bin/changed"));
+
+    page.table()->setCurrentIndex(page.model()->index(0, 2));
+    press(page.button("pbDeleteAction"));
+    QCOMPARE(page.texts(), (QStringList{"/bin/changed", "http://crm/end", "http://crm/new"}));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page.button("pbAddAction")));
+    QVERIFY(page.idle());
 }
 
 QTEST_MAIN(TestActionsEditor)
