@@ -4,7 +4,6 @@
 
 #include <QDateEdit>
 #include <QDateTime>
-#include <QTime>
 #include <QTimer>
 
 namespace {
@@ -63,11 +62,9 @@ void CallLogDateRange::followToday()
 void CallLogDateRange::armForMidnight()
 {
     const QDateTime now = WallClock::now();
-    const QDate tomorrow = now.date().addDays(1);
-    QDateTime midnight(tomorrow, QTime(0, 0));
-    // A day that starts with a change to summer time has no 00:00.
-    if (!midnight.isValid())
-        midnight = QDateTime(tomorrow, QTime(1, 0));
+    // A day that starts with a change to summer time has no 00:00: it
+    // starts at its first instant.
+    const QDateTime midnight = now.date().addDays(1).startOfDay();
     // The day is checked when the timer comes: a second past midnight it has
     // surely changed.
     const qint64 wait = qBound<qint64>(0, now.msecsTo(midnight) + 1000, kLongestWait);

@@ -5,7 +5,11 @@
 
 bool StatsPeriod::bounds(int periodId, const QDateTime &now, QDateTime &from, QDateTime &to)
 {
-    const QDateTime today(now.date(), QTime(0, 0));
+    // A day starts at its first instant: where the clocks go from 00:00 to
+    // 01:00, the day has no midnight.
+    const QDate day = now.date();
+    const QDateTime today = day.startOfDay();
+    const QDate firstOfMonth(day.year(), day.month(), 1);
     switch (periodId) {
     case 0:
         from = now.addSecs(-3600);
@@ -16,22 +20,22 @@ bool StatsPeriod::bounds(int periodId, const QDateTime &now, QDateTime &from, QD
         to = now;
         return true;
     case 2:
-        from = today.addDays(-1);
+        from = day.addDays(-1).startOfDay();
         to = today;
         return true;
     case 3:
-        from = today.addDays(-(now.date().dayOfWeek() - 1));
+        from = day.addDays(-(day.dayOfWeek() - 1)).startOfDay();
         to = now;
         return true;
     case 4:
-        from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+        from = firstOfMonth.startOfDay();
         to = now;
         return true;
     case 8: {
-        const QDate firstOfPrevious = QDate(now.date().year(), now.date().month(), 1).addMonths(-1);
+        const QDate firstOfPrevious = firstOfMonth.addMonths(-1);
         qCDebug(DebugTraces::supervisor) << Q_FUNC_INFO << "first day of the previous month:" << firstOfPrevious;
-        from = QDateTime(firstOfPrevious, QTime(0, 0));
-        to = from.addMonths(1);
+        from = firstOfPrevious.startOfDay();
+        to = firstOfMonth.startOfDay();
         return true;
     }
     case 5:

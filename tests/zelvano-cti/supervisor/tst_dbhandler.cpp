@@ -7,6 +7,7 @@
 #include "supervisor/statsperiod.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
@@ -111,6 +112,8 @@ private slots:
     void filesAreOnlyRead();
     void periods_data();
     void periods();
+    void periodsOnADayWithoutMidnight_data();
+    void periodsOnADayWithoutMidnight();
     void periodFigures_data();
     void periodFigures();
     void answersThroughTheWorkerThread();
@@ -470,6 +473,69 @@ void TestDbHandler::periods()
     QVERIFY(!StatsPeriod::bounds(9, now, keptFrom, keptTo));
     QCOMPARE(keptFrom, from);
     QCOMPARE(keptTo, to);
+}
+
+// Where the clocks go from 00:00 straight to 01:00, the day has no
+// midnight: its periods start at its first instant, 01:00, and the day
+// before it ends there ("Oggi" was empty and "Ieri" counted today).
+void TestDbHandler::periodsOnADayWithoutMidnight_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+
+    const QByteArray santiago("America/Santiago");
+    QTest::newRow("Santiago, today") << santiago << "2026-09-06 10:00:00" << 1 << "2026-09-06 01:00:00" << "";
+    QTest::newRow("Santiago, yesterday")
+        << santiago << "2026-09-06 10:00:00" << 2 << "2026-09-05 00:00:00" << "2026-09-06 01:00:00";
+    QTest::newRow("Santiago, the day after: yesterday")
+        << santiago << "2026-09-07 10:00:00" << 2 << "2026-09-06 01:00:00" << "2026-09-07 00:00:00";
+    QTest::newRow("Havana, today") << QByteArray("America/Havana") << "2026-03-08 09:00:00" << 1
+                                   << "2026-03-08 01:00:00" << "";
+    QTest::newRow("Beirut, today") << QByteArray("Asia/Beirut") << "2026-03-29 09:00:00" << 1
+                                   << "2026-03-29 01:00:00" << "";
+    QTest::newRow("Cairo, today") << QByteArray("Africa/Cairo") << "2026-04-24 09:00:00" << 1
+                                  << "2026-04-24 01:00:00" << "";
+    // A month and a week that start on such a day.
+    QTest::newRow("Asuncion, current month") << QByteArray("America/Asuncion") << "2023-10-15 12:00:00" << 4
+                                             << "2023-10-01 01:00:00" << "";
+    QTest::newRow("Asuncion, previous month") << QByteArray("America/Asuncion") << "2023-11-15 12:00:00" << 8
+                                              << "2023-10-01 01:00:00" << "2023-11-01 00:00:00";
+    QTest::newRow("Tehran, current week") << QByteArray("Asia/Tehran") << "2021-03-24 12:00:00" << 3
+                                          << "2021-03-22 01:00:00" << "";
+}
+
+void TestDbHandler::periodsOnADayWithoutMidnight()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, now);
+    QFETCH(int, period);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    // The bound at 01:00 is on a day that really has no midnight in the zone.
+    const QString changeDay = (from.endsWith(QLatin1String("01:00:00")) ? from : to).left(10);
+    QVERIFY(!at(changeDay + QStringLiteral(" 00:00:00")).isValid());
+
+    QDateTime gotFrom;
+    QDateTime gotTo;
+    QVERIFY(StatsPeriod::bounds(period, at(now), gotFrom, gotTo));
+    QVERIFY(gotFrom.isValid());
+    QCOMPARE(gotFrom, at(from));
+    QCOMPARE(gotTo, to.isEmpty() ? at(now) : at(to));
 }
 
 void TestDbHandler::periodFigures_data()

@@ -247,6 +247,8 @@ private slots:
     void noLastCallInEveryTimeZone();
     void periodsFollowTheClockAtMidnight_data();
     void periodsFollowTheClockAtMidnight();
+    void periodsOnADayWithoutMidnight_data();
+    void periodsOnADayWithoutMidnight();
     void openingGeometry_data();
     void openingGeometry();
     void splitterKeepsBothTables();
@@ -1591,6 +1593,73 @@ void TestSupervisorPanel::periodsFollowTheClockAtMidnight()
     WallClock::setNowForTesting(at(12, 1, 0, 0, 5));
     QVERIFY(QMetaObject::invokeMethod(m_panel.get(), "onUpdateDateTime"));
     QTRY_COMPARE(figures(), expected(after));
+}
+
+// In Santiago the clocks go from 00:00 to 01:00 on Sunday 6 September
+// 2026: that day has no midnight. "Oggi" starts at 01:00 with the day's
+// calls (it showed no start and every figure 0), and "Ieri" ends there
+// (it counted today's calls as well), in the table, on the cards and in
+// the shown bounds.
+void TestSupervisorPanel::periodsOnADayWithoutMidnight_data()
+{
+    QTest::addColumn<int>("period");
+    // Served and lost in "Assistenza" (7), served in "Vendite" (3), served
+    // by 201 in Assistenza, and the period's start and end.
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Oggi") << 1 << QStringList {"2", "0", "0", "2", "2026-09-06 01:00", "2026-09-06 10:00"};
+    QTest::newRow("Ieri") << 2 << QStringList {"1", "1", "1", "0", "2026-09-05 00:00", "2026-09-06 01:00"};
+}
+
+void TestSupervisorPanel::periodsOnADayWithoutMidnight()
+{
+    QFETCH(int, period);
+    QFETCH(QStringList, shown);
+
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Santiago");
+    tzset();
+    const QString september = CdrFixture::monthPath(QStringLiteral("2026-09"));
+    auto restore = qScopeGuard([&] {
+        WallClock::setNowForTesting(QDateTime());
+        QFile::remove(september);
+        if (hadZone)
+            qputenv("TZ", oldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    const auto at = [](int day, int h, int m) { return QDateTime(QDate(2026, 9, day), QTime(h, m)); };
+    QVERIFY(!at(6, 0, 0).isValid());
+    QVERIFY(CdrFixture::write(september, {CdrRow::served(7, 204, at(5, 12, 0), 10, 60),
+                                          CdrRow::served(3, 202, at(5, 18, 0), 10, 60),
+                                          CdrRow::lost(7, at(5, 23, 30), 20),
+                                          CdrRow::served(7, 201, at(6, 1, 30), 10, 60),
+                                          CdrRow::served(7, 201, at(6, 9, 0), 10, 60)}));
+    WallClock::setNowForTesting(at(6, 10, 0));
+    // The reader scans its folder when the panel is made.
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    // The agent panel of the main window shows the bounds the panel tells.
+    QSignalSpy told(m_panel.get(), &ZspMainWidget::sigStatsPeriodChanged);
+    m_panel->findChild<QComboBox *>(QStringLiteral("cbTimeRange"))->setCurrentIndex(period);
+    QVERIFY(deliver(twoQueues()));
+
+    auto *from = m_panel->findChild<QLabel *>(QStringLiteral("lblFromPeriod"));
+    auto *to = m_panel->findChild<QLabel *>(QStringLiteral("lblToPeriod"));
+    const auto figures = [&] {
+        return QStringList {cellText(queues(), 5, 1), cellText(queues(), 4, 1), cellText(queues(), 5, 0),
+                            cardLabel(cardOf(operators(), 201, QStringLiteral("Assistenza")), "lblCalls"),
+                            from->text(), to->text()};
+    };
+    QStringList expected = shown.mid(0, 4);
+    for (const QString &bound : shown.mid(4))
+        expected << QLocale().toString(QDateTime::fromString(bound, QStringLiteral("yyyy-MM-dd hh:mm")),
+                                       QStringLiteral("ddd dd/MM/yy hh:mm"));
+    QTRY_COMPARE_WITH_TIMEOUT(figures(), expected, 30000);
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last(), (QList<QVariant> {expected.at(4), expected.at(5)}));
 }
 
 // Where the panel opens: as large as its tables like where the screen has
