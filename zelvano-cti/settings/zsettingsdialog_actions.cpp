@@ -158,12 +158,13 @@ void ZSettingsDialog::onActionEditRequest()
     // The action changed is the one the editor shows: the current row.
     m_editedActionRow = m_ui->tbEventsAction->currentIndex().row();
     m_ui->gbSetAction->setEnabled(true);
+    // The editor takes the keyboard, before this button is disabled under
+    // it: it handed the keyboard on to the check box below, away from the
+    // fields just opened, and a reader heard that box first.
+    m_ui->cbActionEvent->setFocus(Qt::OtherFocusReason);
     m_ui->pbDeleteAction->setEnabled(false);
     m_ui->pbEditAction->setEnabled(false);
     m_ui->pbSaveAction->show();
-    // The editor takes the keyboard: disabled under it, this button handed
-    // it on to the check box below, away from the fields just opened.
-    m_ui->cbActionEvent->setFocus(Qt::OtherFocusReason);
 }
 
 void ZSettingsDialog::onActionAddRequest()

@@ -666,7 +666,14 @@ void TestActionsEditor::keyboardFollowsTheEditor()
     QCOMPARE(page.table()->currentIndex().row(), 3);
 
     page.table()->setCurrentIndex(page.model()->index(1, 2));
+    // Straight into the editor: no control on the way takes the keyboard
+    // (a reader would say it first).
+    QList<QWidget *> reached;
+    const QMetaObject::Connection watch = connect(qApp, &QApplication::focusChanged, this,
+                                                  [&reached](QWidget *, QWidget *now) { reached << now; });
     press(page.button("pbEditAction"));
+    disconnect(watch);
+    QCOMPARE(reached, (QList<QWidget *>{page.button("pbEditAction"), event}));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(event));
     QVERIFY(page.editing());
     page.text()->setText(QStringLiteral("/bin/changed"));
