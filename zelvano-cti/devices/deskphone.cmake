@@ -7,7 +7,10 @@ zelvano_add_area(deskphone
     ${CMAKE_CURRENT_LIST_DIR}/actionurlevent.cpp ${CMAKE_CURRENT_LIST_DIR}/actionurlevent.h
     ${CMAKE_CURRENT_LIST_DIR}/actionurlserver.cpp ${CMAKE_CURRENT_LIST_DIR}/actionurlserver.h
     ${CMAKE_CURRENT_LIST_DIR}/amiproxyserver.cpp ${CMAKE_CURRENT_LIST_DIR}/amiproxyserver.h
+    ${CMAKE_CURRENT_LIST_DIR}/httpchallenge.cpp ${CMAKE_CURRENT_LIST_DIR}/httpchallenge.h
     ${CMAKE_CURRENT_LIST_DIR}/phoneapi.cpp ${CMAKE_CURRENT_LIST_DIR}/phoneapi.h
+    ${CMAKE_CURRENT_LIST_DIR}/phonehttpreply.cpp ${CMAKE_CURRENT_LIST_DIR}/phonehttpreply.h
+    ${CMAKE_CURRENT_LIST_DIR}/phonenetworkaccess.cpp ${CMAKE_CURRENT_LIST_DIR}/phonenetworkaccess.h
     ${CMAKE_CURRENT_LIST_DIR}/snomcall.h
     ${CMAKE_CURRENT_LIST_DIR}/snomcsta.cpp ${CMAKE_CURRENT_LIST_DIR}/snomcsta.h
     ${CMAKE_CURRENT_LIST_DIR}/snomphoneapi.cpp ${CMAKE_CURRENT_LIST_DIR}/snomphoneapi.h

@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 
 #include "devices/actionurlserver.h"
+#include "devices/phonenetworkaccess.h"
 
 namespace {
 Logger *g_programLog = nullptr;
@@ -21,7 +22,7 @@ PhoneApi::PhoneApi(const QString &extension, const QString &clientIp, const QStr
       m_webPassword(webPassword),
       m_phoneIp(phoneIp),
       m_firmware(firmware),
-      m_http(new QNetworkAccessManager(this)),
+      m_http(new PhoneNetworkAccess(this)),
       m_listener(new ActionUrlServer(QHostAddress::Any, ActionUrlPort, webUser, webPassword,
                                      phoneIp, this))
 {

@@ -14,10 +14,12 @@ class QNetworkReply;
 // 0 a call the interface does not know.
 //
 // The base keeps what every phone needs: the seven texts it was made with,
-// the HTTP client whose replies all come back to handleApiResponse, the
-// listener for the phone's callbacks (port 5038 on every local address,
-// accepting callbacks from the phone's address only), the park-slot range
-// and the reset handshake the settings dialog waits on when it lets go.
+// the HTTP client whose replies all come back to handleApiResponse (each
+// request on a connection of its own, taken back for good when it is given
+// up: PhoneNetworkAccess), the listener for the phone's callbacks (port
+// 5038 on every local address, accepting callbacks from the phone's address
+// only), the park-slot range and the reset handshake the settings dialog
+// waits on when it lets go.
 class PhoneApi : public QObject
 {
     Q_OBJECT

@@ -78,19 +78,43 @@ QUrl SnomPhoneApi::phoneUrl(const QString &path, bool withCredentials) const
     return url;
 }
 
-void SnomPhoneApi::sendGet(const QUrl &url)
+QNetworkReply *SnomPhoneApi::sendGet(const QUrl &url)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(HttpTimeoutMs);
-    m_http->get(request);
+    return m_http->get(QNetworkRequest(url));
 }
 
-void SnomPhoneApi::sendCsta(const QString &document, bool latin1)
+QNetworkReply *SnomPhoneApi::sendCsta(const QString &document, bool latin1)
 {
     QNetworkRequest request(phoneUrl(QStringLiteral("/csta"), false));
     request.setRawHeader("Content-Type", "text/xml");
-    request.setTransferTimeout(HttpTimeoutMs);
-    m_http->post(request, latin1 ? document.toLatin1() : document.toUtf8());
+    return m_http->post(request, latin1 ? document.toLatin1() : document.toUtf8());
+}
+
+bool SnomPhoneApi::stillWaiting(const QString &target, const QString &document) const
+{
+    const auto it = m_pending.constFind(target);
+    if (it == m_pending.cend() || it->document != document)
+        return false;
+    if (Logger *log = logger())
+        *log << RVNL::TracePriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+             << QVariant(QStringLiteral("Still waiting for the phone, not sent again: ") + target) << RVNL::EndLine;
+    return true;
+}
+
+void SnomPhoneApi::sendCommand(const QString &target, const QString &document)
+{
+    if (!stillWaiting(target, document))
+        m_pending.insert(target, Pending{sendCsta(document), document});
+}
+
+void SnomPhoneApi::forgetPending(QNetworkReply *reply)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it->reply == reply) {
+            m_pending.erase(it);
+            return;
+        }
+    }
 }
 
 void SnomPhoneApi::setActionUrlParameters()
@@ -121,19 +145,23 @@ void SnomPhoneApi::sendKey(const QString &key)
 
 void SnomPhoneApi::requestPhoneStatus()
 {
-    if (hasCredentials())
-        sendGet(phoneUrl(QStringLiteral("/settings.cfg"), true));
-    else
-        sendGet(phoneUrl(QStringLiteral("/settings.xml"), false));
+    // A poll still waiting for a slow phone is not doubled.
+    const QString target = QStringLiteral("status");
+    if (!stillWaiting(target, QString())) {
+        QNetworkReply *reply = hasCredentials() ? sendGet(phoneUrl(QStringLiteral("/settings.cfg"), true))
+                                                : sendGet(phoneUrl(QStringLiteral("/settings.xml"), false));
+        m_pending.insert(target, Pending{reply, QString()});
+    }
     m_statusTimer->start(StatusIntervalMs);
 }
 
 void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
 {
+    forgetPending(reply);
     // Errors below 100 are the network's (refused, host unreachable, closed
-    // without an answer, timed out): the phone did not answer at all. An
-    // HTTP error is an answer. "Chiama" and every other request would
-    // otherwise fail without a word.
+    // without an answer, not taken in or not answered in time): the phone
+    // did not answer at all. An HTTP error is an answer, however late.
+    // "Chiama" and every other request would otherwise fail without a word.
     const bool answered = reply->error() == QNetworkReply::NoError || int(reply->error()) >= 100;
     if (answered != m_reachable) {
         m_reachable = answered;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -22,13 +23,16 @@ class QUrl;
 //
 // The phone is polled every 10 s (settings file: login page, do-not-disturb
 // state). DTMF sequences go out one character per request, 150 ms apart.
+//
+// A phone may take seconds to answer: a command for a call (or a call to a
+// number, or the poll) that is still waiting for the phone is not sent
+// again when it is asked for again (a second click); another command for
+// the same call is.
 class SnomPhoneApi : public PhoneApi
 {
     Q_OBJECT
 
 public:
-    // How long one HTTP request may take before it is given up.
-    static constexpr int HttpTimeoutMs = 4000;
     static constexpr int StatusIntervalMs = 10000;
     static constexpr int DtmfIntervalMs = 150;
 
@@ -75,8 +79,14 @@ private:
     QString ownDevice() const;
     bool hasCredentials() const;
     QUrl phoneUrl(const QString &path, bool withCredentials) const;
-    void sendGet(const QUrl &url);
-    void sendCsta(const QString &document, bool latin1 = false);
+    QNetworkReply *sendGet(const QUrl &url);
+    QNetworkReply *sendCsta(const QString &document, bool latin1 = false);
+    // Whether the last request sent for target (a call, a number called,
+    // the poll) is document and still waits for the phone's answer.
+    bool stillWaiting(const QString &target, const QString &document) const;
+    // Sends the CSTA document for target unless it still waits.
+    void sendCommand(const QString &target, const QString &document);
+    void forgetPending(QNetworkReply *reply);
     // Runs the event loop for ms milliseconds; false when this object was
     // deleted meanwhile.
     bool processEventsFor(int ms);
@@ -89,6 +99,12 @@ private:
     // The phone answered with its login page and its listener is closed.
     bool m_refused = false;
     bool m_reachable = true;
+    struct Pending
+    {
+        QNetworkReply *reply;
+        QString document;
+    };
+    QHash<QString, Pending> m_pending;
     qulonglong m_lineIdCounter = 1;
     qulonglong m_dtmfLineId = NoLineId;
     QTimer *m_statusTimer = nullptr;

@@ -60,7 +60,7 @@ void SnomPhoneApi::removeCall(qulonglong lineId)
 
 void SnomPhoneApi::makeCall(const QString &number)
 {
-    sendCsta(SnomCsta::makeCall(ownDevice(), number));
+    sendCommand(QStringLiteral("number ") + number, SnomCsta::makeCall(ownDevice(), number));
 }
 
 void SnomPhoneApi::sendDtmfCode(const QString &digits, qulonglong lineId)
@@ -74,14 +74,16 @@ void SnomPhoneApi::retrieveCall(qulonglong lineId)
 {
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
-    sendCsta(SnomCsta::retrieveCall(ownDevice(), getCstaIdFromLineId(lineId)));
+    const QString callId = getCstaIdFromLineId(lineId);
+    sendCommand(QStringLiteral("call ") + callId, SnomCsta::retrieveCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::putCallOnHold(qulonglong lineId)
 {
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
-    sendCsta(SnomCsta::holdCall(ownDevice(), getCstaIdFromLineId(lineId)));
+    const QString callId = getCstaIdFromLineId(lineId);
+    sendCommand(QStringLiteral("call ") + callId, SnomCsta::holdCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::setCallForward(const QString &number, bool activate)
@@ -93,25 +95,29 @@ void SnomPhoneApi::answerCall(qulonglong lineId)
 {
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
-    sendCsta(SnomCsta::answerCall(ownDevice(), getCstaIdFromLineId(lineId)));
+    const QString callId = getCstaIdFromLineId(lineId);
+    sendCommand(QStringLiteral("call ") + callId, SnomCsta::answerCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::hangupCall(qulonglong lineId)
 {
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
-    sendCsta(SnomCsta::clearConnection(ownDevice(), getCstaIdFromLineId(lineId)));
+    const QString callId = getCstaIdFromLineId(lineId);
+    sendCommand(QStringLiteral("call ") + callId, SnomCsta::clearConnection(ownDevice(), callId));
 }
 
 void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)
 {
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
-    if (isFirmwareAtLeast(QStringLiteral("8.7.4")))
-        sendCsta(SnomCsta::deflectCall(ownDevice(), getCstaIdFromLineId(lineId), number));
-    else
+    if (isFirmwareAtLeast(QStringLiteral("8.7.4"))) {
+        const QString callId = getCstaIdFromLineId(lineId);
+        sendCommand(QStringLiteral("call ") + callId, SnomCsta::deflectCall(ownDevice(), callId, number));
+    } else {
         // Older phones have no DeflectCall: the PBX's transfer code does it.
         startDtmfSequence(QStringLiteral("#4") + number + QLatin1Char('#'), lineId);
+    }
 }
 
 void SnomPhoneApi::parkCall(qulonglong lineId)

@@ -1,16 +1,116 @@
 #include "scripteddeskphone.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QThread>
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 
 ScriptedDeskPhone::ScriptedDeskPhone(QObject *parent) : QTcpServer(parent) {}
 
-ScriptedDeskPhone::~ScriptedDeskPhone() = default;
+ScriptedDeskPhone::~ScriptedDeskPhone()
+{
+    if (m_dropped)
+        setDropped(false);
+}
+
+namespace {
+
+const QByteArray kRealm = "snom";
+const QByteArray kNonce = "5e1f0c2a9d";
+
+QByteArray md5Hex(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+// The fields of an Authorization: Digest header, by name.
+QHash<QByteArray, QByteArray> digestFields(const QByteArray &header)
+{
+    QHash<QByteArray, QByteArray> fields;
+    static const QRegularExpression field(QStringLiteral("([A-Za-z]+)=(?:\"([^\"]*)\"|([^,\\s]*))"));
+    auto it = field.globalMatch(QString::fromLatin1(header));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        fields.insert(m.captured(1).toLatin1().toLower(),
+                      (m.capturedLength(2) > 0 ? m.captured(2) : m.captured(3)).toLatin1());
+    }
+    return fields;
+}
+
+bool runNft(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("nft"), arguments) == 0;
+}
+
+} // namespace
+
+bool ScriptedDeskPhone::setDropped(bool on)
+{
+    // A table of the phone's own in the test's namespace: packets to or
+    // from its address vanish on their way in, as on a dead wire.
+    const QString table = QStringLiteral("scripteddeskphone");
+    if (!on) {
+        m_dropped = false;
+        return runNft({QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), table});
+    }
+    m_dropped = runNft({QStringLiteral("add"), QStringLiteral("table"), QStringLiteral("inet"), table})
+        && runNft({QStringLiteral("add"), QStringLiteral("chain"), QStringLiteral("inet"), table,
+                   QStringLiteral("in"),
+                   QStringLiteral("{ type filter hook input priority 0; }")})
+        && runNft({QStringLiteral("add"), QStringLiteral("rule"), QStringLiteral("inet"), table,
+                   QStringLiteral("in"), QStringLiteral("ip"), QStringLiteral("daddr"), m_address,
+                   QStringLiteral("drop")})
+        && runNft({QStringLiteral("add"), QStringLiteral("rule"), QStringLiteral("inet"), table,
+                   QStringLiteral("in"), QStringLiteral("ip"), QStringLiteral("saddr"), m_address,
+                   QStringLiteral("drop")});
+    return m_dropped;
+}
+
+qint64 ScriptedDeskPhone::unacknowledgedBytesToPhone() const
+{
+    // /proc/net/tcp: "sl local rem st tx_queue:rx_queue ...", addresses as
+    // hexadecimal in the kernel's byte order. tx_queue counts what the
+    // socket holds unsent or unacknowledged, orphaned sockets included.
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const quint32 ip = QHostAddress(m_address).toIPv4Address();
+    const QByteArray remote = QByteArray::number(qToBigEndian(ip), 16).rightJustified(8, '0').toUpper() + ":"
+        + QByteArray::number(serverPort(), 16).rightJustified(4, '0').toUpper();
+    qint64 bytes = 0;
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 4 && f.at(2) == remote)
+            bytes += f.at(4).split(':').value(0).toLongLong(nullptr, 16);
+    }
+    return bytes;
+}
+
+int ScriptedDeskPhone::connectionsWithoutRequest() const
+{
+    int n = 0;
+    for (auto it = m_requestsOn.cbegin(); it != m_requestsOn.cend(); ++it) {
+        if (it.value() == 0)
+            ++n;
+    }
+    return n;
+}
+
+void ScriptedDeskPhone::answer(QTcpSocket *socket, const QByteArray &reply, bool close)
+{
+    socket->write(reply);
+    if (close)
+        socket->disconnectFromHost();
+}
 
 bool ScriptedDeskPhone::start(const QString &address, quint16 port)
 {
@@ -64,9 +164,11 @@ void ScriptedDeskPhone::incomingConnection(qintptr descriptor)
         return;
     }
     m_buffers.insert(socket, QByteArray());
+    m_requestsOn.insert(socket, 0);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onData(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
         m_buffers.remove(socket);
+        m_requestsOn.remove(socket);
         socket->deleteLater();
     });
 }
@@ -106,6 +208,7 @@ void ScriptedDeskPhone::onData(QTcpSocket *socket)
             r.password = QString::fromUtf8(pair.mid(colon + 1));
         }
         r.atMs = m_clock.elapsed();
+        ++m_requestsOn[socket];
         handle(socket, r);
     }
 }
@@ -133,8 +236,35 @@ void ScriptedDeskPhone::readSetSettings(const QByteArray &body)
     ++m_setSettingsCount;
 }
 
+bool ScriptedDeskPhone::authorised(const Request &request) const
+{
+    const QByteArray auth = request.headers.value("authorization");
+    if (!m_digest)
+        return auth.startsWith("Basic ") && request.user == m_user && request.password == m_password;
+    if (!auth.startsWith("Digest "))
+        return false;
+    const auto f = digestFields(auth.mid(7));
+    const QByteArray ha1 = md5Hex(m_user.toUtf8() + ':' + kRealm + ':' + m_password.toUtf8());
+    const QByteArray ha2 = md5Hex(request.method + ':' + f.value("uri"));
+    const QByteArray expected = f.value("qop").isEmpty()
+        ? md5Hex(ha1 + ':' + kNonce + ':' + ha2)
+        : md5Hex(ha1 + ':' + kNonce + ':' + f.value("nc") + ':' + f.value("cnonce") + ':' + f.value("qop") + ':' + ha2);
+    return f.value("username") == m_user.toUtf8() && f.value("realm") == kRealm && f.value("nonce") == kNonce
+        && f.value("uri") == request.target && f.value("response") == expected;
+}
+
+QByteArray ScriptedDeskPhone::challenge() const
+{
+    if (m_digest)
+        return "WWW-Authenticate: Digest realm=\"" + kRealm + "\", nonce=\"" + kNonce
+            + "\", qop=\"auth\", algorithm=MD5\r\n";
+    return "WWW-Authenticate: Basic realm=\"" + kRealm + "\"\r\n";
+}
+
 void ScriptedDeskPhone::handle(QTcpSocket *socket, Request request)
 {
+    if (request.headers.value("authorization").startsWith("Digest "))
+        request.user = QString::fromUtf8(digestFields(request.headers.value("authorization").mid(7)).value("username"));
     m_requests << request;
     if (m_silent)
         return;
@@ -150,9 +280,9 @@ void ScriptedDeskPhone::handle(QTcpSocket *socket, Request request)
     } else if (needsAuth && !request.headers.contains("authorization")) {
         status = 401;
         reason = "Unauthorized";
-        extraHeaders = "WWW-Authenticate: Basic realm=\"snom\"\r\n";
+        extraHeaders = challenge();
         body = loginPage();
-    } else if (needsAuth && (request.user != m_user || request.password != m_password)) {
+    } else if (needsAuth && !authorised(request)) {
         body = loginPage();
     } else if (request.method == "GET" && request.path == "/command.htm") {
         body = "<html><body>OK</body></html>";
@@ -176,10 +306,19 @@ void ScriptedDeskPhone::handle(QTcpSocket *socket, Request request)
         body = "<html><body>Not Found</body></html>";
     }
 
+    const bool close = request.headers.value("connection").toLower() == "close";
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n"
-        + "Content-Type: text/html\r\n" + extraHeaders
+        + "Content-Type: text/html\r\n" + extraHeaders + (close ? "Connection: close\r\n" : "")
         + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    socket->write(reply);
+    if (m_answerDelayMs > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(m_answerDelayMs, this, [this, guarded, reply, close] {
+            if (guarded)
+                answer(guarded, reply, close);
+        });
+    } else {
+        answer(socket, reply, close);
+    }
 }
 
 QString ScriptedDeskPhone::callbackTarget(const QString &event, QString *host, quint16 *port) const

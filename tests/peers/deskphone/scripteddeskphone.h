@@ -23,7 +23,14 @@ class QTcpSocket;
 // authentication: a request without it gets a 401 challenge, one with wrong
 // credentials the phone's login page ("Login " in the body). CSTA needs no
 // credentials. setLoginPage(true) answers everything with the login page;
-// setSilent(true) reads requests and never answers.
+// setDigest(true) challenges for Digest instead of Basic. setSilent(true)
+// reads requests and never answers.
+//
+// A slow phone: setAnswerDelay(ms) answers each request that much later.
+// A phone cut off the network: setDropped(true) drops every packet to and
+// from its address in the test's network namespace (nft), as a pulled
+// cable or a dead switch port does; the client's TCP then retransmits what
+// it sent until the phone is back or the client gives the connection up.
 //
 // Callbacks: callBack(event, ...) calls the Action URL the client set for
 // that event ("incoming", "outgoing", "connected", "disconnected",
@@ -66,7 +73,19 @@ public:
 
     void setCredentials(const QString &user, const QString &password);
     void setLoginPage(bool on) { m_loginPage = on; }
+    void setDigest(bool on) { m_digest = on; }
     void setSilent(bool on) { m_silent = on; }
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+    // Drops, or lets through again, every packet to and from the phone's
+    // address; false when the packet filter could not be changed.
+    bool setDropped(bool on);
+    // Bytes that connections of this network namespace to the phone's web
+    // server hold and the phone has not acknowledged (its kernel's TCP
+    // would still send them), read from the kernel's socket table.
+    qint64 unacknowledgedBytesToPhone() const;
+    // Connections the phone accepted that have not yet sent a whole
+    // request.
+    int connectionsWithoutRequest() const;
     void setDnd(bool on) { m_dnd = on; }
     void setSettingsWithoutDnd(bool on) { m_noDnd = on; }
 
@@ -105,6 +124,9 @@ protected:
 
 private:
     void onData(QTcpSocket *socket);
+    bool authorised(const Request &request) const;
+    QByteArray challenge() const;
+    void answer(QTcpSocket *socket, const QByteArray &reply, bool close);
     void handle(QTcpSocket *socket, Request request);
     QByteArray settingsText() const;
     QString callbackTarget(const QString &event, QString *host, quint16 *port) const;
@@ -115,10 +137,14 @@ private:
     QString m_password;
     bool m_loginPage = false;
     bool m_silent = false;
+    bool m_digest = false;
+    bool m_dropped = false;
+    int m_answerDelayMs = 0;
     bool m_dnd = false;
     bool m_noDnd = false;
     QElapsedTimer m_clock;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, int> m_requestsOn;
     QList<Request> m_requests;
     QMap<QString, QString> m_actionUrls;
     int m_setSettingsCount = 0;

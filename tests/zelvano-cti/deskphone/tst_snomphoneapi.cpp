@@ -4,6 +4,8 @@
 // call registry fed by the phone's callbacks, and the timed sequences
 // (DTMF, park, redirect, transfer).
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -113,12 +115,21 @@ private slots:
     void firmwareComparison_data();
     void firmwareComparison();
     void silentPhoneTimesOut();
+    void commandGivenUpIsNeverCarriedOut_data();
+    void commandGivenUpIsNeverCarriedOut();
+    void slowPhoneAnswersEveryClickOnce_data();
+    void slowPhoneAnswersEveryClickOnce();
 
 private:
     SnomPhoneApi *makeApi(const QString &user = QString(), const QString &password = QString(),
                           const QString &firmware = QStringLiteral("8.7.4"));
     qulonglong ring(const QString &remote, const QString &name, const QString &callId);
     QList<QByteArray> cstaBodies() const;
+    // CSTA requests the phone has received whose document is that element.
+    int cstaCount(const QByteArray &element) const;
+    // Ends at once the wait for the phone to take in the requests sent so
+    // far (the test hook of the requests' own timer).
+    void endDeliveryWaits();
     QString logText() const;
 
     ScriptedDeskPhone *m_phone = nullptr;
@@ -128,6 +139,7 @@ private:
 
 void TestSnomPhoneApi::initTestCase()
 {
+    qRegisterMetaType<QNetworkReply *>();
     QVERIFY(m_logDir.isValid());
     Logger *log = RavinLogger::instance(QStringLiteral("deskphone tests"))
                       ->createFileLogger(QStringLiteral("deskphone"), m_logDir.filePath(QStringLiteral("log.txt")),
@@ -179,6 +191,25 @@ QList<QByteArray> TestSnomPhoneApi::cstaBodies() const
     for (const auto &r : m_phone->requestsTo("/csta"))
         out << r.body;
     return out;
+}
+
+int TestSnomPhoneApi::cstaCount(const QByteArray &element) const
+{
+    int n = 0;
+    for (const auto &body : cstaBodies()) {
+        if (body.startsWith(kDecl + "<" + element))
+            ++n;
+    }
+    return n;
+}
+
+void TestSnomPhoneApi::endDeliveryWaits()
+{
+    const auto timers = m_api->findChildren<QTimer *>(QStringLiteral("phoneDeliveryTimer"));
+    for (QTimer *timer : timers) {
+        if (timer->isActive())
+            timer->start(0);
+    }
 }
 
 void TestSnomPhoneApi::constructionSetsActionUrlsAndPolls()
@@ -271,14 +302,19 @@ void TestSnomPhoneApi::dndKeyPollsAgain()
 void TestSnomPhoneApi::credentialsReachThePhone_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::newRow("plain") << "secret";
-    QTest::newRow("characters of a URL") << "p/a?s#s@x:y%41";
+    QTest::addColumn<bool>("digest");
+    QTest::newRow("plain") << "secret" << false;
+    QTest::newRow("characters of a URL") << "p/a?s#s@x:y%41" << false;
+    QTest::newRow("digest") << "secret" << true;
+    QTest::newRow("digest, characters of a URL") << "p/a?s#s@x:y%41\"" << true;
 }
 
 void TestSnomPhoneApi::credentialsReachThePhone()
 {
     QFETCH(QString, password);
+    QFETCH(bool, digest);
     m_phone->setCredentials(QStringLiteral("admin"), password);
+    m_phone->setDigest(digest);
     QSignalSpy *authError = nullptr;
     makeApi(QStringLiteral("admin"), password);
     authError = new QSignalSpy(m_api, &PhoneApi::sigPhonApiAuthError);
@@ -292,14 +328,15 @@ void TestSnomPhoneApi::credentialsReachThePhone()
     }, 3000));
     const auto press = m_phone->requestsTo("/command.htm").last();
     QCOMPARE(press.user, QStringLiteral("admin"));
-    QCOMPARE(press.password, password);
+    // (A digest carries no password, only a proof the phone checks.)
+    QCOMPARE(press.password, digest ? QString() : password);
     QCOMPARE(press.target, QByteArray("/command.htm?key=%23"));
 
     m_phone->clearRequests();
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
     QVERIFY(QTest::qWaitFor([&] {
         const auto r = m_phone->requestsTo("/settings.cfg");
-        return !r.isEmpty() && r.last().password == password;
+        return !r.isEmpty() && r.last().headers.contains("authorization") && r.last().user == QLatin1String("admin");
     }, 3000));
     QVERIFY(m_phone->requestsTo("/settings.xml").isEmpty());
     QTest::qWait(50);
@@ -816,8 +853,11 @@ void TestSnomPhoneApi::silentPhoneTimesOut()
     QVERIFY(!m_api->isResetAcknowledged());
     // The request's own time-out ends the wait with an error reply, which
     // still counts as the phone's answer.
-    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); },
-                            SnomPhoneApi::HttpTimeoutMs + 2000));
+    const auto waits = m_api->findChildren<QTimer *>(QStringLiteral("phoneAnswerTimer"));
+    QVERIFY(!waits.isEmpty());
+    for (QTimer *timer : waits)
+        timer->start(0);
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, 30000));
     QVERIFY(!m_api->isAuthorized());
 }
 
@@ -853,6 +893,109 @@ void TestSnomPhoneApi::unansweringPhoneIsToldOnce()
     QCOMPARE(back.size(), 1);
     QVERIFY2(lost.first().contains(QStringLiteral("[100]")), qPrintable(lost.first()));
     QVERIFY2(back.first().contains(QStringLiteral("[1000]")), qPrintable(back.first()));
+}
+
+void TestSnomPhoneApi::commandGivenUpIsNeverCarriedOut_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QByteArray>("element");
+    QTest::newRow("hang-up") << int(Hangup) << QByteArray("ClearConnection");
+    QTest::newRow("hold") << int(Hold) << QByteArray("HoldCall");
+}
+
+// The phone's packets are lost (a cable, a switch port) while the user
+// hangs up: the request is given up and told. Back on the network, the
+// phone got the request all the same seconds later and hung up the call
+// the user was still on: TCP retransmitted the request the client had
+// given up.
+void TestSnomPhoneApi::commandGivenUpIsNeverCarriedOut()
+{
+    QFETCH(int, op);
+    QFETCH(QByteArray, element);
+    makeApi();
+    const qulonglong line = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                      QStringLiteral("7"));
+    QSignalSpy reachable(m_api, &PhoneApi::sigPhoneReachable);
+
+    QVERIFY(m_phone->setDropped(true));
+    if (op == Hangup)
+        m_api->hangupCall(line);
+    else
+        m_api->putCallOnHold(line);
+    endDeliveryWaits();
+    QVERIFY(QTest::qWaitFor([&] { return !reachable.isEmpty(); }, 30000));
+    QCOMPARE(reachable.first().first().toBool(), false);
+
+    // Back on the network: the phone answers again.
+    QVERIFY(m_phone->setDropped(false));
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(QTest::qWaitFor([&] { return reachable.size() == 2; }, 30000));
+    QCOMPARE(reachable.last().first().toBool(), true);
+    // Nothing of the request is left to be sent: no connection of this
+    // machine holds a byte the phone has not taken. A request still held
+    // reaches the phone before this wait ends, and the key press after it
+    // is read after it.
+    QVERIFY(QTest::qWaitFor([this] { return m_phone->unacknowledgedBytesToPhone() == 0; }, 60000));
+    m_api->sendKey(QStringLiteral("9"));
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm", 30000));
+    QCOMPARE(cstaCount(element), 0);
+}
+
+void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("2 s") << 2000;
+    QTest::newRow("5 s") << 5000;
+}
+
+// A phone that takes seconds to answer still answers: it was reported as
+// not answering (and back, and gone again) while every command worked, and
+// a second click while the first was pending sent the command twice.
+void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
+{
+    QFETCH(int, delayMs);
+    makeApi();
+    const qulonglong line = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
+    QSignalSpy reachable(m_api, &PhoneApi::sigPhoneReachable);
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    QSignalSpy answers(http, &QNetworkAccessManager::finished);
+    m_phone->setAnswerDelay(delayMs);
+
+    // Every button clicked twice while the phone takes its time; the poll
+    // comes round twice.
+    m_api->answerCall(line);
+    m_api->answerCall(line);
+    m_api->putCallOnHold(line);
+    m_api->putCallOnHold(line);
+    m_api->retrieveCall(line);
+    m_api->retrieveCall(line);
+    m_api->hangupCall(line);
+    m_api->hangupCall(line);
+    m_api->makeCall(QStringLiteral("204"));
+    m_api->makeCall(QStringLiteral("204"));
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(m_phone->waitForRequests(6, QByteArray(), 30000));
+    // The phone has taken the requests in: being slow is no failure.
+    endDeliveryWaits();
+
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 6; }, 30000 + delayMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_phone->connectionsWithoutRequest() == 0; }, 30000));
+    QCOMPARE(cstaCount("AnswerCall"), 1);
+    QCOMPARE(cstaCount("HoldCall"), 1);
+    QCOMPARE(cstaCount("RetrieveCall"), 1);
+    QCOMPARE(cstaCount("ClearConnection"), 1);
+    QCOMPARE(cstaCount("MakeCall"), 1);
+    QCOMPARE(m_phone->requestsTo("/settings.xml").size(), 1);
+    QCOMPARE(answers.size(), 6);
+    QCOMPARE(reachable.size(), 0);
+
+    // Answered, the same command goes out again at the next click.
+    m_phone->setAnswerDelay(0);
+    m_api->putCallOnHold(line);
+    QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, 30000));
 }
 
 DESKPHONE_TEST_MAIN(TestSnomPhoneApi, QCoreApplication)
