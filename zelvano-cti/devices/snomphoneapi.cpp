@@ -162,10 +162,16 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
     // without an answer, not taken in or not answered in time): the phone
     // did not answer at all. An HTTP error is an answer, however late.
     // "Chiama" and every other request would otherwise fail without a word.
-    const bool answered = reply->error() == QNetworkReply::NoError || int(reply->error()) >= 100;
-    if (answered != m_reachable) {
-        m_reachable = answered;
-        if (Logger *log = logger())
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool answered = error == QNetworkReply::NoError || int(error) >= 100;
+    if (m_reachable != int(answered)) {
+        // The first answer of a new interface is no news, but it is told:
+        // a window that heard the phone before (at its old address) was
+        // not answering learns that this one does.
+        const bool back = m_reachable == 0;
+        m_reachable = int(answered);
+        Logger *log = logger();
+        if (log && (back || !answered))
             // Losing the phone is a warning; its return is news, no fault.
             *log << (answered ? RVNL::TracePriority : RVNL::WarningPriority) << QVariant(QString::fromLatin1(Q_FUNC_INFO))
                  << QVariant(answered ? QStringLiteral("The phone answers again")

@@ -98,7 +98,8 @@ private:
     bool m_authorized = false;
     // The phone answered with its login page and its listener is closed.
     bool m_refused = false;
-    bool m_reachable = true;
+    // Unknown (no answer and no failure yet), true or false.
+    int m_reachable = -1;
     struct Pending
     {
         QNetworkReply *reply;

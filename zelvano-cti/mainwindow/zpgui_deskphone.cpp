@@ -64,7 +64,11 @@ void ZPGui::onPhoneReachable(bool reachable)
 {
     // Told once when the phone stops answering (its requests fail, "Chiama"
     // places nothing) and once when it answers again, as the phone's other
-    // faults are told.
+    // faults are told. A new interface (the phone at a new address) reports
+    // its first answer too: news only when the old one had stopped
+    // answering.
+    if (reachable == m_phoneAnswers)
+        return;
     m_phoneAnswers = reachable;
     if (m_clientMode != DeskPhone)
         return;

@@ -2,6 +2,7 @@
 // icon embedded in the tray, its tooltip, context menu and messages, the
 // window hidden to the tray and brought back from it, and the window kept
 // reachable when no tray is there.
+#include "balloonrecorder.h"
 #include "guitestenv.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
@@ -58,37 +59,6 @@ QStringList balloonTexts()
     }
     return texts;
 }
-
-// The texts of every balloon shown while it lives, caught as each appears:
-// on a slow build a balloon can come and go again (its own timer) before a
-// test looks at the screen.
-class BalloonRecorder : public QObject
-{
-public:
-    BalloonRecorder() { qApp->installEventFilter(this); }
-    ~BalloonRecorder() override { qApp->removeEventFilter(this); }
-    // The text (under the title) of each balloon shown, in order.
-    QStringList shown() const { return m_shown; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()
-            && qstrcmp(watched->metaObject()->className(), "QBalloonTip") == 0) {
-            QStringList texts;
-            const QList<QLabel *> labels = watched->findChildren<QLabel *>();
-            for (const QLabel *label : labels) {
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            }
-            m_shown << texts.value(1);
-        }
-        return false;
-    }
-
-private:
-    QStringList m_shown;
-};
 
 } // namespace
 

@@ -1,0 +1,206 @@
+// What the window tells of its desk phone: the scripted Snom phone over real
+// HTTP, found through the scripted CTI server's peer report after a TLS
+// login, as in use. A phone that answers slowly is no news; one that stops
+// answering is told, and told again when the phone at its new address
+// answers. On an X server with a system tray of the test's own (the balloons), in a
+// network namespace of its own (the phone's port 80, the listener's 5038).
+#include "../deskphone/deskphonenetwork.h"
+#include "balloonrecorder.h"
+#include "callstestfixture.h"
+#include "scripteddeskphone.h"
+#include "xdisplaytest.h"
+#include "zpguitestaccess.h"
+
+#include "devices/phoneapi.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace DeskPhoneNetwork;
+
+namespace {
+
+const QString kWarning =
+    QStringLiteral("Il telefono associato non risponde.\nControllare che sia acceso e collegato alla rete.");
+const QString kBack = QStringLiteral("Il telefono associato risponde di nuovo.");
+// The window's phone line: the phone's user agent once its interface is
+// there.
+const QString kPhoneLine = QStringLiteral("Tel. associato: snom320/8.7.4");
+
+QString peerList(const QString &ip)
+{
+    return QStringLiteral("<PeerList><Peer><Name>201</Name><CallerID>Bob</CallerID><CodecOrder>alaw</CodecOrder>"
+                          "<UA>snom320/8.7.4</UA><Status>OK</Status><IP>%1</IP></Peer></PeerList>")
+        .arg(ip);
+}
+
+} // namespace
+
+class TestDeskPhoneNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestDeskPhoneNotices(TrayDisplay *display, const QString &unavailable)
+        : m_display(display), m_unavailable(unavailable)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void slowPhoneIsNoNews();
+    void phoneAtANewAddressThatAnswersIsTold();
+
+private:
+    // Logged in in desk-phone mode.
+    bool logIn();
+    // The PBX reports the phone registered at that address; true once the
+    // window has the interface that talks to it.
+    bool reportPhoneAt(const QString &address);
+    PhoneApi *api() const { return ZPGuiTestAccess(m_w->gui.get()).settings()->getPhoneApi(); }
+    QString phoneLine() const;
+    // The status poll now; a request the phone has not taken in is given
+    // up at once.
+    void pollNow();
+    // Ends at once the waits for the phone to take in the requests sent so
+    // far (the test hook of the requests' own timer).
+    void endDeliveryWaits();
+    QStringList phoneNotices(const BalloonRecorder &balloons) const;
+
+    TrayDisplay *m_display;
+    QString m_unavailable;
+    std::unique_ptr<LoggedInWindow> m_w;
+    std::unique_ptr<ScriptedDeskPhone> m_phone;
+};
+
+void TestDeskPhoneNotices::initTestCase()
+{
+    if (!m_unavailable.isEmpty())
+        QSKIP(qPrintable(m_unavailable));
+    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
+    qRegisterMetaType<QNetworkReply *>();
+    GuiTestEnv::trustTestServer();
+    QVERIFY(m_display->startTray());
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+}
+
+void TestDeskPhoneNotices::init()
+{
+    m_phone = std::make_unique<ScriptedDeskPhone>();
+    QVERIFY(m_phone->start(kPhoneIp));
+}
+
+void TestDeskPhoneNotices::cleanup()
+{
+    m_w.reset();
+    m_phone.reset();
+}
+
+bool TestDeskPhoneNotices::logIn()
+{
+    m_w = std::make_unique<LoggedInWindow>();
+    return m_w->start(ZPGui::DeskPhone) && QTest::qWaitForWindowExposed(m_w->gui.get());
+}
+
+bool TestDeskPhoneNotices::reportPhoneAt(const QString &address)
+{
+    // (The new interface may take the old one's place in memory.)
+    const QPointer<PhoneApi> before = api();
+    const bool hadOne = before;
+    m_w->send(peerList(address));
+    return QTest::qWaitFor([&] { return api() && (!hadOne || !before); }, 30000);
+}
+
+QString TestDeskPhoneNotices::phoneLine() const
+{
+    return m_w->gui->findChild<QLabel *>(QStringLiteral("lblAssociatedPhone"))->text();
+}
+
+void TestDeskPhoneNotices::pollNow()
+{
+    QVERIFY(QMetaObject::invokeMethod(api(), "requestPhoneStatus"));
+    endDeliveryWaits();
+}
+
+void TestDeskPhoneNotices::endDeliveryWaits()
+{
+    const auto timers = api()->findChildren<QTimer *>(QStringLiteral("phoneDeliveryTimer"));
+    for (QTimer *timer : timers) {
+        if (timer->isActive())
+            timer->start(0);
+    }
+}
+
+QStringList TestDeskPhoneNotices::phoneNotices(const BalloonRecorder &balloons) const
+{
+    return balloons.shown().filter(QStringLiteral("telefono associato"));
+}
+
+// A phone that answers in seconds was told as not answering, and back, and
+// gone again, each time with a warning, while it worked.
+void TestDeskPhoneNotices::slowPhoneIsNoNews()
+{
+    QVERIFY(logIn());
+    BalloonRecorder balloons;
+    QVERIFY(reportPhoneAt(kPhoneIp));
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
+    // The answers to the polls, as the interface gets them.
+    int polls = 0;
+    QObject context;
+    connect(api()->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, &context,
+            [&polls](QNetworkReply *reply) { polls += reply->url().path() == QLatin1String("/settings.xml"); });
+
+    for (const int delayMs : {2000, 5000}) {
+        m_phone->clearRequests();
+        m_phone->setAnswerDelay(delayMs);
+        polls = 0;
+        QVERIFY(QMetaObject::invokeMethod(api(), "requestPhoneStatus"));
+        QVERIFY(m_phone->waitForRequests(1, "/settings.xml", 30000));
+        // Taken in by the phone: its slowness is no failure.
+        endDeliveryWaits();
+        QVERIFY(QTest::qWaitFor([&] { return polls >= 1; }, 30000 + delayMs));
+        QCOMPARE(phoneLine(), kPhoneLine);
+    }
+    QCOMPARE(phoneNotices(balloons), QStringList());
+}
+
+// The phone stopped answering, and the PBX then reported it at a new
+// address, where it answered and calls worked: "(non risponde)" stayed for
+// good, since the new interface's answers were no change to it.
+void TestDeskPhoneNotices::phoneAtANewAddressThatAnswersIsTold()
+{
+    ScriptedDeskPhone moved;
+    QVERIFY(moved.start(kOtherIp));
+    QVERIFY(logIn());
+    BalloonRecorder balloons;
+    QVERIFY(reportPhoneAt(kPhoneIp));
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
+
+    QVERIFY(m_phone->setDropped(true));
+    pollNow();
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine + QStringLiteral(" (non risponde)"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), QStringList{kWarning}, 30000);
+
+    QVERIFY(reportPhoneAt(kOtherIp));
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), (QStringList{kWarning, kBack}), 30000);
+    QVERIFY(moved.waitForRequests(2, QByteArray(), 30000));
+}
+
+int main(int argc, char **argv)
+{
+    if (!SipPeers::enterPrivateNetwork({kPhoneIp, kOtherIp}))
+        return 1;
+    return runOnTrayDisplay<TestDeskPhoneNotices>(argc, argv, QByteArrayLiteral("1280x1024x24"));
+}
+
+#include "tst_deskphonenotices.moc"
