@@ -179,8 +179,14 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
                  << RVNL::EndLine;
         emit sigPhoneReachable(answered);
     }
-    if (reply->error() == QNetworkReply::NoError) {
-        const SnomReply answer = SnomReply::read(reply->readAll());
+    // A 401 after our credentials (or without any, when none are set) is
+    // the phone refusing them, like its login page.
+    const bool challenged = error == QNetworkReply::AuthenticationRequiredError;
+    if (error == QNetworkReply::NoError || challenged) {
+        const SnomReply answer = challenged ? SnomReply::refusal() : SnomReply::read(reply->readAll());
+        // Only the web pages carry the credentials: a CSTA answer says
+        // nothing of them.
+        const bool webPage = reply->operation() == QNetworkAccessManager::GetOperation;
         if (answer.loginPage) {
             // The phone refuses our credentials: its callbacks are not ours
             // to take while it does.
@@ -193,7 +199,7 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
             }
         } else {
             // (Not once the Action URLs are being emptied for good.)
-            if (m_refused && !m_resetRequested) {
+            if (webPage && m_refused && !m_resetRequested) {
                 // Answering correctly again (back from a reboot, its web
                 // password set back), the phone's callbacks are ours again:
                 // its calls went nowhere ("Connection refused") for the rest
@@ -208,7 +214,7 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
                               << RVNL::EndLine;
                 setActionUrlParameters();
             }
-            if (!m_authorized) {
+            if (webPage && !m_authorized && !m_refused) {
                 m_authorized = true;
                 emit sigPhoneApiAuthorized(1);
             }

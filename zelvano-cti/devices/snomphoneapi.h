@@ -28,6 +28,11 @@ class QUrl;
 // number, or the poll) that is still waiting for the phone is not sent
 // again when it is asked for again (a second click); another command for
 // the same call is.
+//
+// Whether the phone takes our web credentials is told by the answers to
+// the web pages (settings file, key presses), which carry them: its login
+// page or a 401 refuses them. CSTA carries none, so its answers prove
+// nothing about them (a login page there still refuses).
 class SnomPhoneApi : public PhoneApi
 {
     Q_OBJECT

@@ -18,3 +18,10 @@ SnomReply SnomReply::read(const QByteArray &body)
     }
     return r;
 }
+
+SnomReply SnomReply::refusal()
+{
+    SnomReply r;
+    r.loginPage = true;
+    return r;
+}

@@ -9,6 +9,8 @@ class SnomReply
 {
 public:
     static SnomReply read(const QByteArray &body);
+    // The phone turned our credentials away (a 401), as its login page does.
+    static SnomReply refusal();
 
     bool loginPage = false;
     bool hasDnd = false;

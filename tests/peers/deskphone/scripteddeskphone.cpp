@@ -277,7 +277,8 @@ void ScriptedDeskPhone::handle(QTcpSocket *socket, Request request)
     const bool needsAuth = !m_user.isEmpty() && request.path != "/csta";
     if (m_loginPage) {
         body = loginPage();
-    } else if (needsAuth && !request.headers.contains("authorization")) {
+    } else if (needsAuth && (!request.headers.contains("authorization") || m_refusal == Refusal::Challenge)
+               && !authorised(request)) {
         status = 401;
         reason = "Unauthorized";
         extraHeaders = challenge();

@@ -23,8 +23,10 @@ class QTcpSocket;
 // authentication: a request without it gets a 401 challenge, one with wrong
 // credentials the phone's login page ("Login " in the body). CSTA needs no
 // credentials. setLoginPage(true) answers everything with the login page;
-// setDigest(true) challenges for Digest instead of Basic. setSilent(true)
-// reads requests and never answers.
+// setRefusal(Challenge) answers wrong credentials with the 401 challenge
+// again, as a phone does that wants HTTP authentication; setDigest(true)
+// challenges for Digest instead of Basic. setSilent(true) reads requests
+// and never answers.
 //
 // A slow phone: setAnswerDelay(ms) answers each request that much later.
 // A phone cut off the network: setDropped(true) drops every packet to and
@@ -65,6 +67,9 @@ public:
         bool connected = false;
     };
 
+    // How the phone turns away wrong credentials on its web pages.
+    enum class Refusal { LoginPage, Challenge };
+
     explicit ScriptedDeskPhone(QObject *parent = nullptr);
     ~ScriptedDeskPhone() override;
 
@@ -73,6 +78,7 @@ public:
 
     void setCredentials(const QString &user, const QString &password);
     void setLoginPage(bool on) { m_loginPage = on; }
+    void setRefusal(Refusal refusal) { m_refusal = refusal; }
     void setDigest(bool on) { m_digest = on; }
     void setSilent(bool on) { m_silent = on; }
     void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
@@ -137,6 +143,7 @@ private:
     QString m_password;
     bool m_loginPage = false;
     bool m_silent = false;
+    Refusal m_refusal = Refusal::LoginPage;
     bool m_digest = false;
     bool m_dropped = false;
     int m_answerDelayMs = 0;

@@ -119,6 +119,8 @@ private slots:
     void commandGivenUpIsNeverCarriedOut();
     void slowPhoneAnswersEveryClickOnce_data();
     void slowPhoneAnswersEveryClickOnce();
+    void refusedCredentialsAreToldOnce_data();
+    void refusedCredentialsAreToldOnce();
 
 private:
     SnomPhoneApi *makeApi(const QString &user = QString(), const QString &password = QString(),
@@ -996,6 +998,49 @@ void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
     m_phone->setAnswerDelay(0);
     m_api->putCallOnHold(line);
     QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, 30000));
+}
+
+void TestSnomPhoneApi::refusedCredentialsAreToldOnce_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<bool>("digest");
+    using R = ScriptedDeskPhone::Refusal;
+    QTest::newRow("no credentials in the settings") << QString() << QString() << int(R::Challenge) << false;
+    QTest::newRow("wrong password, challenged again") << "admin" << "wrong" << int(R::Challenge) << false;
+    QTest::newRow("wrong password, digest") << "admin" << "wrong" << int(R::Challenge) << true;
+    QTest::newRow("wrong user, login page") << "root" << "secret" << int(R::LoginPage) << false;
+}
+
+// A phone that wants its web password and is given none, or a wrong one:
+// the user was never told when it answered 401, the window just showed
+// the phone and no call could be answered. Its CSTA answers (which need no
+// credentials) do not make it usable in between, and it is told once.
+void TestSnomPhoneApi::refusedCredentialsAreToldOnce()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, refusal);
+    QFETCH(bool, digest);
+    m_phone->setCredentials(QStringLiteral("admin"), QStringLiteral("secret"));
+    m_phone->setRefusal(ScriptedDeskPhone::Refusal(refusal));
+    m_phone->setDigest(digest);
+    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp,
+                             QStringLiteral("8.7.4"));
+    QSignalSpy authError(m_api, &PhoneApi::sigPhonApiAuthError);
+    QSignalSpy authorized(m_api, &PhoneApi::sigPhoneApiAuthorized);
+    QSignalSpy answers(m_api->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1 && answers.size() == 2; }, 30000));
+
+    // A call command answered, the next poll refused again.
+    m_api->makeCall(QStringLiteral("204"));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 3; }, 30000));
+    QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 4; }, 30000));
+    QCOMPARE(authError.size(), 1);
+    QCOMPARE(authorized.size(), 0);
+    QVERIFY(!m_api->isAuthorized());
 }
 
 DESKPHONE_TEST_MAIN(TestSnomPhoneApi, QCoreApplication)

@@ -2,7 +2,8 @@
 // HTTP, found through the scripted CTI server's peer report after a TLS
 // login, as in use. A phone that answers slowly is no news; one that stops
 // answering is told, and told again when the phone at its new address
-// answers. On an X server with a system tray of the test's own (the balloons), in a
+// answers; a phone that refuses the program's web credentials is told. On
+// an X server with a system tray of the test's own (the balloons), in a
 // network namespace of its own (the phone's port 80, the listener's 5038).
 #include "../deskphone/deskphonenetwork.h"
 #include "balloonrecorder.h"
@@ -12,6 +13,7 @@
 #include "zpguitestaccess.h"
 
 #include "devices/phoneapi.h"
+#include "settings/passwordscramble.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -29,6 +31,8 @@ namespace {
 const QString kWarning =
     QStringLiteral("Il telefono associato non risponde.\nControllare che sia acceso e collegato alla rete.");
 const QString kBack = QStringLiteral("Il telefono associato risponde di nuovo.");
+const QString kRefused = QStringLiteral(
+    "Errore di autenticazione sul telefono associato.\nControllare username e password del telefono nelle impostazioni.");
 // The window's phone line: the phone's user agent once its interface is
 // there.
 const QString kPhoneLine = QStringLiteral("Tel. associato: snom320/8.7.4");
@@ -59,10 +63,12 @@ private slots:
 
     void slowPhoneIsNoNews();
     void phoneAtANewAddressThatAnswersIsTold();
+    void refusedCredentialsAreTold_data();
+    void refusedCredentialsAreTold();
 
 private:
-    // Logged in in desk-phone mode.
-    bool logIn();
+    // Logged in in desk-phone mode, with the phone's web credentials.
+    bool logIn(const QString &user = QString(), const QString &password = QString());
     // The PBX reports the phone registered at that address; true once the
     // window has the interface that talks to it.
     bool reportPhoneAt(const QString &address);
@@ -105,10 +111,13 @@ void TestDeskPhoneNotices::cleanup()
     m_phone.reset();
 }
 
-bool TestDeskPhoneNotices::logIn()
+bool TestDeskPhoneNotices::logIn(const QString &user, const QString &password)
 {
     m_w = std::make_unique<LoggedInWindow>();
-    return m_w->start(ZPGui::DeskPhone) && QTest::qWaitForWindowExposed(m_w->gui.get());
+    QByteArray credentials;
+    if (!user.isEmpty())
+        credentials = "phoneUsername=" + user.toUtf8() + "\nphonePwd=\"" + scramblePassword(password).toLatin1() + "\"\n";
+    return m_w->start(ZPGui::DeskPhone, credentials) && QTest::qWaitForWindowExposed(m_w->gui.get());
 }
 
 bool TestDeskPhoneNotices::reportPhoneAt(const QString &address)
@@ -194,6 +203,44 @@ void TestDeskPhoneNotices::phoneAtANewAddressThatAnswersIsTold()
     QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), (QStringList{kWarning, kBack}), 30000);
     QVERIFY(moved.waitForRequests(2, QByteArray(), 30000));
+}
+
+void TestDeskPhoneNotices::refusedCredentialsAreTold_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("refusal");
+    using R = ScriptedDeskPhone::Refusal;
+    QTest::newRow("no credentials in the settings") << QString() << QString() << int(R::Challenge);
+    QTest::newRow("wrong password, 401") << "admin" << "wrong" << int(R::Challenge);
+    QTest::newRow("wrong password, login page") << "admin" << "wrong" << int(R::LoginPage);
+}
+
+// A phone that wants a web password and refused the one given (or none)
+// with 401 was never told: the window showed the phone, Answer stayed
+// disabled and its calls rang out as missed.
+void TestDeskPhoneNotices::refusedCredentialsAreTold()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, refusal);
+    m_phone->setCredentials(QStringLiteral("admin"), QStringLiteral("secret"));
+    m_phone->setRefusal(ScriptedDeskPhone::Refusal(refusal));
+    QVERIFY(logIn(user, password));
+    BalloonRecorder balloons;
+    QVERIFY(reportPhoneAt(kPhoneIp));
+    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), QStringList{kRefused}, 30000);
+    QCOMPARE(phoneLine(), kPhoneLine);
+    QVERIFY(!m_w->access().phoneApiAvailable());
+
+    // The next poll, refused again, is not told again.
+    QSignalSpy answers(api()->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
+    m_phone->clearRequests();
+    QVERIFY(QMetaObject::invokeMethod(api(), "requestPhoneStatus"));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 1; }, 30000));
+    QVERIFY(!m_phone->requests().isEmpty());
+    QCOMPARE(phoneNotices(balloons), QStringList{kRefused});
+    QVERIFY(!m_w->access().phoneApiAvailable());
 }
 
 int main(int argc, char **argv)
