@@ -10,6 +10,8 @@
 #include "app/terminationsignals.h"
 #include "crashreporter.h"
 
+#include <unistd.h>
+
 // The compiled English and Spanish translations, which the main window loads
 // while it is built.
 static void initTranslationResources()
@@ -66,6 +68,11 @@ void StartupCycles::prepareProcess(CrashReporter &reporter, const QString &repor
     reporter.install(reportFolder.toLocal8Bit().toStdString());
 }
 
+QString StartupCycles::userKey(const QString &key)
+{
+    return key + QLatin1Char('_') + QString::number(::getuid());
+}
+
 StartupCycles::StartupCycles(int &argc, char **argv, const QString &key, WindowFactory createWindow)
     : m_argc(argc)
     , m_argv(argv)
@@ -77,7 +84,7 @@ StartupCycles::StartupCycles(int &argc, char **argv, const QString &key, WindowF
 int StartupCycles::run()
 {
     for (;;) {
-        auto guard = std::make_unique<ProcessSingleton>(m_key);
+        auto guard = std::make_unique<ProcessSingleton>(userKey(m_key));
 
         // The finished cycle's window goes before its application object:
         // the window's objects (the CTI session among them) still need it

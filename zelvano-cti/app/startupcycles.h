@@ -29,8 +29,15 @@ public:
     // variable and the crash report, written into reportFolder.
     static void prepareProcess(CrashReporter &reporter, const QString &reportFolder);
 
+    // The name of the guard's segment for the user running the process:
+    // the key, then the user's id. One instance runs per user: users share
+    // the temporary folder that names the segments, and another user's
+    // segment, which this user cannot attach, must not stand for this
+    // user's own.
+    static QString userKey(const QString &key);
+
     // argc is held by reference: the application objects remove their own
-    // options from it and from argv.
+    // options from it and from argv. Each cycle's guard is on userKey(key).
     StartupCycles(int &argc, char **argv, const QString &key, WindowFactory createWindow);
     StartupCycles(const StartupCycles &) = delete;
     StartupCycles &operator=(const StartupCycles &) = delete;

@@ -3,8 +3,10 @@
 
 #include <QProcess>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -19,17 +21,32 @@ class TestSingleInstance : public QObject
 
 private:
     QString m_key;
+    QString m_sharedTemp;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 
-    QProcess *start(const QStringList &args = {})
+    // Starts the helper; with a user id (the test runs as root), as that
+    // user, with a temporary folder that every user shares.
+    QProcess *start(const QStringList &args = {}, int uid = -1)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZELVANO_TEST_INSTANCE_KEY"), m_key);
         // The guard's traces tell which segment it found.
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvano.app.debug=true"));
+        if (!m_sharedTemp.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), m_sharedTemp);
         process->setProcessEnvironment(env);
-        process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_cyclehelper"), args);
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_cyclehelper");
+        if (uid < 0) {
+            process->start(helper, args);
+        } else {
+            const QString id = QString::number(uid);
+            process->start(QStringLiteral("setpriv"), QStringList {QStringLiteral("--reuid=") + id,
+                                                                    QStringLiteral("--regid=") + id,
+                                                                    QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                                                    helper}
+                                                          + args);
+        }
         m_processes.push_back(std::move(process));
         return m_processes.back().get();
     }
@@ -60,7 +77,7 @@ private:
 
     quint64 storedOwner()
     {
-        QSharedMemory segment(m_key);
+        QSharedMemory segment(StartupCycles::userKey(m_key));
         if (!segment.attach(QSharedMemory::ReadOnly))
             return 0;
         segment.lock();
@@ -84,6 +101,7 @@ private slots:
             }
         }
         m_processes.clear();
+        m_sharedTemp.clear();
     }
 
     void secondStartFindsTheFirstAlive()
@@ -127,6 +145,39 @@ private slots:
         QCOMPARE(storedOwner(), static_cast<quint64>(next->processId()));
         next->write("exit 0\n");
         QCOMPARE(exitCodeOf(next), 0);
+    }
+
+    // Two users on one machine, one temporary folder: each runs one
+    // instance. The other user's second start was let through before (the
+    // first user's segment, which the key named for both, could not be
+    // attached by the other, and a guard without its segment refuses
+    // nothing): two windows on one account.
+    void eachUserHasOneInstance()
+    {
+        if (getuid() != 0)
+            QSKIP("runs a second user's processes: needs root");
+        QTemporaryDir shared;
+        QVERIFY(shared.isValid());
+        QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+        m_sharedTemp = shared.path();
+        const int other = 65534;
+
+        QProcess *first = start();
+        QVERIFY(readyLine(first).startsWith(readyPrefix(first)));
+        QProcess *othersFirst = start({}, other);
+        QVERIFY(readyLine(othersFirst).startsWith(readyPrefix(othersFirst)));
+
+        // Each user's next start ends at once and shows nothing.
+        QProcess *othersSecond = start({}, other);
+        QCOMPARE(exitCodeOf(othersSecond), StartupCycles::InstanceRunningCode);
+        QVERIFY(!othersSecond->readAllStandardOutput().contains("ready"));
+        QProcess *second = start();
+        QCOMPARE(exitCodeOf(second), StartupCycles::InstanceRunningCode);
+
+        othersFirst->write("exit 0\n");
+        QCOMPARE(exitCodeOf(othersFirst), 0);
+        first->write("exit 0\n");
+        QCOMPARE(exitCodeOf(first), 0);
     }
 
     void restartKeepsTheCommandLine()

@@ -72,7 +72,7 @@ private:
         cycle.user = user;
         cycle.password = password;
         cycle.address = address;
-        cycle.ownerDuringCycle = ProcessSingleton(m_key).storedPid();
+        cycle.ownerDuringCycle = ProcessSingleton(StartupCycles::userKey(m_key)).storedPid();
         cycle.translationsPresent = QFile::exists(QStringLiteral(":/languages/english.qm"))
             && QFile::exists(QStringLiteral(":/languages/spanish.qm"));
         auto *window = new QWidget;
@@ -112,7 +112,7 @@ private slots:
         setArgs({"-u", "alice", "--password", "secret", "-address", "10.0.0.1"});
         m_codes = {StartupCycles::RestartCode, StartupCycles::RestartCode, 7};
         // Keeps the segment after the last guard has left it.
-        QSharedMemory observer(m_key);
+        QSharedMemory observer(StartupCycles::userKey(m_key));
         QVERIFY(observer.create(ProcessSingleton::SegmentSize));
 
         QCOMPARE(runCycles(), 7);
@@ -150,7 +150,7 @@ private slots:
 
     void anotherLiveInstanceEndsWithOne()
     {
-        QSharedMemory other(m_key);
+        QSharedMemory other(StartupCycles::userKey(m_key));
         QVERIFY(other.create(ProcessSingleton::SegmentSize));
         other.lock();
         qToLittleEndian<quint64>(5000, other.data());
@@ -160,7 +160,7 @@ private slots:
 
         QCOMPARE(runCycles(), StartupCycles::InstanceRunningCode);
         QVERIFY(m_cycles.empty());
-        QCOMPARE(ProcessSingleton(m_key).storedPid(), quint64(5000));
+        QCOMPARE(ProcessSingleton(StartupCycles::userKey(m_key)).storedPid(), quint64(5000));
     }
 
     void badCommandLineEndsWithHundred()
