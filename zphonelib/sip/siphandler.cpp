@@ -96,7 +96,16 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // The call lines negotiate the media themselves; the
                            // stack's own offer/answer layer would parse every
                            // remote SDP before they could check it.
-                           NUTAG_MEDIA_ENABLE(0), TAG_END());
+                           NUTAG_MEDIA_ENABLE(0),
+                           // The built-in registrar answers REGISTER itself, so
+                           // the stack must pass them up instead of refusing
+                           // them. REFER is answered here too: only one inside a
+                           // call can be carried out. Given with the stack's
+                           // creation, they hold from the first request on (set
+                           // afterwards, a REFER in the first moments was
+                           // accepted by the stack itself).
+                           NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
+                           NUTAG_APPL_METHOD("REFER"), TAG_END());
     }
     if (!m_nua) {
         m_status = StackNotCreated;
@@ -104,11 +113,6 @@ SipHandler::SipHandler(SipLinePool* lines)
     }
 
     m_status = Running;
-    // The built-in registrar answers REGISTER itself, so the stack must pass
-    // them up instead of refusing them. REFER is answered here too: only one
-    // inside a call can be carried out.
-    nua_set_params(m_nua, NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
-                   NUTAG_APPL_METHOD("REFER"), TAG_END());
     // A stack driven by this thread's event loop needs no stepping; the slow
     // timer then only notices the end of a shutdown that nothing else reports.
     m_pumpTimer->start(m_rootInEventLoop ? 1000 : 100);
@@ -265,6 +269,7 @@ void SipHandler::destroyStack()
             m_lines->setSipHandle(line, nullptr);
     }
     m_registerHandle = nullptr;
+    m_refusedRefers.clear();
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;

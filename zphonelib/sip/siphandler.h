@@ -211,6 +211,9 @@ private:
     // Lines whose re-INVITE without SDP was answered with our offer: the
     // peer's answer arrives in the ACK.
     QList<int> m_offerInAck;
+    // Handles of REFERs refused outside any dialog, kept until the stack's
+    // own NOTIFY of their subscription is over.
+    QSet<nua_handle_t*> m_refusedRefers;
 };
 
 #endif // SIPHANDLER_H

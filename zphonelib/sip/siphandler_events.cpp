@@ -141,6 +141,15 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     if (sip && sip->sip_request)
         m_requestBurst->requestArrived();
 
+    if (nh && m_refusedRefers.contains(nh)) {
+        if (event == nua_r_notify && status >= 200) {
+            log(10000, "The NOTIFY of a refused REFER is over (%d): its handle goes", status);
+            m_refusedRefers.remove(nh);
+            nua_handle_destroy(nh);
+        }
+        return;
+    }
+
     SipAccount* account = nullptr;
     int accountIndex = -1;
     int line = -1;
@@ -495,11 +504,18 @@ void SipHandler::refuseReferOutsideDialog(nua_handle_t* nh, int status)
     // there is none, and no call would be placed for it. Accepting it would
     // tell the sender, by the NOTIFY that follows, of a transfer that never
     // happened.
-    if (status < 200) {
-        log(100, "REFER outside any dialog refused (481)");
-        nua_respond(nh, 481, sip_481_No_transaction, NUTAG_WITH_THIS(m_nua), TAG_END());
+    if (status >= 200) {
+        nua_handle_destroy(nh);
+        return;
     }
-    nua_handle_destroy(nh);
+    log(100, "REFER outside any dialog refused (481)");
+    nua_respond(nh, 481, sip_481_No_transaction, NUTAG_WITH_THIS(m_nua), TAG_END());
+    // Once this event is over the stack sends a NOTIFY of its own ("100
+    // Trying") on this handle. Destroyed now, the handle would be taken up
+    // again by that NOTIFY after the stack had let it go, and freed under
+    // its timers (an aborted stack, or a crash at shutdown, after a burst
+    // of such REFERs). It goes when that NOTIFY is over.
+    m_refusedRefers.insert(nh);
 }
 
 void SipHandler::handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[])

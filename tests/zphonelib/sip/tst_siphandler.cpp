@@ -14,12 +14,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUdpSocket>
 #include <QTest>
 #include <QRegularExpression>
 
@@ -125,6 +128,7 @@ private slots:
 
     void requestOutsideADialog_data();
     void requestOutsideADialog();
+    void referBurstWithUnansweredNotifies();
     void optionsFloodIsAnsweredAndLeavesNothingBehind();
     void memoryOfABurstIsGivenBack_data();
     void memoryOfABurstIsGivenBack();
@@ -1179,6 +1183,73 @@ void TestSipHandler::requestOutsideADialog()
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
     for (int i = 0; i < m_pool->usableLines(); ++i)
         QCOMPARE(m_pool->lineStatus(i), int(linesTaken ? SipLinePool::LineReserved : SipLinePool::LineAvailable));
+}
+
+// Fifty REFERs outside any dialog at once, from a sender that answers none
+// of the NOTIFYs the stack starts their subscriptions with: each gets its
+// 481, the stack keeps working (a call still rings) and its shutdown ends,
+// with every NOTIFY transaction still open or given up.
+void TestSipHandler::referBurstWithUnansweredNotifies()
+{
+    startHandler();
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(kSippIp), 5092));
+    const int requests = 50;
+    QMap<QByteArray, QByteArray> sent;
+    for (int i = 0; i < requests; ++i) {
+        const QByteArray id = "refer-burst-" + QByteArray::number(i) + "@" + kSippIp.toLatin1();
+        const QByteArray request = "REFER sip:100@" + kEngineIp.toLatin1() + ":5080 SIP/2.0\r\n"
+            "Via: SIP/2.0/UDP " + kSippIp.toLatin1() + ":5092;branch=z9hG4bK-burst-" + QByteArray::number(i) + "\r\n"
+            "From: <sip:200@" + kSippIp.toLatin1() + ":5092>;tag=burst" + QByteArray::number(i) + "\r\n"
+            "To: <sip:100@" + kEngineIp.toLatin1() + ":5080>\r\n"
+            "Call-ID: " + id + "\r\n"
+            "CSeq: 1 REFER\r\n"
+            "Contact: <sip:200@" + kSippIp.toLatin1() + ":5092>\r\n"
+            "Max-Forwards: 70\r\n"
+            "Event: refer\r\n"
+            "Refer-To: <sip:300@127.0.0.9>\r\n"
+            "Content-Length: 0\r\n\r\n";
+        sent.insert(id, request);
+        QCOMPARE(stranger.writeDatagram(request, QHostAddress(kEngineIp), 5080), qint64(request.size()));
+    }
+    QSet<QByteArray> refused;
+    const QRegularExpression callId(QStringLiteral("\r\nCall-ID: *([^\r]+)\r\n"), QRegularExpression::CaseInsensitiveOption);
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    const bool answered = waitUntil(
+        [&]() {
+            while (stranger.hasPendingDatagrams()) {
+                QByteArray datagram(int(stranger.pendingDatagramSize()), '\0');
+                stranger.readDatagram(datagram.data(), datagram.size());
+                if (!datagram.startsWith("SIP/2.0 481 "))
+                    continue;
+                const QRegularExpressionMatch match = callId.match(QString::fromLatin1(datagram));
+                if (match.hasMatch())
+                    refused.insert(match.captured(1).toLatin1());
+            }
+            // A request not yet answered goes again, as over UDP it must.
+            if (sinceSent.elapsed() > 500) {
+                for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+                    if (!refused.contains(it.key()))
+                        stranger.writeDatagram(it.value(), QHostAddress(kEngineIp), 5080);
+                }
+                sinceSent.restart();
+            }
+            return refused.size() == requests;
+        },
+        30000);
+    QVERIFY2(answered, qPrintable(QStringLiteral("%1 of %2 refused").arg(refused.size()).arg(requests)));
+    QCOMPARE(m_events->count(QStringLiteral("refer")), 0);
+
+    // The NOTIFYs stay unanswered while a call comes and goes.
+    auto caller = sipp(QStringLiteral("uac_invite_cancel.xml"), true);
+    QVERIFY(caller->start());
+    WAIT_EVENT("invite 0");
+    WAIT_EVENT("cancel 0");
+    WAIT_EVENT("terminated 0");
+    QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+    shutdownHandler(30000);
 }
 
 // 1,000 OPTIONS a second: each is answered, a call rings in the middle of
