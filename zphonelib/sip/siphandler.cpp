@@ -10,6 +10,7 @@
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
 #include "sipstacklog.h"
+#include "stackresolverfile.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
+#include <sofia-sip/sresolv.h>
 #include <sofia-sip/su_glib.h>
 #include <sofia-sip/su_tag_io.h>
 
@@ -40,6 +42,8 @@ constexpr unsigned ShutdownTransactionMs = 2000;
 // How long the shutdown waits for the final answers to its un-REGISTERs
 // (its own ones have ended by then, by an answer or by their lifetime).
 constexpr int ShutdownDeadlineMs = 2000;
+// How often the stack's name servers are compared with the system's.
+constexpr int ResolverRefreshMs = 10000;
 
 QByteArray latin1(const QString& text)
 {
@@ -89,10 +93,13 @@ SipHandler::SipHandler(SipLinePool* lines)
     m_root = createRoot();
     log(1000, "Binding UA to %s", bindAddress.constData());
 
+    m_resolverFile = new StackResolverFile();
+    const QByteArray resolverPath = m_resolverFile->path();
     if (m_root) {
         m_nua = nua_create(m_root, &SipHandler::eventCallback, reinterpret_cast<nua_magic_t*>(this),
                            NTATAG_USE_SRV(1), NTATAG_USE_NAPTR(0), NUTAG_URL(bindAddress.constData()),
                            AUTHTAG_QOP("auth"),
+                           TAG_IF(!resolverPath.isEmpty(), SRESTAG_RESOLV_CONF(resolverPath.constData())),
                            // The call lines negotiate the media themselves; the
                            // stack's own offer/answer layer would parse every
                            // remote SDP before they could check it.
@@ -127,6 +134,9 @@ SipHandler::SipHandler(SipLinePool* lines)
     m_authModule = auth_mod_create(m_root, AUTHTAG_METHOD("Digest"), AUTHTAG_ALGORITHM("MD5"),
                                    TAG_IF(havePasswords, AUTHTAG_DB(passwordPath.constData())), TAG_END());
     connect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
+    m_resolverRefresh = new QTimer(this);
+    connect(m_resolverRefresh, &QTimer::timeout, this, [this]() { m_resolverFile->refresh(); });
+    m_resolverRefresh->start(ResolverRefreshMs);
     connect(m_lines, &SipLinePool::sigLineReportsLateCancelAck, this, &SipHandler::sipRaceCancelAckTimeout);
 }
 
@@ -136,6 +146,8 @@ SipHandler::~SipHandler()
     log(1000, "SipHandler deleted");
     m_pumpTimer->stop();
     m_shutdownDeadline->stop();
+    if (m_resolverRefresh)
+        m_resolverRefresh->stop();
     {
         QMutexLocker locker(&m_manualResponseMutex);
         for (ManualResponse* held : qAsConst(m_manualResponses)) {
@@ -153,6 +165,7 @@ SipHandler::~SipHandler()
         destroyStack();
     delete m_pumpTimer;
     m_pumpTimer = nullptr;
+    delete m_resolverFile;
     delete m_stackLog;
     delete m_logger;
     delete m_notifier;

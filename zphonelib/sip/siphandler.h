@@ -21,6 +21,7 @@ class SipAccount;
 class SipLinePool;
 class SipQtNotifier;
 class SipStackLog;
+class StackResolverFile;
 
 struct auth_mod_t;
 struct auth_status_t;
@@ -206,6 +207,10 @@ private:
     EngineSettings* m_settings = nullptr;
     InternalLogger* m_logger = nullptr;
     SipStackLog* m_stackLog = nullptr;
+    // The name servers the stack resolves with, and the timer that keeps
+    // them following the system's.
+    StackResolverFile* m_resolverFile = nullptr;
+    QTimer* m_resolverRefresh = nullptr;
     SipLinePool* m_lines = nullptr;
     SipQtNotifier* m_notifier = nullptr;
     // Lines whose re-INVITE without SDP was answered with our offer: the

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -68,6 +70,31 @@ bool enterPrivateNetwork(const QStringList& extraAddresses)
             std::fprintf(stderr, "%s failed\n", line.constData());
             return false;
         }
+    }
+    return true;
+}
+
+bool useResolverConfiguration(const QByteArray& text)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        std::fprintf(stderr, "unshare(CLONE_NEWNS) failed: %s\n", std::strerror(errno));
+        return false;
+    }
+    // The bind mount stays in this namespace.
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::fprintf(stderr, "making / private failed: %s\n", std::strerror(errno));
+        return false;
+    }
+    // The file lives as long as the process (its namespace goes with it).
+    static QTemporaryFile file;
+    if (!file.open() || file.write(text) != text.size() || !file.flush()) {
+        std::fprintf(stderr, "cannot write the resolver configuration\n");
+        return false;
+    }
+    const QByteArray source = QFile::encodeName(file.fileName());
+    if (mount(source.constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
+        std::fprintf(stderr, "bind mount over /etc/resolv.conf failed: %s\n", std::strerror(errno));
+        return false;
     }
     return true;
 }

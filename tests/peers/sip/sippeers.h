@@ -18,6 +18,11 @@ namespace SipPeers {
 // that is not possible.
 bool enterPrivateNetwork(const QStringList& extraAddresses);
 
+// Gives the calling process (in a mount namespace of its own) this text as
+// its /etc/resolv.conf; call it after enterPrivateNetwork(), before any
+// thread exists. False (with a message on stderr) when that is not possible.
+bool useResolverConfiguration(const QByteArray& text);
+
 // Folder with the kamailio template and the SIPp scenarios.
 QString dataDir();
 

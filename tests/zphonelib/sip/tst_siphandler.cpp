@@ -10,6 +10,7 @@
 #include "siphandler.h"
 #include "sippeers.h"
 #include "sipqtnotifier.h"
+#include "stackresolverfile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,6 +31,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kEngineIp = QStringLiteral("127.0.0.2");
@@ -45,6 +48,19 @@ struct AccountSetup {
     int port = 5060;
     int expiration = 60;
 };
+
+// CPU time this process has used, in milliseconds.
+qint64 processCpuMs()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are the 14th and 15th fields, in clock ticks.
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / (ticks > 0 ? ticks : 100);
+}
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
@@ -79,6 +95,8 @@ private slots:
     void sdpBody_data();
     void sdpBody();
     void removeMethod();
+    void resolverFileHasALoopbackServer_data();
+    void resolverFileHasALoopbackServer();
 
     void registerRefreshAndUnregisterAtShutdown();
     void registerWrongPassword();
@@ -129,6 +147,7 @@ private slots:
     void requestOutsideADialog_data();
     void requestOutsideADialog();
     void referBurstWithUnansweredNotifies();
+    void unreachableResolverFailsTheRequest();
     void optionsFloodIsAnsweredAndLeavesNothingBehind();
     void memoryOfABurstIsGivenBack_data();
     void memoryOfABurstIsGivenBack();
@@ -333,6 +352,33 @@ void TestSipHandler::removeMethod()
     QCOMPARE(SipHandler::removeMethod("INVITE, MESSAGE", "MESSAGE"), QByteArray("INVITE"));
     // Only whole method names go.
     QCOMPARE(SipHandler::removeMethod("INVITE, INFO", "INF"), QByteArray("INVITE, INFO"));
+}
+
+// The stack resolves with the system's servers and one on the loopback
+// after them, never with only servers it may be unable to address.
+void TestSipHandler::resolverFileHasALoopbackServer_data()
+{
+    QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<QByteArray>("stack");
+    QTest::newRow("one server") << QByteArray("search example.com\nnameserver 192.0.2.53\noptions ndots:2\n")
+                                << QByteArray("search example.com\nnameserver 192.0.2.53\nnameserver 127.0.0.1\n"
+                                              "options ndots:2\n");
+    QTest::newRow("loopback server already") << QByteArray("nameserver 127.0.0.53\n")
+                                             << QByteArray("nameserver 127.0.0.53\n");
+    QTest::newRow("IPv6 loopback already") << QByteArray("nameserver ::1\nnameserver 192.0.2.53")
+                                           << QByteArray("nameserver ::1\nnameserver 192.0.2.53");
+    QTest::newRow("no server") << QByteArray() << QByteArray("nameserver 127.0.0.1\n");
+    QTest::newRow("six servers") << QByteArray("nameserver 192.0.2.1\nnameserver 192.0.2.2\nnameserver 192.0.2.3\n"
+                                               "nameserver 192.0.2.4\nnameserver 192.0.2.5\nnameserver 192.0.2.6\n")
+                                 << QByteArray("nameserver 192.0.2.1\nnameserver 192.0.2.2\nnameserver 192.0.2.3\n"
+                                               "nameserver 192.0.2.4\nnameserver 192.0.2.5\nnameserver 127.0.0.1\n");
+}
+
+void TestSipHandler::resolverFileHasALoopbackServer()
+{
+    QFETCH(QByteArray, system);
+    QFETCH(QByteArray, stack);
+    QCOMPARE(StackResolverFile::withLoopbackServer(system), stack);
 }
 
 // ---------------------------------------------------------------- registration
@@ -1252,6 +1298,39 @@ void TestSipHandler::referBurstWithUnansweredNotifies()
     shutdownHandler(30000);
 }
 
+// The name server cannot be reached (no route to it, as when the network
+// is gone; in this test's namespace the machine's own server is out of
+// reach). A call whose far end gave a host name as its contact is hung up:
+// its BYE cannot be sent, the call ends, and the engine goes on answering
+// without spinning on the lookup. Its shutdown ends in bounded time.
+void TestSipHandler::unreachableResolverFailsTheRequest()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true,
+                       { { QStringLiteral("contact"), QStringLiteral("sip:200@peer.example.invalid:5097") } });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
+
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    m_sip->sendByeToAllCalls();
+    auto options = sipp(QStringLiteral("uac_outside_dialog.xml"), true,
+                        { { QStringLiteral("method"), QStringLiteral("OPTIONS") }, { QStringLiteral("status"), QStringLiteral("200") } },
+                        {}, 5091);
+    QVERIFY(options->start());
+    QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
+    WAIT_EVENT("terminated 0", 40000);
+    // Waiting is nearly all the engine did meanwhile.
+    const qint64 cpu = processCpuMs() - cpuBefore;
+    QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
+    QElapsedTimer shutdown;
+    shutdown.start();
+    shutdownHandler(15000);
+    QVERIFY(shutdown.elapsed() < 15000);
+}
+
 // 1,000 OPTIONS a second: each is answered, a call rings in the middle of
 // the flood and is cancelled, and once the flood is over (its transactions
 // gone) its memory is given back. (How much memory: the OPTIONS flood
@@ -1315,6 +1394,10 @@ int main(int argc, char** argv)
 {
     if (!SipPeers::enterPrivateNetwork({ QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
                                          QStringLiteral("127.0.0.4") }))
+        return 1;
+    // The name server is out of reach from the test's network, as when the
+    // network is gone.
+    if (!SipPeers::useResolverConfiguration("nameserver 192.0.2.53\n"))
         return 1;
     QCoreApplication app(argc, argv);
     // SIP_TEST_LOG=<file> writes the handler's log there, for debugging.
