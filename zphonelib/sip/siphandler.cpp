@@ -7,6 +7,7 @@
 #include "registerretry.h"
 #include "requestburstwatch.h"
 #include "sipaccount.h"
+#include "sipconnectionguard.h"
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
 #include "sipstacklog.h"
@@ -29,6 +30,7 @@
 #include <sofia-sip/sresolv.h>
 #include <sofia-sip/su_glib.h>
 #include <sofia-sip/su_tag_io.h>
+#include <sofia-sip/tport_tag.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,6 +44,11 @@ constexpr unsigned ShutdownTransactionMs = 2000;
 // How long the shutdown waits for the final answers to its un-REGISTERs
 // (its own ones have ended by then, by an answer or by their lifetime).
 constexpr int ShutdownDeadlineMs = 2000;
+// A TCP connection whose request stops halfway is closed after this long,
+// one that carries nothing more after this long (strangers may open them by
+// the hundred, each taking a descriptor).
+constexpr unsigned IncompleteRequestMs = 10000;
+constexpr unsigned IdleConnectionMs = 30000;
 // How often the stack's name servers are compared with the system's.
 constexpr int ResolverRefreshMs = 10000;
 
@@ -103,7 +110,7 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // The call lines negotiate the media themselves; the
                            // stack's own offer/answer layer would parse every
                            // remote SDP before they could check it.
-                           NUTAG_MEDIA_ENABLE(0),
+                           NUTAG_MEDIA_ENABLE(0), TPTAG_TIMEOUT(IncompleteRequestMs), TPTAG_IDLE(IdleConnectionMs),
                            // The built-in registrar answers REGISTER itself, so
                            // the stack must pass them up instead of refusing
                            // them. REFER is answered here too: only one inside a
@@ -134,6 +141,10 @@ SipHandler::SipHandler(SipLinePool* lines)
     m_authModule = auth_mod_create(m_root, AUTHTAG_METHOD("Digest"), AUTHTAG_ALGORITHM("MD5"),
                                    TAG_IF(havePasswords, AUTHTAG_DB(passwordPath.constData())), TAG_END());
     connect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
+    m_connectionGuard = new SipConnectionGuard(udpPort, this);
+    connect(m_connectionGuard, &SipConnectionGuard::connectionsShut, this, [this](int count) {
+        log(100, "%d TCP connections to the SIP port shut (nothing brought in time, or too many)", count);
+    });
     m_resolverRefresh = new QTimer(this);
     connect(m_resolverRefresh, &QTimer::timeout, this, [this]() { m_resolverFile->refresh(); });
     m_resolverRefresh->start(ResolverRefreshMs);

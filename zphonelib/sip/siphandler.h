@@ -18,6 +18,7 @@ class QTimer;
 class RegisterRetry;
 class RequestBurstWatch;
 class SipAccount;
+class SipConnectionGuard;
 class SipLinePool;
 class SipQtNotifier;
 class SipStackLog;
@@ -210,6 +211,7 @@ private:
     // The name servers the stack resolves with, and the timer that keeps
     // them following the system's.
     StackResolverFile* m_resolverFile = nullptr;
+    SipConnectionGuard* m_connectionGuard = nullptr;
     QTimer* m_resolverRefresh = nullptr;
     SipLinePool* m_lines = nullptr;
     SipQtNotifier* m_notifier = nullptr;

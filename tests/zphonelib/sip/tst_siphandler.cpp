@@ -7,6 +7,7 @@
 #include "registerretry.h"
 #include "requestburstwatch.h"
 #include "sipaccount.h"
+#include "sipconnectionguard.h"
 #include "siphandler.h"
 #include "sippeers.h"
 #include "sipqtnotifier.h"
@@ -32,6 +33,13 @@
 #include <memory>
 
 #include <unistd.h>
+#include <csignal>
+#include <poll.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -148,6 +156,7 @@ private slots:
     void requestOutsideADialog();
     void referBurstWithUnansweredNotifies();
     void unreachableResolverFailsTheRequest();
+    void idleTcpConnectionsLeaveRoomForACall();
     void optionsFloodIsAnsweredAndLeavesNothingBehind();
     void memoryOfABurstIsGivenBack_data();
     void memoryOfABurstIsGivenBack();
@@ -1329,6 +1338,95 @@ void TestSipHandler::unreachableResolverFailsTheRequest()
     shutdown.start();
     shutdownHandler(15000);
     QVERIFY(shutdown.elapsed() < 15000);
+}
+
+namespace {
+
+// A stranger in a process of its own: opens this many TCP connections to
+// the engine's SIP port and keeps them, the first hundred with half a
+// request, the others silent. Tells the parent on the pipe once all are
+// open.
+void strangerHoldsConnections(int count, int ready)
+{
+    sockaddr_in engine{};
+    engine.sin_family = AF_INET;
+    engine.sin_port = htons(5080);
+    inet_pton(AF_INET, "127.0.0.2", &engine.sin_addr);
+    static int sockets[2000];
+    for (int i = 0; i < count && i < 2000; ++i) {
+        sockets[i] = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(sockets[i], reinterpret_cast<sockaddr*>(&engine), sizeof engine);
+    }
+    static const char half[] = "OPTIONS sip:100@127.0.0.2:5080 SIP/2.0\r\nVia: SIP/2.0/TCP 127.0.0.3:5093\r\n";
+    for (int i = 0; i < 100 && i < count; ++i) {
+        pollfd writable{ sockets[i], POLLOUT, 0 };
+        if (poll(&writable, 1, 1000) == 1)
+            (void)!write(sockets[i], half, sizeof half - 1);
+    }
+    (void)!write(ready, "x", 1);
+    for (;;)
+        pause();
+}
+
+} // namespace
+
+// A thousand TCP connections to the SIP port from a stranger, most bringing
+// nothing, some half a request, with the process allowed few descriptors (a
+// desktop's usual limit is 1,024): the engine keeps at most a few dozen of
+// them, descriptors stay free for what a call needs, and a call still comes
+// in.
+void TestSipHandler::idleTcpConnectionsLeaveRoomForACall()
+{
+    startHandler();
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t stranger = fork();
+    QVERIFY(stranger >= 0);
+    if (stranger == 0)
+        strangerHoldsConnections(1000, ready[1]);
+    struct Cleanup {
+        pid_t pid;
+        rlimit limit;
+        int fds[2];
+        ~Cleanup()
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            setrlimit(RLIMIT_NOFILE, &limit);
+            close(fds[0]);
+            close(fds[1]);
+        }
+    } cleanup{ stranger, {}, { ready[0], ready[1] } };
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &cleanup.limit), 0);
+    const int open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    rlimit lowered = cleanup.limit;
+    lowered.rlim_cur = rlim_t(open + 200);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    pollfd told{ ready[0], POLLIN, 0 };
+    QVERIFY(waitUntil([&]() { return poll(&told, 1, 0) == 1; }, 60000));
+    // The connections are taken and let go again; room for a call is kept.
+    const bool bounded = waitUntil(
+        [&]() {
+            const int connections = SipConnectionGuard::acceptedConnections(5080).size();
+            const int spare = socket(AF_INET, SOCK_DGRAM, 0);
+            if (spare >= 0)
+                close(spare);
+            return connections <= SipConnectionGuard::MaxConnections && spare >= 0;
+        },
+        60000);
+    QVERIFY2(bounded, qPrintable(QStringLiteral("%1 connections kept")
+                                     .arg(SipConnectionGuard::acceptedConnections(5080).size())));
+
+    auto caller = sipp(QStringLiteral("uac_invite_cancel.xml"), true);
+    QVERIFY(caller->start());
+    WAIT_EVENT("invite 0");
+    WAIT_EVENT("cancel 0");
+    QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
+    // Those that brought nothing, or half a request, are all gone in the end.
+    QVERIFY2(waitUntil([]() { return SipConnectionGuard::acceptedConnections(5080).isEmpty(); }, 60000),
+             qPrintable(QStringLiteral("%1 connections kept")
+                            .arg(SipConnectionGuard::acceptedConnections(5080).size())));
 }
 
 // 1,000 OPTIONS a second: each is answered, a call rings in the middle of

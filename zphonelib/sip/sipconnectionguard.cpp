@@ -1,0 +1,113 @@
+#include "sipconnectionguard.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+// The kernel's own description of a connection: the C library's lacks the
+// bytes received.
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
+namespace {
+constexpr int SweepIntervalMs = 1000;
+#ifdef Q_OS_LINUX
+// The kernel's number for an established connection.
+constexpr int Established = 1;
+#endif
+} // namespace
+
+SipConnectionGuard::SipConnectionGuard(int sipPort, QObject *parent)
+    : QObject(parent)
+    , m_port(sipPort)
+    , m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &SipConnectionGuard::sweep);
+    m_timer->start(SweepIntervalMs);
+}
+
+QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(int port)
+{
+    QList<Connection> connections;
+#ifdef Q_OS_LINUX
+    const QStringList descriptors =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : descriptors) {
+        bool number = false;
+        const int fd = name.toInt(&number);
+        if (!number)
+            continue;
+        int type = 0;
+        int listening = 0;
+        socklen_t length = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+            continue;
+        length = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || listening)
+            continue;
+        sockaddr_storage local{};
+        length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+            continue;
+        int localPort = -1;
+        if (local.ss_family == AF_INET)
+            localPort = ntohs(reinterpret_cast<const sockaddr_in *>(&local)->sin_port);
+        else if (local.ss_family == AF_INET6)
+            localPort = ntohs(reinterpret_cast<const sockaddr_in6 *>(&local)->sin6_port);
+        if (localPort != port)
+            continue;
+        tcp_info info{};
+        length = sizeof info;
+        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != Established)
+            continue;
+        Connection connection;
+        connection.descriptor = fd;
+        connection.bytesReceived = info.tcpi_bytes_received;
+        connection.quietMs = info.tcpi_last_data_recv;
+        connections.append(connection);
+    }
+#else
+    Q_UNUSED(port);
+#endif
+    return connections;
+}
+
+QList<int> SipConnectionGuard::connectionsToShut(const QList<Connection> &connections)
+{
+    QList<int> shut;
+    QList<Connection> kept;
+    for (const Connection &connection : connections) {
+        if (connection.bytesReceived == 0 && connection.quietMs >= quint32(SilentBoundMs))
+            shut.append(connection.descriptor);
+        else
+            kept.append(connection);
+    }
+    if (kept.size() > MaxConnections) {
+        // Those that brought nothing go first, then the quietest.
+        std::sort(kept.begin(), kept.end(), [](const Connection &a, const Connection &b) {
+            if ((a.bytesReceived == 0) != (b.bytesReceived == 0))
+                return a.bytesReceived == 0;
+            return a.quietMs > b.quietMs;
+        });
+        for (int i = 0; i < kept.size() - MaxConnections; ++i)
+            shut.append(kept.at(i).descriptor);
+    }
+    return shut;
+}
+
+void SipConnectionGuard::sweep()
+{
+#ifdef Q_OS_LINUX
+    const QList<int> shut = connectionsToShut(acceptedConnections(m_port));
+    // Shut, not closed: the descriptors stay the stack's, which reads their
+    // end and closes them itself.
+    for (int fd : shut)
+        ::shutdown(fd, SHUT_RDWR);
+    if (!shut.isEmpty())
+        emit connectionsShut(shut.size());
+#endif
+}
