@@ -34,6 +34,9 @@ CustomTreeView::CustomTreeView(QWidget *parent)
     : QTreeView(parent)
 {
     ViewDragSupport::enable(this);
+    // The lists are read, not edited: a double click calls or opens a row,
+    // and an editor in a cell threw away what was typed in it.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 CustomTreeView::~CustomTreeView() = default;

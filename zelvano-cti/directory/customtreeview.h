@@ -5,7 +5,8 @@
 class QDropEvent;
 
 // The directory and call-log views: Return or Enter asks for a call to the
-// current extension or number, drops are reported and change no model.
+// current extension or number, drops are reported and change no model, and
+// no cell is edited in place.
 class CustomTreeView : public QTreeView
 {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "directory/extensionrows.h"
 #include "settings/zsettingsdialog.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -86,6 +87,8 @@ private slots:
     void columnTitlesWholeBesideALongCompany();
     void phoneStateColumnOnlyWithAPhone_data();
     void phoneStateColumnOnlyWithAPhone();
+    void cellsAreNotEditedInPlace_data();
+    void cellsAreNotEditedInPlace();
 
 private:
     // A logged-in window with the recorded extension list installed.
@@ -1109,6 +1112,63 @@ void TestDirectorySlots::columnTitlesWholeBesideALongCompany()
     // The company keeps the most room.
     for (int column : {1, 2, 4})
         QVERIFY(header->sectionSize(3) > header->sectionSize(column));
+}
+
+void TestDirectorySlots::cellsAreNotEditedInPlace_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("how");
+    for (const char *view : {"tvCdr", "tvExtensions", "tvContacts"}) {
+        for (const char *how : {"double click", "F2", "typing"})
+            QTest::addRow("%s, %s", view, how) << view << how;
+    }
+}
+
+// A double click on a call opened an editor in its cell (F2 too, and in the
+// directory's lists); what was typed there was thrown away. The lists are
+// read, never edited in place.
+void TestDirectorySlots::cellsAreNotEditedInPlace()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, how);
+    LoggedInWindow w;
+    QVERIFY(w.start(0));
+    ZPGuiDirectoryTestAccess a(w.gui.get());
+    w.gui->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
+    auto *list = a.widget<QTreeView>(qPrintable(view));
+    auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
+    for (int t = 0; t < tabs->count(); ++t) {
+        if (tabs->widget(t)->isAncestorOf(list))
+            tabs->setCurrentIndex(t);
+    }
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    w.send(QStringLiteral("<CallList><Call><Caller>0555</Caller><Called>201</Called><Status>8</Status>"
+                          "<Direction>1</Direction><Date>%1 11:40</Date><Duration>5</Duration></Call></CallList>")
+               .arg(today));
+    w.send(QStringLiteral("<ExtenList><User><First>Gino</First><Last>Bassi</Last><Contacts><Contact><Type>exten</Type>"
+                          "<Value>204</Value></Contact></Contacts></User></ExtenList>"));
+    w.send(QStringLiteral("<Phonebook><User><ContactId>21</ContactId><First>Paolo</First><Last>Conti</Last>"
+                          "<Company>Arancio</Company><Owner>-1</Owner><Contacts><Contact><Type>phone</Type>"
+                          "<Value>+39 055 123456</Value></Contact></Contacts></User></Phonebook>"));
+    QTRY_VERIFY_WITH_TIMEOUT(list->model() && list->model()->rowCount() > 0, 30000);
+    const QModelIndex cell = list->model()->index(0, 1);
+    const QString before = cell.data().toString();
+
+    list->setFocus();
+    list->setCurrentIndex(cell);
+    if (how == QLatin1String("double click")) {
+        const QRect r = list->visualRect(cell);
+        // The first click's press, then the second click's.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    } else if (how == QLatin1String("F2")) {
+        QTest::keyClick(list, Qt::Key_F2);
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+    // No cell editor took the keys.
+    QVERIFY(QApplication::focusWidget() == list || !list->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(list->model()->index(0, 1).data().toString(), before);
 }
 
 QTEST_MAIN(TestDirectorySlots)
