@@ -77,12 +77,12 @@ PhoneHttpReply::PhoneHttpReply(QNetworkAccessManager::Operation operation, const
     QMetaObject::invokeMethod(this, &PhoneHttpReply::connectToPhone, Qt::QueuedConnection);
 }
 
-PhoneHttpReply::~PhoneHttpReply()
-{
-    // Deleted before its end, the request is taken back all the same.
-    if (!isFinished())
-        resetConnection();
-}
+// Deleted with its client before its end (the session ends, the phone is
+// let go), a request is not given up: its connection closes as usual and
+// the kernel still delivers what it holds, so the emptied Action URLs of a
+// log-off reach a phone that takes them late. Only a request given up, and
+// told as failed, is taken back.
+PhoneHttpReply::~PhoneHttpReply() = default;
 
 void PhoneHttpReply::connectToPhone()
 {
