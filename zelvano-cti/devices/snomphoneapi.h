@@ -18,8 +18,8 @@ class QUrl;
 //
 // The call registry maps the main window's line ids (2, 3, ... handed out
 // once per object) to the phone's CSTA call ids; m_callsIdMux guards it and
-// is never held while events are processed, since getLineIdFromCaller and
-// parkCall run the event loop and a callback may then update the registry.
+// is never held while events are processed, since parkCall runs the event
+// loop and a callback may then update the registry.
 //
 // The phone is polled every 10 s (settings file: login page, do-not-disturb
 // state). DTMF sequences go out one character per request, 150 ms apart.

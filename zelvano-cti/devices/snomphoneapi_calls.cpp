@@ -2,11 +2,7 @@
 // requests built from it, and the sequences (DTMF, park, transfers).
 #include "devices/snomphoneapi.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutexLocker>
-#include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include "devices/snomcsta.h"
@@ -146,28 +142,13 @@ qulonglong SnomPhoneApi::getLineIdFromCaller(const QString &caller)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return NoLineId;
     }
-
-    QPointer<SnomPhoneApi> self(this);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 3000) {
-        qulonglong found = NoLineId;
-        {
-            QMutexLocker lock(&m_callsIdMux);
-            for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {
-                if (it.value().remote == caller) {
-                    found = it.key();
-                    break;
-                }
-            }
-        }
-        // A callback still on its way may add the call meanwhile.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        if (!self)
-            return NoLineId;
-        if (found != NoLineId)
-            return found;
-        QThread::msleep(1);
+    // What the phone has told so far, at once: a caller the phone never
+    // had (a call between two other extensions, a number written another
+    // way) held every caller of this for seconds while it waited.
+    QMutexLocker lock(&m_callsIdMux);
+    for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {
+        if (it.value().remote == caller)
+            return it.key();
     }
     return NoLineId;
 }

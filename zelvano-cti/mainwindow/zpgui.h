@@ -2,6 +2,7 @@
 
 #include "ui_wdgzelvanophone.h"
 
+#include "mainwindow/deskphonecalls.h"
 #include "mainwindow/ztracedmutex.h"
 
 #include "directory/calllogdecorator.h"
@@ -19,6 +20,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QMargins>
 #include <QSet>
 #include <QSharedPointer>
@@ -261,6 +263,9 @@ public slots:
     void onPhoneApiAuthFailed();
     void onPApiIcomingCall(QString remote, QString name, qulonglong lineId);
     void onPApiOutgoingCall(QString remote, QString name, qulonglong lineId);
+    // The phone's connected and disconnected callbacks.
+    void onPApiConnectedCall(QString remote, qulonglong lineId);
+    void onPApiDisconnectedCall(qulonglong lineId);
     void onZctiServicesChanged();
     void startCall(QString number, int type = 0);
     void onClipboardChanged();
@@ -506,6 +511,28 @@ private:
     // tells the missed call. With the unique id of the call that ended, a
     // widget ringing for another call (a new call on the same channel) stays.
     void endRinging(qulonglong lineId, const QString &channel, const QString &endedUid = QString());
+    // A ringing notice on the line it belongs to (balloon, the ringing
+    // line's channel, queue and uid); false for the repeat of one shown.
+    bool showRingingNotice(qulonglong lineId, const QString &uniqueId, const QString &popupText,
+                           const QString &lineText, const QString &ownExten, const QString &toChannel,
+                           const QString &originQ);
+    // The other party of an answered call, as its line and record name it.
+    QString answeredRemote(const QString &to, const QString &from, const QString &remoteCallerId) const;
+    // An answered notice on the line it belongs to: the ringing line goes,
+    // the record is made or brought up to date, the line takes the call's
+    // channels and queue (into queue). True for a call not recorded before.
+    bool applyAnsweredCall(qulonglong lineId, const QString &uniqueId, const QString &to, const QString &from,
+                           const QString &remoteCallerId, QString *queue);
+    // Desk-phone mode with its interface: the phone's callbacks give the
+    // user's calls their lines, and the PBX's notices are tied to them.
+    bool phoneTiesCalls() const;
+    // The PBX's notices that waited for the phone's call on line.
+    void showWaitingNotices(qulonglong lineId, const QList<DeskPhoneCalls::Notice> &notices);
+    // The end of an answered call that the phone never told.
+    void finishUntiedCall(const DeskPhoneCalls::Notice &notice);
+    // The automatic actions of a call's end (event 2).
+    void runFinishedCallActions(QString number, QString name, const QString &uid, int direction,
+                                const QString &queueInfo, bool actionsWanted);
     // Starts the softphone after a login answer (or keeps a registered one
     // of the same extension).
     void initPhoneEngine(QString sipSecret, QString clientIpAddress);
@@ -732,6 +759,10 @@ private:
     QStandardItemModel *m_dialledNumbersModel = nullptr;
     int m_ccRoleFlags = 0;
     PhoneApi *m_phoneApi = nullptr;
+    // The user's calls on the desk phone tied to the PBX's, and the phone
+    // interface whose lines they are.
+    DeskPhoneCalls m_deskPhoneCalls;
+    QPointer<PhoneApi> m_deskPhoneCallsApi;
     qulonglong m_blindTransferLine = NoLineId;
     qulonglong m_attendedHeldLine = NoLineId;
     // Softphone calls handed over by a blind transfer whose far end has not

@@ -140,7 +140,6 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
             lineId = lineIdFromChannel(toChannel);
         } else {
             number = withoutPrefix(number);
-            lineId = m_phoneApi->getLineIdFromCaller(number);
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
                 << "Notify incoming call from " + loggedNumber(number) << RVNL::EndLine;
         }
@@ -153,36 +152,24 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
         ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
     }
 
-    if (lineId != NoLineId) {
-        switch (ringingNoticeKind(lineId, toChannel, uniqueId)) {
-        case RingingNotice::Repeated:
-            // The server may repeat the notice of a call that already rings
-            // here (the same call on the same channel): it changes nothing,
-            // and above all it does not start the call's actions again.
+    if (phoneTiesCalls()) {
+        // The call rings on the line the phone's callback gave it; a
+        // notice that comes first waits for that callback.
+        DeskPhoneCalls::Notice notice;
+        notice.kind = DeskPhoneCalls::Notice::Ringing;
+        notice.uid = uniqueId;
+        notice.channels = QStringList{toChannel};
+        notice.number = number;
+        notice.queue = originQ;
+        notice.args = QStringList{popupText, lineText, ownExten};
+        const DeskPhoneCalls::Tie tie = m_deskPhoneCalls.ringing(notice);
+        if (tie.repeated)
             return;
-        case RingingNotice::AnotherCall:
-            // Another call on a channel that still rings: the end of the
-            // call ringing there was lost. It goes as a missed call, and
-            // the new one rings in its place with its own caller.
-            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
-                << "A new call rings on line " << lineId << ": the call that rang there ended unseen"
-                << RVNL::EndLine;
-            retireBalloon(lineId);
-            endRinging(lineId, toChannel);
-            break;
-        case RingingNotice::New:
-            break;
-        }
-        if (m_settingsDialog->isPopupEnabled())
-            openBaloonMsg(popupText, lineText, 0, lineId, getQueueLabel(originQ));
-        openIcomingCallLineWdg(lineId, lineText, ownExten, toChannel, originQ, QStringLiteral("zctilib"));
-        m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
-        if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
-            if (!uniqueId.isEmpty())
-                ringing->setCallUid(uniqueId);
-        }
-        m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+        lineId = tie.line;
     }
+    if (lineId != NoLineId
+        && !showRingingNotice(lineId, uniqueId, popupText, lineText, ownExten, toChannel, originQ))
+        return;
 
     if (from.contains(QLatin1String("Web Call to")))
         return;
@@ -199,6 +186,54 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
     if (m_settingsDialog->hasActionForEvent(AutoActionOnRinging) && qualifiesForActions(number))
         triggerAutomaticActions(AutoActionOnRinging, number, callerName, uniqueId, company, unit,
                                 getQueueLabel(originQ));
+}
+
+bool ZPGui::showRingingNotice(qulonglong lineId, const QString &uniqueId, const QString &popupText,
+                              const QString &lineText, const QString &ownExten, const QString &toChannel,
+                              const QString &originQ)
+{
+    switch (ringingNoticeKind(lineId, toChannel, uniqueId)) {
+    case RingingNotice::Repeated:
+        // The server may repeat the notice of a call that already rings
+        // here (the same call on the same channel): it changes nothing,
+        // and above all it does not start the call's actions again.
+        return false;
+    case RingingNotice::AnotherCall:
+        // The phone gives each call a line of its own and tells its end.
+        if (phoneTiesCalls())
+            break;
+        // Another call on a channel that still rings: the end of the
+        // call ringing there was lost. It goes as a missed call, and
+        // the new one rings in its place with its own caller.
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+            << "A new call rings on line " << lineId << ": the call that rang there ended unseen" << RVNL::EndLine;
+        retireBalloon(lineId);
+        endRinging(lineId, toChannel);
+        break;
+    case RingingNotice::New:
+        break;
+    }
+    if (phoneTiesCalls() && !m_incomingLinesMap.contains(lineId)) {
+        // The phone's call no longer rings here (answered, refused,
+        // ignored): nothing rings again for it; the queue it came through
+        // goes to its line.
+        const QString label = getQueueLabel(originQ);
+        if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
+            if (!label.isEmpty())
+                line->setQueueInfo(label);
+        }
+        return true;
+    }
+    if (m_settingsDialog->isPopupEnabled())
+        openBaloonMsg(popupText, lineText, 0, lineId, getQueueLabel(originQ));
+    openIcomingCallLineWdg(lineId, lineText, ownExten, toChannel, originQ, QStringLiteral("zctilib"));
+    m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+    if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId)) {
+        if (!uniqueId.isEmpty())
+            ringing->setCallUid(uniqueId);
+    }
+    m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+    return true;
 }
 
 ZPGui::RingingNotice ZPGui::ringingNoticeKind(qulonglong lineId, const QString &channel, const QString &uniqueId)
@@ -220,40 +255,96 @@ ZPGui::RingingNotice ZPGui::ringingNoticeKind(qulonglong lineId, const QString &
     return kind;
 }
 
-void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)
+QString ZPGui::answeredRemote(const QString &to, const QString &from, const QString &remoteCallerId) const
 {
     QString remote = withoutPrefix(remoteCallerId);
+    bool numeric = false;
+    remote.toULongLong(&numeric);
+    if (numeric)
+        return remote;
+    const QString toExten = extenOfChannel(to);
+    const QString ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
+    return toExten == ownExten ? extenOfChannel(from) : toExten;
+}
+
+void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString remoteCallerId)
+{
+    const QString remote = answeredRemote(to, from, remoteCallerId);
     const QString toExten = extenOfChannel(to);
     const QString fromExten = extenOfChannel(from);
     const QString ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
-    bool numeric = false;
-    remote.toULongLong(&numeric);
-    if (!numeric)
-        remote = toExten == ownExten ? fromExten : toExten;
-
-    const QSharedPointer<ContactDetails> contact = resolveContactNumber(remote);
+    const bool answeredHere = m_ctiLib && toExten == ownExten;
 
     qulonglong lineId = NoLineId;
+    bool waitsForPhone = false;
+    bool repeated = false;
+    QString queue;
     if (m_clientMode == Softphone) {
         lineId = getLineIdFromZctiCallsMap(uniqueId);
         if (lineId == NoLineId)
             lineId = m_activeLineId;
         ZPhoneLogger::line(RVNL::TracePriority, "") << "choosing lineId = " + QString::number(lineId) << RVNL::EndLine;
         ZPhoneLogger::line(RVNL::TracePriority, "") << "uid = " + uniqueId << RVNL::EndLine;
-    } else if (m_clientMode == CtiOnly || m_clientMode == DeskPhone) {
-        if (m_phoneApiAvailable && m_phoneApi) {
-            lineId = m_phoneApi->getLineIdFromCaller(remote);
-        } else {
-            if (toExten == ownExten)
-                lineId = lineIdFromChannel(to);
-            else if (fromExten == ownExten)
-                lineId = lineIdFromChannel(from);
-            m_activeLineId = lineId;
+    } else if (phoneTiesCalls()) {
+        // Only the user's own calls are the phone's: a call between two
+        // other extensions has no line here. An own call is on the line
+        // the phone's callback gave it; a notice that comes first waits
+        // for that callback, the window does not.
+        if (toExten == ownExten || fromExten == ownExten) {
+            DeskPhoneCalls::Notice notice;
+            notice.kind = DeskPhoneCalls::Notice::Answered;
+            notice.uid = uniqueId;
+            notice.channels = toExten == ownExten ? QStringList{to, from} : QStringList{from, to};
+            notice.number = remote;
+            notice.args = QStringList{uniqueId, to, from, remoteCallerId};
+            const DeskPhoneCalls::Tie tie = m_deskPhoneCalls.answered(notice);
+            lineId = tie.line;
+            repeated = tie.repeated;
+            waitsForPhone = lineId == NoLineId;
+            if (waitsForPhone)
+                queue = getQueueLabel(m_deskPhoneCalls.waitingQueue(notice.channels.first()));
         }
+    } else if (m_clientMode == CtiOnly || m_clientMode == DeskPhone) {
+        if (toExten == ownExten)
+            lineId = lineIdFromChannel(to);
+        else if (fromExten == ownExten)
+            lineId = lineIdFromChannel(from);
+        m_activeLineId = lineId;
     }
 
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
         << "ZCTIS notifies call established with " + loggedNumber(remote) << RVNL::EndLine;
+
+    bool actionsWanted = false;
+    if (waitsForPhone) {
+        // Recorded and shown when the phone tells the call; its actions
+        // start now, with the notice.
+        actionsWanted = !repeated && (answeredHere || m_settingsDialog->isOutboundActionsEnabled());
+    } else {
+        actionsWanted = applyAnsweredCall(lineId, uniqueId, to, from, remoteCallerId, &queue);
+    }
+
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(remote);
+    const QString number = withoutPrefix(remoteCallerId);
+    if (m_settingsDialog->hasActionForEvent(AutoActionOnAnswered) && actionsWanted && qualifiesForActions(number)
+        && uniqueId != m_lastAnsweredUid) {
+        m_lastAnsweredUid = uniqueId;
+        triggerAutomaticActions(AutoActionOnAnswered, number, contact->name, uniqueId, contact->company,
+                                contact->unit, queueNameOfLabel(queue));
+    }
+}
+
+bool ZPGui::applyAnsweredCall(qulonglong lineId, const QString &uniqueId, const QString &to, const QString &from,
+                              const QString &remoteCallerIdIn, QString *queueOut)
+{
+    QString remoteCallerId = remoteCallerIdIn;
+    const QString remote = answeredRemote(to, from, remoteCallerId);
+    const QString toExten = extenOfChannel(to);
+    const QString ownExten = m_ctiLib ? m_ctiLib->getExten() : QString();
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(remote);
+    // A line the phone still rings is opened by the phone's connected
+    // callback: no fault that it has no active line yet.
+    const bool phoneStillRings = phoneTiesCalls() && m_deskPhoneCalls.isRinging(lineId);
 
     QString queue;
     if (to.contains(QLatin1String("@from_transfer"))) {
@@ -273,8 +364,9 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
         }
         queue = line->getQueueInfo();
     } else {
-        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
-            << "Invalid LineID: " << lineId << " ActiveLineWdg NOT FOUND!" << RVNL::EndLine;
+        if (!phoneStillRings)
+            ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+                << "Invalid LineID: " << lineId << " ActiveLineWdg NOT FOUND!" << RVNL::EndLine;
         m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
         if (wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId))
             queue = ringing->getQueueInfo();
@@ -318,7 +410,8 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
             m_zctiCallsMap.insert(lineId, record);
             actionsWanted = true;
         }
-        setLineChannels(lineId, to, from, queue);
+        if (!phoneStillRings)
+            setLineChannels(lineId, to, from, queue);
         m_muxZctiCalls.unlock(Q_FUNC_INFO);
     } else {
         actionsWanted = m_settingsDialog->isOutboundActionsEnabled();
@@ -350,16 +443,11 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
                 openActiveLine(display, lineId, queue, 1);
         }
         m_muxZctiCalls.unlock(Q_FUNC_INFO);
-        setLineChannels(lineId, from, to, queue);
+        if (!phoneStillRings)
+            setLineChannels(lineId, from, to, queue);
     }
-
-    const QString number = withoutPrefix(remoteCallerId);
-    if (m_settingsDialog->hasActionForEvent(AutoActionOnAnswered) && actionsWanted && qualifiesForActions(number)
-        && uniqueId != m_lastAnsweredUid) {
-        m_lastAnsweredUid = uniqueId;
-        triggerAutomaticActions(AutoActionOnAnswered, number, contact->name, uniqueId, contact->company,
-                                contact->unit, queueNameOfLabel(queue));
-    }
+    *queueOut = queue;
+    return actionsWanted;
 }
 
 void ZPGui::setLineChannels(qulonglong lineId, const QString &local, const QString &remote, const QString &queue)
@@ -458,6 +546,19 @@ void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QS
     } else {
         lineId = lineIdFromChannel(from);
     }
+    if (m_clientMode == DeskPhone) {
+        // The PBX's end is the call's end on the phone too, whatever the
+        // phone told (a rebooted phone tells nothing): the line it was tied
+        // to closes, and a call the phone never told ends here.
+        QList<DeskPhoneCalls::Notice> untied;
+        const qulonglong tied = m_deskPhoneCalls.ended(from, &untied);
+        if (lineId == NoLineId && phoneTiesCalls())
+            lineId = tied;
+        for (const DeskPhoneCalls::Notice &notice : qAsConst(untied)) {
+            if (notice.kind == DeskPhoneCalls::Notice::Answered)
+                finishUntiedCall(notice);
+        }
+    }
     // A call that ends while it rings takes its ringing line and balloon
     // away at once: they would stay until their timers, and the line for
     // ever in memory.
@@ -498,7 +599,13 @@ void ZPGui::finalizeCall(qulonglong lineId, QString queueInfo)
 
     ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
         << "Closing call in line " + QString::number(lineId) + " with " + loggedNumber(number) << RVNL::EndLine;
+    runFinishedCallActions(number, name, uid, direction, queueInfo, actionsWanted);
+    adjustLayout();
+}
 
+void ZPGui::runFinishedCallActions(QString number, QString name, const QString &uid, int direction,
+                                   const QString &queueInfo, bool actionsWanted)
+{
     QString company;
     QString unit;
     const QSharedPointer<ContactDetails> contact = resolveContactNumber(number);
@@ -517,7 +624,6 @@ void ZPGui::finalizeCall(qulonglong lineId, QString queueInfo)
             triggerAutomaticActions(AutoActionOnFinished, number, name, uid, company, unit,
                                     queueNameOfLabel(queueInfo));
     }
-    adjustLayout();
 }
 
 void ZPGui::onChannelStatusRecvd(QString channel, QString callerId)

@@ -36,6 +36,11 @@ void ZPGui::setPhoneApiAvailable(bool available, QString phone, int supported)
             m_phoneApi = m_settingsDialog->getPhoneApi();
             if (m_phoneApi)
                 m_phoneApi->setParkSlotRange(m_parkFirstSlot, m_parkLastSlot);
+            // Another interface numbers its lines from the start again.
+            if (m_phoneApi != m_deskPhoneCallsApi) {
+                m_deskPhoneCalls.clear();
+                m_deskPhoneCallsApi = m_phoneApi;
+            }
             btnRedirect->setEnabled(true);
             btnDnd->setEnabled(true);
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO) << "Phone Api available for " + phone << RVNL::EndLine;

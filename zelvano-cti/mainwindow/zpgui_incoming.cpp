@@ -150,6 +150,8 @@ void ZPGui::onPApiIcomingCall(QString remote, QString name, qulonglong lineId)
             name += contact->name;
     }
     openIcomingCallLineWdg(lineId, namedCaller(name, remote), QString());
+    if (m_clientMode == DeskPhone)
+        showWaitingNotices(lineId, m_deskPhoneCalls.phoneRings(lineId, remote));
 }
 
 void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong lineId, QString origin)
@@ -379,6 +381,7 @@ void ZPGui::onMissedIncomingCall(QString remote, qulonglong lineId)
 {
     Q_UNUSED(remote)
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Missed call on line ") + QString::number(lineId));
+    m_deskPhoneCalls.phoneEnds(lineId);
     if (m_clientMode != DeskPhone || !m_phoneApi)
         return;
     hideBalloon(lineId);

@@ -405,6 +405,13 @@ void ZPGui::closeDeskPhoneLines()
     const QList<qulonglong> lines = m_incomingLinesMap.keys() + m_activeLinesMap.keys();
     for (qulonglong line : lines)
         onDisconnectedCall(line);
+    // Their records go with them: the next interface gives its calls the
+    // same line ids, and the end of an old call would close a new one.
+    m_muxZctiCalls.lock(Q_FUNC_INFO);
+    qDeleteAll(m_zctiCallsMap);
+    m_zctiCallsMap.clear();
+    m_muxZctiCalls.unlock(Q_FUNC_INFO);
+    m_deskPhoneCalls.clear();
 }
 
 void ZPGui::connectSupervisorPanel()

@@ -119,6 +119,19 @@ bool ScriptedDeskPhone::start(const QString &address, quint16 port)
     return listen(QHostAddress(address), port);
 }
 
+void ScriptedDeskPhone::stop()
+{
+    close();
+    const QList<QTcpSocket *> open = m_buffers.keys();
+    m_buffers.clear();
+    m_requestsOn.clear();
+    for (QTcpSocket *socket : open) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
 void ScriptedDeskPhone::setCredentials(const QString &user, const QString &password)
 {
     m_user = user;

@@ -26,7 +26,8 @@ class QTcpSocket;
 // setRefusal(Challenge) answers wrong credentials with the 401 challenge
 // again, as a phone does that wants HTTP authentication; setDigest(true)
 // challenges for Digest instead of Basic. setSilent(true) reads requests
-// and never answers.
+// and never answers; stop() and start() take the phone away and bring it
+// back.
 //
 // A slow phone: setAnswerDelay(ms) answers each request that much later.
 // A phone cut off the network: setDropped(true) drops every packet to and
@@ -74,6 +75,9 @@ public:
     ~ScriptedDeskPhone() override;
 
     bool start(const QString &address, quint16 port = 80);
+    // The phone goes away (switched off, rebooting): it stops listening and
+    // drops every open connection. start() brings it back.
+    void stop();
     QString address() const { return m_address; }
 
     void setCredentials(const QString &user, const QString &password);

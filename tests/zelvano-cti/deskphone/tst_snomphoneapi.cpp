@@ -13,6 +13,8 @@
 #include <QXmlStreamReader>
 #include <QTest>
 
+#include <memory>
+
 #include "deskphonenetwork.h"
 #include "devices/snomcsta.h"
 #include "devices/snomphoneapi.h"
@@ -715,23 +717,18 @@ void TestSnomPhoneApi::lineIdFromCaller()
     makeApi();
     ring(QStringLiteral("0*105%40pbx"), QStringLiteral("Front%20Desk"), QStringLiteral("7"));
     QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("105")), qulonglong(2));
-
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("abc")), PhoneApi::NoLineId);
     QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("1*5")), PhoneApi::NoLineId);
     QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("")), PhoneApi::NoLineId);
-    QVERIFY(clock.elapsed() < 500);
 
-    // A callback still on its way is waited for.
-    QTimer::singleShot(300, this, [this] {
-        m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("333"), QStringLiteral("z"), QStringLiteral("9"));
-    });
-    QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("333")), qulonglong(3));
-
-    clock.restart();
+    // A caller the phone has not told is answered from what it has told,
+    // without waiting: nothing else runs meanwhile (a caller the phone
+    // never has held its caller three seconds, the PBX's link with it).
+    const auto ranMeanwhile = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(this, [ranMeanwhile] { *ranMeanwhile = true; }, Qt::QueuedConnection);
     QCOMPARE(m_api->getLineIdFromCaller(QStringLiteral("999")), PhoneApi::NoLineId);
-    QVERIFY2(clock.elapsed() >= 2900 && clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!*ranMeanwhile);
+    QTRY_VERIFY(*ranMeanwhile);
 }
 
 void TestSnomPhoneApi::dtmfSequences_data()

@@ -92,6 +92,10 @@ public:
     bool allPaused() const { return g->m_allQueuesPaused; }
     bool anyPaused() const { return g->m_anyQueuePaused; }
     bool phoneApiAvailable() const { return g->m_phoneApiAvailable; }
+    PhoneApi *phoneApi() const { return g->m_phoneApi; }
+    ZCtiLib *ctiLib() const { return g->m_ctiLib; }
+    QList<qulonglong> heldLines() const { return g->m_heldLinesMap.keys(); }
+    wdgActiveLine *activeLine(qulonglong line) const { return g->m_activeLinesMap.value(line); }
     void setRoleFlags(int flags) { g->m_ccRoleFlags = flags; }
     void addActiveLineEntry(qulonglong line) { g->m_activeLinesMap.insert(line, nullptr); }
     void clearActiveLineEntries() { g->m_activeLinesMap.clear(); }
@@ -150,6 +154,9 @@ class LoggedInWindow
 public:
     int language = 0;
     QString role;
+    // The address the server tells the window it calls from (a desk phone's
+    // callbacks go to it).
+    QString clientIp = QStringLiteral("10.1.2.3");
 
     bool start(int mode, const QByteArray &ctiExtra = QByteArray(), const QByteArray &groups = QByteArray())
     {
@@ -162,7 +169,7 @@ public:
         server->expect(GuiTestEnv::loginCommand(),
                        {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
                            "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                           "<SipSecret>s</SipSecret><CcRole>%1</CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>").arg(role))});
+                           "<SipSecret>s</SipSecret><CcRole>%1</CcRole><clientIpAddr>%2</clientIpAddr></Authenticated>").arg(role, clientIp))});
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server->address());
         // The login and the eight requests that follow the login answer.
         if (!server->waitForCommands(9))

@@ -15,8 +15,6 @@ public:
     }
 
     QStringList calls;
-    // The phone's line of every caller (a phone that knows no call: none).
-    qulonglong lineForCaller = NoLineId;
 
     void makeCall(const QString &number) override { calls << "makeCall " + number; }
     void sendDtmfCode(const QString &digits, qulonglong lineId) override
@@ -34,7 +32,7 @@ public:
         calls << QStringLiteral("redirect %1 %2").arg(number).arg(lineId);
     }
     void parkCall(qulonglong lineId) override { calls << QStringLiteral("park %1").arg(lineId); }
-    qulonglong getLineIdFromCaller(const QString &) override { return lineForCaller; }
+    qulonglong getLineIdFromCaller(const QString &) override { return NoLineId; }
     void resetActionUrlParameters() override {}
     void attendedTransfer(const QString &number, qulonglong lineId) override
     {

@@ -274,10 +274,13 @@ void TestCallEvents::ringingEndsWithTheCall()
     LoggedInWindow w;
     QVERIFY(w.start(mode, "PopupCall=1\n"));
     RecordingPhoneApi api;
-    api.lineForCaller = 4;
-    if (phoneApi)
-        w.access().setPhoneApi(&api, true);
     const qulonglong line = phoneApi ? 4 : 0x2d;
+    if (phoneApi) {
+        w.access().setPhoneApi(&api, true);
+        // The phone tells its ringing call first: the server's notice
+        // comes to its line.
+        w.gui->onPApiIcomingCall(QStringLiteral("0612345"), QString(), line);
+    }
 
     w.send(QStringLiteral("<IncomingCall><From>0612345</From><Uid>79.2</Uid><toChannel>SIP/201-0000002d</toChannel>"
                           "<FromQ></FromQ></IncomingCall>"));
@@ -303,7 +306,7 @@ void TestCallEvents::ringingEndsWithTheCall()
         QVERIFY(w.server->waitForCommands(before + 1));
         QVERIFY(w.access().ringingLines().isEmpty());
     } else {
-        w.gui->openActiveLine(QStringLiteral("0612345"), line);
+        w.gui->onPApiConnectedCall(QStringLiteral("0612345"), line);
         QVERIFY(w.access().ringingLines().isEmpty());
     }
     // The balloon goes at once (still sliding in) or slides away, not after

@@ -1,0 +1,79 @@
+// The desk phone's calls and the PBX's notices of them, tied together: the
+// phone's callbacks give each call its line, the PBX's notices that came
+// before them are shown when they come.
+#include "mainwindow/zpgui.h"
+
+#include "mainwindow/cticallinfo.h"
+#include "mainwindow/zphonelogger.h"
+
+#include "calls/wdgactiveline.h"
+#include "devices/phoneapi.h"
+#include "directory/contactdetails.h"
+
+namespace {
+
+// The number of a caller text the phone gave: after a quoted name, if any.
+QString numberOfRemote(const QString &remote)
+{
+    return remote.section(QLatin1Char('"'), -1).trimmed();
+}
+
+} // namespace
+
+bool ZPGui::phoneTiesCalls() const
+{
+    return m_clientMode == DeskPhone && m_phoneApi && m_phoneApiAvailable;
+}
+
+void ZPGui::showWaitingNotices(qulonglong lineId, const QList<DeskPhoneCalls::Notice> &notices)
+{
+    for (const DeskPhoneCalls::Notice &notice : notices) {
+        if (notice.kind == DeskPhoneCalls::Notice::Ringing) {
+            showRingingNotice(lineId, notice.uid, notice.args.value(0), notice.args.value(1), notice.args.value(2),
+                              notice.channels.value(0), notice.queue);
+        } else {
+            // Its automatic actions ran with the notice.
+            QString queue;
+            applyAnsweredCall(lineId, notice.args.value(0), notice.args.value(1), notice.args.value(2),
+                              notice.args.value(3), &queue);
+        }
+    }
+}
+
+void ZPGui::finishUntiedCall(const DeskPhoneCalls::Notice &notice)
+{
+    const QString to = notice.args.value(1);
+    const QString from = notice.args.value(2);
+    const QString remote = answeredRemote(to, from, notice.args.value(3));
+    // The own extension's channel is the first: "to" when the call was
+    // answered here.
+    const int direction = notice.channels.value(0) == to ? 0 : 1;
+    const QSharedPointer<ContactDetails> contact = resolveContactNumber(remote);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "The call with " + loggedNumber(remote) + " ended before the phone told it" << RVNL::EndLine;
+    runFinishedCallActions(remote, contact->name, notice.uid, direction,
+                           getQueueLabel(m_deskPhoneCalls.waitingQueue(notice.channels.value(0))), true);
+}
+
+void ZPGui::onPApiConnectedCall(QString remote, qulonglong lineId)
+{
+    wdgActiveLine *line = openActiveLine(remote, lineId);
+    if (m_clientMode != DeskPhone)
+        return;
+    showWaitingNotices(lineId, m_deskPhoneCalls.phoneConnects(lineId, numberOfRemote(remote)));
+    // An answer the PBX told while the phone still rang.
+    m_muxZctiCalls.lock(Q_FUNC_INFO);
+    const CtiCallInfo *call = m_zctiCallsMap.value(lineId);
+    const QString local = call ? call->localChannel : QString();
+    const QString other = call ? call->remoteChannel : QString();
+    const QString queue = call ? call->queueInfo : QString();
+    m_muxZctiCalls.unlock(Q_FUNC_INFO);
+    if (call && line && line->getRemoteChannel() != other)
+        setLineChannels(lineId, local, other, queue);
+}
+
+void ZPGui::onPApiDisconnectedCall(qulonglong lineId)
+{
+    m_deskPhoneCalls.phoneEnds(lineId);
+    onDisconnectedCall(lineId);
+}
