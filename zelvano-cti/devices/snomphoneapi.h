@@ -79,6 +79,8 @@ private:
     // Whether the registry knows lineId; logs the error line when not.
     bool hasCall(qulonglong lineId, const char *function);
     qulonglong addCall(const QString &remote, const QString &cstaId);
+    // Ends the line of a call the phone no longer has, by its call id.
+    void endForgottenCall(const QString &cstaId);
     void removeCall(qulonglong lineId);
 
     QString ownDevice() const;

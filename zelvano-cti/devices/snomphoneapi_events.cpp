@@ -23,12 +23,30 @@ QString withoutZeroStar(QString text)
 
 } // namespace
 
+void SnomPhoneApi::endForgottenCall(const QString &cstaId)
+{
+    // A new call under the id of a call never told ended: the phone lost
+    // that call without a word (it rebooted and counts its ids from the
+    // start again). Its line ends now; kept, it would take the new call's
+    // callbacks.
+    if (cstaId.isEmpty())
+        return;
+    const qulonglong stale = getLineIdFromCstaId(cstaId);
+    if (stale == 0)
+        return;
+    removeCall(stale);
+    logTrace(Q_FUNC_INFO, QStringLiteral("Call forgotten by the phone - cstaId: ") + cstaId
+                              + QStringLiteral("- LineId: ") + QString::number(stale));
+    emit sigDisconnectedCall(stale);
+}
+
 void SnomPhoneApi::onActionUrlArrived(const QString &request)
 {
     const ActionUrlEvent event = ActionUrlEvent::parse(request);
 
     if (event.incoming) {
         const ActionUrlEvent::Fields &f = event.incomingFields;
+        endForgottenCall(f.callId);
         const QString remote = withoutZeroStar(f.remote);
         const qulonglong lineId = addCall(remote, f.callId);
         logTrace(Q_FUNC_INFO, QStringLiteral("New incoming call - cstaId: ") + f.callId);
@@ -36,6 +54,7 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
     }
     if (event.outgoing) {
         const ActionUrlEvent::Fields &f = event.outgoingFields;
+        endForgottenCall(f.callId);
         const QString remote = withoutZeroStar(f.remote);
         const qulonglong lineId = addCall(remote, f.callId);
         emit sigOutgoingCall(remote, withoutZeroStar(f.displayName), lineId);

@@ -467,6 +467,9 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
     QTest::addColumn<QString>("nextCallId");
     QTest::newRow("the phone tells the answer first") << false << "62";
     QTest::newRow("the server tells the answer first") << true << "62";
+    // Its call ids start again after the reboot: the new call has the id
+    // of the one it lost.
+    QTest::newRow("the phone counts its calls from the start again") << false << "61";
 }
 
 // A call from +39055123456 (the server writes 0*0039055123456) answered on
