@@ -57,7 +57,16 @@ void ZPGui::finishUntiedCall(const DeskPhoneCalls::Notice &notice)
 
 void ZPGui::onPApiConnectedCall(QString remote, qulonglong lineId)
 {
+    wdgActiveLine *dialled = m_activeLinesMap.value(lineId);
+    const QString dialledNumber = dialled ? callerDisplayText(dialled->getSpeakerName()) : QString();
     wdgActiveLine *line = openActiveLine(remote, lineId);
+    // A parked call taken back: the phone dialled the slot and now names
+    // the parked party, who is who the line is with.
+    bool isSlot = false;
+    const int slot = dialledNumber.toInt(&isSlot);
+    if (dialled && isSlot && m_parkFirstSlot && m_parkLastSlot && slot >= m_parkFirstSlot && slot <= m_parkLastSlot
+        && !remote.trimmed().isEmpty() && remote != dialledNumber)
+        dialled->setSpeakerName(remote);
     if (m_clientMode != DeskPhone)
         return;
     showWaitingNotices(lineId, m_deskPhoneCalls.phoneConnects(lineId, numberOfRemote(remote)));

@@ -229,6 +229,7 @@ private slots:
     void sameNumberAgainWhileHeld();
     void phoneRebootedMidCall_data();
     void phoneRebootedMidCall();
+    void retrievedParkedCallShowsItsParty();
 };
 
 void TestWindowCallsDeskPhone::noticeHandlersNeverWait_data()
@@ -517,6 +518,23 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall()
     // Its end closes its line.
     QVERIFY(desk.phoneSays(QStringLiteral("disconnected"), QStringLiteral("0698765"), QString(), nextCallId));
     QVERIFY(desk.access().activeLines().isEmpty());
+}
+
+// The user takes back a call parked on slot 701: the line shows the
+// parked party the phone's connected callback names, not the slot.
+void TestWindowCallsDeskPhone::retrievedParkedCallShowsItsParty()
+{
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    QVERIFY(desk.phoneSays(QStringLiteral("outgoing"), QStringLiteral("701"), QString(), QStringLiteral("70")));
+    const qulonglong line = desk.lines.value(QStringLiteral("70"));
+    QCOMPARE(desk.access().speakerOf(line), QStringLiteral("701"));
+    QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("701"), QStringLiteral("Rita%20Arancio"),
+                           QStringLiteral("70")));
+    QVERIFY(desk.pbxSays(answeredNotice(kOwnChannel, kTrunkChannel, QStringLiteral("800.1"), QStringLiteral("0*055998877"))));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    QVERIFY2(desk.access().speakerOf(line).contains(QStringLiteral("Rita Arancio")),
+             qPrintable(desk.access().speakerOf(line)));
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallsDeskPhone, QApplication)
