@@ -277,6 +277,7 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
 
     qulonglong lineId = NoLineId;
     bool waitsForPhone = false;
+    bool othersCall = false;
     bool repeated = false;
     QString queue;
     if (m_clientMode == Softphone) {
@@ -303,6 +304,8 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
             waitsForPhone = lineId == NoLineId;
             if (waitsForPhone)
                 queue = getQueueLabel(m_deskPhoneCalls.waitingQueue(notice.channels.first()));
+        } else {
+            othersCall = true;
         }
     } else if (m_clientMode == CtiOnly || m_clientMode == DeskPhone) {
         if (toExten == ownExten)
@@ -320,6 +323,9 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
         // Recorded and shown when the phone tells the call; its actions
         // start now, with the notice.
         actionsWanted = !repeated && (answeredHere || m_settingsDialog->isOutboundActionsEnabled());
+    } else if (othersCall) {
+        // Nothing of it is shown here, and no line is missing for it.
+        actionsWanted = m_settingsDialog->isOutboundActionsEnabled();
     } else {
         actionsWanted = applyAnsweredCall(lineId, uniqueId, to, from, remoteCallerId, &queue);
     }

@@ -176,6 +176,12 @@ public:
             30000);
     }
 
+    // The program's log from offset on.
+    QByteArray log(qint64 offset = 0) const
+    {
+        return SettingsTestHome::read(w.env->home.folder() + QStringLiteral("/zphoneLog.txt")).mid(offset);
+    }
+
     // The CSTA requests of one kind the phone received for a call id.
     int cstaRequests(const QString &request, const QString &cstaId) const
     {
@@ -277,10 +283,16 @@ void TestWindowCallsDeskPhone::noticeHandlersNeverWait()
         const QStringList part = callback.split(QLatin1Char(' '));
         QVERIFY(desk.phoneSays(part.at(0), part.at(1), QStringLiteral("Rita%20Arancio"), part.at(2)));
     }
+    const qint64 logged = desk.log().size();
     for (const QString &notice : notices)
         QVERIFY(desk.pbxSays(notice));
     QCOMPARE(desk.watch->handled, notices.size());
     QCOMPARE(desk.watch->ranInside, 0);
+    // A call that is not the user's, or not told by the phone yet, misses
+    // no line: no error is logged for it (two for every answer between two
+    // other extensions before).
+    const QByteArray written = desk.log(logged);
+    QVERIFY2(!written.contains("] [10] ") && !written.contains("Invalid LineID"), written.constData());
 }
 
 void TestWindowCallsDeskPhone::callsEndWithoutALineLeft_data()
