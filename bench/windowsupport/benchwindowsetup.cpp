@@ -41,11 +41,12 @@ QString BenchWindowSetup::loginCommand()
         .arg(QString::fromLatin1(md5));
 }
 
-void BenchWindowSetup::answerLogin(ScriptedCtiServer &server)
+void BenchWindowSetup::answerLogin(ScriptedCtiServer &server, const QString &clientIp)
 {
-    server.expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(QStringLiteral(
-                                      "<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                                      "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>"))});
+    server.expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(
+                                      QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                                                     "<CcRole></CcRole><clientIpAddr>%1</clientIpAddr></Authenticated>")
+                                          .arg(clientIp))});
 }
 
 double BenchWindowSetup::residentKb()

@@ -18,8 +18,9 @@ public:
     static bool trustScriptedServer();
     // The login envelope the window sends for that user.
     static QString loginCommand();
-    // Has the server answer that login: user 201, no call-centre role.
-    static void answerLogin(ScriptedCtiServer &server);
+    // Has the server answer that login: user 201, no call-centre role, the
+    // window calling from clientIp (where a desk phone calls it back).
+    static void answerLogin(ScriptedCtiServer &server, const QString &clientIp = QStringLiteral("10.1.2.3"));
     // Resident memory of the process, in KiB, from /proc.
     static double residentKb();
     // Runs the event loop until done() holds or timeoutMs have passed.
