@@ -1,6 +1,5 @@
 #include "sipconnectionguard.h"
 
-#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #ifdef Q_OS_LINUX
 // The kernel's own description of a connection: the C library's lacks the
 // bytes received.
+#include <dirent.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -28,18 +28,35 @@ SipConnectionGuard::SipConnectionGuard(int sipPort, QObject *parent)
 {
     connect(m_timer, &QTimer::timeout, this, &SipConnectionGuard::sweep);
     m_timer->start(SweepIntervalMs);
+#ifdef Q_OS_LINUX
+    m_descriptorList = opendir("/proc/self/fd");
+#endif
 }
 
-QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(int port)
+SipConnectionGuard::~SipConnectionGuard()
+{
+#ifdef Q_OS_LINUX
+    if (m_descriptorList)
+        closedir(static_cast<DIR *>(m_descriptorList));
+#endif
+}
+
+QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(int port, void *descriptorList)
 {
     QList<Connection> connections;
 #ifdef Q_OS_LINUX
-    const QStringList descriptors =
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : descriptors) {
+    DIR *list = static_cast<DIR *>(descriptorList);
+    const bool own = list == nullptr;
+    if (own)
+        list = opendir("/proc/self/fd");
+    if (!list)
+        return connections;
+    rewinddir(list);
+    const int listFd = dirfd(list);
+    while (const dirent *entry = readdir(list)) {
         bool number = false;
-        const int fd = name.toInt(&number);
-        if (!number)
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        if (!number || fd == listFd)
             continue;
         int type = 0;
         int listening = 0;
@@ -70,8 +87,11 @@ QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(in
         connection.quietMs = info.tcpi_last_data_recv;
         connections.append(connection);
     }
+    if (own)
+        closedir(list);
 #else
     Q_UNUSED(port);
+    Q_UNUSED(descriptorList);
 #endif
     return connections;
 }
@@ -102,7 +122,7 @@ QList<int> SipConnectionGuard::connectionsToShut(const QList<Connection> &connec
 void SipConnectionGuard::sweep()
 {
 #ifdef Q_OS_LINUX
-    const QList<int> shut = connectionsToShut(acceptedConnections(m_port));
+    const QList<int> shut = connectionsToShut(acceptedConnections(m_port, m_descriptorList));
     // Shut, not closed: the descriptors stay the stack's, which reads their
     // end and closes them itself.
     for (int fd : shut)

@@ -37,9 +37,12 @@ public:
     };
 
     SipConnectionGuard(int sipPort, QObject *parent = nullptr);
+    ~SipConnectionGuard() override;
 
-    // The TCP connections of this process accepted on that local port.
-    static QList<Connection> acceptedConnections(int port);
+    // The TCP connections of this process accepted on that local port,
+    // read through the list of descriptors given (opened for the call when
+    // none is).
+    static QList<Connection> acceptedConnections(int port, void *descriptorList = nullptr);
     // Those of the connections to shut down to stay within the bounds.
     static QList<int> connectionsToShut(const QList<Connection> &connections);
 
@@ -53,6 +56,9 @@ signals:
 private:
     int m_port;
     QTimer *m_timer;
+    // The process's list of descriptors, kept open: when the connections
+    // have taken every descriptor, the list could not be opened any more.
+    void *m_descriptorList = nullptr;
 };
 
 #endif // SIPCONNECTIONGUARD_H
