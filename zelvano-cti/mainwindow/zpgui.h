@@ -440,6 +440,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     friend class ZPGuiTestAccess;
@@ -648,6 +649,8 @@ private:
     // A size the window gives itself, not the user: kept to tell its late
     // confirmations from the user's own sizes.
     void rememberOwnSize(const QSize &size);
+    void moveToOwnPlace(const QPoint &place);
+    void rememberOwnPlace(const QPoint &place);
     // Has the window fitted to its content once the events at hand are
     // handled.
     void scheduleLayoutFit();
@@ -674,6 +677,9 @@ private:
     // The window manager's frame around the window (the title bar's guessed
     // height before the window is framed).
     QMargins windowFrameMargins() const;
+    // The window, with its frame, as large as its screen's free area: the
+    // size the window manager gives it maximised.
+    bool fillsScreen() const;
     // Moves, and if it must shrinks, the window so that it lies on its
     // screen whole, frame included.
     void fitFrameIntoScreen();
@@ -732,14 +738,23 @@ private:
     // Keeps the lines' controls in the Tab chain where they are drawn.
     LineTabOrder *m_lineTabOrder = nullptr;
     // The size the user gave the window, which call lines may enlarge for a
-    // while; the sizes the window gave itself that the window system has not
-    // confirmed yet, oldest first; whether the window moved up to make room
-    // for call lines, where it was before and where it went.
+    // while; the size the window last gave itself for its content; the
+    // sizes the window gave itself that the window system has not confirmed
+    // yet, oldest first; whether the window moved up to make room for call
+    // lines, where its client area was before, and the places the window
+    // moved itself to that the window system has not confirmed yet.
     QSize m_userSize;
+    QSize m_fittedSize;
+    // The window fits itself once the window manager has given back its
+    // size from before the maximisation.
+    bool m_fitAtRestore = false;
+    // The last size taken for the user's, and the user's size before it.
+    QSize m_userResize;
+    QSize m_userSizeBeforeResize;
     QList<QSize> m_ownSizes;
     bool m_movedForLines = false;
-    QPoint m_placeBeforeLines;
-    QPoint m_placeForLines;
+    QPoint m_clientBeforeLines;
+    QList<QPoint> m_ownPlaces;
     // A fit of the window is due once the events at hand are handled.
     bool m_layoutFitPending = false;
     // The window is sizing the call log's columns itself; the user has

@@ -503,14 +503,12 @@ void ZPGui::closeApplication(bool isRestartRequired)
     const QRect normal = (isMaximized() || isFullScreen()) && normalGeometry().isValid() ? normalGeometry()
                                                                                          : geometry();
     // Call lines may have made the window larger, and moved it up, for a
-    // while: the size and place kept are the user's.
-    const bool normalState = !isMaximized() && !isFullScreen();
+    // while: the size and place kept are the user's, also when the window
+    // was maximised meanwhile (its size before was the one lines gave it).
     const QSize keptSize = m_slimMode && m_extendedSize.isValid() ? m_extendedSize
-        : normalState && m_userSize.isValid()                  ? m_userSize
+        : m_userSize.isValid()                                 ? m_userSize
                                                                 : normal.size();
-    const QPoint keptPlace = normalState && m_movedForLines && pos() == m_placeForLines
-        ? m_placeBeforeLines + (geometry().topLeft() - pos())
-        : normal.topLeft();
+    const QPoint keptPlace = m_movedForLines ? m_clientBeforeLines : normal.topLeft();
     // On a display that is gone a window or a tray notice made now (the
     // minimised window tells the tray that it keeps running) ends the
     // process at once, before the session is ended.

@@ -406,6 +406,7 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     layout()->activate();
     const QSize userSize = m_userSize.isValid() ? m_userSize : size();
     const QSize target = userSize.expandedTo(minimumSizeHint());
+    m_fittedSize = target;
     if (target != size()) {
         rememberOwnSize(target);
         resize(target);
@@ -420,18 +421,53 @@ void ZPGui::fitWindowToContent(QLayout *changed)
     const QMargins frame = windowFrameMargins();
     const int bottom = geometry().top() + target.height() - 1 + frame.bottom();
     if (target.height() > userSize.height() && bottom > area.bottom()) {
-        if (!m_movedForLines || pos() != m_placeForLines)
-            m_placeBeforeLines = pos();
+        // (The window manager's late answers may still bring the place it
+        // leaves, which was no move of the user's either.)
+        if (!m_movedForLines) {
+            m_clientBeforeLines = geometry().topLeft();
+            rememberOwnPlace(pos());
+        }
         const int top = WindowPlacement::fitInto(QRect(geometry().topLeft(), target), target, frame, area).top();
-        move(pos() + QPoint(0, top - geometry().top()));
-        m_placeForLines = pos();
+        moveToOwnPlace(pos() + QPoint(0, top - geometry().top()));
         m_movedForLines = true;
     } else if (m_movedForLines && target == userSize) {
-        // Moved by the user meanwhile, it stays where it is.
-        if (pos() == m_placeForLines)
-            move(m_placeBeforeLines);
+        // Back as far as the screen has room for the user's size, which a
+        // drag meanwhile may have made taller. (Moved by the user meanwhile,
+        // it would have stayed where the user put it: see moveEvent.)
+        const QPoint client = geometry().topLeft() - pos();
+        const QRect back = WindowPlacement::fitInto(QRect(m_clientBeforeLines, target), target, frame, area);
+        moveToOwnPlace(back.topLeft() - client);
         m_movedForLines = false;
     }
+}
+
+void ZPGui::moveToOwnPlace(const QPoint &place)
+{
+    rememberOwnPlace(place);
+    move(place);
+}
+
+void ZPGui::rememberOwnPlace(const QPoint &place)
+{
+    // As with sizes, the window manager confirms the window's own moves
+    // late: those places are still the window's own, not the user's.
+    m_ownPlaces.removeAll(place);
+    m_ownPlaces.append(place);
+    if (m_ownPlaces.size() > 16)
+        m_ownPlaces.removeFirst();
+}
+
+void ZPGui::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // A window the user moves while call lines have moved it up stays
+    // where the user puts it. (Told by the place alone, a late answer of
+    // the window manager to one of the window's own moves was taken for the
+    // user's, and the window stayed half way up once the lines had gone.)
+    if (!m_movedForLines || !isVisible() || isMaximized() || isFullScreen() || isMinimized() || fillsScreen())
+        return;
+    if (!m_ownPlaces.contains(pos()))
+        m_movedForLines = false;
 }
 
 void ZPGui::rememberOwnSize(const QSize &size)
@@ -449,21 +485,40 @@ void ZPGui::rememberOwnSize(const QSize &size)
 void ZPGui::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_fitAtRestore && !isMaximized() && !isFullScreen() && !isMinimized()) {
+        m_fitAtRestore = false;
+        scheduleLayoutFit();
+    }
     // A size the window did not give itself is the user's (a drag, the
     // window manager): the one it comes back to.
     if (m_ownSizes.contains(size()))
         return;
-    // Nor is a size the window grows to because its content's minimum did:
+    // Nor is a side the window grows to because its content's minimum did:
     // no one drags a window up to its minimum from below.
     const QSize before = event->oldSize();
-    const bool grownToMinimum = (before.width() >= 0 && before.width() < width() && width() == minimumWidth())
-        || (before.height() >= 0 && before.height() < height() && height() == minimumHeight());
-    if (grownToMinimum) {
-        rememberOwnSize(size());
+    const bool widthToMinimum = before.width() >= 0 && before.width() < width() && width() == minimumWidth();
+    const bool heightToMinimum = before.height() >= 0 && before.height() < height() && height() == minimumHeight();
+    // Only the sides the user moved are the user's: the window's height
+    // grown for call lines is not, when the user makes the window wider
+    // meanwhile (taken whole, it stayed once the lines had gone, and the
+    // window then reached past the bottom of the screen).
+    QSize user = m_userSize.isValid() ? m_userSize : size();
+    const QSize fitted = m_fittedSize.isValid() ? m_fittedSize : user;
+    const bool normalState = !isMaximized() && !isFullScreen() && !isMinimized() && !m_slimMode;
+    const bool widthByUser = normalState && width() != fitted.width() && !widthToMinimum;
+    const bool heightByUser = normalState && height() != fitted.height() && !heightToMinimum;
+    if (!widthByUser && !heightByUser) {
+        if (widthToMinimum || heightToMinimum)
+            rememberOwnSize(size());
         return;
     }
-    if (!isMaximized() && !isFullScreen() && !isMinimized() && !m_slimMode)
-        m_userSize = size();
+    if (widthByUser)
+        user.setWidth(width());
+    if (heightByUser)
+        user.setHeight(height());
+    m_userSizeBeforeResize = m_userSize;
+    m_userResize = size();
+    m_userSize = user;
 }
 
 void ZPGui::onShowKeypadTriggered()
@@ -661,6 +716,31 @@ void ZPGui::changeEvent(QEvent *event)
         m_actionRestore->setEnabled(false);
         QTimer::singleShot(100, this, &QWidget::show);
     }
+    // Out of the maximised state the window manager gives back the size the
+    // window had before, which call lines may have grown and which the lines
+    // gone meanwhile no longer need: the window fits itself again.
+    // (A fit before the window manager's answer would size the window at
+    // the maximised place, where it would stay.)
+    const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+    const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((change->oldState() & large) && !(windowState() & (large | Qt::WindowMinimized))) {
+        if (fillsScreen())
+            m_fitAtRestore = true;
+        else
+            scheduleLayoutFit();
+    }
+    // A window manager may size the window before it says that it has
+    // maximised it: that size was no drag of the user's.
+    if (!(change->oldState() & large) && (windowState() & large) && m_userResize == size() && fillsScreen())
+        m_userSize = m_userSizeBeforeResize;
+}
+
+bool ZPGui::fillsScreen() const
+{
+    const QRect area = screenArea();
+    const QMargins frame = windowFrameMargins();
+    return area.isValid() && width() + frame.left() + frame.right() >= area.width()
+        && height() + frame.top() + frame.bottom() >= area.height();
 }
 
 void ZPGui::mousePressEvent(QMouseEvent *event)

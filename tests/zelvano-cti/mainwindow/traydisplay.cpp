@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -81,6 +82,36 @@ bool waitForTrayOwner(const QByteArray &display, int timeoutMs)
     }
     xcb_disconnect(connection);
     return owned;
+}
+
+xcb_atom_t atomOf(xcb_connection_t *x, const char *name)
+{
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    free(reply);
+    return atom;
+}
+
+// A client message to the root window, where the window manager listens.
+void askWindowManager(const QByteArray &display, quint64 window, const char *type, const QVector<quint32> &data)
+{
+    xcb_connection_t *x = xcb_connect(display.constData(), nullptr);
+    if (!xcb_connection_has_error(x)) {
+        xcb_client_message_event_t event;
+        memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(window);
+        event.type = atomOf(x, type);
+        for (int i = 0; i < data.size() && i < 5; ++i)
+            event.data.data32[i] = data.at(i);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        xcb_send_event(x, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&event));
+        free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    }
+    xcb_disconnect(x);
 }
 
 void stop(pid_t &pid)
@@ -263,4 +294,34 @@ TrayDisplay::Frame TrayDisplay::frameOf(quint64 window) const
     free(origin);
     xcb_disconnect(x);
     return result;
+}
+
+void TrayDisplay::resizeAsUser(quint64 window, const QSize &size) const
+{
+    // Width and height given (bits 10 and 11), the window's own gravity,
+    // asked for by the user through a pager (source 2).
+    const quint32 flags = (1u << 10) | (1u << 11) | (2u << 12);
+    askWindowManager(m_display, window, "_NET_MOVERESIZE_WINDOW",
+                     {flags, 0, 0, quint32(size.width()), quint32(size.height())});
+}
+
+void TrayDisplay::moveAsUser(quint64 window, const QPoint &framePlace) const
+{
+    // The frame's corner (north-west gravity) given (bits 8 and 9).
+    const quint32 flags = 1u | (1u << 8) | (1u << 9) | (2u << 12);
+    askWindowManager(m_display, window, "_NET_MOVERESIZE_WINDOW",
+                     {flags, quint32(framePlace.x()), quint32(framePlace.y()), 0, 0});
+}
+
+void TrayDisplay::maximizeAsUser(quint64 window, bool maximized) const
+{
+    xcb_connection_t *x = xcb_connect(m_display.constData(), nullptr);
+    quint32 vertical = XCB_NONE;
+    quint32 horizontal = XCB_NONE;
+    if (!xcb_connection_has_error(x)) {
+        vertical = atomOf(x, "_NET_WM_STATE_MAXIMIZED_VERT");
+        horizontal = atomOf(x, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+    xcb_disconnect(x);
+    askWindowManager(m_display, window, "_NET_WM_STATE", {maximized ? 1u : 0u, vertical, horizontal, 2u});
 }

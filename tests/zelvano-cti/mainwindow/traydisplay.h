@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <sys/types.h>
@@ -49,6 +50,15 @@ public:
         bool hasTitleBar() const { return !frame.isEmpty() && frame.top() < client.y(); }
     };
     Frame frameOf(quint64 window) const;
+
+    // Asks the window manager, as a person at the desktop does (a pager's
+    // request, like a drag of the frame or a click on its buttons), to give
+    // the window's client area that size, to move it, or to maximise it or
+    // take the maximisation back. The window learns of it from the window manager.
+    void resizeAsUser(quint64 window, const QSize &size) const;
+    // Moves the window's frame to that place, as a drag of its title bar.
+    void moveAsUser(quint64 window, const QPoint &framePlace) const;
+    void maximizeAsUser(quint64 window, bool maximized) const;
 
     // Ends the X server at once with that signal, as a crash of the
     // desktop does; the tray host loses its display with it.

@@ -2,8 +2,9 @@
 // manager (Xvfb and openbox, started by the test): bursts of ringing calls
 // from the scripted CTI server over TLS never take it past the screen's
 // edges, every ringing line can be brought into view, the window goes back
-// to the user's size and place when the calls end, and a stored place and
-// size are fitted into the screen at the start.
+// to the user's size and place when the calls end (also after the user
+// resized or maximised it meanwhile, and at the next start), and a stored
+// place and size are fitted into the screen at the start.
 #include "guitestenv.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
@@ -13,9 +14,11 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QSettings>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -80,6 +83,11 @@ private slots:
     void linesOneByOneAreAllInViewWhileTheScreenHasRoom_data();
     void linesOneByOneAreAllInViewWhileTheScreenHasRoom();
     void linesAfterOthersGaveUpStartAtTheTop();
+    void resizeDuringCallsKeepsTheLinesHeightOut_data();
+    void resizeDuringCallsKeepsTheLinesHeightOut();
+    void maximisedDuringCallsComesBackToTheUsersSize_data();
+    void maximisedDuringCallsComesBackToTheUsersSize();
+    void movedDuringCallsStaysWhereTheUserPutIt();
     void storedPlaceAndSizeFitTheScreen_data();
     void storedPlaceAndSizeFitTheScreen();
 
@@ -87,6 +95,13 @@ private:
     // The window logged in, framed by the window manager, opened from a
     // stored client rectangle.
     bool startFramed(const QRect &stored);
+    // The window started again from what its last quit stored.
+    bool restartFramed();
+    QRect storedGeometry() const;
+    // The lines of calls first .. first + count - 1 ringing, laid out and
+    // shown.
+    bool ring(int first, int count);
+    bool frameOnScreen() const { return Screen.contains(frame().frame); }
     TrayDisplay::Frame frame() const { return m_display->frameOf(m_gui->winId()); }
     QList<wdgIncomingCallLine *> ringingLines() const;
     // Whether the line, scrolled to, lies whole within the column's view.
@@ -139,6 +154,55 @@ bool TestWindowOnScreen::startFramed(const QRect &stored)
     if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get()))
         return false;
     return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, 5000);
+}
+
+bool TestWindowOnScreen::restartFramed()
+{
+    m_gui->quitWithoutAsking();
+    m_gui.reset();
+    m_server.reset();
+    m_server = std::make_unique<ScriptedCtiServer>();
+    if (!m_server->start() || !m_server->issueAddressCertificate())
+        return false;
+    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    if (!m_server->waitForCommands(LoginCommands, 30000) || !QTest::qWaitForWindowExposed(m_gui.get()))
+        return false;
+    return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, 30000);
+}
+
+QRect TestWindowOnScreen::storedGeometry() const
+{
+    QSettings file(m_env->home.zctiIni(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("GUI"));
+    return QRect(file.value(QStringLiteral("x")).toInt(), file.value(QStringLiteral("y")).toInt(),
+                 file.value(QStringLiteral("width")).toInt(), file.value(QStringLiteral("height")).toInt());
+}
+
+bool TestWindowOnScreen::ring(int first, int count)
+{
+    const int before = ringingLines().size();
+    const int heightBefore = m_gui->height();
+    m_server->send(ringing(first, count));
+    if (!QTest::qWaitFor([&] { return ringingLines().size() == before + count; }, 60000))
+        return false;
+    // They ring until they end, however long the test takes: nobody here
+    // can answer them, and each would give up after its time.
+    for (wdgIncomingCallLine *line : ringingLines()) {
+        if (auto *giveUp = line->findChild<QTimer *>(QStringLiteral("closeTimer")))
+            giveUp->stop();
+    }
+    // Grown for them all (the column waits for the window's fit, which
+    // lays out the lines that came since the last), framed so by the window
+    // manager, and the window knows its place.
+    const auto *column = m_gui->findChild<QLayout *>(QStringLiteral("vLineLayout"));
+    return column && QTest::qWaitFor(
+        [&] {
+            const TrayDisplay::Frame framed = frame();
+            return column->isEnabled() && m_gui->height() > heightBefore && framed.frame.bottom() >= framed.client.y() + m_gui->height() - 1
+                && frameOnScreen() && m_gui->geometry().topLeft() == framed.client;
+        },
+        30000);
 }
 
 QList<wdgIncomingCallLine *> TestWindowOnScreen::ringingLines() const
@@ -259,6 +323,136 @@ void TestWindowOnScreen::linesAfterOthersGaveUpStartAtTheTop()
     QTRY_VERIFY(first->isVisible());
     QCOMPARE(area->verticalScrollBar()->value(), 0);
     QVERIFY(area->viewport()->rect().contains(QRect(first->mapTo(area->viewport(), QPoint()), first->size())));
+}
+
+void TestWindowOnScreen::resizeDuringCallsKeepsTheLinesHeightOut_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<int>("calls");
+    // What the user's drag adds to the window's size while the calls ring.
+    QTest::addColumn<QSize>("drag");
+    QTest::newRow("12 calls, 100 px wider") << QRect(300, 150, 560, 480) << 12 << QSize(100, 0);
+    QTest::newRow("12 calls, 60 px narrower") << QRect(300, 150, 620, 480) << 12 << QSize(-60, 0);
+    QTest::newRow("3 calls, 40 px taller") << QRect(300, 40, 560, 480) << 3 << QSize(0, 40);
+}
+
+// The user makes the window wider while twelve calls ring and the window is
+// as tall as the screen: once the calls ended the window kept the lines'
+// height at the user's place, from y 130 to 898 on a 768 px screen, and
+// the quit stored that height as the user's. Only the sides the user moves
+// are the user's; a height the user drags is.
+void TestWindowOnScreen::resizeDuringCallsKeepsTheLinesHeightOut()
+{
+    QFETCH(QRect, stored);
+    QFETCH(int, calls);
+    QFETCH(QSize, drag);
+    QVERIFY(startFramed(stored));
+    QVERIFY(ring(0, calls));
+    const QSize grown = m_gui->size();
+    QVERIFY(grown.height() > stored.height());
+    QVERIFY(frameOnScreen());
+
+    const QSize dragged = grown + drag;
+    m_display->resizeAsUser(m_gui->winId(), dragged);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->size(), dragged, 30000);
+    QVERIFY(frameOnScreen());
+    // The user's size: the lines' height out, the side dragged in.
+    const QSize user(stored.width() + drag.width(), drag.height() != 0 ? dragged.height() : stored.height());
+
+    m_server->send(ends(0, calls));
+    QTRY_VERIFY_WITH_TIMEOUT(ringingLines().isEmpty(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->size(), user, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(frameOnScreen(), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                 .arg(frame().frame.x())
+                                                 .arg(frame().frame.y())
+                                                 .arg(frame().frame.width())
+                                                 .arg(frame().frame.height())),
+                               30000);
+    if (drag.height() == 0)
+        QTRY_COMPARE_WITH_TIMEOUT(frame().client, stored.topLeft(), 30000);
+
+    // What the quit stores, and the next start. (The window stores the
+    // place it knows: the window manager's last move reaches it after the
+    // display shows it.)
+    const QPoint place = frame().client;
+    QGuiApplication::sync();
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->geometry(), QRect(place, user), 30000);
+    QVERIFY(restartFramed());
+    QCOMPARE(storedGeometry(), QRect(place, user));
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->size(), user, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(frame().client, place, 30000);
+    QVERIFY(frameOnScreen());
+}
+
+void TestWindowOnScreen::maximisedDuringCallsComesBackToTheUsersSize_data()
+{
+    QTest::addColumn<bool>("restoredBeforeTheEnd");
+    QTest::addColumn<bool>("quitMaximised");
+    QTest::newRow("restored after the calls end") << false << false;
+    QTest::newRow("restored while they ring") << true << false;
+    QTest::newRow("quit maximised") << false << true;
+}
+
+// Maximised while twelve calls rang and given its size back after they
+// ended, the window came back as tall as the lines had made it, until the
+// next call; quit maximised, it stored that height as the user's.
+void TestWindowOnScreen::maximisedDuringCallsComesBackToTheUsersSize()
+{
+    QFETCH(bool, restoredBeforeTheEnd);
+    QFETCH(bool, quitMaximised);
+    const QRect stored(300, 150, 560, 480);
+    QVERIFY(startFramed(stored));
+    QVERIFY(ring(0, 12));
+    const QSize grown = m_gui->size();
+    QVERIFY(grown.height() > stored.height());
+
+    m_display->maximizeAsUser(m_gui->winId(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isMaximized(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_gui->width() > grown.width(), 30000);
+    if (restoredBeforeTheEnd) {
+        m_display->maximizeAsUser(m_gui->winId(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_gui->isMaximized(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_gui->size(), grown, 30000);
+        QVERIFY(frameOnScreen());
+    }
+    m_server->send(ends(0, 12));
+    QTRY_VERIFY_WITH_TIMEOUT(ringingLines().isEmpty(), 60000);
+    if (quitMaximised) {
+        QVERIFY(restartFramed());
+        QCOMPARE(storedGeometry(), stored);
+    } else if (!restoredBeforeTheEnd) {
+        m_display->maximizeAsUser(m_gui->winId(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_gui->isMaximized(), 30000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->size(), stored.size(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(frame().client, stored.topLeft(), 30000);
+    QVERIFY(frameOnScreen());
+}
+
+// Lines moved the window up; the user moves it left while they ring: once
+// they end, the window keeps the place the user gave it (and the quit
+// stores it), at the user's size.
+void TestWindowOnScreen::movedDuringCallsStaysWhereTheUserPutIt()
+{
+    const QRect stored(500, 150, 560, 480);
+    QVERIFY(startFramed(stored));
+    QVERIFY(ring(0, 12));
+    const TrayDisplay::Frame grown = frame();
+    QVERIFY(grown.client.y() < stored.y());
+
+    m_display->moveAsUser(m_gui->winId(), grown.frame.topLeft() - QPoint(200, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(frame().client, grown.client - QPoint(200, 0), 30000);
+    QGuiApplication::sync();
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->geometry().topLeft(), grown.client - QPoint(200, 0), 30000);
+
+    m_server->send(ends(0, 12));
+    QTRY_VERIFY_WITH_TIMEOUT(ringingLines().isEmpty(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->size(), stored.size(), 30000);
+    QGuiApplication::sync();
+    QTRY_COMPARE_WITH_TIMEOUT(frame().client, grown.client - QPoint(200, 0), 30000);
+    QVERIFY(frameOnScreen());
+    QVERIFY(restartFramed());
+    QCOMPARE(storedGeometry(), QRect(grown.client - QPoint(200, 0), stored.size()));
 }
 
 void TestWindowOnScreen::linesOneByOneAreAllInViewWhileTheScreenHasRoom_data()
