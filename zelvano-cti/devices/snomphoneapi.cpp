@@ -1,13 +1,9 @@
 #include "devices/snomphoneapi.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -244,17 +240,3 @@ bool SnomPhoneApi::isFirmwareAtLeast(const QString &version) const
     return true;
 }
 
-bool SnomPhoneApi::processEventsFor(int ms)
-{
-    QPointer<SnomPhoneApi> self(this);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                        qMax(1, static_cast<int>(ms - clock.elapsed())));
-        if (!self)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
-}

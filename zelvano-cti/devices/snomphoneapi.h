@@ -40,6 +40,8 @@ class SnomPhoneApi : public PhoneApi
 public:
     static constexpr int StatusIntervalMs = 10000;
     static constexpr int DtmfIntervalMs = 150;
+    // The pause between the two digits that park a call.
+    static constexpr int ParkDigitPauseMs = 300;
 
     SnomPhoneApi(const QString &extension, const QString &clientIp, const QString &pbxIp,
                  const QString &webUser, const QString &webPassword, const QString &phoneIp,
@@ -94,9 +96,6 @@ private:
     // Sends the CSTA document for target unless it still waits.
     void sendCommand(const QString &target, const QString &document);
     void forgetPending(QNetworkReply *reply);
-    // Runs the event loop for ms milliseconds; false when this object was
-    // deleted meanwhile.
-    bool processEventsFor(int ms);
 
     QMutex m_callsIdMux;
     QMap<qulonglong, SnomCall> m_calls;

@@ -122,9 +122,19 @@ void SnomPhoneApi::parkCall(qulonglong lineId)
         return;
     const QString callId = getCstaIdFromLineId(lineId);
     sendCsta(SnomCsta::generateDigits(ownDevice(), callId, QStringLiteral("#")));
-    if (!processEventsFor(300))
-        return;
-    sendCsta(SnomCsta::generateDigits(ownDevice(), callId, QStringLiteral("8")));
+    // The PBX wants a pause between the two digits. It is kept with a timer,
+    // not by running the event loop inside the click: the "8" goes only to
+    // the call that got the "#", if the phone still has it then (it may
+    // have ended, or a rebooted phone may have given its id to another).
+    QTimer::singleShot(ParkDigitPauseMs, this, [this, lineId, callId]() {
+        if (getCstaIdFromLineId(lineId) != callId) {
+            if (Logger *log = logger())
+                *log << RVNL::WarningPriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+                     << QVariant(QStringLiteral("Call ended before it was parked")) << RVNL::EndLine;
+            return;
+        }
+        sendCsta(SnomCsta::generateDigits(ownDevice(), callId, QStringLiteral("8")));
+    });
 }
 
 void SnomPhoneApi::attendedTransfer(const QString &number, qulonglong lineId)

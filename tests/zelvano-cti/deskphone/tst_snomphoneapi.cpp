@@ -114,6 +114,7 @@ private slots:
     void dtmfSequences();
     void newSequenceReplacesRunning();
     void parkSendsHashThenEight();
+    void parkOfACallThatEndedSendsNoEight();
     void firmwareComparison_data();
     void firmwareComparison();
     void silentPhoneTimesOut();
@@ -801,10 +802,12 @@ void TestSnomPhoneApi::parkSendsHashThenEight()
 {
     makeApi();
     const qulonglong line = ring(QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
-    QElapsedTimer clock;
-    clock.start();
+    // The pause between the digits runs no event loop inside the click: work
+    // already waiting (a PBX notice, a phone callback) is not handled in it.
+    bool ranInside = false;
+    QTimer::singleShot(0, m_api, [&ranInside]() { ranInside = true; });
     m_api->parkCall(line);
-    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY(!ranInside);
     QVERIFY(m_phone->waitForRequests(2, "/csta"));
     const auto posts = m_phone->requestsTo("/csta");
     QCOMPARE(posts.size(), 2);
@@ -813,8 +816,28 @@ void TestSnomPhoneApi::parkSendsHashThenEight()
           "</GenerateDigits>";
     QCOMPARE(posts.at(0).body, body);
     QCOMPARE(posts.at(1).body, QByteArray(body).replace("<charactersToSend>#", "<charactersToSend>8"));
-    const qint64 gap = posts.at(1).atMs - posts.at(0).atMs;
-    QVERIFY2(gap >= 150 && gap < 1500, qPrintable(QString::number(gap)));
+    QVERIFY2(posts.at(1).atMs - posts.at(0).atMs >= 150, qPrintable(QString::number(posts.at(1).atMs - posts.at(0).atMs)));
+}
+
+void TestSnomPhoneApi::parkOfACallThatEndedSendsNoEight()
+{
+    makeApi();
+    QSignalSpy ended(m_api, &PhoneApi::sigDisconnectedCall);
+    const qulonglong line = ring(QStringLiteral("105"), QStringLiteral("x"), QStringLiteral("7"));
+    m_api->parkCall(line);
+    // A timer started after the pause's, as long, expires after it.
+    QTimer pauseOver;
+    pauseOver.setSingleShot(true);
+    QSignalSpy over(&pauseOver, &QTimer::timeout);
+    pauseOver.start(SnomPhoneApi::ParkDigitPauseMs);
+    m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("105"), QStringLiteral("x"),
+                      QStringLiteral("7"));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(over.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Call ended before it was parked")), 30000);
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    for (const auto &post : m_phone->requestsTo("/csta"))
+        QVERIFY(!post.body.contains("<charactersToSend>8</charactersToSend>"));
 }
 
 void TestSnomPhoneApi::firmwareComparison_data()
