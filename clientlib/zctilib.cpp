@@ -12,12 +12,19 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <poll.h>
+
 namespace {
 
 const QString NoneYet = QStringLiteral("&NONE&");
 constexpr quint16 CtiServerPort = 5039;
 constexpr int KeepAliveIntervalMs = 30000;
 const QString PasswordMask = QStringLiteral("********");
+
+QString envelopeOf(const QString &cmd)
+{
+    return QStringLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t") + cmd + QStringLiteral("\n\t</CMD>\n</ZCTI>");
+}
 
 QString defaultLogPath()
 {
@@ -40,8 +47,10 @@ ZCtiLib::ZCtiLib(int unused, QString clientVersion, QObject *parent)
 
 ZCtiLib::~ZCtiLib()
 {
-    if (!m_loggedOff)
-        sendCmd(QStringLiteral("<Logoff/>"));
+    // Nothing is handed on any more: what waited goes out before the log-off.
+    writeHeldCommands();
+    if (!m_loggedOff && isConnected())
+        writeEnvelope(envelopeOf(QStringLiteral("<Logoff/>")));
     m_phoneAuthorized = false;
     if (m_socket) {
         // No more socket reports into an object that is going away.
@@ -76,6 +85,13 @@ void ZCtiLib::init()
     m_dispatchTimer->setSingleShot(true);
     m_dispatchTimer->setInterval(0);
     connect(m_dispatchTimer, SIGNAL(timeout()), this, SLOT(onDispatchTurn()));
+    // Held commands are tried again once the event loop has served the
+    // socket (its reads come before timers in a round of the loop).
+    m_heldTimer = new QTimer(this);
+    m_heldTimer->setObjectName(QStringLiteral("heldCommandsTimer"));
+    m_heldTimer->setSingleShot(true);
+    m_heldTimer->setInterval(0);
+    connect(m_heldTimer, &QTimer::timeout, this, &ZCtiLib::sendHeldCommands);
 
     initZLoggerModel();
     initPhoneCdrModel();
@@ -166,6 +182,7 @@ void ZCtiLib::flushCommands(int timeoutMs)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
+    writeHeldCommands();
     QDeadlineTimer deadline(timeoutMs);
     m_socket->flush();
     while (m_socket->bytesToWrite() > 0 && !deadline.hasExpired()
@@ -215,11 +232,66 @@ void ZCtiLib::sendCmd(QString cmd)
     if (!isConnected())
         return;
 
-    const QString envelope = QStringLiteral("<ZCTI>\n\t<API>3.0</API>\n\t<CMD>\n\t\t") + cmd
-        + QStringLiteral("\n\t</CMD>\n</ZCTI>");
+    const QString envelope = envelopeOf(cmd);
+    // A server that closed the connection answers the next command with a
+    // reset, and the socket then throws away what it has not read yet: the
+    // rest of what the server sent before it closed (after a sleep, the
+    // program's overdue timers wrote while that was still coming in, and a
+    // chat and a call's end were lost). While what the server sent waits to
+    // be read or handed on, commands wait behind it, in order.
+    if (!m_heldCommands.isEmpty() || m_turnCut || serverBytesUnread()) {
+        if (m_heldCommands.isEmpty())
+            m_heldClock.start();
+        m_heldCommands.append(envelope);
+        if (m_heldTimer)
+            m_heldTimer->start();
+        return;
+    }
+    writeEnvelope(envelope);
+}
+
+bool ZCtiLib::serverBytesUnread() const
+{
+    const qintptr descriptor = m_socket ? m_socket->socketDescriptor() : -1;
+    if (descriptor < 0)
+        return false;
+    pollfd waiting {static_cast<int>(descriptor), POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void ZCtiLib::writeEnvelope(const QString &envelope)
+{
     m_socket->write(envelope.toLatin1());
     m_socket->flush();
-    logLine(RVNL::TracePriority, Q_FUNC_INFO) << maskedForLog(envelope) << RVNL::EndLine;
+    // Logged under the name every command leaves by, held or not.
+    logLine(RVNL::TracePriority, "void ZCtiLib::sendCmd(QString)") << maskedForLog(envelope) << RVNL::EndLine;
+}
+
+void ZCtiLib::sendHeldCommands()
+{
+    if (m_heldCommands.isEmpty())
+        return;
+    // Messages still waiting for their turn hand the commands on when done.
+    if (m_turnCut)
+        return;
+    // A server that keeps sending does not hold them for ever.
+    if (serverBytesUnread() && m_heldClock.isValid() && m_heldClock.elapsed() < HeldCommandsMaxMs) {
+        if (m_heldTimer)
+            m_heldTimer->start();
+        return;
+    }
+    writeHeldCommands();
+}
+
+void ZCtiLib::writeHeldCommands()
+{
+    if (m_heldTimer)
+        m_heldTimer->stop();
+    while (!m_heldCommands.isEmpty()) {
+        const QString envelope = m_heldCommands.takeFirst();
+        if (isConnected())
+            writeEnvelope(envelope);
+    }
 }
 
 void ZCtiLib::sendZelvanoAuth()
@@ -249,6 +321,9 @@ void ZCtiLib::initSslSocket()
     // nor answers a request of the last one.
     m_framer.clear();
     m_connectionEnds.clear();
+    m_heldCommands.clear();
+    if (m_heldTimer)
+        m_heldTimer->stop();
     m_cdrRequests = 0;
 
     connect(m_socket, SIGNAL(connected()), this, SLOT(onTcpConnected()));
@@ -431,10 +506,13 @@ void ZCtiLib::dispatchMessages()
         m_framer.clear();
         m_socket->abort();
     }
-    // Every message read before the connection ended has been handed on
-    // (a handler still running finishes before the end is told).
-    if (m_handlersRunning == 0)
+    // Every message read so far has been handed on (a handler still running
+    // finishes first): the commands that waited go out, and an end of the
+    // connection is told.
+    if (m_handlersRunning == 0) {
+        sendHeldCommands();
         tellConnectionEnds();
+    }
 }
 
 void ZCtiLib::onDispatchTurn()

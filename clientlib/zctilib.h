@@ -301,6 +301,17 @@ private:
     void tellConnectionEnds();
     // Takes the bytes the socket read and has not handed over yet.
     void takeSocketRemains();
+    // Writes one command's envelope, flushed at once, and logs it.
+    void writeEnvelope(const QString &envelope);
+    // Writes the commands held back, unless what the server sent still
+    // waits to be read or handed on (then later: the next time the event
+    // loop comes round, or once the messages are handed on).
+    void sendHeldCommands();
+    // Writes the commands held back, whatever waits.
+    void writeHeldCommands();
+    // Whether bytes from the server (or its end of the connection) wait in
+    // the system, not read by the socket yet.
+    bool serverBytesUnread() const;
     void writeCallCenterCdrFiles(const QString &msg);
 
     // Status parsers.
@@ -397,6 +408,13 @@ private:
         QString error;
     };
     QList<ConnectionEnd> m_connectionEnds;
+    // Commands sent while what the server sent waited to be read or handed
+    // on: they go out, in order, once it has been (after HeldCommandsMaxMs
+    // at most, counted from the first).
+    static constexpr int HeldCommandsMaxMs = 1000;
+    QStringList m_heldCommands;
+    QElapsedTimer m_heldClock;
+    QTimer *m_heldTimer = nullptr;
     int m_receiveLimit = 64 * 1024 * 1024;
     int m_ccRoleFlags = 0;
     // Call-centre record requests sent on this connection and not answered.

@@ -300,11 +300,14 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst_data()
     QTest::addColumn<int>("handlerMicroseconds");
     QTest::addColumn<bool>("waitingHandler");
     QTest::addColumn<bool>("tlsOnly");
+    QTest::addColumn<bool>("clientWrites");
 
-    QTest::newRow("3000 statuses, 0.3 ms each") << 3000 << 300 << false << false;
-    QTest::newRow("3000 statuses, no cost") << 3000 << 0 << false << false;
-    QTest::newRow("a handler waits in an event loop") << 1500 << 100 << true << false;
-    QTest::newRow("TLS closed, TCP left open") << 1500 << 300 << false << true;
+    QTest::newRow("3000 statuses, 0.3 ms each") << 3000 << 300 << false << false << false;
+    QTest::newRow("3000 statuses, no cost") << 3000 << 0 << false << false << false;
+    QTest::newRow("a handler waits in an event loop") << 1500 << 100 << true << false << false;
+    QTest::newRow("TLS closed, TCP left open") << 1500 << 300 << false << true << false;
+    QTest::newRow("the client writes meanwhile") << 3000 << 300 << false << false << true;
+    QTest::newRow("the client writes meanwhile, no cost") << 3000 << 0 << false << false << true;
 }
 
 void TestCtiFraming::messagesBeforeTheCloseComeFirst()
@@ -313,6 +316,7 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst()
     QFETCH(int, handlerMicroseconds);
     QFETCH(bool, waitingHandler);
     QFETCH(bool, tlsOnly);
+    QFETCH(bool, clientWrites);
 
     QTemporaryDir home(m_home.filePath(QStringLiteral("XXXXXX")));
     QVERIFY(home.isValid());
@@ -359,6 +363,13 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst()
     }
     burst += probe(QStringLiteral("ciao, il server riparte"));
     expected << QStringLiteral("ciao, il server riparte");
+    // The program's timers, overdue after a sleep, send their requests
+    // whenever the event loop comes round.
+    QTimer requests;
+    requests.setInterval(0);
+    connect(&requests, &QTimer::timeout, &lib, [&lib] { lib.getPeerData(QStringLiteral("201")); });
+    if (clientWrites)
+        requests.start();
     server.perform({ScriptedCtiServer::Action::send(burst),
                     tlsOnly ? ScriptedCtiServer::Action::closeTlsOnly() : ScriptedCtiServer::Action::close()});
 
