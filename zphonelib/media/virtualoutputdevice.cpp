@@ -168,11 +168,18 @@ bool VirtualOutputDevice::isTimeToOutput()
 {
     const uint64_t now = MediaClock::instance().now();
     const uint64_t elapsed = uint32_t(now - m_lastOutputTime);
-    if (elapsed > 40) {
+    const uint32_t periodMs = m_outputPeriod / 1000;
+    // Woken within a packet time of its due time, the device keeps its
+    // schedule (the next packet is due sooner). Held up longer (a stall of
+    // the machine), it starts a new schedule from now rather than sending
+    // the missed packets in a burst. The bound is in packet times: a fixed
+    // one below two packet times dropped a packet whenever a device with
+    // long packets woke a little late (40 ms packets: one in ten lost), and
+    // with packets longer than it none was ever sent.
+    if (elapsed > 2 * uint64_t(periodMs)) {
         m_lastOutputTime = now;
         return false;
     }
-    const uint32_t periodMs = m_outputPeriod / 1000;
     if (elapsed >= periodMs) {
         m_lastOutputTime += periodMs;
         return true;
