@@ -98,6 +98,9 @@ public:
                                         const QString& password, bool realmQualifiedUser);
     // Removes every occurrence of a method from a method list text.
     static QByteArray removeMethod(const QByteArray& list, const QByteArray& method);
+    // Whether an answer to a REGISTER of the account lists our contact
+    // among the registrar's bindings.
+    static bool listsOwnContact(const SipAccount* account, sip_t const* sip);
     // Whether an SDP body carries this attribute line ("a=inactive").
     static bool sdpHasAttribute(const QByteArray& sdp, const char* attribute);
     // An SDP text as a message body: Latin-1, its last line ended by CRLF

@@ -200,6 +200,10 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
     if (sip)
         formatFrom(sip);
 
+    // No answer, or a registrar that is down or overloaded (a registrar
+    // that cannot be reached at all gives the stack's own 503): that may
+    // pass, and the account is registered again later.
+    bool retry = status == 408 || (status >= 500 && status <= 599);
     auto fail = [&]() {
         emit m_notifier->registerFail(index);
         if (sip)
@@ -210,6 +214,15 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
     case 100:
         break;
     case 200:
+        // A registrar that keeps no binding of ours (no Contact in its 200,
+        // or only others') routes no call here: that is no registration.
+        if (!listsOwnContact(account, sip)) {
+            log(100, "SIP Registration for account %d failed: the registrar's answer lists no contact of ours", index);
+            fail();
+            account->setUseLocalContact(1);
+            retry = true;
+            break;
+        }
         m_registerRetry->succeeded(account);
         emit m_notifier->registerOK(index);
         if (sip)
@@ -260,14 +273,47 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
         account->setUseLocalContact(1);
     }
 
-    // No answer, or a registrar that is down or overloaded (a registrar
-    // that cannot be reached at all gives the stack's own 503): that may
-    // pass, and the account is registered again later.
-    if (status == 408 || (status >= 500 && status <= 599)) {
+    if (retry) {
         const int retryAfter = sip && sip->sip_retry_after ? int(sip->sip_retry_after->af_delta) : -1;
         const int delay = m_registerRetry->failed(account, retryAfter);
         log(100, "SIP Registration for account %d will be tried again in %d s", index, delay / 1000);
     }
+}
+
+namespace {
+
+QByteArray portOr5060(const char* port)
+{
+    return port && *port ? QByteArray(port) : QByteArray("5060");
+}
+
+} // namespace
+
+bool SipHandler::listsOwnContact(const SipAccount* account, sip_t const* sip)
+{
+    if (!sip || !sip->sip_via)
+        return false;
+    // The stack builds our contact from the user it registers and the
+    // address the REGISTER leaves from, its Via's sent-by. Behind a NAT it
+    // may register the address the registrar saw instead (the Via's
+    // received and rport).
+    const sip_via_t* via = sip->sip_via;
+    QList<QPair<QByteArray, QByteArray>> ours{ { QByteArray(via->v_host), portOr5060(via->v_port) } };
+    if (via->v_received && *via->v_received)
+        ours.append({ QByteArray(via->v_received), portOr5060(via->v_rport) });
+    const QByteArray user = account->getUserName().toLatin1();
+    for (const sip_contact_t* contact = sip->sip_contact; contact; contact = contact->m_next) {
+        const url_t* url = contact->m_url;
+        if (!url || !url->url_host || user != QByteArray(url->url_user ? url->url_user : ""))
+            continue;
+        const QByteArray host(url->url_host);
+        const QByteArray port = portOr5060(url->url_port);
+        for (const auto& own : ours) {
+            if (host.compare(own.first, Qt::CaseInsensitive) == 0 && port == own.second)
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray SipHandler::digestCredentials(const QByteArray& realm, const QString& user, const QString& password,

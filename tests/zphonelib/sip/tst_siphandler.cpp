@@ -110,6 +110,8 @@ private slots:
     void registerWrongPassword();
     void registerErrorAnswers_data();
     void registerErrorAnswers();
+    void registeredOnlyWhenOurContactIsListed_data();
+    void registeredOnlyWhenOurContactIsListed();
     void registerRetryDelays_data();
     void registerRetryDelays();
     void registrarDownThenBack();
@@ -482,6 +484,49 @@ void TestSipHandler::registerErrorAnswers()
     }
     QCOMPARE(m_events->count(QStringLiteral("registerOK")), 0);
     QCOMPARE(m_sip->registerRetry()->pendingDelayMs(EngineSettings::instance()->getSipAccounts().at(0)), retryMs);
+}
+
+void TestSipHandler::registeredOnlyWhenOurContactIsListed_data()
+{
+    // The header lines of the registrar's 200 that list its bindings.
+    QTest::addColumn<QString>("bindings");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("no contact") << QStringLiteral("Server: a registrar that keeps nothing") << false;
+    QTest::newRow("another's contact only") << QStringLiteral("Contact: <sip:100@127.0.0.9:5060>;expires=60") << false;
+    QTest::newRow("another user at our address")
+        << QStringLiteral("Contact: <sip:101@127.0.0.2:5080>;expires=60") << false;
+    QTest::newRow("ours") << QStringLiteral("[last_Contact:];expires=60") << true;
+    QTest::newRow("ours among others") << QStringLiteral("Contact: <sip:100@127.0.0.9:5060>;expires=60\n"
+                                                         "Contact: <sip:100@127.0.0.2:5080>;expires=60")
+                                       << true;
+}
+
+// Registered means the registrar keeps a binding to our contact; a 200
+// that lists none of ours is a failed registration, tried again later as
+// one that may pass (kamailio's 200 registers: see
+// registerRefreshAndUnregisterAtShutdown).
+void TestSipHandler::registeredOnlyWhenOurContactIsListed()
+{
+    QFETCH(QString, bindings);
+    QFETCH(bool, registered);
+    AccountSetup account;
+    account.server = kSippIp;
+    account.port = 5090;
+    configure({ account });
+    startHandler();
+    auto registrar = sipp(QStringLiteral("uas_register_bindings.xml"), false,
+                          { { QStringLiteral("bindings"), bindings } });
+    QVERIFY(registrar->start());
+    QVERIFY(registrar->waitListening(5000));
+
+    SipAccount* sipAccount = EngineSettings::instance()->getSipAccounts().at(0);
+    m_sip->sendRegister(sipAccount, false);
+    QVERIFY2(registrar->waitPassed(30000), qPrintable(registrar->output()));
+    const QString outcome = registered ? QStringLiteral("registerOK 0") : QStringLiteral("registerFail 0");
+    QVERIFY2(m_events->waitFor(outcome, 30000), qPrintable(m_events->events.join('\n')));
+    QCOMPARE(m_events->count(QStringLiteral("registerOK 0")), registered ? 1 : 0);
+    QCOMPARE(m_events->count(QStringLiteral("registerFail 0")), registered ? 0 : 1);
+    QCOMPARE(m_sip->registerRetry()->pendingDelayMs(sipAccount), registered ? -1 : 30000);
 }
 
 void TestSipHandler::registerRetryDelays_data()
