@@ -98,6 +98,15 @@ QString EngineLinePool::remoteSdp(int line) const
     return target ? target->getRemoteSdp() : QString();
 }
 
+bool EngineLinePool::canAnswerOffer(int line)
+{
+    MoIpLine *target = lineAt(line);
+    if (!target)
+        return false;
+    const CodecParams params = target->getCodecParams();
+    return params.clockRate > 0 && params.codecName != QLatin1String("NOCODEC");
+}
+
 QString EngineLinePool::negotiatedSdp(int line)
 {
     MoIpLine *target = lineAt(line);

@@ -247,6 +247,15 @@ int MoIpLine::negotiateSdp()
         m_logger->log(0, "Could not determine destination media address, rejecting call");
         return kResultBadSdp;
     }
+    // The line carries plain RTP only: a stream offered encrypted (RTP/SAVP
+    // with its keys) or under another profile cannot be answered, and an
+    // answer in clear would break what the peer asked for. A stream with
+    // port 0 is one the peer has switched off.
+    if (remoteMedia->m_proto != sdp_proto_rtp || remoteMedia->m_port == 0) {
+        m_logger->log(100, "Remote media line (%s, port %lu) is no plain RTP stream the engine can take",
+                      remoteMedia->m_proto_name ? remoteMedia->m_proto_name : "", remoteMedia->m_port);
+        return kResultNoMatchingCodec;
+    }
     m_networkWriter->setRemoteAddress(QString::fromLatin1(connection->c_address));
     m_networkWriter->setRemotePort(static_cast<uint32_t>(remoteMedia->m_port));
 

@@ -380,12 +380,22 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
         nua_respond(nh, 486, "Busy", TAG_END());
         return;
     }
-    // Re-INVITEs of this call are answered by us, not by the stack, so that
-    // each one is checked against the line's media.
-    nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());
     const QByteArray body = payloadOf(sip);
     log(1000, "SIP Payload:\n%s\n", body.constData());
     m_lines->setIncomingSdp(line, body.constData());
+    // An offer the line cannot answer (no media line it can take: another
+    // transport such as RTP/SAVP, no codec in common) is refused before it
+    // rings, not after the user answered it. Nobody was told of the call:
+    // its line goes back at once, as when no line is free.
+    if (!body.isEmpty() && !m_lines->canAnswerOffer(line)) {
+        log(1000, "Incoming call refused (488): its offer has no media the line can take");
+        nua_respond(nh, 488, sip_488_Not_acceptable, NUTAG_AUTOANSWER(0), TAG_END());
+        m_lines->releaseLine(line);
+        return;
+    }
+    // Re-INVITEs of this call are answered by us, not by the stack, so that
+    // each one is checked against the line's media.
+    nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());
     setLineCallTexts(line, sip);
     emit m_notifier->receivedInvite(line, m_fromText.constData(), m_toText.constData());
 }

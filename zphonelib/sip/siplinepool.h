@@ -59,6 +59,9 @@ public:
     // 0, or a negative result code when the negotiation fails.
     virtual int setIncomingSdp(int line, const char* sdp) = 0;
     virtual QString remoteSdp(int line) const = 0;
+    // Whether the peer's offer of a new incoming call has a media line the
+    // line can answer with its own codecs.
+    virtual bool canAnswerOffer(int line) = 0;
     virtual QString negotiatedSdp(int line) = 0;
     virtual QString currentSdp(int line) const = 0;
 

@@ -101,16 +101,30 @@ void FakeLinePool::restoreHoldStatus(int line)
     m_lines[line].hold = m_lines[line].previousHold;
 }
 
+namespace {
+
+bool takesG711(const QString& sdp)
+{
+    const bool audio = sdp.contains(QLatin1String("m=audio"));
+    const bool g711 = sdp.contains(QLatin1String("PCMU")) || sdp.contains(QLatin1String("PCMA"))
+        || sdp.contains(QLatin1String("RTP/AVP 0")) || sdp.contains(QLatin1String("RTP/AVP 8"));
+    return audio && g711;
+}
+
+} // namespace
+
 int FakeLinePool::setIncomingSdp(int line, const char* sdp)
 {
     const QString text = QString::fromLatin1(sdp ? sdp : "");
     m_lines[line].remoteSdp = text;
     if (text.isEmpty())
         return 0;
-    const bool audio = text.contains(QLatin1String("m=audio"));
-    const bool g711 = text.contains(QLatin1String("PCMU")) || text.contains(QLatin1String("PCMA"))
-        || text.contains(QLatin1String("RTP/AVP 0")) || text.contains(QLatin1String("RTP/AVP 8"));
-    return audio && g711 ? 0 : -510;
+    return takesG711(text) ? 0 : -510;
+}
+
+bool FakeLinePool::canAnswerOffer(int line)
+{
+    return takesG711(m_lines.at(line).remoteSdp);
 }
 
 QString FakeLinePool::remoteSdp(int line) const

@@ -46,6 +46,7 @@ public:
     void restoreHoldStatus(int line) override;
     int setIncomingSdp(int line, const char* sdp) override;
     QString remoteSdp(int line) const override;
+    bool canAnswerOffer(int line) override;
     QString negotiatedSdp(int line) override;
     QString currentSdp(int line) const override;
     void pauseIncomingAudio(int line, bool pause) override;

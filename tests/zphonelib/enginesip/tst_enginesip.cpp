@@ -421,12 +421,10 @@ void TestEngineSip::sdpWithNonAsciiTransportIsRefused()
     auto sipp = callEngine(QStringLiteral("uac_invite_bad_transport.xml"),
                            {{QStringLiteral("final"), QStringLiteral("488")}});
     QVERIFY(sipp->start());
-    // The call rings; answering it finds no media to agree on and refuses it.
-    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
-    const int line = incoming.at(0).at(0).toInt();
-    QVERIFY(engine.answerAudioCall(line) < 0);
-    QVERIFY2(sipp->waitPassed(15000), qPrintable(sipp->output()));
-    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    // No media to agree on: the call is refused before it rings.
+    QVERIFY2(sipp->waitPassed(30000), qPrintable(sipp->output()));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 30000);
+    QCOMPARE(incoming.count(), 0);
     QCOMPARE(engine.shutdown(), 0);
 }
 

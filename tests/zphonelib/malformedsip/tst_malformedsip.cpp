@@ -42,6 +42,14 @@ const BrokenSdp kBrokenSdps[] = {
     {"no shared codec", "v=0\no=- 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/AVP 9 18"},
     {"address that is no address",
      "v=0\no=- 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 999.1.2.3\nt=0 0\nm=audio [media_port] RTP/AVP 0"},
+    {"encrypted stream only",
+     "v=0\no=- 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/SAVP 0 101\n"
+     "a=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n"
+     "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz"},
+    {"feedback profile only",
+     "v=0\no=- 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/SAVPF 0\n"
+     "a=rtpmap:0 PCMU/8000"},
+    {"stream switched off", "v=0\no=- 1 1 IN IP4 [local_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\nm=audio 0 RTP/AVP 0"},
 };
 
 } // namespace
@@ -162,19 +170,23 @@ void TestMalformedSip::brokenDescriptionIsRefused()
     QFETCH(QString, sdp);
     ORXQtEngine engine(m_dir->path() + QLatin1Char('/'));
     QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy errors(&engine, &ORXQtEngine::sigSipError);
     QList<int> answers;
     connect(&engine, &ORXQtEngine::sigIncomingAudioCall, this,
             [&](int line) { answers.append(engine.answerAudioCall(line)); });
     QCOMPARE(engine.init(), 0);
 
+    // Refused with 488 before it rings (SIPp fails on a 180): the user is
+    // never asked to answer a call that cannot be.
     QVERIFY2(runScenario(QStringLiteral("uac_invite_broken_sdp.xml"), QStringLiteral(MALFORMED_SCENARIOS_DIR),
                          {{QStringLiteral("sdp"), sdp}}),
              qPrintable(m_lastOutput));
-    QCOMPARE(incoming.count(), 1);
-    QCOMPARE(answers.size(), 1);
-    QVERIFY(answers.first() < 0);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 30000);
+    QCOMPARE(incoming.count(), 0);
+    QVERIFY(answers.isEmpty());
     QVERIFY2(engineAnswersOptions(), qPrintable(m_lastOutput));
+    // Nor is the refusal reported as the error of a call nobody was told of.
+    QCOMPARE(errors.count(), 0);
     QCOMPARE(engine.shutdown(), 0);
 }
 
