@@ -107,6 +107,12 @@ bool EngineLinePool::canAnswerOffer(int line)
     return params.clockRate > 0 && params.codecName != QLatin1String("NOCODEC");
 }
 
+int EngineLinePool::applyNegotiatedMedia(int line)
+{
+    MoIpLine *target = lineAt(line);
+    return target ? target->applyNegotiatedMedia() : ResultNoSuchLine;
+}
+
 QString EngineLinePool::negotiatedSdp(int line)
 {
     MoIpLine *target = lineAt(line);

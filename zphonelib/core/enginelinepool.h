@@ -35,6 +35,7 @@ public:
     int setIncomingSdp(int line, const char *sdp) override;
     QString remoteSdp(int line) const override;
     bool canAnswerOffer(int line) override;
+    int applyNegotiatedMedia(int line) override;
     QString negotiatedSdp(int line) override;
     QString currentSdp(int line) const override;
 

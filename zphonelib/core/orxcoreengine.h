@@ -316,7 +316,8 @@ private:
                   const QString &proxy);
     int placeSipCall(const QString &destination, MoIpLine *line, int flow, const QString &from,
                      const QString &proxy);
-    int setupLineCodec(int line, CodecParams parameters);
+    // Puts the line's negotiated media to work (MoIpLine::applyNegotiatedMedia).
+    int setupLineCodec(int line);
     // Creates the line's RTP session on the next port; 0 or the session's code.
     int createMediaFlow(MoIpLine *line);
     // Negotiated codec, RTP session and codec binding of an incoming call;

@@ -206,7 +206,7 @@ int ORXCoreEngine::prepareAnswerMedia(int line, const char *codecFailureText)
         return media;
     }
 
-    const int codec = setupLineCodec(line, params);
+    const int codec = setupLineCodec(line);
     if (codec != 0) {
         m_coreLogger->log(InternalLogger::Critical, codecFailureText, line);
         m_sipHandler->sendBusy(moip->getSipHandle(), 488);
@@ -215,15 +215,9 @@ int ORXCoreEngine::prepareAnswerMedia(int line, const char *codecFailureText)
     return 0;
 }
 
-int ORXCoreEngine::setupLineCodec(int line, CodecParams parameters)
+int ORXCoreEngine::setupLineCodec(int line)
 {
-    QSharedPointer<AudioCodec> codec = CodecFactory::createCodec(parameters);
-    if (!codec)
-        return -24;
-    MoIpLine *moip = m_lineManager->getLine(line);
-    moip->getNetworkReader()->setCodec(codec, parameters);
-    moip->getNetworkWriter()->setCodec(codec, parameters);
-    return moip->startRtpFlow();
+    return m_lineManager->getLine(line)->applyNegotiatedMedia();
 }
 
 int ORXCoreEngine::answerAudioCall(int line)

@@ -148,6 +148,15 @@ void ORXCoreEngine::sipReceivedCallAccepted(int line, const char *sdp)
         m_coreLogger->log(InternalLogger::Info,
                           "Call on line %d was accepted but we are (should be) already listening to SessionProgress",
                           line);
+        // The answer's media may not be the early media's (another branch
+        // of a forked call, a media server that hands over): it is the
+        // call's now.
+        if (setupLineCodec(line) != 0) {
+            m_sipHandler->sendBye(moip->getSipHandle());
+            m_coreLogger->log(InternalLogger::Critical,
+                              "Aborting call on line %d since we were not able to setup codec properly", line);
+            reportCallFinished(line);
+        }
         return;
     }
 
@@ -163,7 +172,7 @@ void ORXCoreEngine::sipReceivedCallAccepted(int line, const char *sdp)
     }
     m_coreLogger->log(InternalLogger::Debug, "Desired codec is %s:%d\n", params.codecName.toUtf8().constData(),
                       params.clockRate);
-    if (setupLineCodec(line, params) != 0) {
+    if (setupLineCodec(line) != 0) {
         m_sipHandler->sendBye(moip->getSipHandle());
         m_coreLogger->log(InternalLogger::Critical,
                           "Aborting call on line %d since we were not able to setup codec properly", line);
@@ -195,7 +204,7 @@ void ORXCoreEngine::sipReceivedSessionProgress(int line, const char *sdp)
     const CodecParams params = moip->getCodecParams();
     m_coreLogger->log(InternalLogger::Debug, "Desired codec is %s:%d", params.codecName.toUtf8().constData(),
                       params.clockRate);
-    if (setupLineCodec(line, params) != 0) {
+    if (setupLineCodec(line) != 0) {
         m_sipHandler->sendCancel(moip->getSipHandle());
         m_coreLogger->log(InternalLogger::Critical,
                           "Refusing call on line %d since we were not able to setup codec properly", line);

@@ -1,5 +1,6 @@
 #include "moipline.h"
 
+#include "codecs/audiocodec.h"
 #include "codecs/codecfactory.h"
 #include "enginesettings.h"
 #include "externallogger.h"
@@ -24,6 +25,7 @@ constexpr int kResultSessionNotActive = -610;
 constexpr int kResultSessionStillActive = -611;
 constexpr int kResultCannotCreateSession = -612;
 constexpr int kResultCannotAddDestination = -613;
+constexpr int kResultNoUsableCodec = -24;
 constexpr size_t kMaxRtpPacketSize = 3000;
 } // namespace
 
@@ -275,6 +277,10 @@ void MoIpLine::releaseLine()
     m_maxptime = 0;
     m_codecMode = -1;
     m_remoteDtmfPayloadType = m_telephoneEventPayloadType;
+    m_mediaApplied = false;
+    m_appliedParams = CodecParams();
+    m_appliedAddress.clear();
+    m_appliedPort = 0;
 
     // While a device still runs, its end stops the session (rtpStopRequest).
     if (deviceRunning())
@@ -411,6 +417,8 @@ int MoIpLine::createRtpSession(uint16_t port)
         m_rtpSession.Destroy();
     if (m_rtpSession.IsActive())
         return 0;
+    // A new session has no destination yet.
+    m_mediaApplied = false;
 
     int status = m_rtpSession.Create(m_sessionParams, &m_transParams);
     if (status < 0 && port != 0 && status != ERR_RTP_INVALIDPARAMETER) {
@@ -460,6 +468,12 @@ int MoIpLine::addRtpDestination(const QString &address, uint32_t port)
                       static_cast<int>(port), error.c_str());
         return kResultCannotAddDestination;
     }
+    useNegotiatedSending();
+    return 0;
+}
+
+void MoIpLine::useNegotiatedSending()
+{
     if (m_payloadType >= 0 && m_payloadType <= 127) {
         m_networkWriter->setPayloadType(static_cast<uint8_t>(m_payloadType));
         m_rtpSession.SetDefaultPayloadType(static_cast<uint8_t>(m_payloadType));
@@ -472,7 +486,74 @@ int MoIpLine::addRtpDestination(const QString &address, uint32_t port)
     m_rtpSession.SetDefaultMark(false);
     m_rtpSession.SetDefaultTimestampIncrement(samplesPerPacket);
     m_rtpSession.SetMaximumPacketSize(kMaxRtpPacketSize);
-    return 0;
+}
+
+namespace {
+
+bool sameMedia(const CodecParams &a, const CodecParams &b)
+{
+    return a.clockRate == b.clockRate && a.ptime == b.ptime && a.payloadType == b.payloadType
+        && a.codecName == b.codecName && a.codecMode == b.codecMode;
+}
+
+} // namespace
+
+int MoIpLine::applyNegotiatedMedia()
+{
+    CodecParams params = getCodecParams();
+    if (params.clockRate < 0 || params.codecName == QLatin1String("NOCODEC"))
+        return kResultNoUsableCodec;
+    if (!m_mediaApplied || !sameMedia(params, m_appliedParams)) {
+        QSharedPointer<AudioCodec> codec = CodecFactory::createCodec(params);
+        if (!codec) {
+            m_logger->log(0, "No codec can be made for %s/%d", params.codecName.toUtf8().constData(),
+                          params.clockRate);
+            return kResultNoUsableCodec;
+        }
+        // The packet time is the peer's wish: a codec that cannot make it
+        // sends its own.
+        const CodecParams negotiated = params;
+        if (params.ptime > 0 && !codec->isCompatiblePacketTime(params.ptime * 1000)) {
+            m_logger->log(100, "%s cannot send %d ms packets: sending its own", params.codecName.toUtf8().constData(),
+                          params.ptime);
+            params.ptime = 0;
+        }
+        const int reader = m_networkReader->setCodec(codec, params);
+        const int writer = m_networkWriter->setCodec(codec, params);
+        if (reader != 0 || writer != 0) {
+            m_logger->log(0, "Could not bind the codec %s to the line's devices (%d, %d)",
+                          params.codecName.toUtf8().constData(), reader, writer);
+            return reader != 0 ? reader : writer;
+        }
+        m_logger->log(1000, "Media of the call: %s/%d, payload type %d, %d ms packets",
+                      params.codecName.toUtf8().constData(), params.clockRate, params.payloadType,
+                      static_cast<int>(m_networkWriter->getPacketTime() / 1000));
+        m_appliedParams = negotiated;
+    }
+
+    const QString address = m_networkWriter->getRemoteAddress();
+    const uint32_t port = m_networkWriter->getRemotePort();
+    if (m_mediaApplied && address == m_appliedAddress && port == m_appliedPort) {
+        useNegotiatedSending();
+        return 0;
+    }
+    m_rtpSession.ClearDestinations();
+    m_appliedAddress = address;
+    m_appliedPort = port;
+    m_mediaApplied = true;
+    if (QHostAddress(address) == QHostAddress(QHostAddress::AnyIPv4)) {
+        // The peer takes no media now (RFC 2543's hold): nothing is sent
+        // until it gives an address again.
+        m_logger->log(1000, "The peer's media address is %s: no RTP is sent to it", address.toUtf8().constData());
+        useNegotiatedSending();
+        return 0;
+    }
+    m_logger->log(1000, "RTP goes to %s:%u", address.toUtf8().constData(), port);
+    const int added = addRtpDestination(address, port);
+    // Set up again as a whole next time.
+    if (added != 0)
+        m_mediaApplied = false;
+    return added;
 }
 
 int MoIpLine::terminateRTP()

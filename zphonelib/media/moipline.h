@@ -79,6 +79,14 @@ public:
     // Media.
     int createRtpSession(uint16_t port);
     int startRtpFlow();
+    // Puts the negotiated media to work on the line's RTP devices and
+    // session: codec, payload types and packet time (a new codec only when
+    // one of them changed) and the peer's address and port (none while the
+    // peer's address is 0.0.0.0, an old-style hold). Called when a call's
+    // media is set up and again after every new description of the peer.
+    // 0, or -24 when no codec can be made for the negotiation (nothing is
+    // changed then), or the destination's error.
+    int applyNegotiatedMedia();
     int terminateRTP();
     ORXRtpSession *getRtpSession() { return &m_rtpSession; }
     uint16_t getLocalPort() const;
@@ -129,6 +137,8 @@ private:
     void startCancelAckTimer();
     bool eventToDigit(int event, char &digit);
     int addRtpDestination(const QString &address, uint32_t port);
+    // The negotiated payload type and packet size as the session's defaults.
+    void useNegotiatedSending();
     QString sdpTemplateWithPort(const QString &port) const;
 
     uint16_t m_lineId = 0;
@@ -165,6 +175,13 @@ private:
     // Guarded: the engine's disposal of every live device may come first.
     QPointer<NetworkReaderThread> m_networkReader;
     QPointer<NetworkWriterThread> m_networkWriter;
+
+    // The media applyNegotiatedMedia() put to work last; cleared when the
+    // call ends.
+    bool m_mediaApplied = false;
+    CodecParams m_appliedParams;
+    QString m_appliedAddress;
+    uint32_t m_appliedPort = 0;
 
     ORXRtpSession m_rtpSession;
     RTPSessionParams m_sessionParams;

@@ -229,6 +229,10 @@ int MoIpLine::negotiateSdp()
         qCDebug(EngineTraces::media, "Address (Session): %s", remote->sdp_connection->c_address);
     qCDebug(EngineTraces::media, "Media Port: %lu", remoteMedia->m_port);
 
+    // What the description sets is kept only once it has been accepted as a
+    // whole: a refused one leaves the call's media as it was.
+    int ptime = m_ptime;
+    int maxptime = m_maxptime;
     for (sdp_attribute_t *a = remoteMedia->m_attributes; a; a = a->a_next) {
         qCDebug(EngineTraces::media, "Examining attribute %s with value %s", a->a_name, a->a_value ? a->a_value : "");
         if (qstricmp(a->a_name, "ptime") == 0 || qstricmp(a->a_name, "maxptime") == 0) {
@@ -236,9 +240,9 @@ int MoIpLine::negotiateSdp()
             if (value < kMinPtime || value > kMaxPtime)
                 continue;
             if (qstricmp(a->a_name, "ptime") == 0)
-                m_ptime = value;
+                ptime = value;
             else
-                m_maxptime = value;
+                maxptime = value;
         }
     }
 
@@ -256,8 +260,6 @@ int MoIpLine::negotiateSdp()
                       remoteMedia->m_proto_name ? remoteMedia->m_proto_name : "", remoteMedia->m_port);
         return kResultNoMatchingCodec;
     }
-    m_networkWriter->setRemoteAddress(QString::fromLatin1(connection->c_address));
-    m_networkWriter->setRemotePort(static_cast<uint32_t>(remoteMedia->m_port));
 
     if (remoteMedia->m_type == sdp_media_audio)
         qCDebug(EngineTraces::media, "This is an audio session (type %d)", remoteMedia->m_type);
@@ -320,6 +322,10 @@ int MoIpLine::negotiateSdp()
     m_clockRate = clockRate;
     m_payloadType = payloadType;
     m_codecMode = static_cast<int16_t>(codecMode);
+    m_ptime = ptime;
+    m_maxptime = maxptime;
+    m_networkWriter->setRemoteAddress(QString::fromLatin1(connection->c_address));
+    m_networkWriter->setRemotePort(static_cast<uint32_t>(remoteMedia->m_port));
     // The negotiated SDP states the peer's telephone-event payload type for
     // both directions.
     m_networkReader->setDtmfPayloadType(m_remoteDtmfPayloadType);

@@ -10,6 +10,7 @@
 #include "rtpsourcedata.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 
 #include <atomic>
 #include <cstring>
@@ -78,6 +79,8 @@ void NetworkReaderThread::setDtmfPayloadType(int pt)
 
 int NetworkReaderThread::setCodec(QSharedPointer<AudioCodec> codec, CodecParams params)
 {
+    // The call's media may change while the device receives (a re-INVITE).
+    QMutexLocker stepLock(&m_stepMutex);
     const int result = VirtualDevice::setCodec(codec, &params, 0);
     if (result == 0)
         m_expectedPayloadType = codec->getPayloadType();

@@ -82,6 +82,8 @@ void NetworkWriterThread::sendDtmf(char digit)
 
 int NetworkWriterThread::setCodec(QSharedPointer<AudioCodec> codec, CodecParams params)
 {
+    // The call's media may change while the device sends (a re-INVITE).
+    QMutexLocker stepLock(&m_stepMutex);
     return VirtualOutputDevice::setCodec(codec, &params, 0);
 }
 

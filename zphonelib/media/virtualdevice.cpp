@@ -350,7 +350,12 @@ bool VirtualDevice::waitForStep()
     // Read before the step is worked out, so a start or stop in between
     // still ends the wait.
     const uint64_t interruptions = clock.interruptions();
-    const uint32_t due = uint32_t(clock.now()) + std::max<uint32_t>(1, msUntilNextStep());
+    uint32_t step = 0;
+    {
+        QMutexLocker stepLock(&m_stepMutex);
+        step = msUntilNextStep();
+    }
+    const uint32_t due = uint32_t(clock.now()) + std::max<uint32_t>(1, step);
     // Waits in short slices so a device asked to stop leaves even without a
     // running clock.
     while (m_DeviceIsRunning.load()) {
@@ -385,9 +390,10 @@ void VirtualDevice::run()
         }
         ++n;
         m_seenKicks = m_stepKicks.load(std::memory_order_acquire);
-        if (m_DeviceHasStreamOpen.load() && !m_StopStreamRequested.load())
+        if (m_DeviceHasStreamOpen.load() && !m_StopStreamRequested.load()) {
+            QMutexLocker stepLock(&m_stepMutex);
             processPacket();
-        else if (m_StopStreamRequested.load())
+        } else if (m_StopStreamRequested.load())
             // Takes the stop that stopStream() waits for. A stream not open
             // yet is left alone: the engine may be opening it this moment,
             // and storing false over its opening would leave the device

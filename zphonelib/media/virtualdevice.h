@@ -134,6 +134,10 @@ protected:
     InternalLogger* m_logger;
     DeviceLogSink m_logSink;
     QMutex m_tickMutex;
+    // Held by the device's thread while it works a packet step and works
+    // out its next one, and by a change of a running device's codec (a call
+    // line's media changes in mid-call): no step sees half of a change.
+    QMutex m_stepMutex;
     // Counted up by wakeForStep(); the count seen before the last step, so
     // an arrival during that step ends the following wait at once.
     std::atomic<uint64_t> m_stepKicks{0};

@@ -418,10 +418,11 @@ void SipHandler::pauseAudio(int line, bool pause)
 bool SipHandler::negotiateOrRestore(int line, const QByteArray& body)
 {
     const QByteArray previous = m_lines->remoteSdp(line).toLatin1();
-    if (m_lines->setIncomingSdp(line, body.constData()) == 0)
+    if (m_lines->setIncomingSdp(line, body.constData()) == 0 && m_lines->applyNegotiatedMedia(line) == 0)
         return true;
     // Keep the media of the call as it was: put the last accepted offer back.
     m_lines->setIncomingSdp(line, previous.constData());
+    m_lines->applyNegotiatedMedia(line);
     return false;
 }
 
@@ -440,10 +441,12 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         return;
     }
     const QByteArray body = payloadOf(sip);
+    // The new description is answered 200 only once the call's media
+    // follows it (codec, packet time, where the RTP goes). One that cannot
+    // be taken is refused and leaves the call as it was (RFC 3261, 14.2).
     if (!negotiateOrRestore(line, body)) {
-        log(0, "Negotiation failed, releasing the line");
+        log(100, "New description refused (488): the call keeps its media");
         nua_respond(nh, 488, sip_488_Not_acceptable, TAG_END());
-        emit m_notifier->receivedNegotiationError(line);
         return;
     }
     if (sdpHasAttribute(body, "a=sendonly")) {
@@ -453,6 +456,11 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         m_lines->setHoldStatus(line, SipLinePool::Inactive);
         log(1000, "Call on line %d is put inactive", line);
         pauseAudio(line, true);
+    } else if (sdpHasAttribute(body, "c=IN IP4 0.0.0.0")) {
+        // The old way of holding (RFC 2543): no media to the peer, whose
+        // own audio, if any, still plays.
+        m_lines->setHoldStatus(line, SipLinePool::HeldByPeer);
+        log(1000, "Call on line %d is put on hold (no media address)", line);
     } else {
         // The peer takes the call back from its own hold or inactive state:
         // the line is in full duplex again (a state the engine asked for

@@ -154,7 +154,8 @@ void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
     const QByteArray body = payloadOf(sip);
     if (body.isEmpty())
         return;
-    if (m_lines->setIncomingSdp(line, body.constData()) != 0) {
+    // The answer sets the call's media as an offer does.
+    if (m_lines->setIncomingSdp(line, body.constData()) != 0 || m_lines->applyNegotiatedMedia(line) != 0) {
         log(0, "Negotiation failed, releasing the line");
         emit m_notifier->receivedNegotiationError(line);
         return;

@@ -62,6 +62,10 @@ public:
     // Whether the peer's offer of a new incoming call has a media line the
     // line can answer with its own codecs.
     virtual bool canAnswerOffer(int line) = 0;
+    // Puts what the last negotiation settled to work on the line's media
+    // (codec, payload types, packet time, the peer's address and port):
+    // 0, or a negative result code when it cannot be (nothing changed then).
+    virtual int applyNegotiatedMedia(int line) = 0;
     virtual QString negotiatedSdp(int line) = 0;
     virtual QString currentSdp(int line) const = 0;
 

@@ -127,6 +127,12 @@ bool FakeLinePool::canAnswerOffer(int line)
     return takesG711(m_lines.at(line).remoteSdp);
 }
 
+int FakeLinePool::applyNegotiatedMedia(int line)
+{
+    ++m_lines[line].mediaApplied;
+    return 0;
+}
+
 QString FakeLinePool::remoteSdp(int line) const
 {
     return m_lines.at(line).remoteSdp;

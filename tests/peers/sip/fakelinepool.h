@@ -27,6 +27,8 @@ public:
         QByteArray caller;
         QByteArray callee;
         int port = 0;
+        // Times the negotiated media was put to work.
+        int mediaApplied = 0;
         QTimer* cancelTimer = nullptr;
     };
 
@@ -47,6 +49,7 @@ public:
     int setIncomingSdp(int line, const char* sdp) override;
     QString remoteSdp(int line) const override;
     bool canAnswerOffer(int line) override;
+    int applyNegotiatedMedia(int line) override;
     QString negotiatedSdp(int line) override;
     QString currentSdp(int line) const override;
     void pauseIncomingAudio(int line, bool pause) override;

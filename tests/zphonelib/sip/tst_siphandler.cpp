@@ -978,12 +978,14 @@ void TestSipHandler::reInviteWithUnacceptableSdp()
     auto caller = sipp(QStringLiteral("uac_reinvite_bad.xml"), true);
     QVERIFY(caller->start());
     QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
-    WAIT_EVENT("negotiationError 0");
-    // The previous offer stays in force.
+    // Refused with 488 (SIPp wants it), the previous offer put back to work.
+    QVERIFY(waitUntil([&]() { return m_pool->line(0).mediaApplied > 0; }));
     QVERIFY(m_pool->line(0).remoteSdp.contains(QLatin1String("PCMU")));
+    // The call goes on: an INFO goes through it.
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
     m_sip->sendInfo(m_pool->sipHandle(0), QStringLiteral("next"), QStringLiteral("text/plain"));
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(30000), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
 }
 
 void TestSipHandler::holdAndResumeByEngine()

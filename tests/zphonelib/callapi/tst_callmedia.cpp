@@ -1,0 +1,320 @@
+// A call's media follows every description of the far end, checked where the
+// engine's RTP goes and in which codec. The engine runs as the program runs
+// it (ORXQtEngine) inside a network namespace of the test's own: the engine
+// at 127.0.0.2:5080, SIPp at 127.0.0.3:5090, the far end's RTP ports at
+// 127.0.0.3 and 127.0.0.6.
+#include "moipline.h"
+#include "moiplinemanager.h"
+#include "orxqtengine.h"
+#include "rtpsink.h"
+#include "sippeers.h"
+#include "testwav.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kEngineIp = QStringLiteral("127.0.0.2");
+const QString kSippIp = QStringLiteral("127.0.0.3");
+const QString kMovedIp = QStringLiteral("127.0.0.6");
+// Anything that crosses a socket, a process or a thread gets this long.
+const int kWaitMs = 30000;
+// Packets a destination must get to count as where the RTP goes.
+const int kPackets = 10;
+
+// The far end's RTP ports.
+enum Sink { SippPort, SippOtherPort, MovedAddress, NoSink };
+const quint16 kSinkPorts[] = { 16000, 16002, 16004 };
+
+QString sdp(int version, const QString& address, int port, const QString& media)
+{
+    return QStringLiteral("v=0\no=- 1 %1 IN IP4 127.0.0.3\ns=-\nc=IN IP4 %2\nt=0 0\nm=audio %3 RTP/AVP %4")
+        .arg(version)
+        .arg(address)
+        .arg(port)
+        .arg(media);
+}
+
+const QString kPcmu = QStringLiteral("0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000");
+const QString kPcma = QStringLiteral("8 101\na=rtpmap:8 PCMA/8000\na=rtpmap:101 telephone-event/8000");
+const QString kGsm = QStringLiteral("3 101\na=rtpmap:3 GSM/8000\na=rtpmap:101 telephone-event/8000");
+
+// One re-INVITE of the far end, with what the engine's RTP must do after it.
+struct Step {
+    const char* name;
+    QString offer;
+    int answer;              // 200, or 488 for an offer that cannot be taken
+    const char* codec;       // the codec of the call after it (a 200 names it, SIPp checks)
+    Sink sink;               // where the RTP goes; NoSink: nowhere
+    int payloadType;
+    int payloadBytes;        // the size of one packet's audio
+    int hold;                // the line's hold state as the engine reports it
+};
+
+// A re-INVITE step of uac_reinvite_media.xml: the offer, its answer (the
+// codec a 200 names), the ACK, then the INFO "done N" and the wait for the
+// engine's INFO.
+QString reInviteStep(int n, int cseq, const Step& step)
+{
+    // SIPp wants every variable it assigns to be used: Reference does.
+    const QString check = step.answer == 200
+        ? QStringLiteral("\n    <action><ereg regexp=\"a=rtpmap:[0-9]+ %1/\" search_in=\"body\" check_it=\"true\" "
+                         "assign_to=\"answer%2\"/></action>\n  </recv>\n  <Reference variables=\"answer%2\"/>\n")
+              .arg(QLatin1String(step.codec))
+              .arg(n)
+        : QStringLiteral("</recv>\n");
+    const QString inDialog = QStringLiteral(
+        "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+        "From: \"Sipp\" <sip:200@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]\n"
+        "To: <sip:[service]@[remote_ip]:[remote_port]>[peer_tag_param]\n"
+        "Call-ID: [call_id]\n");
+    return QStringLiteral("  <send retrans=\"500\"><![CDATA[\nINVITE sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                          "CSeq: %2 INVITE\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+                          "Content-Type: application/sdp\nContent-Length: [len]\n\n%3\n]]></send>\n"
+                          "  <recv response=\"100\" optional=\"true\"/>\n"
+                          "  <recv response=\"%4\">%5"
+                          "  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                          "CSeq: %2 ACK\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+                          "Content-Length: 0\n\n]]></send>\n"
+                          "  <send retrans=\"500\"><![CDATA[\nINFO sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                          "CSeq: %6 INFO\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+                          "Content-Type: text/plain\nContent-Length: [len]\n\ndone %7]]></send>\n"
+                          "  <recv response=\"200\"/>\n"
+                          "  <recv request=\"INFO\" rrs=\"true\"/>\n"
+                          "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n"
+                          "[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n")
+        .arg(inDialog)
+        .arg(cseq)
+        .arg(step.offer)
+        .arg(step.answer)
+        .arg(check)
+        .arg(cseq + 1)
+        .arg(n);
+}
+
+// A steady tone for the engine to send, so that every packet carries audio.
+QByteArray toneWav()
+{
+    std::vector<int> samples(8000 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int(8000.0 * std::sin(2.0 * M_PI * 1000.0 * double(i) / 8000.0));
+    return TestWav::wav(8000, 16, 1, TestWav::pcm16(samples));
+}
+
+uint32_t packetsSent(int line)
+{
+    return MoIpLineManager::instance()->getLine(line)->getRtpSession()->GetSentPacketCount();
+}
+
+} // namespace
+
+class TestCallMedia : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void reInvitesMoveTheMedia();
+
+private:
+    void writeIni();
+    // Waits until the engine has sent kPackets more packets, all to the
+    // sink given (of that payload type and size) and none elsewhere.
+    void expectRtp(int line, const Step& step);
+    int takeAll();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ORXQtEngine> m_engine;
+    std::vector<std::unique_ptr<RtpSink>> m_sinks;
+};
+
+void TestCallMedia::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    writeIni();
+    m_engine = std::make_unique<ORXQtEngine>(m_dir->path() + QLatin1Char('/'));
+    QCOMPARE(m_engine->init(), 0);
+    m_sinks.clear();
+    m_sinks.push_back(std::make_unique<RtpSink>(QHostAddress(kSippIp), kSinkPorts[SippPort]));
+    m_sinks.push_back(std::make_unique<RtpSink>(QHostAddress(kSippIp), kSinkPorts[SippOtherPort]));
+    m_sinks.push_back(std::make_unique<RtpSink>(QHostAddress(kMovedIp), kSinkPorts[MovedAddress]));
+    for (const auto& sink : m_sinks)
+        QVERIFY(sink->isBound());
+}
+
+void TestCallMedia::cleanup()
+{
+    if (m_engine)
+        QCOMPARE(m_engine->shutdown(), 0);
+    m_engine.reset();
+    m_sinks.clear();
+    m_dir.reset();
+}
+
+void TestCallMedia::writeIni()
+{
+    // No registrar: the registration fails, calls come and go all the same.
+    QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[network]\nlocalip=" + kEngineIp.toLatin1() + "\nlocaludpport=5080\n[log]\nlogpath="
+               + m_dir->path().toUtf8() + "/\nloglevel=LOG_DEBUG\n[sip_accounts]\nsize=1\n1\\displayname=Test 100\n"
+               "1\\username=100\n1\\password=pw\n1\\proxyip=127.0.0.1\n1\\proxyport=5060\n1\\registrarip=127.0.0.1\n"
+               "1\\registrarport=5060\n1\\registerexpiration=60\n");
+}
+
+int TestCallMedia::takeAll()
+{
+    int taken = 0;
+    for (const auto& sink : m_sinks)
+        taken += sink->take();
+    return taken;
+}
+
+void TestCallMedia::expectRtp(int line, const Step& step)
+{
+    if (step.sink != NoSink) {
+        // Until a packet of the new media arrives where it goes now: all
+        // sent before it were on the wire before it, and are dropped.
+        RtpSink& target = *m_sinks[size_t(step.sink)];
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         takeAll();
+                         for (const RtpSink::Arrival& arrival : target.arrivals()) {
+                             if (arrival.packet.payloadType == step.payloadType)
+                                 return true;
+                         }
+                         return false;
+                     },
+                     kWaitMs),
+                 step.name);
+    }
+    for (const auto& sink : m_sinks)
+        sink->clear();
+    const uint32_t sentBefore = packetsSent(line);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     takeAll();
+                     return packetsSent(line) >= sentBefore + kPackets
+                         && (step.sink == NoSink || m_sinks[size_t(step.sink)]->count() >= kPackets);
+                 },
+                 kWaitMs),
+             step.name);
+    for (int s = SippPort; s < NoSink; ++s) {
+        const RtpSink& sink = *m_sinks[size_t(s)];
+        if (s != step.sink) {
+            QVERIFY2(sink.count() == 0,
+                     qPrintable(QStringLiteral("%1: %2 packets went to port %3")
+                                    .arg(QLatin1String(step.name))
+                                    .arg(sink.count())
+                                    .arg(sink.port())));
+            continue;
+        }
+        for (const RtpSink::Arrival& arrival : sink.arrivals()) {
+            QCOMPARE(int(arrival.packet.payloadType), step.payloadType);
+            QCOMPARE(arrival.packet.payload.size(), step.payloadBytes);
+            QCOMPARE(arrival.from, QHostAddress(kEngineIp));
+        }
+    }
+    QCOMPARE(m_engine->getLineOnHoldStatus(line), step.hold);
+}
+
+// The far end moves the call's media by re-INVITEs, one after the other,
+// and the engine's RTP follows each it answers 200: another codec, another
+// port, another address, the old-style hold (c=0.0.0.0) and back with 40 ms
+// packets. An offer it cannot take is refused with 488 and the media stays
+// as it was.
+void TestCallMedia::reInvitesMoveTheMedia()
+{
+    const QString sipp = kSippIp;
+    const QString moved = kMovedIp;
+    const int port = kSinkPorts[SippPort];
+    const QList<Step> steps = {
+        { "call set up (PCMU)", sdp(1, sipp, port, kPcmu), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX },
+        { "PCMA only", sdp(2, sipp, port, kPcma), 200, "PCMA", SippPort, 8, 160, FULL_DUPLEX },
+        { "GSM only", sdp(3, sipp, port, kGsm), 200, "GSM", SippPort, 3, 33, FULL_DUPLEX },
+        { "new port", sdp(4, sipp, kSinkPorts[SippOtherPort], kPcmu), 200, "PCMU", SippOtherPort, 0, 160,
+          FULL_DUPLEX },
+        { "new address", sdp(5, moved, kSinkPorts[MovedAddress], kPcmu), 200, "PCMU", MovedAddress, 0, 160,
+          FULL_DUPLEX },
+        { "hold by address 0.0.0.0", sdp(6, QStringLiteral("0.0.0.0"), kSinkPorts[MovedAddress], kPcmu), 200,
+          "PCMU", NoSink, 0, 0, REMOTE_ON_HOLD },
+        { "back with 40 ms packets", sdp(7, sipp, port, kPcma + QStringLiteral("\na=ptime:40")), 200, "PCMA",
+          SippPort, 8, 320, FULL_DUPLEX },
+        { "no codec in common (refused)",
+          sdp(8, moved, kSinkPorts[MovedAddress], QStringLiteral("9\na=rtpmap:9 G722/8000")), 488, "PCMA", SippPort,
+          8, 320, FULL_DUPLEX },
+        { "encrypted only (refused)",
+          sdp(9, moved, kSinkPorts[MovedAddress], kPcmu)
+              .replace(QStringLiteral("RTP/AVP"), QStringLiteral("RTP/SAVP"))
+              + QStringLiteral("\na=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz"),
+          488, "PCMA", SippPort, 8, 320, FULL_DUPLEX },
+    };
+    QString reInvites;
+    int cseq = 3;
+    for (int n = 1; n < steps.size(); ++n, cseq += 2)
+        reInvites += reInviteStep(n, cseq, steps.at(n));
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("offer"), steps.first().offer);
+    caller.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
+    caller.setValue(QStringLiteral("reinvites"), reInvites);
+    caller.setValue(QStringLiteral("bye_cseq"), QString::number(cseq));
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-s"),
+                          QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+
+    // The far end and the test tell each other their steps are done by INFO.
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+
+    for (int n = 0; n < steps.size(); ++n) {
+        const Step& step = steps.at(n);
+        // SIPp has had the step's answer and acknowledged it.
+        QVERIFY2(QTest::qWaitFor([&] { return infos.count() > n; }, kWaitMs),
+                 qPrintable(QStringLiteral("%1\n%2").arg(QLatin1String(step.name), caller.output())));
+        QCOMPARE(infos.at(n).at(1).toByteArray(), QByteArray("done ") + QByteArray::number(n));
+        expectRtp(line, step);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_engine->getCodecInUse(line), QLatin1String(step.codec));
+        QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+    }
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+int main(int argc, char** argv)
+{
+    if (!SipPeers::enterPrivateNetwork({ kEngineIp, kSippIp, kMovedIp }))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestCallMedia test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_callmedia.moc"
