@@ -46,6 +46,10 @@ const SipError SipErrors[] = {
     {404, QT_TRANSLATE_NOOP("ZPGui", "Numero non trovato"), SipTone::Congestion},
     {480, QT_TRANSLATE_NOOP("ZPGui", "Temp. non disponibile"), SipTone::Congestion},
     {486, QT_TRANSLATE_NOOP("ZPGui", "Occupato"), SipTone::Busy},
+    // The far end's media and ours have nothing in common: its refusal of
+    // our offer, or the engine's end of a call answered with media it never
+    // offered.
+    {488, QT_TRANSLATE_NOOP("ZPGui", "Audio incompatibile"), SipTone::None},
 };
 
 // The text and tone of a SIP status: the table's, or "Codice errore ".

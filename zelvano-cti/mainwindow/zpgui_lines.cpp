@@ -511,6 +511,12 @@ void ZPGui::callFinished(int line)
             m_engine->stopBusyTone();
     }
     if (wdgActiveLine *widget = m_activeLinesMap.value(lineId)) {
+        // The line shows why its call ended (the engine told it first): it
+        // closes itself once that has been shown, as a refused call's does.
+        if (widget->getCallStatus() == -1) {
+            widget->stopCallTimer();
+            return;
+        }
         widget->setCallStatus(3);
         widget->stopCallTimer();
         finalizeCall(lineId, widget->getQueueInfo());

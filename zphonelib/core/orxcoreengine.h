@@ -318,6 +318,8 @@ private:
                      const QString &proxy);
     // Puts the line's negotiated media to work (MoIpLine::applyNegotiatedMedia).
     int setupLineCodec(int line);
+    // Ends a call whose final answer has come (BYE), the line closing.
+    void endAcceptedCall(MoIpLine *moip);
     // Creates the line's RTP session on the next port; 0 or the session's code.
     int createMediaFlow(MoIpLine *line);
     // Negotiated codec, RTP session and codec binding of an incoming call;

@@ -152,10 +152,10 @@ void ORXCoreEngine::sipReceivedCallAccepted(int line, const char *sdp)
         // of a forked call, a media server that hands over): it is the
         // call's now.
         if (setupLineCodec(line) != 0) {
-            m_sipHandler->sendBye(moip->getSipHandle());
             m_coreLogger->log(InternalLogger::Critical,
                               "Aborting call on line %d since we were not able to setup codec properly", line);
-            reportCallFinished(line);
+            endAcceptedCall(moip);
+            sipReceivedNegotiationError(line);
         }
         return;
     }
@@ -163,21 +163,24 @@ void ORXCoreEngine::sipReceivedCallAccepted(int line, const char *sdp)
     const CodecParams params = moip->getCodecParams();
     if (params.clockRate < 0 || params.codecName == QLatin1String("NOCODEC")) {
         m_coreLogger->log(10, "Invalid codec negotiation: aborting call");
-        // The line is not yet in conversation: end the dialog directly. The
-        // application is told, or it would wait for an answer for ever.
-        moip->setLineStatus(MoIpLine::LineClosing);
-        m_sipHandler->sendBye(moip->getSipHandle());
-        reportCallFinished(line);
+        endAcceptedCall(moip);
+        sipReceivedNegotiationError(line);
         return;
     }
     m_coreLogger->log(InternalLogger::Debug, "Desired codec is %s:%d\n", params.codecName.toUtf8().constData(),
                       params.clockRate);
     if (setupLineCodec(line) != 0) {
-        m_sipHandler->sendBye(moip->getSipHandle());
         m_coreLogger->log(InternalLogger::Critical,
                           "Aborting call on line %d since we were not able to setup codec properly", line);
-        reportCallFinished(line);
+        endAcceptedCall(moip);
+        sipReceivedNegotiationError(line);
     }
+}
+
+void ORXCoreEngine::endAcceptedCall(MoIpLine *moip)
+{
+    moip->setLineStatus(MoIpLine::LineClosing);
+    m_sipHandler->sendBye(moip->getSipHandle());
 }
 
 void ORXCoreEngine::sipReceivedCallActive(int line)
@@ -239,6 +242,32 @@ void ORXCoreEngine::sipReceivedTransferAnswer(int line, int status)
 void ORXCoreEngine::sipReceivedNegotiationError(int line)
 {
     m_coreLogger->log(InternalLogger::Critical, "Received a negotiation error, aborting the call");
+    if (!isUsableLine(line))
+        return;
+    // The far end's description cannot be used: the call is ended on the
+    // wire too, or the far end would sit in a silent call and the line stay
+    // taken until it hangs up. A final answer that cannot be taken has had
+    // its ACK and BYE already (RFC 3261, 13.2.2.4): the line is closing.
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const bool inConversation = moip->getLineStatus() == MoIpLine::AudioCallInProgress;
+    const bool placedHere = takeCallPhase(line) == CallPlaced;
+    switch (moip->getLineStatus()) {
+    case MoIpLine::LineReserved:
+    case MoIpLine::LineSessionProgress:
+        // Early media that cannot be used: the call is given up before its
+        // final answer.
+        m_sipHandler->sendCancel(moip->getSipHandle());
+        break;
+    case MoIpLine::AudioCallInProgress:
+        endAcceptedCall(moip);
+        break;
+    default:
+        break;
+    }
+    // A call of ours that never got to its conversation ends as one refused
+    // for the media it offered: the user is told why.
+    if (placedHere && !inConversation)
+        sipReceivedErrorResponse(line, 488, "Not Acceptable Here");
     reportCallFinished(line);
 }
 

@@ -105,6 +105,11 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
             }
         }
         log(0, "Negotiation error, aborting call and releasing the line");
+        // The stack has acknowledged the answer: the call is ended with a
+        // BYE (RFC 3261, 13.2.2.4), or the far end would sit in a silent
+        // call.
+        m_lines->setLineStatus(line, SipLinePool::LineClosing);
+        sendBye(nh);
         negotiationError();
         return;
     case 401:

@@ -5,6 +5,7 @@
 // accepts or refuses a blind transfer of it.
 #include "softphonewindow.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace CtiNotices;
@@ -22,6 +23,7 @@ private slots:
     void callFromTheNumberField();
     void sipErrors_data();
     void sipErrors();
+    void answerWithMediaNeverOfferedIsTold();
     void refusedBlindTransferIsTold_data();
     void refusedBlindTransferIsTold();
 
@@ -138,6 +140,36 @@ void TestSoftphoneWindowOutgoing::sipErrors()
     QVERIFY(QMetaObject::invokeMethod(active, "onErrorDisplayTimerTimeout"));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(!engine->isBusyTonePlaying());
+}
+
+// The window calls 300; SIPp answers with G.729 alone, which the engine
+// never offered. The engine ends the call (SIPp wants its ACK and a BYE) and
+// the line tells why until the display time is over; nothing of the call is
+// left.
+void TestSoftphoneWindowOutgoing::answerWithMediaNeverOfferedIsTold()
+{
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_answer_media.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("media"), QStringLiteral("m=audio [media_port] RTP/AVP 18\na=rtpmap:18 G729/8000"));
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening(5000));
+    ZPEngine *engine = m_window.access().engine();
+    QSignalSpy ended(engine, &ZPEngine::sigCallTerminated);
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    QPointer<wdgActiveLine> active = m_window.access().activeLines().value(line);
+    QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
+    // The call's end, reported after the reason, leaves the reason shown.
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    QVERIFY2(active, "the line closed without telling why");
+    QCOMPARE(m_window.access().activeLines().value(line), active.data());
+    QCOMPARE(active->getCallStatus(), -1);
+    QCOMPARE(active->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(),
+             QStringLiteral("Audio incompatibile (488)"));
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 30000);
+
+    QVERIFY(QMetaObject::invokeMethod(active, "onErrorDisplayTimerTimeout"));
+    QVERIFY(m_window.access().activeLines().isEmpty());
 }
 
 void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold_data()

@@ -364,6 +364,7 @@ void TestWindowCallStart::sipErrorTexts_data()
     QTest::newRow("not found") << 404 << "Numero non trovato (404)";
     QTest::newRow("unavailable") << 480 << "Temp. non disponibile (480)";
     QTest::newRow("busy") << 486 << "Occupato (486)";
+    QTest::newRow("media not acceptable") << 488 << "Audio incompatibile (488)";
     QTest::newRow("congestion") << 503 << "Codice errore (503)";
     QTest::newRow("decline") << 603 << "Codice errore (603)";
 }

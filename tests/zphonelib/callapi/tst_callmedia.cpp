@@ -24,6 +24,7 @@ namespace {
 const QString kEngineIp = QStringLiteral("127.0.0.2");
 const QString kSippIp = QStringLiteral("127.0.0.3");
 const QString kMovedIp = QStringLiteral("127.0.0.6");
+const QString kCallee = QStringLiteral("sip:300@127.0.0.3:5090");
 // Anything that crosses a socket, a process or a thread gets this long.
 const int kWaitMs = 30000;
 // Packets a destination must get to count as where the RTP goes.
@@ -124,6 +125,8 @@ private slots:
     void cleanup();
 
     void reInvitesMoveTheMedia();
+    void answerWithMediaNeverOfferedEndsTheCall_data();
+    void answerWithMediaNeverOfferedEndsTheCall();
 
 private:
     void writeIni();
@@ -305,6 +308,43 @@ void TestCallMedia::reInvitesMoveTheMedia()
     QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
     QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
     QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::answerWithMediaNeverOfferedEndsTheCall_data()
+{
+    QTest::addColumn<QString>("media");
+    QTest::newRow("G.729 only") << QStringLiteral("m=audio [media_port] RTP/AVP 18\na=rtpmap:18 G729/8000");
+    QTest::newRow("unknown dynamic type") << QStringLiteral("m=audio [media_port] RTP/AVP 96\na=rtpmap:96 X-ZV/8000");
+    QTest::newRow("encrypted")
+        << QStringLiteral("m=audio [media_port] RTP/SAVP 0\na=rtpmap:0 PCMU/8000\n"
+                          "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz");
+}
+
+// The far end answers 200 with media the engine never offered: the engine
+// acknowledges the answer and ends the call with a BYE (SIPp wants both),
+// and tells why, as a refusal of the media (488), before the call's end.
+void TestCallMedia::answerWithMediaNeverOfferedEndsTheCall()
+{
+    QFETCH(QString, media);
+    SipPeers::Sipp callee(m_dir->path(), QStringLiteral("uas_answer_media.xml"), kSippIp, 5090);
+    callee.setValue(QStringLiteral("media"), media);
+    QVERIFY(callee.start());
+    QVERIFY2(callee.waitListening(kWaitMs), qPrintable(callee.output()));
+
+    QSignalSpy errors(m_engine.get(), &ORXQtEngine::sigSipError);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QSignalSpy established(m_engine.get(), &ORXQtEngine::sigCallEstablished);
+    QCOMPARE(m_engine->setActiveSipAccount(1), 0);
+    const int line = m_engine->startAudioCall(kCallee);
+    QVERIFY(line >= 0);
+    QVERIFY2(callee.waitPassed(kWaitMs), qPrintable(callee.output()));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toInt(), line);
+    QCOMPARE(errors.at(0).at(1).toInt(), 488);
+    QCOMPARE(finished.at(0).at(0).toInt(), line);
+    QCOMPARE(established.count(), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 }
 

@@ -979,6 +979,10 @@ to transfer to</translation>
         <translation>Busy</translation>
     </message>
     <message>
+        <source>Audio incompatibile</source>
+        <translation>Incompatible audio</translation>
+    </message>
+    <message>
         <source>E&apos; necessario specificare un numero da chiamare</source>
         <translation>Enter a number to call</translation>
     </message>

@@ -979,6 +979,10 @@ al que transferir</translation>
         <translation>Ocupado</translation>
     </message>
     <message>
+        <source>Audio incompatibile</source>
+        <translation>Audio incompatible</translation>
+    </message>
+    <message>
         <source>E&apos; necessario specificare un numero da chiamare</source>
         <translation>Es necesario indicar un número al que llamar</translation>
     </message>
