@@ -330,15 +330,16 @@ void BM_UnansweredCalls(benchmark::State &state)
 BENCHMARK(BM_UnansweredCalls)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // A window of its own whose ringing calls start a program (/bin/true): the
-// loaded window above has no automatic action.
+// loaded window above has no automatic action. (Or none, startsProgram
+// false.)
 class RingingActionWindow
 {
 public:
-    QString start()
+    QString start(bool startsProgram = true)
     {
         if (!BenchWindowSetup::writeSettings(0))
             return QStringLiteral("no settings file");
-        {
+        if (startsProgram) {
             QSettings settings(QDir::homePath() + QStringLiteral("/ZCti/zcti.ini"), QSettings::IniFormat);
             settings.setValue(QStringLiteral("ACTIONS/1/actionText"), QStringLiteral("/bin/true <callernum>"));
             settings.setValue(QStringLiteral("ACTIONS/1/actionType"), 1);
@@ -362,6 +363,7 @@ public:
 
 // Made by the first benchmark that needs it; goes before the application.
 std::unique_ptr<RingingActionWindow> g_ringingWindow;
+std::unique_ptr<RingingActionWindow> g_quietWindow;
 
 // range(1) ringing notices sent in one go, the time until the window has
 // handled the last one: range(0) 0, the same call's notice again and again
@@ -472,6 +474,101 @@ BENCHMARK(BM_RingingNotices)
     ->Args({0, 500})
     ->Args({1, 500})
     ->Args({1, 2000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// range(0) calls ring in CTI-only mode, where nobody can answer them, and
+// give up together (each line after its time: their timers are run at
+// once). The longest the window's thread was held from the first line that
+// gives up until every line is hidden (the goal: no longer than their
+// arrival held it, 1 s at most for 2,000), and the lines still shown.
+void BM_RingingLinesGiveUp(benchmark::State &state)
+{
+    // A window of its own, without automatic actions: the programs started
+    // for a thousand calls would still be running as they give up.
+    std::unique_ptr<RingingActionWindow> &window = g_quietWindow;
+    static QString failure;
+    if (!window) {
+        window = std::make_unique<RingingActionWindow>();
+        failure = window->start(false);
+    }
+    if (!failure.isEmpty()) {
+        state.SkipWithError(qPrintable(failure));
+        return;
+    }
+    const int calls = int(state.range(0));
+    double longestMs = 0;
+    int shownAfter = 0;
+    const auto *lines = window->gui->findChild<QLayout *>(QStringLiteral("vLineLayout"));
+    for (auto _ : state) {
+        QByteArray batch;
+        const qulonglong first = g_line + 1;
+        for (int i = 0; i < calls; ++i)
+            batch += ScriptedCtiServer::message(ringingNotice(++g_line));
+        const qulonglong last = g_line;
+        window->server.send(batch);
+        const bool rang = lines && BenchWindowSetup::processUntil([&] { return lines->count() == calls; }, 300000);
+        if (!rang) {
+            state.SkipWithError("the calls never rang");
+            return;
+        }
+        QTest::qWait(200);
+        QList<QTimer *> giveUps;
+        for (int i = 0; i < lines->count(); ++i) {
+            if (auto *line = qobject_cast<wdgIncomingCallLine *>(lines->itemAt(i)->widget()))
+                giveUps << line->findChild<QTimer *>(QStringLiteral("closeTimer"));
+        }
+        giveUps.removeAll(nullptr);
+        if (giveUps.size() != calls) {
+            state.SkipWithError("lines without their time to give up");
+            return;
+        }
+
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.restart()); });
+        QElapsedTimer timer;
+        timer.start();
+        sinceTick.start();
+        probe.start(1);
+        for (QTimer *giveUp : giveUps)
+            giveUp->start(0);
+        const auto anyShown = [&] {
+            for (int i = 0; i < lines->count(); ++i) {
+                const QWidget *line = lines->itemAt(i)->widget();
+                if (line && !line->isHidden())
+                    return true;
+            }
+            return false;
+        };
+        BenchWindowSetup::processUntil([&] { return !anyShown(); }, 300000);
+        // The fit the lines leave behind, and the paint after it.
+        QTest::qWait(100);
+        longest = qMax(longest, sinceTick.elapsed());
+        probe.stop();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        longestMs = double(longest);
+        shownAfter = 0;
+        for (int i = 0; i < lines->count(); ++i)
+            shownAfter += lines->itemAt(i)->widget() && !lines->itemAt(i)->widget()->isHidden();
+
+        // The calls end: the next iteration starts without lines.
+        QByteArray ends;
+        for (qulonglong line = first; line <= last; ++line)
+            ends += ScriptedCtiServer::message(finishedNotice(line));
+        window->server.send(ends);
+        BenchWindowSetup::processUntil([&] { return lines->count() == 0; }, 300000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["longest_hold_ms"] = longestMs;
+    state.counters["lines_still_shown"] = shownAfter;
+}
+BENCHMARK(BM_RingingLinesGiveUp)
+    ->ArgName("calls")
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
@@ -587,7 +684,11 @@ BENCHMARK(BM_RingingLinesBlink)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless another platform is asked for: the give-up of
+    // ringing lines tells the tray, which only a display with a tray host
+    // has (QT_QPA_PLATFORM=xcb on an X server running trayer).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
@@ -597,6 +698,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_ringingWindow.reset();
+    g_quietWindow.reset();
     g_window.reset();
     return 0;
 }

@@ -877,6 +877,8 @@ private:
     QTimer *m_contactsRefreshTimer = nullptr;
     QTimer *m_extSearchTimer = nullptr;
     QTimer *m_missedCallBlinkTimer = nullptr;
+    // A missed-call notice was shown less than a second ago.
+    bool m_missedCallNoticeHeld = false;
     QString m_lastAnsweredUid;
     int m_rowHeight = 35;
     int m_cdrRowHeight = 35;

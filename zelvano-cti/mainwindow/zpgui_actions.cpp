@@ -187,9 +187,16 @@ void ZPGui::onZctiMissedCall()
     if (m_clientMode == Softphone || m_phoneApi)
         return;
     m_missedCallBlinkTimer->start(300);
-    if (m_trayIcon)
-        m_trayIcon->showMessage(QStringLiteral("ZelvanoCTI"), tr("Nuove chiamate perse"), QSystemTrayIcon::Information,
-                                10000);
+    // Lines that give up together (their calls rang together) are told
+    // once: the tray made a notice window for each, and a thousand lines
+    // held the window for more than a second. The next notice comes once a
+    // second has passed (never within the stretch of events at hand).
+    if (!m_trayIcon || m_missedCallNoticeHeld)
+        return;
+    m_trayIcon->showMessage(QStringLiteral("ZelvanoCTI"), tr("Nuove chiamate perse"), QSystemTrayIcon::Information,
+                            10000);
+    m_missedCallNoticeHeld = true;
+    QTimer::singleShot(1000, this, [this] { m_missedCallNoticeHeld = false; });
 }
 
 void ZPGui::onUpdateCdrCurrentDate()

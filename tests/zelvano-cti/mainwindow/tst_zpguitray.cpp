@@ -9,6 +9,7 @@
 #include "zpguitestaccess.h"
 
 #include "calls/wdgchattab.h"
+#include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
 #include "zctilib.h"
 
@@ -21,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <memory>
@@ -90,6 +92,7 @@ private slots:
     void longChatMessageNoticeShowsItsStart();
     void chatBurstShowsTheNoticeOfItsFirstMessage();
     void chatNoticeShowsNoControlCharactersOfTheSender();
+    void linesThatGiveUpTogetherAreToldOnce();
     void chatWindowOfAMessageLeavesTheKeyboard();
     void withoutTrayCloseMinimises();
 
@@ -482,6 +485,42 @@ void TestZPGuiTray::chatNoticeShowsNoControlCharactersOfTheSender()
         QStringLiteral("<NewMessage><From>208&#13;&#10;</From><Message>ciao</Message></NewMessage>")));
     QTRY_COMPARE(balloonTexts().value(1), QStringLiteral("Messaggio ricevuto da 208:\nciao"));
     topLevel("QBalloonTip")->hide();
+}
+
+// In CTI-only mode nobody can answer a ringing call, and each line gives up
+// after its time; calls that rang together give up together. Each line
+// made a tray notice of its own ("Nuove chiamate perse" twenty times), the
+// tray a window for each: a thousand lines held the window for more than a
+// second.
+void TestZPGuiTray::linesThatGiveUpTogetherAreToldOnce()
+{
+    QVERIFY(startLoggedIn());
+    BalloonRecorder balloons;
+    QByteArray calls;
+    for (int call = 0; call < 20; ++call)
+        calls += ScriptedCtiServer::message(
+            QStringLiteral("<IncomingCall><From>0*0655500%1</From><Uid>1765790000.%1</Uid>"
+                           "<toChannel>SIP/201-%2</toChannel><FromQ></FromQ></IncomingCall>")
+                .arg(10 + call)
+                .arg(0x1000 + call, 8, 16, QLatin1Char('0')));
+    m_server->send(calls);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gui->findChildren<wdgIncomingCallLine *>().size(), 20, 30000);
+    // Their time is up at once.
+    for (wdgIncomingCallLine *line : m_gui->findChildren<wdgIncomingCallLine *>())
+        line->findChild<QTimer *>(QStringLiteral("closeTimer"))->start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [this] {
+            for (const wdgIncomingCallLine *line : m_gui->findChildren<wdgIncomingCallLine *>()) {
+                if (!line->isHidden())
+                    return false;
+            }
+            return true;
+        }(),
+        30000);
+    QTRY_VERIFY_WITH_TIMEOUT(balloons.shown().contains(QStringLiteral("Nuove chiamate perse")), 30000);
+    QCOMPARE(balloons.shown().filter(QStringLiteral("Nuove chiamate perse")).size(), 1);
+    if (QWidget *balloon = topLevel("QBalloonTip"))
+        balloon->hide();
 }
 
 // A chat window that a message opens shows without taking the keyboard from
