@@ -276,7 +276,11 @@ void ZPGui::sipErrorMessageReceived(int line, int sipCode, QByteArray text)
     // answer: a refusal or a forward here, the caller's cancel (also when
     // answered elsewhere), a BYE answered with an error. Only a status for
     // a call the window never knew is a fault.
-    const bool ordinaryEnd = !widget && (callOfTheWindow || m_dndActive);
+    // A line that shows why its call ended keeps that reason: an error
+    // that follows (its BYE answered with an error) belongs to the end of a
+    // call that is over already.
+    const bool reasonShown = widget && widget->getCallStatus() == -1;
+    const bool ordinaryEnd = (!widget && (callOfTheWindow || m_dndActive)) || reasonShown;
     ZPhoneLogger::line(ordinaryEnd ? RVNL::TracePriority : RVNL::WarningPriority, Q_FUNC_INFO)
         << "SIP error received on " + QString::number(line) + " - error code = " + QString::number(sipCode)
         << RVNL::EndLine;

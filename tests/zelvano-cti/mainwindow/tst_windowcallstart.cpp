@@ -58,6 +58,7 @@ private slots:
     void sipErrorTexts_data();
     void sipErrorTexts();
     void sipErrorWithoutWidget();
+    void laterErrorKeepsTheReasonShown();
 
     void bookingShowsReplacesAndCancels();
     void bookingIgnoresOtherSenders();
@@ -395,6 +396,23 @@ void TestWindowCallStart::sipErrorWithoutWidget()
     gui()->sipErrorMessageReceived(5, 486, QByteArray());
     QCOMPARE(other->getCallStatus(), 0);
     QCOMPARE(access().active().size(), 1);
+}
+
+// The engine ends a call whose answer it cannot take and reports 488; the
+// BYE it sends may then fail too (503 when the far end is gone). The line
+// keeps telling why the call ended.
+void TestWindowCallStart::laterErrorKeepsTheReasonShown()
+{
+    access().setMode(ZPGui::Softphone);
+    wdgActiveLine *line = gui()->openActiveLine(QStringLiteral("300"), 3, QString(), 0);
+    QVERIFY(line);
+    gui()->sipErrorMessageReceived(3, 488, QByteArrayLiteral("Not Acceptable Here"));
+    gui()->callFinished(3);
+    gui()->sipErrorMessageReceived(3, 503, QByteArrayLiteral("to BYE"));
+    QCOMPARE(access().active().value(3), line);
+    QCOMPARE(line->getCallStatus(), -1);
+    QCOMPARE(line->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(),
+             QStringLiteral("Audio incompatibile (488)"));
 }
 
 void TestWindowCallStart::bookingShowsReplacesAndCancels()
