@@ -139,7 +139,11 @@ void wdgBalloonMessage::startShowAnimation()
     show();
     m_showAnimation->setDuration(kSlideMs);
     m_showAnimation->setStartValue(geometry());
-    m_showAnimation->setEndValue(geometry().translated(-(width() + kRestMargin), 0));
+    // At rest 10 px from the right edge of the available area, wherever it
+    // starts from (a window manager may have moved the hidden balloon, and a
+    // rest taken from where it stood left balloons past the right edge).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    m_showAnimation->setEndValue(QRect(QPoint(area.x() + area.width() - width() - kRestMargin, y()), size()));
     m_showAnimation->start();
     setAccessibleDescription(m_message.isNull() ? lblMsg->text() : m_message);
     // A ringing softphone call stays until it is handled.

@@ -19,6 +19,9 @@ class wdgBalloonMessage : public QWidget, private Ui::wdgBalloonMessage
     Q_OBJECT
 
 public:
+    // The balloon's fixed height, the step of its stack.
+    static constexpr int Height = 100;
+
     // mode: 0 CTI only, 1 desk phone, 2 built-in softphone.
     wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
                       QWidget *parent = nullptr);

@@ -8,6 +8,7 @@
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/callsresources.h"
+#include "calls/wdgballoonmessage.h"
 #include "calls/wdgchattab.h"
 #include "devices/zengineshutdown.h"
 #include "devices/zpengine.h"
@@ -123,6 +124,9 @@ ZPGui::~ZPGui()
     // Holders of the library's pointer go first.
     qDeleteAll(m_chatTabsMap);
     qDeleteAll(m_namedChatTabs);
+    // Balloons still waiting for a place were never shown, and nothing else
+    // would delete them.
+    qDeleteAll(m_waitingBalloons);
     delete m_supervisorPanel;
     delete m_dropWidget;
     delete m_ctiLib;

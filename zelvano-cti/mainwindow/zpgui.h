@@ -468,8 +468,18 @@ private:
     void hideBalloon(qulonglong lineId);
     // Takes the line's balloon out of the map and lets it slide away.
     void retireBalloon(qulonglong lineId);
-    // The lowest place in the stack of balloons that no balloon shown holds.
+    // The lowest place in the stack of balloons that no balloon shown (or
+    // still sliding away) holds, among those the screen has room for; -1
+    // when every place is taken.
     int freeBalloonSlot() const;
+    // Shows a balloon of the map in the lowest free place, or lets it wait
+    // for one (the balloon lock held).
+    void placeBalloon(wdgBalloonMessage *balloon);
+    // A balloon still waiting for a place goes at once, out of the map:
+    // false for one shown.
+    bool dropWaitingBalloon(wdgBalloonMessage *balloon);
+    // Waiting balloons take the places that have become free.
+    void showWaitingBalloons();
     // Takes the ringing widget of a line away; tonesOff stops the softphone's
     // ring and call-notice tones once no call rings any more.
     void dropRingingWidget(qulonglong lineId, bool tonesOff);
@@ -934,6 +944,10 @@ private:
     QString m_codecsOrder;
     QString m_mobileNumber;
     QMap<qulonglong, wdgBalloonMessage *> m_balloonMap;
+    // The balloons shown and not yet gone (sliding away ones too), and
+    // those of the map that wait for a place on the screen, oldest first.
+    QList<QPointer<wdgBalloonMessage>> m_shownBalloons;
+    QList<QPointer<wdgBalloonMessage>> m_waitingBalloons;
     QMap<qulonglong, wdgActiveLine *> m_activeLinesMap;
     QMap<qulonglong, wdgOnHoldLine *> m_heldLinesMap;
     QMap<qulonglong, wdgIncomingCallLine *> m_incomingLinesMap;

@@ -13,9 +13,11 @@
 #include "settings/titleroom.h"
 #include "settings/zsettingsdialog.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -33,7 +35,7 @@ void ZPGui::hideBalloon(qulonglong lineId)
 {
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
     wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
-    if (balloon && balloon->isVisible())
+    if (balloon && !dropWaitingBalloon(balloon) && balloon->isVisible())
         balloon->dismiss();
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
@@ -42,13 +44,60 @@ int ZPGui::freeBalloonSlot() const
 {
     // Balloons leave from anywhere in the stack (a call refused or answered
     // below another): counted, a new one took the place of one still shown.
+    // Only as many as the screen holds one above the other: from the 8th on
+    // a 768 px screen they stood above its top edge, the last ones on top
+    // of each other, their buttons out of reach.
     QSet<int> taken;
-    for (const wdgBalloonMessage *balloon : m_balloonMap)
-        taken.insert(balloon->verticalSlot());
-    int slot = 0;
-    while (taken.contains(slot))
-        ++slot;
-    return slot;
+    for (const QPointer<wdgBalloonMessage> &balloon : m_shownBalloons) {
+        if (balloon)
+            taken.insert(balloon->verticalSlot());
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int height = wdgBalloonMessage::Height;
+    const int places = screen ? qMax(1, screen->availableGeometry().height() / height) : 1;
+    for (int slot = 0; slot < places; ++slot) {
+        if (!taken.contains(slot))
+            return slot;
+    }
+    return -1;
+}
+
+void ZPGui::placeBalloon(wdgBalloonMessage *balloon)
+{
+    const int slot = freeBalloonSlot();
+    if (slot < 0) {
+        m_waitingBalloons.append(balloon);
+        return;
+    }
+    balloon->setVerticalOffset(slot);
+    m_shownBalloons.append(balloon);
+    // Its place is free once it is gone, after it slid away.
+    connect(balloon, &QObject::destroyed, this, &ZPGui::showWaitingBalloons, Qt::QueuedConnection);
+    balloon->startShowAnimation();
+}
+
+bool ZPGui::dropWaitingBalloon(wdgBalloonMessage *balloon)
+{
+    if (!m_waitingBalloons.removeOne(balloon))
+        return false;
+    for (auto it = m_balloonMap.begin(); it != m_balloonMap.end(); ++it) {
+        if (it.value() == balloon) {
+            m_balloonMap.erase(it);
+            break;
+        }
+    }
+    balloon->deleteLater();
+    return true;
+}
+
+void ZPGui::showWaitingBalloons()
+{
+    m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
+    m_shownBalloons.removeAll(nullptr);
+    m_waitingBalloons.removeAll(nullptr);
+    while (!m_waitingBalloons.isEmpty() && freeBalloonSlot() >= 0)
+        placeBalloon(m_waitingBalloons.takeFirst());
+    m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
 
 void ZPGui::retireBalloon(qulonglong lineId)
@@ -56,9 +105,11 @@ void ZPGui::retireBalloon(qulonglong lineId)
     // Out of the map at once: the line's next balloon takes its place while
     // this one slides away.
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
-    wdgBalloonMessage *balloon = m_balloonMap.take(lineId);
-    if (balloon)
+    wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
+    if (balloon && !dropWaitingBalloon(balloon)) {
+        m_balloonMap.remove(lineId);
         balloon->dismiss();
+    }
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
 
@@ -167,7 +218,6 @@ void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong 
     }
 
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
-    balloon->setVerticalOffset(freeBalloonSlot());
     if (wdgBalloonMessage *existing = m_balloonMap.value(lineId)) {
         delete balloon;
         if (!origin.isEmpty())
@@ -189,7 +239,7 @@ void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong 
     connect(balloon, SIGNAL(sigTransferIncomingCall(qulonglong, QString)), this,
             SLOT(transferIncomingCall(qulonglong, QString)), Qt::UniqueConnection);
     connect(balloon, &wdgBalloonMessage::sigBaloonMsgClosing, this, &ZPGui::onBaloonMsgClosing, Qt::UniqueConnection);
-    balloon->startShowAnimation();
+    placeBalloon(balloon);
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
 }
 
@@ -307,7 +357,7 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
     }
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
     wdgBalloonMessage *balloon = m_balloonMap.value(lineId);
-    if (balloon && balloon->isVisible())
+    if (balloon && !dropWaitingBalloon(balloon) && balloon->isVisible())
         balloon->startHideAnimation();
     if (m_clientMode == Softphone) {
         // The balloon gives the number alone: the line keeps the caller as

@@ -431,9 +431,8 @@ void ZPGui::onClipboardChanged()
     auto *balloon = new wdgBalloonMessage(m_clientMode, t, 1, value);
     balloon->setMsgtext(tr("Clicca sul pulsante per chiamare \nil numero ") + t + tr("\n(chiamata esterna)"));
     m_muxBaloonMsgMap.lock(Q_FUNC_INFO);
-    balloon->setVerticalOffset(freeBalloonSlot());
     m_balloonMap.insert(value, balloon);
-    balloon->startShowAnimation();
+    placeBalloon(balloon);
     m_muxBaloonMsgMap.unlock(Q_FUNC_INFO);
     connect(balloon, &wdgBalloonMessage::sigBaloonMsgClosing, this, &ZPGui::onBaloonMsgClosing);
     connect(balloon, &wdgBalloonMessage::sigStartAudioCallSelected, this, &ZPGui::startAudioCall);

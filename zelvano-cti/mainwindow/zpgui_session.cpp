@@ -621,7 +621,7 @@ void ZPGui::dropSoftphone()
         ZTracedLocker balloons(m_muxBaloonMsgMap, Q_FUNC_INFO);
         for (qulonglong line : qAsConst(ringing)) {
             wdgBalloonMessage *balloon = m_balloonMap.value(line);
-            if (balloon && balloon->isVisible())
+            if (balloon && !dropWaitingBalloon(balloon) && balloon->isVisible())
                 balloon->startHideAnimation();
         }
     }

@@ -9,11 +9,13 @@
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 
+#include "calls/wdgballoonmessage.h"
 #include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
 
 #include <QApplication>
 #include <QLayout>
+#include <QPropertyAnimation>
 #include <QSettings>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,13 +90,15 @@ private slots:
     void maximisedDuringCallsComesBackToTheUsersSize_data();
     void maximisedDuringCallsComesBackToTheUsersSize();
     void movedDuringCallsStaysWhereTheUserPutIt();
+    void balloonsStayOnTheScreenApart_data();
+    void balloonsStayOnTheScreenApart();
     void storedPlaceAndSizeFitTheScreen_data();
     void storedPlaceAndSizeFitTheScreen();
 
 private:
     // The window logged in, framed by the window manager, opened from a
-    // stored client rectangle.
-    bool startFramed(const QRect &stored);
+    // stored client rectangle, with the settings' further lines.
+    bool startFramed(const QRect &stored, const QString &ctiSettings = QString(), const QString &guiSettings = QString());
     // The window started again from what its last quit stored.
     bool restartFramed();
     QRect storedGeometry() const;
@@ -140,14 +144,15 @@ void TestWindowOnScreen::cleanup()
     m_env.reset();
 }
 
-bool TestWindowOnScreen::startFramed(const QRect &stored)
+bool TestWindowOnScreen::startFramed(const QRect &stored, const QString &ctiSettings, const QString &guiSettings)
 {
-    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n"
-                                         "[GUI]\nx=%1\ny=%2\nwidth=%3\nheight=%4\n")
+    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n%5"
+                                         "[GUI]\nx=%1\ny=%2\nwidth=%3\nheight=%4\n%6")
                               .arg(stored.x())
                               .arg(stored.y())
                               .arg(stored.width())
                               .arg(stored.height())
+                              .arg(ctiSettings, guiSettings)
                               .toLatin1());
     m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
@@ -453,6 +458,80 @@ void TestWindowOnScreen::movedDuringCallsStaysWhereTheUserPutIt()
     QVERIFY(frameOnScreen());
     QVERIFY(restartFramed());
     QCOMPARE(storedGeometry(), QRect(grown.client - QPoint(200, 0), stored.size()));
+}
+
+namespace {
+
+QList<wdgBalloonMessage *> shownBalloons()
+{
+    QList<wdgBalloonMessage *> shown;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *balloon = qobject_cast<wdgBalloonMessage *>(top); balloon && balloon->isVisible())
+            shown << balloon;
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestWindowOnScreen::balloonsStayOnTheScreenApart_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("extended") << QString();
+    QTest::newRow("slim") << QStringLiteral("slimMode=1\n");
+}
+
+// Ten calls ring with pop-ups on: the balloons stood at y 668 ... 68, then
+// -32, -90 and -90 on a 768 px screen, the two newest above it, on top of
+// each other, their buttons out of reach. Those the screen has no room for
+// wait for a place; each is on the screen, none over another.
+void TestWindowOnScreen::balloonsStayOnTheScreenApart()
+{
+    QFETCH(QString, layout);
+    QVERIFY(startFramed(QRect(300, 150, 560, 480), QStringLiteral("PopupCall=1\n"), layout));
+    // The balloons at rest (slid in, and the window manager has them where
+    // the window put them, where that is on the screen), kept there however
+    // long the test takes: their time to hide is stopped.
+    const auto atRest = [this](int count) {
+        const QList<wdgBalloonMessage *> shown = shownBalloons();
+        for (wdgBalloonMessage *balloon : shown) {
+            balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"))->stop();
+            if (balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"))->state()
+                    != QAbstractAnimation::Stopped
+                || (Screen.contains(balloon->geometry()) && m_display->frameOf(balloon->winId()).client != balloon->pos()))
+                return false;
+        }
+        return shown.size() >= count;
+    };
+    // The first balloon at fault, where the display shows it.
+    const auto fault = [this]() -> QString {
+        const QList<wdgBalloonMessage *> shown = shownBalloons();
+        for (const wdgBalloonMessage *balloon : shown) {
+            const QRect place(m_display->frameOf(balloon->winId()).client, balloon->size());
+            if (!Screen.contains(place))
+                return QStringLiteral("a balloon at %1,%2").arg(place.x()).arg(place.y());
+            for (const wdgBalloonMessage *other : shown) {
+                const QRect otherPlace(m_display->frameOf(other->winId()).client, other->size());
+                if (other != balloon && otherPlace.intersects(place))
+                    return QStringLiteral("balloons at %1,%2 and %3,%4")
+                        .arg(place.x()).arg(place.y()).arg(otherPlace.x()).arg(otherPlace.y());
+            }
+        }
+        return QString();
+    };
+    // Seven fit one above the other (100 px each).
+    m_server->send(ringing(0, 10));
+    QTRY_COMPARE_WITH_TIMEOUT(ringingLines().size(), 10, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(atRest(7), 30000);
+    QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+    QCOMPARE(shownBalloons().size(), 7);
+
+    // The first seven calls end: the three waiting come up.
+    m_server->send(ends(0, 7));
+    QTRY_VERIFY_WITH_TIMEOUT(atRest(3) && shownBalloons().size() == 3, 30000);
+    QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+    m_server->send(ends(7, 3));
+    QTRY_VERIFY_WITH_TIMEOUT(shownBalloons().isEmpty(), 30000);
 }
 
 void TestWindowOnScreen::linesOneByOneAreAllInViewWhileTheScreenHasRoom_data()
