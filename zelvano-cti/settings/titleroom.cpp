@@ -39,6 +39,11 @@ void TitleRoom::fit(QInputDialog *dialog)
     label->setMinimumWidth(widthFor(dialog->windowTitle(), dialog) - margins);
 }
 
+void TitleRoom::fit(QDialog *dialog)
+{
+    dialog->setMinimumWidth(qMax(dialog->minimumWidth(), widthFor(dialog->windowTitle(), dialog)));
+}
+
 void TitleRoom::fit(QMessageBox *box)
 {
     // The box takes no minimum width of its own: it measures its layout

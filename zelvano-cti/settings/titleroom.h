@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QInputDialog;
 class QMessageBox;
 class QWidget;
@@ -24,4 +25,6 @@ public:
     static void fit(QMessageBox *box);
     // The question's label must be set first.
     static void fit(QInputDialog *dialog);
+    // A dialog of the program's own, sized by its layout.
+    static void fit(QDialog *dialog);
 };

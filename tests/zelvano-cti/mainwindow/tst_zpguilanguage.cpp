@@ -11,6 +11,7 @@
 #include "calls/wdgincomingcallline.h"
 #include "calls/wdgonholdline.h"
 #include "recordingphoneapi.h"
+#include "mainwindow/dlgzphone.h"
 #include "mainwindow/zpgui.h"
 #include "settings/zsettingsdialog.h"
 #include "zctilib.h"
@@ -21,6 +22,7 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -75,6 +78,8 @@ private slots:
     void quitQuestionInTheStoredLanguage();
     void holdQuestionInTheStoredLanguage_data();
     void holdQuestionInTheStoredLanguage();
+    void forwardQuestionShowsItsTitleAndButtonsWhole_data();
+    void forwardQuestionShowsItsTitleAndButtonsWhole();
 
 private:
     void build(int language);
@@ -842,6 +847,50 @@ void TestZPGuiLanguage::holdQuestionInTheStoredLanguage()
     const ZMessageBoxes::Request asked = m_env->boxes.asked().first();
     QCOMPARE(asked.title, title);
     QCOMPARE(asked.text, text);
+}
+
+void TestZPGuiLanguage::forwardQuestionShowsItsTitleAndButtonsWhole_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Italian") << 0 << "Inserire il numero di redirezione" << "Annulla";
+    QTest::newRow("English") << 1 << "Enter the number to forward to" << "Cancel";
+    QTest::newRow("Spanish") << 2 << "Introduzca el número de desvío" << "Cancelar";
+}
+
+// The question for the forward's number was 300 x 47 px, its buttons held
+// to 130 px: the window manager cut its title ("Inserire il num…di
+// redirezione") and "Annulla" was cut.
+void TestZPGuiLanguage::forwardQuestionShowsItsTitleAndButtonsWhole()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, cancel);
+    build(language);
+    DlgZphone *dialog = access().forwardDialog();
+    QCOMPARE(dialog->windowTitle(), title);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    // The title bar's needs: the title in the bold application font and the
+    // frame's three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleNeeds = QFontMetrics(bold).horizontalAdvance(title)
+        + 3 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+    QVERIFY2(dialog->width() >= titleNeeds, qPrintable(QStringLiteral("%1 px for %2").arg(dialog->width()).arg(titleNeeds)));
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QStringList texts;
+    for (const QPushButton *button : buttons) {
+        texts << button->text();
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("\"%1\": %2 px for %3").arg(button->text()).arg(button->width()).arg(button->sizeHint().width())));
+        QVERIFY(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint()), button->size())));
+    }
+    QVERIFY(texts.contains(cancel));
+    QVERIFY(dialog->numberEdit()->width() >= dialog->numberEdit()->minimumSizeHint().width());
+    dialog->hide();
 }
 
 QTEST_MAIN(TestZPGuiLanguage)

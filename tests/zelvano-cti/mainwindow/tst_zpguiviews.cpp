@@ -613,7 +613,6 @@ void TestZPGuiViews::forwardDialogAcceptsDialStringsOnly()
     build(0);
     DlgZphone *dialog = access().forwardDialog();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Inserire il numero di redirezione"));
-    QCOMPARE(dialog->maximumSize(), QSize(300, 41));
     QLineEdit *edit = dialog->numberEdit();
     int pos = 0;
     QCOMPARE(edit->validator()->validate(text, pos) == QValidator::Acceptable, accepted);
