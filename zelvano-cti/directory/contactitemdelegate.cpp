@@ -2,6 +2,8 @@
 
 #include "directory/directoryroles.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "zctirecords.h"
@@ -57,6 +59,21 @@ void contactItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 QSize contactItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return QSize(16, m_rowHeight);
+}
+
+bool contactItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    // The columns share the view's width, and a long company (which holds
+    // its unit too) may not fit whatever they do.
+    if (event->type() == QEvent::ToolTip && index.isValid() && !index.parent().isValid() && index.column() > 0) {
+        const QString text = index.data().toString();
+        if (!text.isEmpty() && QStyledItemDelegate::sizeHint(option, index).width() > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void contactItemDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

@@ -331,6 +331,22 @@ void ZPGui::fitContactNames()
         // (With the few pixels the section's frame lines take.)
         return header->style()->sizeFromContents(QStyle::CT_HeaderSection, &title, QSize(), header).width() + 8;
     };
+    // The cells come first: a company that reads whole beside the names
+    // and details at their texts' widths does, and the column titles share
+    // what it leaves, in their order (a title cut is whole in its tooltip;
+    // a company cut for the titles was whole nowhere: "Arancio Trasporti
+    // Logist...", "Bianco & Partners Con..." at 497 px).
+    const auto cell = [&](int c) { return qMin(qMax(widest[c], header->minimumSectionSize()), most); };
+    const int companyRoom = room - header->sectionSize(0) - cell(1) - cell(2) - cell(4);
+    if (widest[3] <= companyRoom) {
+        int spare = companyRoom - widest[3];
+        for (int c : {1, 2, 4}) {
+            const int more = qBound(0, qMin(title(c), most) - cell(c), spare);
+            spare -= more;
+            header->resizeSection(c, cell(c) + more);
+        }
+        return;
+    }
     int withTitles = header->sectionSize(0) + qMin(widest[3], most);
     for (int c : {1, 2, 4})
         withTitles += qMin(qMax(widest[c], title(c)), most);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -25,6 +26,7 @@
 #include <QFontMetrics>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrlQuery>
 
 namespace {
@@ -83,6 +85,7 @@ private slots:
     void picture();
     void columnsTakeTheRoomAndKeepTheirWidths_data();
     void columnsTakeTheRoomAndKeepTheirWidths();
+    void companiesReadWholeAtTheFirstSize_data();
     void companiesReadWholeAtTheFirstSize();
     void columnTitlesWholeBesideALongCompany();
     void phoneStateColumnOnlyWithAPhone_data();
@@ -1010,14 +1013,29 @@ void TestDirectorySlots::columnsTakeTheRoomAndKeepTheirWidths()
     QTRY_VERIFY(columnsFill(contacts));
 }
 
-// At the window's first size the phonebook's companies read whole: the
-// names and details took 100 pixels each whatever their texts, and the
-// company (which holds the unit too) was cut ("Arancio Trasport...",
-// "Bianco & Partne...").
+void TestDirectorySlots::companiesReadWholeAtTheFirstSize_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("units");
+    QTest::newRow("CTI only, short units") << 0 << QStringList{"Logistica", "Vendite", "IT"};
+    QTest::newRow("desk phone, short units") << 1 << QStringList{"Logistica", "Vendite", "IT"};
+    QTest::newRow("desk phone, longer units") << 1 << QStringList{"Logistica", "Consulenza", "Amministrazione"};
+    QTest::newRow("desk phone, a unit too long for any column")
+        << 1 << QStringList{"Logistica", "Consulenza", "Amministrazione, Contabilità e Controllo di Gestione"};
+}
+
+// At the window's first size the phonebook's companies read: the names and
+// details took 100 pixels each whatever their texts, and the company (which
+// holds the unit too) was cut ("Arancio Trasport...", "Bianco &
+// Partne..."); in desk-phone mode, at 497 x 602, "Arancio Trasporti
+// Logist...", "Bianco & Partners Con..." were still cut, with nothing to
+// read them whole in. A cell cut is whole in its tooltip.
 void TestDirectorySlots::companiesReadWholeAtTheFirstSize()
 {
+    QFETCH(int, mode);
+    QFETCH(QStringList, units);
     LoggedInWindow w;
-    QVERIFY(w.start(0));
+    QVERIFY(w.start(mode));
     ZPGuiDirectoryTestAccess a(w.gui.get());
     w.gui->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.gui.get()));
@@ -1025,14 +1043,14 @@ void TestDirectorySlots::companiesReadWholeAtTheFirstSize()
     w.send(QStringLiteral(
         "<Phonebook>"
         "<User><ContactId>1</ContactId><First>Mario</First><Last>Rossi</Last><Company>Arancio Trasporti</Company>"
-        "<Unit>Logistica</Unit><Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>0612345678</Value>"
+        "<Unit>%1</Unit><Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>0612345678</Value>"
         "</Contact></Contacts></User>"
         "<User><ContactId>2</ContactId><First>Anna</First><Last>Bianchi</Last><Company>Bianco &amp; Partners</Company>"
-        "<Unit>Vendite</Unit><Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>0287654321</Value>"
+        "<Unit>%2</Unit><Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>0287654321</Value>"
         "</Contact></Contacts></User>"
-        "<User><ContactId>3</ContactId><First>Luca</First><Last>Verdi</Last><Company>Acme</Company><Unit>IT</Unit>"
+        "<User><ContactId>3</ContactId><First>Luca</First><Last>Verdi</Last><Company>Bronzo &amp; C.</Company><Unit>%3</Unit>"
         "<Owner>201</Owner><Contacts><Contact><Type>phone</Type><Value>021234</Value></Contact></Contacts></User>"
-        "</Phonebook>"));
+        "</Phonebook>").arg(units.value(0), units.value(1), units.value(2)));
     QTRY_VERIFY(a.contacts() && a.contacts()->rowCount() == 3);
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
     tabs->setCurrentWidget(a.widget<QWidget>("contactsTabWidget"));
@@ -1047,22 +1065,34 @@ void TestDirectorySlots::companiesReadWholeAtTheFirstSize()
     option.widget = view;
     option.font = view->font();
     option.fontMetrics = QFontMetrics(option.font);
-    // The first cell cut, once the page has been laid out.
-    const auto cut = [&]() -> QString {
+    // The tooltip a cell shows where the mouse rests on it.
+    const auto tooltip = [&](const QModelIndex &cell) {
+        QToolTip::hideText();
+        const QRect rect = view->visualRect(cell);
+        QHelpEvent help(QEvent::ToolTip, rect.center(), view->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return shown;
+    };
+    // The first cell cut with nothing to read it whole in, once the page has
+    // been laid out.
+    const auto unreadable = [&]() -> QString {
         for (int row = 0; row < view->model()->rowCount(); ++row) {
             for (int column : {1, 2, 3, 4}) {
                 const QModelIndex cell = view->model()->index(row, column);
                 const int needed = delegate->QStyledItemDelegate::sizeHint(option, cell).width();
-                if (header->sectionSize(column) < needed)
-                    return QStringLiteral("\"%1\": %2 px for %3 px")
+                if (header->sectionSize(column) < needed && tooltip(cell) != cell.data().toString())
+                    return QStringLiteral("\"%1\": %2 px for %3 px, tooltip \"%4\"")
                         .arg(cell.data().toString())
                         .arg(header->sectionSize(column))
-                        .arg(needed);
+                        .arg(needed)
+                        .arg(tooltip(cell));
             }
         }
         return QString();
     };
-    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut()));
+    QTRY_VERIFY2(unreadable().isEmpty(), qPrintable(unreadable()));
 }
 
 // A phonebook holds some company too long for any column (a cooperative's
