@@ -376,7 +376,13 @@ void ZPGui::refuseIncomingCall(qulonglong lineId, QString text)
             ZPhoneLogger::line(RVNL::ErrorPriority, Q_FUNC_INFO)
                 << "SIP ENGINE ERROR - refuseAudioCall failed" << RVNL::EndLine;
     } else {
-        zctiHangupCall(text, lineId);
+        // The PBX hangs up a channel: the balloon's refuse gives the
+        // caller's number, and the line's ringing widget knows the channel.
+        m_muxIncomingCallLinesMap.lock(Q_FUNC_INFO);
+        const wdgIncomingCallLine *ringing = m_incomingLinesMap.value(lineId);
+        const QString channel = ringing && !ringing->getLocalChannel().isEmpty() ? ringing->getLocalChannel() : text;
+        m_muxIncomingCallLinesMap.unlock(Q_FUNC_INFO);
+        zctiHangupCall(channel, lineId);
     }
     hideBalloon(lineId);
     dropRingingWidget(lineId, true);

@@ -109,6 +109,7 @@ private slots:
     void ctiHangupGivesTheLineItsRoomBack();
     void ctiLinesTakeTheHeightTheyNeed_data();
     void ctiLinesTakeTheHeightTheyNeed();
+    void ctiRingingRefused_data();
     void ctiRingingRefused();
     void newBalloonCoversNoOther();
     void ctiRingingMissed();
@@ -352,8 +353,18 @@ void TestWindowCalls::ctiLinesTakeTheHeightTheyNeed()
     QTRY_COMPARE(column->height(), column->linesHeight());
 }
 
+void TestWindowCalls::ctiRingingRefused_data()
+{
+    QTest::addColumn<bool>("fromTheBalloon");
+    QTest::newRow("the line's refuse") << false;
+    // The balloon's refuse gave the caller's number, and the server was
+    // asked to hang up the channel "305": the call rang on.
+    QTest::newRow("the balloon's refuse") << true;
+}
+
 void TestWindowCalls::ctiRingingRefused()
 {
+    QFETCH(bool, fromTheBalloon);
     const qulonglong line = 7;
     m_gui->openBaloonMsg(QString(), QStringLiteral("305"), 0, line);
     m_gui->openIcomingCallLineWdg(line, QStringLiteral("305"), QString(), QStringLiteral("SIP/201-00000007"),
@@ -362,7 +373,10 @@ void TestWindowCalls::ctiRingingRefused()
     QVERIFY(balloon);
     QTRY_VERIFY(balloon->isVisible());
     const int before = m_server->commands().size();
-    access().ringing().value(line)->refuseCall();
+    if (fromTheBalloon)
+        balloon->findChild<QPushButton *>(QStringLiteral("lblHangup"))->click();
+    else
+        access().ringing().value(line)->refuseCall();
     QVERIFY(waitCommands(before + 1));
     QCOMPARE(commandsSince(before),
              QStringList{QStringLiteral("<Hangup><Exten>bob</Exten><Channel>SIP/201-00000007</Channel></Hangup>")});
