@@ -13,12 +13,15 @@
 #       A Google Benchmark executable; built, never run by CTest.
 #
 # zelvano_add_qt_test_support() makes, in the folder whose compile options the
-# tests use, zelvano_test_offscreen: compiled once and linked into every Qt
-# test program (under LeakSanitizer it keeps the offscreen platform's screens
-# out of the leak report), and zelvano_test_home, linked into every test
-# program of both kinds: the program runs with a fresh home folder of its
-# own (HOME), made before anything of it runs and removed at its end, so no
-# test writes into the real home, also one that forgets to set HOME.
+# tests use: zelvano_test_waits, the folder of the suite's bound for waits
+# (tests/support/testwaits.h), which every file of a Qt test program
+# includes first; zelvano_test_offscreen,
+# compiled once and linked into every Qt test program (under LeakSanitizer it
+# keeps the offscreen platform's screens out of the leak report); and
+# zelvano_test_home, linked into every test program of both kinds: the
+# program runs with a fresh home folder of its own (HOME), made before
+# anything of it runs and removed at its end, so no test writes into the real
+# home, also one that forgets to set HOME.
 
 set(ZELVANO_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 set(ZELVANO_TSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/tsan.supp")
@@ -95,6 +98,8 @@ endfunction()
 
 function(zelvano_add_qt_test_support)
     add_library(zelvano_test_home OBJECT "${CMAKE_SOURCE_DIR}/tests/support/privatehome.cpp")
+    add_library(zelvano_test_waits INTERFACE)
+    target_include_directories(zelvano_test_waits INTERFACE "${CMAKE_SOURCE_DIR}/tests/support")
     if(NOT ZELVANO_WITH_QT)
         return()
     endif()
@@ -144,7 +149,18 @@ function(zelvano_add_qt_test name)
     cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
-    target_link_libraries(${name} PRIVATE Qt5::Test zelvano_test_offscreen zelvano_test_home ${T_LIBS})
+    target_link_libraries(${name} PRIVATE Qt5::Test zelvano_test_waits zelvano_test_offscreen zelvano_test_home
+        ${T_LIBS})
+    # The test's own files (not the generated ones, which need no waits and
+    # would only parse Qt Test's header once more) see the suite's waits
+    # first.
+    set(waits "${CMAKE_SOURCE_DIR}/tests/support/testwaits.h")
+    foreach(source IN LISTS T_SOURCES)
+        get_source_file_property(options ${source} COMPILE_OPTIONS)
+        if(source MATCHES "\\.cpp$" AND NOT "${waits}" IN_LIST options)
+            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -include "${waits}")
+        endif()
+    endforeach()
     set(extra)
     if(T_RUN_SERIAL)
         list(APPEND extra RUN_SERIAL)

@@ -113,7 +113,8 @@ bool ScriptedCtiServer::issueAddressCertificate()
                    QStringLiteral("-days"), QStringLiteral("2"),
                    QStringLiteral("-CA"), dataDir + QStringLiteral("/ctiserver.crt"),
                    QStringLiteral("-CAkey"), dataDir + QStringLiteral("/ctiserver.key")});
-    if (!openssl.waitForFinished(10000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+    if (!openssl.waitForFinished(TestWaits::kEventMs) || openssl.exitStatus() != QProcess::NormalExit
+        || openssl.exitCode() != 0)
         return false;
     QFile certFile(dir.filePath(QStringLiteral("leaf.crt")));
     QFile keyFile(dir.filePath(QStringLiteral("leaf.key")));
@@ -169,6 +170,11 @@ bool ScriptedCtiServer::isClientConnected() const
 bool ScriptedCtiServer::waitForCommands(int count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_commands.size() >= count; }, timeoutMs);
+}
+
+bool ScriptedCtiServer::waitForCommand(const QString &command, int from, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_commands.indexOf(command, from) >= 0; }, timeoutMs);
 }
 
 bool ScriptedCtiServer::waitForEncryptedClient(int timeoutMs)

@@ -1,6 +1,8 @@
 #ifndef SCRIPTEDCTISERVER_H
 #define SCRIPTEDCTISERVER_H
 
+#include "testwaits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -105,12 +107,15 @@ public:
     bool isClientConnected() const;
 
     // Runs the event loop until count commands in all have arrived. The
-    // waits end as soon as the condition holds; their bound is generous
-    // because a login under the sanitizers on a small, busy machine takes
-    // seconds.
-    bool waitForCommands(int count, int timeoutMs = 20000);
+    // waits end as soon as the condition holds; their bound is the suite's
+    // (a login under the sanitizers on a small, busy machine takes seconds).
+    bool waitForCommands(int count, int timeoutMs = TestWaits::kEventMs);
+    // Runs the event loop until the command has arrived as one of the
+    // commands from index from on: a test that checks a command waits for
+    // it, not for a number of commands that may have been others.
+    bool waitForCommand(const QString &command, int from = 0, int timeoutMs = TestWaits::kEventMs);
     // Runs the event loop until a client has finished the TLS handshake.
-    bool waitForEncryptedClient(int timeoutMs = 20000);
+    bool waitForEncryptedClient(int timeoutMs = TestWaits::kEventMs);
 
     static QByteArray message(const QString &body);
     // The envelope the client must send around a command.

@@ -1,6 +1,8 @@
 #ifndef SCRIPTEDDESKPHONE_H
 #define SCRIPTEDDESKPHONE_H
 
+#include "testwaits.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -104,7 +106,7 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until count requests to path (all paths when
     // empty) have arrived in all.
-    bool waitForRequests(int count, const QByteArray &path = QByteArray(), int timeoutMs = 5000);
+    bool waitForRequests(int count, const QByteArray &path = QByteArray(), int timeoutMs = TestWaits::kEventMs);
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
     // The Action URLs of the last SetSettings, by setting name.
@@ -125,7 +127,7 @@ public:
     // closes or timeoutMs passes.
     static Exchange sendRaw(const QString &fromAddress, const QString &address, quint16 port,
                             const QList<QByteArray> &pieces, int gapMs = 50,
-                            int timeoutMs = 2000);
+                            int timeoutMs = TestWaits::kEventMs);
 
     static QByteArray loginPage();
 

@@ -1,5 +1,7 @@
 #include "pulsenullsink.h"
 
+#include "testwaits.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -44,7 +46,7 @@ bool PulseNullSink::start()
                               QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
                               QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix auth-anonymous=1"),
                               QStringLiteral("-L"), QStringLiteral("module-always-sink")});
-    if (!m_process.waitForStarted(5000)) {
+    if (!m_process.waitForStarted(TestWaits::kEventMs)) {
         m_reason = QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
         return false;
     }
@@ -52,7 +54,7 @@ bool PulseNullSink::start()
     QElapsedTimer timer;
     timer.start();
     bool ready = false;
-    while (!ready && timer.elapsed() < 10000 && m_process.state() == QProcess::Running) {
+    while (!ready && timer.elapsed() < TestWaits::kEventMs && m_process.state() == QProcess::Running) {
         QLocalSocket probe;
         probe.connectToServer(socketPath);
         ready = probe.waitForConnected(200);

@@ -1,6 +1,8 @@
 #ifndef BARESIPCONTROL_H
 #define BARESIPCONTROL_H
 
+#include "testwaits.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -21,12 +23,12 @@ public:
     bool connectTo(const QString& address, int port, int timeoutMs);
     // Sends one command and waits for its answer; true when baresip
     // accepted it. The answer's text goes to *data when given.
-    bool command(const QString& name, const QString& params = QString(), int timeoutMs = 5000,
+    bool command(const QString& name, const QString& params = QString(), int timeoutMs = TestWaits::kEventMs,
                  QString* data = nullptr);
     // Runs the event loop until the given occurrence (1 = the first) of an
     // event of that type has arrived, counting the events seen before the
     // call too; the event, or an empty object.
-    QJsonObject waitEvent(const QString& type, int timeoutMs = 10000, int occurrence = 1);
+    QJsonObject waitEvent(const QString& type, int timeoutMs = TestWaits::kEventMs, int occurrence = 1);
     int eventCount(const QString& type) const;
     // Every event type seen so far, for failure messages.
     QString eventSummary() const;

@@ -1,6 +1,8 @@
 #ifndef NOTIFIERRECORDER_H
 #define NOTIFIERRECORDER_H
 
+#include "testwaits.h"
+
 #include <QStringList>
 
 class SipQtNotifier;
@@ -14,7 +16,7 @@ public:
 
     QStringList events;
     // Runs the event loop until a recorded line starts with the prefix.
-    bool waitFor(const QString& prefix, int timeoutMs = 10000);
+    bool waitFor(const QString& prefix, int timeoutMs = TestWaits::kEventMs);
     int count(const QString& prefix) const;
     bool has(const QString& prefix) const;
     QString first(const QString& prefix) const;

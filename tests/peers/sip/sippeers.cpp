@@ -1,5 +1,7 @@
 #include "sippeers.h"
 
+#include "testwaits.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -139,9 +141,9 @@ bool Kamailio::start()
                                                 QStringLiteral("-Y"), m_dir, QStringLiteral("-E"),
                                                 QStringLiteral("-w"), m_dir });
     // Kamailio forks into the background; the parent returns at once.
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+    if (!process.waitForFinished(TestWaits::kEventMs) || process.exitCode() != 0)
         return false;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(TestWaits::kEventMs);
     while (!deadline.hasExpired()) {
         QFile pid(pidFile);
         if (pid.open(QIODevice::ReadOnly)) {
@@ -151,7 +153,7 @@ bool Kamailio::start()
         }
         QThread::msleep(20);
     }
-    return m_pid > 0 && answersOptions(m_address, m_port, 5000);
+    return m_pid > 0 && answersOptions(m_address, m_port, TestWaits::kEventMs);
 }
 
 void Kamailio::stop()
@@ -242,7 +244,7 @@ bool Sipp::start()
     args << m_arguments;
     m_process.setWorkingDirectory(m_dir);
     m_process.start(QStringLiteral("sipp"), args);
-    return m_process.waitForStarted(5000);
+    return m_process.waitForStarted(TestWaits::kEventMs);
 }
 
 namespace {
@@ -373,7 +375,7 @@ bool Baresip::start(const QStringList& commands, int lifetimeSeconds)
     m_process.start(QStringLiteral("timeout"), QStringList{ QString::number(lifetimeSeconds + 10),
                                                             QStringLiteral("baresip") } + args);
     m_process.closeWriteChannel();
-    return m_process.waitForStarted(5000);
+    return m_process.waitForStarted(TestWaits::kEventMs);
 }
 
 bool Baresip::waitListening(int timeoutMs)

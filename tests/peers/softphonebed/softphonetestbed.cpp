@@ -5,6 +5,7 @@
 #include "pulsenullsink.h"
 #include "sippeers.h"
 #include "testwav.h"
+#include "testwaits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,7 +132,7 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
     const QString aor = QStringLiteral("200@127.0.0.1");
     if (m_kamailio) {
         m_kamailio->rpc({QStringLiteral("ul.rm"), QStringLiteral("location"), aor});
-        if (!QTest::qWaitFor([&]() { return m_kamailio->contacts(aor).isEmpty(); }, 5000)) {
+        if (!QTest::qWaitFor([&]() { return m_kamailio->contacts(aor).isEmpty(); }, TestWaits::kEventMs)) {
             m_reason = QStringLiteral("kamailio kept an old contact of 200");
             return false;
         }
@@ -156,7 +157,7 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
     }
     if (!registered)
         return true;
-    const bool found = QTest::qWaitFor([&]() { return !m_kamailio->contacts(aor).isEmpty(); }, 5000);
+    const bool found = QTest::qWaitFor([&]() { return !m_kamailio->contacts(aor).isEmpty(); }, TestWaits::kEventMs);
     if (!found)
         m_reason = QStringLiteral("baresip did not register");
     return found;

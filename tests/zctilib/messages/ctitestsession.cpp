@@ -1,5 +1,7 @@
 #include "ctitestsession.h"
 
+#include "testwaits.h"
+
 #include <QFile>
 #include <QMetaMethod>
 #include <QStandardItemModel>

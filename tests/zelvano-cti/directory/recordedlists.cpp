@@ -2,6 +2,7 @@
 
 #include "directory/directoryroles.h"
 #include "directory/extensionrows.h"
+#include "testwaits.h"
 
 #include <QFile>
 #include <QSignalSpy>

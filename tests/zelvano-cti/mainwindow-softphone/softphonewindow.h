@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../mainwindow/callstestfixture.h"
+#include "testwaits.h"
 
 #include "baresipcontrol.h"
 #include "sippeers.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/zpgui.h"
+#include "testwaits.h"
 
 #include <QIcon>
 #include <QMovie>

@@ -1,5 +1,7 @@
 #include "traydisplay.h"
 
+#include "testwaits.h"
+
 #include <QList>
 #include <QStandardPaths>
 #include <QVector>

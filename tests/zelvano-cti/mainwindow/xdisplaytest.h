@@ -1,6 +1,7 @@
 #pragma once
 
 #include "traydisplay.h"
+#include "testwaits.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -2,6 +2,7 @@
 
 #include "baresipcontrol.h"
 #include "orxqtengine.h"
+#include "testwaits.h"
 
 #include <QTest>
 

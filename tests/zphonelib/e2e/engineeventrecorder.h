@@ -1,6 +1,8 @@
 #ifndef ENGINEEVENTRECORDER_H
 #define ENGINEEVENTRECORDER_H
 
+#include "testwaits.h"
+
 #include <QObject>
 #include <QStringList>
 

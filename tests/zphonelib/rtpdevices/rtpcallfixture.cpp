@@ -7,6 +7,7 @@
 #include "media/virtualinputdevice.h"
 #include "media/virtualoutputdevice.h"
 #include "moipline.h"
+#include "testwaits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
