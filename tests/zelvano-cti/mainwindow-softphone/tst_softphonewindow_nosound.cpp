@@ -120,17 +120,22 @@ void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
     // What the person does once the box is up, each step from the event
     // loop that runs then (a modal box's own included): quits or logs off,
     // answers the quit question Yes, and once logged off closes the boxes.
+    // The steps are posted to the timer: they never run once this function
+    // has returned, and they take copies of what they use (the window's
+    // shutdown serves events, and may do so after a failed check here).
     bool done = false;
     QTimer person;
     person.setInterval(20);
-    connect(&person, &QTimer::timeout, this, [&] {
+    connect(&person, &QTimer::timeout, this, [this, &done, &person, &window, ending] {
         if (!window)
             return;
         if (!done) {
             if (openBoxes(MicMissing).isEmpty())
                 return;
             done = true;
-            QTimer::singleShot(0, window, [&] {
+            QTimer::singleShot(0, &person, [this, window, ending] {
+                if (!window)
+                    return;
                 if (ending == QLatin1String("SIGTERM"))
                     std::raise(SIGTERM);
                 else if (ending == QLatin1String("Esci"))
@@ -152,15 +157,14 @@ void TestSoftphoneWindowNoSound::endsCleanlyWithTheMicrophoneBoxOpen()
     m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
                                            m_window.server->address());
     window = m_window.gui.get();
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
-    QVERIFY(m_window.server->waitForCommands(2));
+    QVERIFY(m_window.server->waitForCommand(logoff));
+    // Nothing goes to the server after the log-off.
     QCOMPARE(m_window.server->commands().last(), logoff);
-    // Whatever the box's return set going would have done by now.
-    QTest::qWait(500);
-    person.stop();
 
     ZPEngine *engine = m_window.access().engine();
     if (ending == QLatin1String("Disconnetti")) {
+        // Logged off, the person closes the notice.
+        QTRY_VERIFY(openBoxes(QString()).isEmpty());
         // The softphone went with the session; the window stays, logged off.
         QTRY_VERIFY(!m_window.access().engine());
         QVERIFY(!m_window.access().ctiConnected());
@@ -189,7 +193,7 @@ void TestSoftphoneWindowNoSound::missingDevicesAreToldOneBoxAtATime()
                               QStringLiteral("Non è stato trovato un device audio di ascolto valido.")};
     const QList<Qt::Key> keys = {Qt::Key_Escape, Qt::Key_Return};
     for (int i = 0; i < told.size(); ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(!openBoxes(QString()).isEmpty(), 20000);
+        QTRY_VERIFY(!openBoxes(QString()).isEmpty());
         // Whatever else comes meanwhile waits its turn.
         QTest::qWait(200);
         const QList<QMessageBox *> shown = openBoxes(QString());
@@ -245,7 +249,7 @@ void TestSoftphoneWindowNoSound::unusableEngineSettingsAreTold()
     m_window.expectLogin();
     m_window.gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"),
                                            m_window.server->address());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ctiConnected(), 20000);
+    QTRY_VERIFY(m_window.access().ctiConnected());
 
     const QList<ZMessageBoxes::Request> asked = m_window.env->boxes.asked();
     QCOMPARE(asked.size(), 1);
