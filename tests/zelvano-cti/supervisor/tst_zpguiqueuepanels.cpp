@@ -124,7 +124,7 @@ bool TestZPGuiQueuePanels::startLoggedIn(const QString &role)
         [this] {
             return !m_server->commands().filter(QStringLiteral("<DownloadCdrCallCenter><From>")).isEmpty();
         },
-        5000);
+        TestWaits::kEventMs);
 }
 
 // The window makes the extension rows on the thread pool and, once they are
@@ -143,7 +143,7 @@ bool TestZPGuiQueuePanels::sendExtensionList(const QString &users)
             return since.contains(QStringLiteral("<GetExtenStatus></GetExtenStatus>"))
                    && since.contains(QStringLiteral("<GetQueuesStats></GetQueuesStats>"));
         },
-        20000);
+        TestWaits::kEventMs);
 }
 
 void TestZPGuiQueuePanels::panelsFollowTheOwnQueuesAndPauses()
