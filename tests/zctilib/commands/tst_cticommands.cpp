@@ -109,7 +109,7 @@ QStringList TestCtiCommands::sentBy(const LibCall &call)
     const int before = m_server->commands().size();
     call(*m_lib);
     m_lib->delUnconditionalForward();
-    if (!QTest::qWaitFor([&] { return m_server->commands().mid(before).contains(Fence); }, 5000))
+    if (!QTest::qWaitFor([&] { return m_server->commands().mid(before).contains(Fence); }, TestWaits::kEventMs))
         return {QStringLiteral("(fence never arrived)")};
     QStringList sent = m_server->commands().mid(before);
     sent.removeLast();
@@ -546,7 +546,7 @@ void TestCtiCommands::commandsAreDroppedWhileNotConnected()
     // After the server has closed the connection.
     QSignalSpy lost(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     m_server->closeConnection();
-    QVERIFY(lost.wait(5000));
+    QVERIFY(lost.wait(TestWaits::kEventMs));
     QVERIFY(!m_lib->isConnected());
     for (const LibCall &call : calls)
         call(*m_lib);
@@ -570,7 +570,7 @@ void TestCtiCommands::requestIdsUseTheLoginAnswer()
 
     QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString, int, QString, QString, QString)));
     m_server->send(ScriptedCtiServer::message(loginAnswer("201", "u&7", "|&|")));
-    QVERIFY(logged.wait(5000));
+    QVERIFY(logged.wait(TestWaits::kEventMs));
     QVERIFY(m_server->waitForCommands(3));
     QCOMPARE(m_server->commands().at(2), QStringLiteral("<GetQueues/>"));
 
@@ -640,7 +640,7 @@ void TestCtiCommands::queuedCallsNeedAKnownQueue()
     m_server->send(ScriptedCtiServer::message(QStringLiteral(
         "<QueueList><Queue><ID>12</ID><QName>Vendite</QName></Queue><Queue><ID>3</ID><QName>A&amp;B</QName>"
         "</Queue></QueueList>")));
-    QVERIFY(listed.wait(5000));
+    QVERIFY(listed.wait(TestWaits::kEventMs));
 
     int result = 1;
     QCOMPARE(sentBy([&](ZCtiLib &l) { result = l.getQueuedCalls(QStringLiteral("Vendite")); }),
@@ -695,7 +695,7 @@ void TestCtiCommands::everyScheduledPhonebookUpdateIsSent()
     QTest::qWait(50);
     QCOMPARE(m_server->commands().size(), 1);
 
-    QVERIFY(m_server->waitForCommands(3, 5000));
+    QVERIFY(m_server->waitForCommands(3));
     QVERIFY(clock.elapsed() >= 600);
     const QString book = "<GetZPhonebook><UserId></UserId><Exten>" + NoExten + "</Exten></GetZPhonebook>";
     QCOMPARE(m_server->commands().mid(1), QStringList({book, book}));
@@ -714,7 +714,7 @@ void TestCtiCommands::phoneAuthorisationFollowsDndEventsAndLogOff()
     // Through the dispatcher, as the server sends it.
     QSignalSpy on(m_lib.data(), SIGNAL(phoneEventDndOn()));
     m_server->send(ScriptedCtiServer::message(QStringLiteral("<phoneEvent><dnd>on</dnd></phoneEvent>")));
-    QVERIFY(on.wait(5000));
+    QVERIFY(on.wait(TestWaits::kEventMs));
     QVERIFY(m_lib->isPhoneAutorized());
 }
 

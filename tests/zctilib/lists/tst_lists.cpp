@@ -57,7 +57,7 @@ void TestLists::cleanup()
 PhoneBookList TestLists::deliverPhonebook(const QString &body)
 {
     QSignalSpy &spy = m_session->spy("phonebookParsed(PhoneBookList)");
-    if (!m_session->deliver(body) || (spy.isEmpty() && !spy.wait(5000)))
+    if (!m_session->deliver(body) || (spy.isEmpty() && !spy.wait(TestWaits::kEventMs)))
         return {{PhoneBookEntryList(), QStringLiteral("no answer")}};
     return spy.first().first().value<PhoneBookList>();
 }
@@ -65,7 +65,7 @@ PhoneBookList TestLists::deliverPhonebook(const QString &body)
 PhoneBookEntryList TestLists::deliverExtenList(const QString &body, QString *mobile)
 {
     QSignalSpy &spy = m_session->spy("extenListParsed(PhoneBookEntryList)");
-    if (!m_session->deliver(body) || (spy.isEmpty() && !spy.wait(5000)))
+    if (!m_session->deliver(body) || (spy.isEmpty() && !spy.wait(TestWaits::kEventMs)))
         return {};
     // The mobile number goes out first.
     const QSignalSpy &mobiles = m_session->spy("sigExtenMobileNumberRcvd(QString)");
@@ -255,7 +255,7 @@ void TestLists::supersededBuildIsNotReported()
 
     QVERIFY(m_session->deliverRaw(both));
     QSignalSpy &spy = m_session->spy("phonebookParsed(PhoneBookList)");
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     QTest::qWait(300);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.first().first().value<PhoneBookList>().first().entries.size(), 3);

@@ -80,7 +80,7 @@ bool CtiTestSession::logIn(const QString &answerBody)
     const int before = logged.size();
     const int commands = m_server->commands().size();
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69"));
-    return QTest::qWaitFor([&] { return logged.size() > before; }, 5000)
+    return QTest::qWaitFor([&] { return logged.size() > before; }, TestWaits::kEventMs)
         && m_server->waitForCommands(commands + 2) && m_server->mismatches().isEmpty();
 }
 
@@ -101,7 +101,7 @@ bool CtiTestSession::deliverRaw(const QByteArray &bytes)
         }
         return false;
     };
-    if (!QTest::qWaitFor(sentinelSeen, 5000))
+    if (!QTest::qWaitFor(sentinelSeen, TestWaits::kEventMs))
         return false;
     mailbox->removeLast();
     return true;

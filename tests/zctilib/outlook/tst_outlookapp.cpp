@@ -69,7 +69,7 @@ void TestOutlookApp::readsContactsAsEntries()
     QSignalSpy spy(&app, &OutlookApp::sigContactsChanged);
 
     app.refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     const PhoneBookEntryList list = contactsOf(spy, 0);
     QCOMPARE(list.size(), 1);
     const PhoneBookEntry &e = list.first();
@@ -124,7 +124,7 @@ void TestOutlookApp::itemsAreFiltered()
     OutlookApp app(&book, nullptr);
     QSignalSpy spy(&app, &OutlookApp::sigContactsChanged);
     app.refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     const PhoneBookEntryList list = contactsOf(spy, 0);
     QCOMPARE(list.size(), kept ? 1 : 0);
     if (kept) {
@@ -140,7 +140,7 @@ void TestOutlookApp::emptyFolderAnswersEmptyList()
     OutlookApp app(&book, nullptr);
     QSignalSpy spy(&app, &OutlookApp::sigContactsChanged);
     app.refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     QVERIFY(contactsOf(spy, 0).isEmpty());
     QCOMPARE(book.itemReads(), 0);
 }
@@ -155,7 +155,7 @@ void TestOutlookApp::unavailableBookAnswersEveryRequestWithEmptyList()
         QSignalSpy spy(&app, &OutlookApp::sigContactsChanged);
         for (int i = 1; i <= 2; ++i) {
             app.refreshContacts();
-            QTRY_COMPARE_WITH_TIMEOUT(spy.size(), i, 5000);
+            QTRY_COMPARE(spy.size(), i);
             QVERIFY(contactsOf(spy, i - 1).isEmpty());
         }
     }
@@ -170,7 +170,7 @@ void TestOutlookApp::linuxBookAnswersEmptyList()
     auto *app = new OutlookApp(&owner);
     QSignalSpy spy(app, &OutlookApp::sigContactsChanged);
     app->refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     QVERIFY(contactsOf(spy, 0).isEmpty());
 }
 
@@ -193,10 +193,10 @@ void TestOutlookApp::requestsDuringReadCollapseIntoOneMoreRead()
     emit book.sigItemsChanged();
     book.releaseHeldRead();
 
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
+    QTRY_COMPARE(spy.size(), 2);
     // Nothing further is pending: the next request gives exactly one read.
     app.refreshContacts();
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 5000);
+    QTRY_COMPARE(spy.size(), 3);
     QTest::qWait(100);
     QCOMPARE(spy.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -211,11 +211,11 @@ void TestOutlookApp::changeNoticeAsksForRead()
     QSignalSpy spy(&app, &OutlookApp::sigContactsChanged);
     // The notice is connected once the book is open; the first read shows it.
     app.refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
 
     book.setItems({withMobile(QStringLiteral("Ugo"), QStringLiteral("333"))});
     emit book.sigItemsChanged();
-    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
+    QTRY_COMPARE(spy.size(), 2);
     QCOMPARE(contactsOf(spy, 1).size(), 1);
 }
 
@@ -229,7 +229,7 @@ void TestOutlookApp::itemsAddedDuringReadAreRead()
     OutlookApp app(&book, nullptr);
     QSignalSpy spy(&app, &OutlookApp::sigContactsChanged);
     app.refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     const PhoneBookEntryList list = contactsOf(spy, 0);
     QCOMPARE(list.size(), 3);
     QCOMPARE(list.at(2).firstName, QStringLiteral("C"));
@@ -247,7 +247,7 @@ void TestOutlookApp::destructionWhileReadingEndsPromptly()
     auto app = std::make_unique<OutlookApp>(&book, nullptr);
     QSignalSpy spy(app.get(), &OutlookApp::sigContactsChanged);
     app->refreshContacts();
-    QTRY_VERIFY_WITH_TIMEOUT(book.itemReads() >= 3, 5000);
+    QTRY_VERIFY(book.itemReads() >= 3);
 
     QElapsedTimer timer;
     timer.start();
@@ -264,7 +264,7 @@ void TestOutlookApp::destructionWhileWaitingEndsPromptly()
     auto app = std::make_unique<OutlookApp>(&book, nullptr);
     QSignalSpy spy(app.get(), &OutlookApp::sigContactsChanged);
     app->refreshContacts();
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     // The request flag is clear again and the reader waits: it must wake up.
     app.reset();
     QCOMPARE(book.closeCount(), 1);

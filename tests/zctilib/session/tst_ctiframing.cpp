@@ -145,7 +145,7 @@ void TestCtiFraming::overTls()
 
         // A last message tells when everything before it has been read.
         server.sendPieces(stream + probe(QStringLiteral("last")), cuts);
-        QVERIFY(QTest::qWaitFor([&] { return !chat.isEmpty() && chat.last().at(1) == QStringLiteral("last"); }, 5000));
+        QTRY_VERIFY(!chat.isEmpty() && chat.last().at(1) == QStringLiteral("last"));
 
         // Each message reaches the dispatcher whole, once, in order.
         QStringList received;
@@ -278,7 +278,7 @@ void TestCtiFraming::burstIsHandedOnInTurns()
         burst += probe(QString::number(i));
     tick.start();
     server.send(burst);
-    QVERIFY(QTest::qWaitFor([&] { return received.size() == 60; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return received.size() == 60; }, TestWaits::kEventMs));
     QTest::qWait(20);
     QStringList expected;
     for (int i = 0; i < 60; ++i)

@@ -77,9 +77,9 @@ void TestCtiReceiveCap::endlessMessageDropsTheConnection()
         m_session->server().send(chunk);
         QTest::qWait(0);
     }
-    QVERIFY(QTest::qWaitFor([&] { return !dropped.isEmpty(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !dropped.isEmpty(); }, TestWaits::kEventMs));
     QVERIFY(!m_session->lib().isConnected());
-    QVERIFY(QTest::qWaitFor([&] { return !m_session->server().isClientConnected(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !m_session->server().isClientConnected(); }, TestWaits::kEventMs));
     QVERIFY(m_session->logText().contains(QStringLiteral("Server message longer than  1048576  bytes without its end")));
 
     // The next connection starts with an empty buffer: its messages arrive.

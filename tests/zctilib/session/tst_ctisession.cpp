@@ -196,7 +196,7 @@ void TestCtiSession::certificateErrorEndsTheSessionByDefault()
 {
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(unlogged.wait(5000));
+    QVERIFY(unlogged.wait(TestWaits::kEventMs));
 
     const QString reason = unlogged.first().first().toString();
     QVERIFY(!reason.isEmpty());
@@ -221,7 +221,7 @@ void TestCtiSession::refusedConnectionIsReported()
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     m_lib->ignoreSslErrors(true);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(unlogged.wait(5000));
+    QVERIFY(unlogged.wait(TestWaits::kEventMs));
     QCOMPARE(unlogged.first().first().toString(), QStringLiteral("Connection refused"));
     QVERIFY(!m_lib->isConnected());
     QCOMPARE(disconnected.count(), 0);
@@ -235,7 +235,7 @@ void TestCtiSession::serverCloseStopsKeepAlive()
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
 
     m_server->closeConnection();
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(TestWaits::kEventMs));
     QVERIFY(!keepAliveTimer()->isActive());
     QVERIFY(!m_lib->isConnected());
     QVERIFY(logText().contains(QStringLiteral("ZCTISERVER disconnected us.")));
@@ -256,7 +256,7 @@ void TestCtiSession::tlsCloseWithTcpOpenIsALoss()
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
 
     m_server->perform({ScriptedCtiServer::Action::closeTlsOnly()});
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(TestWaits::kEventMs));
     QCOMPARE(unlogged.count(), 1);
     QVERIFY(!m_lib->isConnected());
     QVERIFY(!keepAliveTimer()->isActive());
@@ -290,7 +290,7 @@ void TestCtiSession::logOffEndsTheKeepAliveAndThenTheConnection()
     QCOMPARE(closed.count(), 0);
 
     m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>")));
-    QVERIFY(closed.wait(5000));
+    QVERIFY(closed.wait(TestWaits::kEventMs));
     QCOMPARE(unlogged.count(), 1);
     QCOMPARE(unlogged.first().first().toString(), QStringLiteral("UserRequest"));
     QTRY_VERIFY(!m_lib->isConnected());
@@ -308,7 +308,7 @@ void TestCtiSession::serversOwnLogOffKeepsTheConnection()
     QVERIFY(login());
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>")));
-    QVERIFY(unlogged.wait(5000));
+    QVERIFY(unlogged.wait(TestWaits::kEventMs));
     QTest::qWait(100);
     QVERIFY(m_lib->isConnected());
     QVERIFY(keepAliveTimer()->isActive());
@@ -340,10 +340,10 @@ void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
     const int errors = errorLines().size();
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_lib->disconnectFromZelvano();
-    QVERIFY(unlogged.wait(5000));
+    QVERIFY(unlogged.wait(TestWaits::kEventMs));
     QCOMPARE(unlogged.first().first().toString(), QStringLiteral("UserRequest"));
     QTRY_VERIFY(!m_lib->isConnected());
-    QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, TestWaits::kEventMs));
     QTest::qWait(400);
     QCOMPARE(unlogged.count(), 1);
     // An ended session is no error.
@@ -384,7 +384,7 @@ void TestCtiSession::refusedLoginIsTold()
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     QVERIFY(login());
-    QVERIFY(unlogged.wait(5000));
+    QVERIFY(unlogged.wait(TestWaits::kEventMs));
     QCOMPARE(unlogged.first().first().toString(), reason);
     QTest::qWait(600);
     QCOMPARE(unlogged.count(), 1);
@@ -396,7 +396,7 @@ void TestCtiSession::refusedLoginIsTold()
                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<Authenticated><Exten>201</Exten></Authenticated>"))});
     QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)));
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(logged.wait(5000));
+    QVERIFY(logged.wait(TestWaits::kEventMs));
     QCOMPARE(m_server->connectionCount(), 1);
     QVERIFY(m_server->mismatches().isEmpty());
 }
@@ -408,14 +408,14 @@ void TestCtiSession::reconnectUsesNewSocketAndEmptyBuffer()
     // An unfinished message, then the connection is lost.
     m_server->perform({ScriptedCtiServer::Action::send("<ZCTI><Unfinished>lost"), ScriptedCtiServer::Action::delay(50),
                        ScriptedCtiServer::Action::close()});
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(TestWaits::kEventMs));
 
     QVERIFY(login());
     QCOMPARE(m_server->connectionCount(), 2);
     QSignalSpy chat(m_lib.data(), SIGNAL(msgArrived(QString,QString)));
     m_server->send(ScriptedCtiServer::message(
         QStringLiteral("<NewMessage><From>305</From><Message>after</Message></NewMessage>")));
-    QVERIFY(chat.wait(5000));
+    QVERIFY(chat.wait(TestWaits::kEventMs));
     QCOMPARE(chat.size(), 1);
     QCOMPARE(chat.first(), (QList<QVariant> {"305", "after"}));
     QVERIFY(!logText().contains(QStringLiteral("dropped")));
@@ -451,13 +451,13 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     m_lib->ignoreSslErrors(true);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(unlogged.wait(5000));
+    QVERIFY(unlogged.wait(TestWaits::kEventMs));
     QCOMPARE(unlogged.first().first().toString(), reason);
     QCOMPARE(m_server->commands().size(), handshake ? 1 : 0);
     QVERIFY(!m_lib->isConnected());
     QVERIFY(!keepAliveTimer()->isActive());
     QVERIFY(logText().contains(logLine));
-    QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !m_server->isClientConnected(); }, TestWaits::kEventMs));
 
     // The next attempt, to a server that answers, logs in, and its session
     // is not dropped once the answer is in.
@@ -472,7 +472,7 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     // The answer time counts from the TCP connection on, not from the
     // socket's walk through the server's addresses.
     QVERIFY(!answerTimer->isActive());
-    QVERIFY(logged.wait(5000));
+    QVERIFY(logged.wait(TestWaits::kEventMs));
     QVERIFY(!answerTimer->isActive());
     QVERIFY(m_lib->isConnected());
     QCOMPARE(unlogged.count(), 1);
@@ -487,7 +487,7 @@ void TestCtiSession::destructionLogsOff()
     m_lib.reset();
     QVERIFY(m_server->waitForCommands(2));
     QCOMPARE(m_server->commands().last(), QStringLiteral("<Logoff/>"));
-    QVERIFY(gone.wait(5000));
+    QVERIFY(gone.wait(TestWaits::kEventMs));
 }
 
 // A session logged off already ends with one log-off; a later login logs off
@@ -499,7 +499,7 @@ void TestCtiSession::destructionAfterALogOffLogsOffNoMore()
     QVERIFY(m_server->waitForCommands(2));
     QSignalSpy gone(m_server.data(), SIGNAL(clientDisconnected()));
     m_lib.reset();
-    QVERIFY(gone.wait(5000));
+    QVERIFY(gone.wait(TestWaits::kEventMs));
     QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0"), "<Logoff/>"}));
 }
 
