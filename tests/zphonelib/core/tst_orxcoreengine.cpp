@@ -237,7 +237,7 @@ private slots:
             ORXCoreEngine engine(folder());
             engine.registerCallback(&noCallback);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+        QTRY_COMPARE(threadCount(), before);
         const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
         QVERIFY2(log.contains(QStringLiteral("[CORE]")), qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("ORX Internal PL Version 1.2.0")));
@@ -337,9 +337,9 @@ private slots:
         for (int cycle = 0; cycle < 4; ++cycle) {
             QCOMPARE(engine.init(), 0);
             // The engine thread and the SIP stack's own thread.
-            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle + 2, 2000);
+            QTRY_COMPARE(threadCount(), afterFirstCycle + 2);
             QCOMPARE(engine.shutdown(), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), afterFirstCycle, 2000);
+            QTRY_COMPARE(threadCount(), afterFirstCycle);
         }
     }
 
@@ -352,18 +352,18 @@ private slots:
             ORXCoreEngine engine(folder());
             const int constructed = settledThreadCount();
             QCOMPARE(engine.init(), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(MediaClock::instance().ticks() > ticksBefore + 10, 5000);
+            QTRY_VERIFY(MediaClock::instance().ticks() > ticksBefore + 10);
             QCOMPARE(engine.shutdown(), 0);
             // Engine thread gone, clock still there.
-            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), constructed + 1, 2000);
+            QTRY_COMPARE(threadCount(), constructed + 1);
             const quint64 afterShutdown = MediaClock::instance().ticks();
-            QTRY_VERIFY_WITH_TIMEOUT(MediaClock::instance().ticks() > afterShutdown + 10, 5000);
+            QTRY_VERIFY(MediaClock::instance().ticks() > afterShutdown + 10);
             QCOMPARE(engine.init(), 0);
             // Clock, engine thread and the SIP stack's own thread.
-            QTRY_COMPARE_WITH_TIMEOUT(threadCount(), constructed + 3, 2000);
+            QTRY_COMPARE(threadCount(), constructed + 3);
             QCOMPARE(engine.shutdown(), 0);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+        QTRY_COMPARE(threadCount(), before);
     }
 
     void destructionWhileStartedStopsTheEngineThread()
@@ -374,7 +374,7 @@ private slots:
             ORXCoreEngine engine(folder());
             QCOMPARE(engine.init(), 0);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), before, 2000);
+        QTRY_COMPARE(threadCount(), before);
     }
 
     void usableLines_data()
@@ -436,7 +436,7 @@ private slots:
         QVERIFY(client.waitForConnected(5000));
         QCOMPARE(engine.shutdown(), 0);
         QCOMPARE(engine.getRemoteSignalPort(), -506);
-        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 5000);
+        QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
 
         // A new start opens the channel again.
         QCOMPARE(engine.init(), 0);

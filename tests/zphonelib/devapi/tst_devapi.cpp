@@ -246,12 +246,12 @@ void TestDevApi::playerIntoRecorderThroughTheEngine()
     QCOMPARE(engine.disposeFileOutputDevice(recorder), -42);
 
     // The player's end is announced with its id, in this thread.
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), player);
     // The player preloads 80 ms, plays 300 ms and then stays silent; the
     // recording grows by one packet every 20 ms.
     const qint64 enough = 44 + 2 * qint64(signal.size() + 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() >= enough, 20000);
+    QTRY_VERIFY(QFileInfo(recording).size() >= enough);
     QCOMPARE(finished.count(), 1);
 
     QCOMPARE(engine.disconnectDevices(player, recorder), 0);
@@ -422,7 +422,7 @@ void TestDevApi::deviceLogThreshold()
     // the file, the player's line is there too when it was written at all.
     const QString log = fixture.path(QStringLiteral("VDLog-1.txt"));
     const QString markerLine = QStringLiteral("[%1]").arg(marker);
-    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readFile(log)).contains(markerLine), 10000);
+    QTRY_VERIFY(QString::fromUtf8(readFile(log)).contains(markerLine));
     const QString text = QString::fromUtf8(readFile(log));
     const bool playerLine = text.contains(QStringLiteral("[%1]").arg(in))
         && text.contains(QStringLiteral("Changed Audio Pause to 1"));
@@ -440,8 +440,7 @@ void TestDevApi::devicesLogOffAndEraseRemovesTheDevicesLog()
     QCOMPARE(engine.setDeviceDebugLevel(LOG_DEBUG, player), 0);
     QCOMPARE(engine.pauseDevice(true, player), 0);
     const QString log = fixture.path(QStringLiteral("VDLog-1.txt"));
-    QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readFile(log)).contains(QStringLiteral("Changed Audio Pause")),
-                             10000);
+    QTRY_VERIFY(QString::fromUtf8(readFile(log)).contains(QStringLiteral("Changed Audio Pause")));
 
     QCOMPARE(engine.setDevicesDebugLevel(LOG_OFF_AND_ERASE), 0);
     QVERIFY(!QFileInfo::exists(log));
@@ -464,7 +463,7 @@ void TestDevApi::shutdownUndoesConnectionsAndClosesRecordings()
         const int recorder = engine.getFileOutputDevice(recordings.last());
         QCOMPARE(engine.connectDevices(player, recorder), 0);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recordings.last()).size() > 44 + 3200, 10000);
+    QTRY_VERIFY(QFileInfo(recordings.last()).size() > 44 + 3200);
 
     QCOMPARE(fixture.shutdown(), 0);
     QCOMPARE(engine.getDeviceVolumeLevel(player), -200);
@@ -663,9 +662,9 @@ void TestDevApi::lineWithCodecCarriesAudioAndHoldsMedia()
     QCOMPARE(engine.connectLineToDevice(0, recorder), 0);
     QCOMPARE(engine.connectLineToLine(0, 1), 0);
     QCOMPARE(engine.getNumberOfFreeLines(), 8);
-    QTRY_VERIFY_WITH_TIMEOUT(engine.getLineOutgoingPeakLevel(0, AUDIO_CHANNEL_LEFT) > 10, 10000);
+    QTRY_VERIFY(engine.getLineOutgoingPeakLevel(0, AUDIO_CHANNEL_LEFT) > 10);
     QCOMPARE(engine.pauseLineOutgoingAudio(true, 0), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.getLineOutgoingPeakLevel(0, AUDIO_CHANNEL_LEFT), 0, 10000);
+    QTRY_COMPARE(engine.getLineOutgoingPeakLevel(0, AUDIO_CHANNEL_LEFT), 0);
     QCOMPARE(engine.pauseLineOutgoingAudio(false, 0), 0);
 
     QCOMPARE(engine.disconnectLineFromLine(0, 1), 0);
@@ -694,7 +693,7 @@ void TestDevApi::qtFacadeForwardsAndRelaysThePlayersEnd()
     QCOMPARE(engine.setDeviceVolumeLevel(player, 50), 0);
     QCOMPARE(engine.getDeviceVolumeLevel(player), 32);
     QCOMPARE(engine.connectDevices(player, recorder), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), player);
     QCOMPARE(engine.disconnectDevices(player, recorder), 0);
     QCOMPARE(engine.disposeFileInputDevice(player), 0);

@@ -155,10 +155,10 @@ private slots:
 
         QCOMPARE(engine.connectDevices(player, speakers), 0);
         QCOMPARE(engine.connectDevices(microphone, recorder), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(engine.getDevicePeakLevel(speakers, AUDIO_CHANNEL_LEFT) > 20, 10000);
+        QTRY_VERIFY(engine.getDevicePeakLevel(speakers, AUDIO_CHANNEL_LEFT) > 20);
         // The server's monitor starts delivering after a while; from its
         // first loud packet on, record a second more.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.getDevicePeakLevel(microphone, AUDIO_CHANNEL_LEFT) > 20, 15000);
+        QTRY_VERIFY(engine.getDevicePeakLevel(microphone, AUDIO_CHANNEL_LEFT) > 20);
         QTest::qWait(1000);
         QCOMPARE(engine.disconnectDevices(microphone, recorder), 0);
         QCOMPARE(engine.disconnectDevices(player, speakers), 0);

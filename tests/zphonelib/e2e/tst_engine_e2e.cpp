@@ -159,7 +159,7 @@ bool TestEngineEndToEnd::registerEngine()
     const int before = m_events->count(QStringLiteral("registrationOk 1"));
     if (m_engine->setActiveSipAccount(1) != 0 || m_engine->registerSipAccount(1, false) != 0)
         return false;
-    return m_events->waitFor(QStringLiteral("registrationOk 1"), 10000, before + 1);
+    return m_events->waitFor(QStringLiteral("registrationOk 1"), TestWaits::kEventMs, before + 1);
 }
 
 bool TestEngineEndToEnd::startBaresip(bool registered, const QString& answerMode)
@@ -203,7 +203,7 @@ int TestEngineEndToEnd::callFromBaresip()
     const int before = m_events->count(QStringLiteral("incoming "));
     if (!m_control->command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(kRegistrarIp)))
         return -1;
-    if (!m_events->waitFor(QStringLiteral("incoming "), 10000, before + 1))
+    if (!m_events->waitFor(QStringLiteral("incoming "), TestWaits::kEventMs, before + 1))
         return -1;
     const QStringList last = m_events->events().filter(QRegularExpression(QStringLiteral("^incoming "))).last().split(' ');
     return last.value(1).toInt();
@@ -266,7 +266,7 @@ void TestEngineEndToEnd::shutdownUnregistersAndInitRegistersAgain()
     m_engineStarted = false;
     // The un-REGISTER went out before the stack stopped; kamailio may still
     // be handling it.
-    QVERIFY2(QTest::qWaitFor([&]() { return m_kamailio->contacts(kEngineAor).isEmpty(); }, 3000),
+    QVERIFY2(QTest::qWaitFor([&]() { return m_kamailio->contacts(kEngineAor).isEmpty(); }, TestWaits::kEventMs),
              qPrintable(m_kamailio->rpc({ QStringLiteral("ul.dump") })));
 
     // The same engine object starts again, re-reads its account and
@@ -315,7 +315,7 @@ void TestEngineEndToEnd::incomingCallWithAudioBothWays()
     const double peerHeard = WavTools::dominantFrequency(peerSound, heardByPeer.rate);
     QVERIFY2(std::fabs(peerHeard - kEngineTone) < 20.0, qPrintable(QString::number(peerHeard)));
 
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
 }
 
 void TestEngineEndToEnd::hangUpByPeer()
@@ -327,7 +327,7 @@ void TestEngineEndToEnd::hangUpByPeer()
     WAIT_ENGINE("finished");
     QCOMPARE(m_events->first(QStringLiteral("finished")), QStringLiteral("finished %1").arg(line));
     disconnectDevices(line);
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
 }
 
 void TestEngineEndToEnd::outgoingCallThroughProxy()
@@ -340,7 +340,7 @@ void TestEngineEndToEnd::outgoingCallThroughProxy()
     WAIT_BARESIP("CALL_ESTABLISHED");
     QVERIFY(m_control->command(QStringLiteral("hangup")));
     WAIT_ENGINE("finished");
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
 }
 
 void TestEngineEndToEnd::dtmfToPeer_data()
@@ -361,7 +361,7 @@ void TestEngineEndToEnd::dtmfToPeer()
     m_engine->setDtmfDeliveryMode(static_cast<DtmfDeliveryModeType>(mode));
     for (int i = 0; i < digits.size(); ++i) {
         QCOMPARE(m_engine->sendDtmf(line, digits.at(i).toLatin1(), 160), 0);
-        const QJsonObject event = m_control->waitEvent(QStringLiteral("CALL_DTMF_START"), 5000, i + 1);
+        const QJsonObject event = m_control->waitEvent(QStringLiteral("CALL_DTMF_START"), TestWaits::kEventMs, i + 1);
         QVERIFY2(!event.isEmpty(), qPrintable(diagnostics()));
         QCOMPARE(event.value(QStringLiteral("param")).toString(), QString(digits.at(i)));
     }
@@ -441,10 +441,12 @@ void TestEngineEndToEnd::holdAndResumeByPeer()
     int line = -1;
     QVERIFY2(establishCallFromBaresip(&line), qPrintable(diagnostics()));
     QVERIFY(m_control->command(QStringLiteral("hold")));
-    QVERIFY2(QTest::qWaitFor([&]() { return m_engine->getLineOnHoldStatus(line) == int(REMOTE_ON_HOLD); }, 5000),
+    QVERIFY2(QTest::qWaitFor([&]() { return m_engine->getLineOnHoldStatus(line) == int(REMOTE_ON_HOLD); },
+                             TestWaits::kEventMs),
              qPrintable(diagnostics()));
     QVERIFY(m_control->command(QStringLiteral("resume")));
-    QVERIFY2(QTest::qWaitFor([&]() { return m_engine->getLineOnHoldStatus(line) == int(FULL_DUPLEX); }, 5000),
+    QVERIFY2(QTest::qWaitFor([&]() { return m_engine->getLineOnHoldStatus(line) == int(FULL_DUPLEX); },
+                             TestWaits::kEventMs),
              qPrintable(QStringLiteral("hold state %1\n").arg(m_engine->getLineOnHoldStatus(line)) + diagnostics()));
     QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
     WAIT_BARESIP("CALL_CLOSED");
@@ -472,7 +474,7 @@ void TestEngineEndToEnd::blindTransfer()
     disconnectDevices(line);
     // Nothing that baresip still says about the transfer takes a line.
     QTest::qWait(500);
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
     // The transferred call goes on between baresip and SIPp until baresip
     // hangs up.
     QCOMPARE(m_control->eventCount(QStringLiteral("CALL_CLOSED")), 1);
@@ -488,7 +490,7 @@ void TestEngineEndToEnd::refuse()
     QCOMPARE(m_engine->refuseAudioCall(line), 0);
     const QJsonObject closed = m_control->waitEvent(QStringLiteral("CALL_CLOSED"));
     QVERIFY2(closed.value(QStringLiteral("param")).toString().contains(QLatin1String("486")), qPrintable(diagnostics()));
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
 }
 
 void TestEngineEndToEnd::cancelByPeer()
@@ -500,7 +502,7 @@ void TestEngineEndToEnd::cancelByPeer()
     WAIT_ENGINE("canceled");
     QCOMPARE(m_events->first(QStringLiteral("canceled")), QStringLiteral("canceled %1").arg(line));
     QCOMPARE(m_engine->answerAudioCall(line), -42);
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
 }
 
 void TestEngineEndToEnd::cancelByEngine()
@@ -512,7 +514,7 @@ void TestEngineEndToEnd::cancelByEngine()
     QCOMPARE(m_engine->cancelUnansweredAudioCall(line), 0);
     WAIT_ENGINE("cancelAccepted");
     WAIT_BARESIP("CALL_CLOSED");
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfBusyLines() == 0; }, TestWaits::kEventMs));
 }
 
 void TestEngineEndToEnd::doNotDisturb()

@@ -172,7 +172,7 @@ void TestEngineSip::initShutdownCyclesLeaveNoThreads()
         QCOMPARE(engine.init(), 0);
         QVERIFY(threadCount() > stopped);
         QCOMPARE(engine.shutdown(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), stopped, 3000);
+        QTRY_COMPARE(threadCount(), stopped);
     }
 }
 
@@ -191,16 +191,16 @@ void TestEngineSip::registrationReachesSignalsCallbackAndChannel()
         engine.registerCallback(&recordEvent);
         QTcpSocket channel;
         channel.connectToHost(QHostAddress::LocalHost, quint16(engine.getRemoteSignalPort()));
-        QVERIFY(channel.waitForConnected(5000));
+        QVERIFY(channel.waitForConnected(TestWaits::kEventMs));
         // The engine thread takes the client on its next turn.
         QTest::qWait(300);
 
         ok.clear();
         QCOMPARE(engine.registerSipAccount(1, false), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(ok.count(), 1, 10000);
+        QTRY_COMPARE(ok.count(), 1);
         QCOMPARE(ok.at(0).at(0).toInt(), 1);
         QCOMPARE(failed.count(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(locations().join(' ').contains(contact), 5000);
+        QTRY_VERIFY(locations().join(' ').contains(contact));
 
         const QList<CallbackEvent> events = eventsOf(ORX_EVENT_REGISTRATION_OK);
         QCOMPARE(events.size(), start + 1);
@@ -209,7 +209,7 @@ void TestEngineSip::registrationReachesSignalsCallbackAndChannel()
 
         const QByteArray expected =
             RemoteSignalChannel::encodeRecord(RemoteSignalChannel::buildRecord(13, 1, QString()), ChannelKey);
-        QTRY_VERIFY_WITH_TIMEOUT(channel.canReadLine() || channel.waitForReadyRead(100), 5000);
+        QTRY_VERIFY(channel.canReadLine() || channel.waitForReadyRead(100));
         QCOMPARE(channel.readLine(), expected);
 
         // Shutdown takes the registration back.
@@ -228,9 +228,9 @@ void TestEngineSip::wrongPasswordFailsTheRegistration()
     QCOMPARE(engine.init(), 0);
     engine.registerCallback(&recordEvent);
     QCOMPARE(engine.registerSipAccount(1, false), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 1, 10000);
+    QTRY_VERIFY(failed.count() >= 1);
     QCOMPARE(failed.at(0).at(0).toInt(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!eventsOf(ORX_EVENT_REGISTRATION_FAILED).isEmpty(), 2000);
+    QTRY_VERIFY(!eventsOf(ORX_EVENT_REGISTRATION_FAILED).isEmpty());
     QCOMPARE(eventsOf(ORX_EVENT_REGISTRATION_FAILED).first().line, 1);
     QVERIFY(eventsOf(ORX_EVENT_REGISTRATION_OK).isEmpty());
     QVERIFY(locations().isEmpty());
@@ -241,16 +241,16 @@ void TestEngineSip::sameCredentialsAreNotSentToARepeatedChallenge()
 {
     SipPeers::Sipp server(m_dir->path(), QStringLiteral("uas_register_rechallenge.xml"), SippIp, 5090);
     QVERIFY(server.start());
-    QVERIFY(server.waitListening(5000));
+    QVERIFY(server.waitListening());
     writeIni(Password, SippIp, 5090);
     ORXQtEngine engine(folder());
     QSignalSpy failed(&engine, &ORXQtEngine::sigRegistrationFail);
     QCOMPARE(engine.init(), 0);
     QCOMPARE(engine.registerSipAccount(1, false), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toInt(), 1);
     // The server would answer a third REGISTER with a third challenge.
-    QVERIFY2(server.waitPassed(10000), qPrintable(server.output()));
+    QVERIFY2(server.waitPassed(), qPrintable(server.output()));
     QCOMPARE(engine.shutdown(), 0);
 }
 
@@ -266,7 +266,7 @@ void TestEngineSip::incomingCallAnsweredThenEndedByThePeer()
 
     auto sipp = callEngine(QStringLiteral("uac_invite_bye.xml"));
     QVERIFY(sipp->start());
-    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    QTRY_COMPARE(incoming.count(), 1);
     const int line = incoming.at(0).at(0).toInt();
     const QByteArray caller = incoming.at(0).at(1).toByteArray();
     const QByteArray callee = incoming.at(0).at(2).toByteArray();
@@ -279,14 +279,14 @@ void TestEngineSip::incomingCallAnsweredThenEndedByThePeer()
     QCOMPARE(ringing.first().text, caller + ' ' + callee);
 
     QCOMPARE(engine.answerAudioCall(line), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(established.count(), 1, 10000);
+    QTRY_COMPARE(established.count(), 1);
     QCOMPARE(established.at(0).at(0).toInt(), line);
     // The peer hangs up.
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), line);
-    QVERIFY2(sipp->waitPassed(10000), qPrintable(sipp->output()));
+    QVERIFY2(sipp->waitPassed(), qPrintable(sipp->output()));
     QCOMPARE(eventsOf(ORX_EVENT_CALL_FINISHED).size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(engine.getNumberOfFreeLines(), 10);
     QCOMPARE(engine.shutdown(), 0);
 }
 
@@ -332,21 +332,21 @@ void TestEngineSip::callEndingInAnyOrderIsReportedOnce()
     auto sipp = callEngine(scenario, {{QStringLiteral("answer"), QStringLiteral("603 Declined")}},
                            {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
     QVERIFY(sipp->start());
-    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    QTRY_COMPARE(incoming.count(), 1);
     const int line = incoming.at(0).at(0).toInt();
     if (answered)
         QCOMPARE(engine.answerAudioCall(line), 0);
     if (refusedTransfer) {
-        QTRY_COMPARE_WITH_TIMEOUT(established.count(), 1, 10000);
+        QTRY_COMPARE(established.count(), 1);
         QCOMPARE(engine.redirectEstablishedCallToSipAddress(line, QStringLiteral("sip:202@127.0.0.3:5090")), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(sipError.count(), 1, 10000);
+        QTRY_COMPARE(sipError.count(), 1);
         QCOMPARE(sipError.at(0).at(1).toInt(), 603);
         QCOMPARE(finished.count(), 0);
         QCOMPARE(engine.setLineOnHoldStatus(line, FULL_DUPLEX), 0);
     }
     QVERIFY2(sipp->waitPassed(timeoutMs), qPrintable(sipp->output().left(3000)));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count() + cancelled.count(), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(finished.count() + cancelled.count(), 1);
+    QTRY_COMPARE(engine.getNumberOfFreeLines(), 10);
     // Nothing more comes for the ended call.
     QTest::qWait(300);
     QSignalSpy &ended = answered ? finished : cancelled;
@@ -390,11 +390,11 @@ void TestEngineSip::dtmfByInfo()
     QCOMPARE(engine.enableSipMethod(QStringLiteral("INFO")), 0);
     auto sipp = callEngine(QStringLiteral("uac_invite_dtmf_info.xml"), {{QStringLiteral("body"), body}});
     QVERIFY(sipp->start());
-    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 10000);
+    QTRY_COMPARE(incoming.count(), 1);
     const int line = incoming.at(0).at(0).toInt();
     QCOMPARE(engine.answerAudioCall(line), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-    QVERIFY2(sipp->waitPassed(10000), qPrintable(sipp->output()));
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY2(sipp->waitPassed(), qPrintable(sipp->output()));
 
     if (digit.isEmpty()) {
         QCOMPARE(dtmf.count(), 0);
@@ -439,7 +439,7 @@ void TestEngineSip::shutdownWithASilentRegistrarIsBounded()
     ORXQtEngine engine(folder());
     QCOMPARE(engine.init(), 0);
     QCOMPARE(engine.registerSipAccount(1, false), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingDatagrams(), 5000);
+    QTRY_VERIFY(silent.hasPendingDatagrams());
 
     QElapsedTimer clock;
     clock.start();

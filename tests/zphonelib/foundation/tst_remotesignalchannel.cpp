@@ -255,8 +255,8 @@ private slots:
         ChannelClient newer(channel.port());
         QVERIFY(newer.connected());
         // The newer connection is taken once the server has seen it.
-        QTRY_VERIFY_WITH_TIMEOUT((channel.sendRemoteSignal(8, 0, QStringLiteral("200#*#OK")),
-                                  newer.socket().bytesAvailable() > 0 || newer.socket().waitForReadyRead(20)), 5000);
+        QTRY_VERIFY((channel.sendRemoteSignal(8, 0, QStringLiteral("200#*#OK")),
+                                  newer.socket().bytesAvailable() > 0 || newer.socket().waitForReadyRead(20)));
         QCOMPARE(parse(ChannelClient::decipher(newer.nextLine())).type, 8);
         // Records sent while waiting for the takeover may have reached either
         // client; after it the older one gets nothing more.
@@ -324,7 +324,7 @@ private slots:
                 channel.sendRemoteSignal(15, i, QStringLiteral("201#*#sip:201@10.0.0.5"));
         }));
         worker->start();
-        QVERIFY(worker->wait(5000));
+        QVERIFY(worker->wait(TestWaits::kEventMs));
         for (int i = 0; i < 20; ++i) {
             const Event e = parse(ChannelClient::decipher(client.nextLine()));
             QVERIFY(e.valid);

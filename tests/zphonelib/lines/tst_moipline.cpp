@@ -113,7 +113,7 @@ void TestMoIpLine::lateCancelAck()
     pool.initLines();
     QSignalSpy spy(&pool, &MoIpLineManager::sigLineReportsLateCancelAck);
     pool.getLine(1)->setLineStatus(MoIpLine::CancelSent);
-    QVERIFY(spy.wait(2000));
+    QVERIFY(spy.wait(TestWaits::kEventMs));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 1);
     QTest::qWait(700);
@@ -410,7 +410,7 @@ void TestMoIpLine::linesCarryRtp()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(a.getRtpSession()->SendPacket(payload, sizeof(payload)), 0);
     int received = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+    QTRY_VERIFY(([&] {
         RTPSession *s = b.getRtpSession();
         s->BeginDataAccess();
         if (s->GotoFirstSourceWithData()) {
@@ -422,7 +422,7 @@ void TestMoIpLine::linesCarryRtp()
         }
         s->EndDataAccess();
         return received == 5;
-    }()), 3000);
+    }()));
 }
 
 void TestMoIpLine::deviceThreadsEndBeforeThePoolsLinesGo()

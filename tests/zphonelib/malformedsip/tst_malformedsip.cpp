@@ -130,7 +130,7 @@ bool TestMalformedSip::runScenario(const QString &scenario, const QString &scena
     if (!sipp.waitForStarted(5000))
         return false;
     // Keeps the engine's event loop running while SIPp talks to it.
-    const bool finished = QTest::qWaitFor([&] { return sipp.state() == QProcess::NotRunning; }, 20000);
+    const bool finished = QTest::qWaitFor([&] { return sipp.state() == QProcess::NotRunning; }, TestWaits::kEventMs);
     m_lastOutput = QString::fromLocal8Bit(sipp.readAll());
     if (!finished) {
         sipp.kill();
@@ -207,13 +207,13 @@ void TestMalformedSip::normalCallAfterEveryTortureRequest()
     QCOMPARE(engine.init(), 0);
     for (const char *scenario : kTortureScenarios)
         runScenario(QString::fromLatin1(scenario));
-    QTRY_COMPARE_WITH_TIMEOUT(engine.getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(engine.getNumberOfFreeLines(), 10);
 
     normalCall = true;
     QVERIFY2(runScenario(QStringLiteral("uac_invite_bye.xml"), SipPeers::dataDir() + QStringLiteral("/scenarios")),
              qPrintable(m_lastOutput));
     QCOMPARE(established.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(engine.shutdown(), 0);
 }
 

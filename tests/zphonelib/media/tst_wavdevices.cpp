@@ -208,9 +208,9 @@ void TestWavDevices::disconnectDevices(VirtualInputDevice* in, VirtualOutputDevi
     while (out->CDOPPending.load() && t.elapsed() < 10000)
         QThread::msleep(10);
     in->stopStream();
-    in->wait(10000);
+    in->wait(TestWaits::kEventMs);
     out->stopStream();
-    out->wait(10000);
+    out->wait(TestWaits::kEventMs);
 }
 
 std::vector<int> TestWavDevices::record(const QList<QByteArray>& files)

@@ -389,7 +389,7 @@ void TestNetworkDevices::receiverEvents()
         // One packet per tick at most: keep them apart.
         QTest::qWait(5);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(got.size(), expected.size(), 3000);
+    QTRY_COMPARE(got.size(), expected.size());
     QTest::qWait(100);
     QCOMPARE(got, expected);
     stopAlone(reader);
@@ -545,7 +545,7 @@ void TestNetworkDevices::releasedLineFreeOnceDevicesEnd()
     QTest::qWait(50);
     QVERIFY(m_line->getRtpSession()->IsActive());
     stopAlone(m_line->getNetworkWriter());
-    QTRY_VERIFY_WITH_TIMEOUT(m_line->isFree(), 3000);
+    QTRY_VERIFY(m_line->isFree());
     QVERIFY(!m_line->getRtpSession()->IsActive());
 }
 
@@ -589,18 +589,18 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
     // machine may delay a little: the bounds leave room for that.
     QTest::qWait(280);
     sendOne();
-    QTRY_VERIFY_WITH_TIMEOUT(reader->getDejitterTarget() >= 0.15, 2000);
+    QTRY_VERIFY(reader->getDejitterTarget() >= 0.15);
     QVERIFY(reader->getDejitterTarget() < 0.5);
     QTest::qWait(800);
     sendOne();
-    QTRY_COMPARE_WITH_TIMEOUT(reader->getDejitterTarget(), 0.5, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(reader->getCurrentMinBufferUsecs(), uint32_t(500000), 2000);
+    QTRY_COMPARE(reader->getDejitterTarget(), 0.5);
+    QTRY_COMPARE(reader->getCurrentMinBufferUsecs(), uint32_t(500000));
     // 200 packets without a larger gap take 10 ms off the target.
     for (int i = 0; i < 201; ++i) {
         sendOne();
         QThread::msleep(3);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9, 3000);
+    QTRY_VERIFY(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9);
     stopAlone(reader);
 }
 

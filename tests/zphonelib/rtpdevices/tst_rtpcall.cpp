@@ -260,7 +260,7 @@ void TestRtpCall::dtmfStartsAndStopsOnce()
     QVERIFY(startAlone(a.getNetworkReader()));
     QVERIFY(startAlone(b.getNetworkWriter()));
     b.sendDtmf(digit);
-    QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 5000);
+    QTRY_COMPARE(stopped.count(), 1);
     // The repeated end packets and the audio after them add nothing.
     QTest::qWait(300);
     QCOMPARE(started.count(), 1);

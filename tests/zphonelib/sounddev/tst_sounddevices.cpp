@@ -249,9 +249,9 @@ void TestSoundDevices::disconnectDevices(VirtualInputDevice* in, VirtualOutputDe
     while (out->CDOPPending.load() && t.elapsed() < 10000)
         QThread::msleep(10);
     QCOMPARE(in->stopStream(), 0);
-    QVERIFY(in->wait(10000));
+    QVERIFY(in->wait(TestWaits::kEventMs));
     QCOMPARE(out->stopStream(), 0);
-    QVERIFY(out->wait(10000));
+    QVERIFY(out->wait(TestWaits::kEventMs));
 }
 
 void TestSoundDevices::formatResolution_data()
@@ -565,19 +565,19 @@ void TestSoundDevices::captureStreamLifecycle()
             // nothing.
             capture.setPaused(true);
             capture.start();
-            QTRY_VERIFY_WITH_TIMEOUT(capture.isDeviceRunning(), 5000);
+            QTRY_VERIFY(capture.isDeviceRunning());
             QCOMPARE(capture.startStream(), 0);
             QVERIFY(capture.isStreamOpen());
             QTest::qWait(200);
             QCOMPARE(capture.ring()->getBufferedUs(), uint64_t(0));
             QVERIFY(capture.isStreamOpen());
             capture.setPaused(false);
-            QTRY_VERIFY_WITH_TIMEOUT(capture.ring()->getBufferedUs() > 0, 5000);
+            QTRY_VERIFY(capture.ring()->getBufferedUs() > 0);
             // The last stop closes the stream and ends the thread; the next
             // round starts both again.
             QCOMPARE(capture.stopStream(), 0);
             QVERIFY(!capture.isStreamOpen());
-            QVERIFY(capture.wait(5000));
+            QVERIFY(capture.wait(TestWaits::kEventMs));
             QCOMPARE(capture.stopStream(), -121);
         }
     }
@@ -610,29 +610,29 @@ void TestSoundDevices::changesWhileStreamIsFull()
         player.setLoop(true, 0);
         ProbedPlayback speakers(QStringLiteral("Speakers"), Pa_GetDefaultOutputDevice(), 0, 0, 0);
         speakers.start();
-        QTRY_VERIFY_WITH_TIMEOUT(speakers.isDeviceRunning(), 5000);
+        QTRY_VERIFY(speakers.isDeviceRunning());
         QCOMPARE(speakers.startStream(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(speakers.sawFullStream.load(), 10000);
+        QTRY_VERIFY(speakers.sawFullStream.load());
 
         player.start();
-        QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceRunning(), 5000);
+        QTRY_VERIFY(player.isDeviceRunning());
         QCOMPARE(player.startStream(), 0);
         QCOMPARE(speakers.registerVid(&player), 0);
         speakers.CDOPPending.store(true);
         speakers.wakeForStep();
-        QTRY_VERIFY_WITH_TIMEOUT(!speakers.CDOPPending.load(), 5000);
+        QTRY_VERIFY(!speakers.CDOPPending.load());
         QCOMPARE(speakers.connectedInput(0), &player);
 
         QCOMPARE(speakers.unregisterVid(&player), 0);
         speakers.CDOPPending.store(true);
         speakers.wakeForStep();
-        QTRY_VERIFY_WITH_TIMEOUT(!speakers.CDOPPending.load(), 5000);
+        QTRY_VERIFY(!speakers.CDOPPending.load());
         QCOMPARE(speakers.connectedInput(0), static_cast<VirtualInputDevice*>(nullptr));
         QCOMPARE(player.stopStream(), 0);
-        QVERIFY(player.wait(5000));
+        QVERIFY(player.wait(TestWaits::kEventMs));
 
         QCOMPARE(speakers.stopStream(), 0);
-        QVERIFY(speakers.wait(5000));
+        QVERIFY(speakers.wait(TestWaits::kEventMs));
         QVERIFY(!speakers.isStreamOpen());
     }
     ticker.stop();
@@ -740,7 +740,7 @@ void TestSoundDevices::toneRoundTrip()
         QVERIFY(microphone.isStreamOpen());
         // The server's monitor starts delivering after a while (about 2 s
         // here); from the first loud packet on, record one second more.
-        QTRY_VERIFY_WITH_TIMEOUT(microphone.getPeakLevel(0) > int(20 * gain), 15000);
+        QTRY_VERIFY(microphone.getPeakLevel(0) > int(20 * gain));
         QTest::qWait(1000);
         disconnectDevices(&microphone, &recorder);
         disconnectDevices(&player, &speakers);
@@ -824,21 +824,21 @@ void TestSoundDevices::captureFromBlockSource()
     {
         AudioReaderThread microphone(QStringLiteral("Microphone"), Pa_GetDefaultInputDevice(), 0, 0, 0);
         microphone.start();
-        QTRY_VERIFY_WITH_TIMEOUT(microphone.isDeviceRunning(), 5000);
+        QTRY_VERIFY(microphone.isDeviceRunning());
         QCOMPARE(microphone.startStream(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(microphone.ring()->getBufferedUs() >= 1900000, 5000);
+        QTRY_VERIFY(microphone.ring()->getBufferedUs() >= 1900000);
         FileWriterThread recorder(recordingPath);
         QVERIFY(DeviceWiring::connectDevices(&microphone, &recorder));
         // The next block is due about two seconds after the first.
         QTest::qWait(2500);
         QCOMPARE(recorder.unregisterVid(&microphone), 0);
         recorder.CDOPPending.store(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.CDOPPending.load(), 5000);
+        QTRY_VERIFY(!recorder.CDOPPending.load());
         QCOMPARE(microphone.stopStream(), 0);
         QCOMPARE(microphone.stopStream(), 0);
-        QVERIFY(microphone.wait(5000));
+        QVERIFY(microphone.wait(TestWaits::kEventMs));
         QCOMPARE(recorder.stopStream(), 0);
-        QVERIFY(recorder.wait(5000));
+        QVERIFY(recorder.wait(TestWaits::kEventMs));
     }
     ticker.stop();
     ticker.wait();
