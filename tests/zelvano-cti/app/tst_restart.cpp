@@ -68,14 +68,14 @@ private:
     {
         if (nextLine() != "ready " + QByteArray::number(m_program->processId()))
             return false;
-        return QTest::qWaitFor([this] { return m_server->commands().size() > 1; }, 10000);
+        return QTest::qWaitFor([this] { return m_server->commands().size() > 1; }, TestWaits::kEventMs);
     }
 
     // The program ended like a quit: the queues' pause lifted and one
     // log-off, both before the end.
     void verifySessionEnded()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->commands().contains(QStringLiteral("<Logoff/>")), 5000);
+        QTRY_VERIFY(m_server->commands().contains(QStringLiteral("<Logoff/>")));
         const QStringList commands = m_server->commands();
         QCOMPARE(commands.count(QStringLiteral("<Logoff/>")), 1);
         const int logoff = commands.indexOf(QStringLiteral("<Logoff/>"));
@@ -87,7 +87,7 @@ private:
     // Waits for the next line of the program while the server keeps serving.
     QByteArray nextLine()
     {
-        QDeadlineTimer deadline(15000);
+        QDeadlineTimer deadline(TestWaits::kEventMs);
         while (!m_program->canReadLine() && !deadline.hasExpired() && m_program->state() != QProcess::NotRunning)
             QTest::qWait(20);
         return m_program->canReadLine() ? m_program->readLine().trimmed() : QByteArray();
@@ -137,13 +137,13 @@ private slots:
 
         const QByteArray ready = "ready " + QByteArray::number(m_program->processId());
         QCOMPARE(nextLine(), ready);
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->commands().size() > 1, 10000);
+        QTRY_VERIFY(m_server->commands().size() > 1);
         QCOMPARE(m_server->commands().first(), loginCommand());
 
         m_program->write("restart\n");
         // The same process shows a new window, which logs in again.
         QCOMPARE(nextLine(), ready);
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->commands().count(loginCommand()), 2, 10000);
+        QTRY_COMPARE(m_server->commands().count(loginCommand()), 2);
         QCOMPARE(m_server->connectionCount(), 2);
         // The first session had logged off and its connection was gone
         // before the second login.
@@ -151,10 +151,10 @@ private slots:
         const int second = m_server->commands().lastIndexOf(loginCommand());
         QVERIFY2(m_server->commands().mid(0, second).contains(QStringLiteral("<Logoff/>")),
                  qPrintable(m_server->commands().join(QLatin1Char('\n'))));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->commands().size() > second + 1, 10000);
+        QTRY_VERIFY(m_server->commands().size() > second + 1);
 
         m_program->write("quit\n");
-        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE(m_program->state(), QProcess::NotRunning);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
         QCOMPARE(m_server->commands().mid(second).count(QStringLiteral("<Logoff/>")), 1);
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(waitLoggedIn());
         QVERIFY(!m_server->commands().contains(QStringLiteral("<Logoff/>")));
         QCOMPARE(::kill(pid_t(m_program->processId()), signalNumber), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
+        QTRY_COMPARE(m_program->state(), QProcess::NotRunning);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
         verifySessionEnded();
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(m_program->state(), QProcess::Running);
         QVERIFY(!m_server->commands().contains(QStringLiteral("<Logoff/>")));
         QCOMPARE(::kill(pid_t(m_program->processId()), SIGTERM), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
+        QTRY_COMPARE(m_program->state(), QProcess::NotRunning);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_program->exitCode(), 0);
         verifySessionEnded();
@@ -231,7 +231,7 @@ private slots:
         startProgram(display->programEnvironment());
         QVERIFY(waitLoggedIn());
         display->killServer(signalNumber);
-        QTRY_COMPARE_WITH_TIMEOUT(m_program->state(), QProcess::NotRunning, 15000);
+        QTRY_COMPARE(m_program->state(), QProcess::NotRunning);
         QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
         verifySessionEnded();
     }

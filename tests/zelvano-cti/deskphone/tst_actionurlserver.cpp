@@ -105,9 +105,7 @@ void TestActionUrlServer::callbackFromPhone()
     QCOMPARE(arrived.size(), 1);
     QCOMPARE(arrived.at(0).at(0).toString(), QString::fromUtf8(kCallback));
     // Every connection's socket is gone once it is answered.
-    QTest::qWait(50);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(server.findChildren<QTcpSocket *>().isEmpty());
+    QTRY_VERIFY(server.findChildren<QTcpSocket *>().isEmpty());
 }
 
 void TestActionUrlServer::callbackFromStranger_data()

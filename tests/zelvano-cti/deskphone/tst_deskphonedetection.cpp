@@ -188,7 +188,7 @@ void TestDeskPhoneDetection::initTestCase()
     m_server->expect(QString(), {ScriptedCtiServer::Action::sendMessage(loginAnswer())});
     m_server->expect(QStringLiteral("<GetQueues/>"));
     m_lib->connectToZelvano(QStringLiteral("mario"), QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69"));
-    QVERIFY(QTest::qWaitFor([this] { return m_clientIp == kClientIp; }, 5000));
+    QVERIFY(QTest::qWaitFor([this] { return m_clientIp == kClientIp; }, TestWaits::kEventMs));
 }
 
 void TestDeskPhoneDetection::cleanupTestCase()
@@ -222,7 +222,7 @@ bool TestDeskPhoneDetection::report(const QString &userAgent, const QString &ip)
 {
     QSignalSpy peer(m_lib.get(), &ZCtiLib::peerDataReceived);
     m_server->send(ScriptedCtiServer::message(peerList(userAgent, ip)));
-    return QTest::qWaitFor([&] { return peer.size() == 1; }, 5000);
+    return QTest::qWaitFor([&] { return peer.size() == 1; }, TestWaits::kEventMs);
 }
 
 void TestDeskPhoneDetection::useFake()
@@ -452,7 +452,7 @@ void TestDeskPhoneDetection::releaseWithAnsweringPhone()
     QVERIFY(api);
     // Any answer counts as the phone's, older ones too: the first two are
     // let in before the reset goes out.
-    QVERIFY(QTest::qWaitFor([api] { return api->isAuthorized(); }, 3000));
+    QVERIFY(QTest::qWaitFor([api] { return api->isAuthorized(); }, TestWaits::kEventMs));
     QTest::qWait(200);
     QSignalSpy gone(api, &QObject::destroyed);
 
@@ -488,7 +488,7 @@ void TestDeskPhoneDetection::releaseWithLoginPage()
     QVERIFY(m_phone->start(kPhoneIp));
     QSignalSpy authFailed(m_dialog.get(), &ZSettingsDialog::sigPApiAuthFailed);
     QVERIFY(report(QStringLiteral("snom320/8.7.3.25"), kPhoneIp));
-    QVERIFY(QTest::qWaitFor([&] { return authFailed.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return authFailed.size() == 1; }, TestWaits::kEventMs));
     QElapsedTimer clock;
     clock.start();
     m_dialog->releasePhoneApi();
@@ -551,9 +551,9 @@ void TestDeskPhoneDetection::realInterfaceEndToEnd()
     QSignalSpy dnd(m_dialog.get(), &ZSettingsDialog::sigPApiDndStatusChanged);
     QVERIFY(report(QStringLiteral("snom320/8.7.3.25"), kPhoneIp));
     QCOMPARE(m_available->at(0), availability(false, "snom320", 0));
-    QVERIFY(QTest::qWaitFor([this] { return m_available->size() == 2; }, 3000));
+    QVERIFY(QTest::qWaitFor([this] { return m_available->size() == 2; }, TestWaits::kEventMs));
     QCOMPARE(m_available->at(1), availability(true, "snom320/8.7.3.25", 1));
-    QVERIFY(QTest::qWaitFor([&] { return dnd.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return dnd.size() == 1; }, TestWaits::kEventMs));
     QCOMPARE(m_phone->requestsTo("/settings.cfg").last().password, QStringLiteral("pw"));
 
     m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0*105%40pbx"), QStringLiteral("Front%20Desk"),
@@ -575,7 +575,7 @@ void TestDeskPhoneDetection::wrongPhoneCredentials()
     QVERIFY(m_phone->start(kPhoneIp));
     QSignalSpy authFailed(m_dialog.get(), &ZSettingsDialog::sigPApiAuthFailed);
     QVERIFY(report(QStringLiteral("snom320/8.7.3.25"), kPhoneIp));
-    QVERIFY(QTest::qWaitFor([&] { return authFailed.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return authFailed.size() == 1; }, TestWaits::kEventMs));
     QCOMPARE(m_available->last(), availability(false, "snom320/8.7.3.25", 0));
     QTest::qWait(100);
     QCOMPARE(authFailed.size(), 1);

@@ -177,7 +177,7 @@ SnomPhoneApi *TestSnomPhoneApi::makeApi(const QString &user, const QString &pass
 {
     m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp, firmware);
     // The Action URL settings and the first poll.
-    if (!m_phone->waitForRequests(2) || !QTest::qWaitFor([this] { return m_api->isAuthorized(); }, 3000))
+    if (!m_phone->waitForRequests(2) || !QTest::qWaitFor([this] { return m_api->isAuthorized(); }, TestWaits::kEventMs))
         qWarning("the phone did not answer the first two requests");
     m_phone->clearRequests();
     return m_api;
@@ -239,7 +239,7 @@ void TestSnomPhoneApi::constructionSetsActionUrlsAndPolls()
     QCOMPARE(m_phone->actionUrls().value(QStringLiteral("action_hold")),
              QStringLiteral("http://127.0.0.1:5038/HOLD/?parameters%3D$remote%26callid%3D$csta_id"));
 
-    QVERIFY(QTest::qWaitFor([&] { return good.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return good.size() == 1; }, TestWaits::kEventMs));
     QCOMPARE(good.at(0).at(0).toInt(), 1);
     QTest::qWait(100);
     QCOMPARE(good.size(), 1);
@@ -297,7 +297,7 @@ void TestSnomPhoneApi::dndKeyPollsAgain()
     QVERIFY(timer->remainingTime() < 9000);
     m_api->sendKey(QStringLiteral("DND"));
     QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
-    QVERIFY(m_phone->waitForRequests(1, "/settings.xml", 2000));
+    QVERIFY(m_phone->waitForRequests(1, "/settings.xml"));
     const qint64 gap = m_phone->requestsTo("/settings.xml").at(0).atMs - m_phone->requestsTo("/command.htm").at(0).atMs;
     QVERIFY2(gap >= 150 && gap < 2000, qPrintable(QString::number(gap)));
     // The extra poll restarted the 10 s wait.
@@ -330,7 +330,7 @@ void TestSnomPhoneApi::credentialsReachThePhone()
     QVERIFY(QTest::qWaitFor([&] {
         const auto r = m_phone->requestsTo("/command.htm");
         return !r.isEmpty() && r.last().headers.contains("authorization");
-    }, 3000));
+    }, TestWaits::kEventMs));
     const auto press = m_phone->requestsTo("/command.htm").last();
     QCOMPARE(press.user, QStringLiteral("admin"));
     // (A digest carries no password, only a proof the phone checks.)
@@ -342,7 +342,7 @@ void TestSnomPhoneApi::credentialsReachThePhone()
     QVERIFY(QTest::qWaitFor([&] {
         const auto r = m_phone->requestsTo("/settings.cfg");
         return !r.isEmpty() && r.last().headers.contains("authorization") && r.last().user == QLatin1String("admin");
-    }, 3000));
+    }, TestWaits::kEventMs));
     QVERIFY(m_phone->requestsTo("/settings.xml").isEmpty());
     QTest::qWait(50);
     QCOMPARE(authError->size(), 0);
@@ -357,7 +357,7 @@ void TestSnomPhoneApi::loginPageClosesTheListenerUntilTheNextGoodAnswer()
     QSignalSpy authError(m_api, &PhoneApi::sigPhonApiAuthError);
     QSignalSpy authorized(m_api, &PhoneApi::sigPhoneApiAuthorized);
     // Two login pages: the Action URL settings and the first poll.
-    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1; }, TestWaits::kEventMs));
     m_api->sendKey(QStringLiteral("1"));
     QVERIFY(m_phone->waitForRequests(3));
     QTest::qWait(100);
@@ -375,24 +375,24 @@ void TestSnomPhoneApi::loginPageClosesTheListenerUntilTheNextGoodAnswer()
     m_phone->setLoginPage(false);
     QCOMPARE(m_phone->setSettingsCount(), 0);
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return authorized.size() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return authorized.size() == 1; }, TestWaits::kEventMs));
     QCOMPARE(authorized.at(0).at(0).toInt(), 1);
     QVERIFY(m_api->isAuthorized());
     // It refused the Action URLs too: it is told them again.
-    QVERIFY(QTest::qWaitFor([&] { return m_phone->setSettingsCount() == 1; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return m_phone->setSettingsCount() == 1; }, TestWaits::kEventMs));
     QVERIFY(!m_phone->actionUrls().value(QStringLiteral("action_incoming_url")).isEmpty());
     QSignalSpy incoming(m_api, &PhoneApi::sigIncomingCall);
     const ScriptedDeskPhone::Exchange reached =
         m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
                           QStringLiteral("7"));
     QVERIFY(reached.connected);
-    QVERIFY(!incoming.isEmpty() || incoming.wait(3000));
+    QVERIFY(!incoming.isEmpty() || incoming.wait(TestWaits::kEventMs));
     QCOMPARE(incoming.first().at(0).toString(), QStringLiteral("0612345"));
 
     // A login page after a good answer is told again, and closes again.
     m_phone->setLoginPage(true);
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return !m_api->isAuthorized(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !m_api->isAuthorized(); }, TestWaits::kEventMs));
     QCOMPARE(authError.size(), 2);
     QTcpSocket closedAgain;
     closedAgain.connectToHost(QHostAddress(kClientIp), 5038);
@@ -422,7 +422,7 @@ void TestSnomPhoneApi::dndStatus()
         QVERIFY(m_phone->waitForRequests(i + 1, "/settings.xml"));
     }
     if (marker) {
-        QVERIFY(QTest::qWaitFor([&] { return dnd.size() == 2; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return dnd.size() == 2; }, TestWaits::kEventMs));
         QCOMPARE(dnd.at(0).at(0).toBool(), on);
         QCOMPARE(dnd.at(1).at(0).toBool(), on);
     } else {
@@ -564,7 +564,7 @@ void TestSnomPhoneApi::resetEmptiesActionUrls()
     QVERIFY(!m_api->isResetAcknowledged());
     QVERIFY(m_phone->waitForRequests(1, "/csta"));
     QCOMPARE(m_phone->requestsTo("/csta").at(0).body, setSettings(true));
-    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, 3000));
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, TestWaits::kEventMs));
     QCOMPARE(m_phone->actionUrls().value(QStringLiteral("action_incoming_url")), QString());
 }
 
@@ -757,7 +757,7 @@ void TestSnomPhoneApi::dtmfSequences()
         m_api->attendedTransfer(number, line);
     else
         m_api->redirectCall(number, line);
-    QVERIFY(m_phone->waitForRequests(sent.size(), "/csta", 5000));
+    QVERIFY(m_phone->waitForRequests(sent.size(), "/csta"));
     QTest::qWait(400);
     const auto posts = m_phone->requestsTo("/csta");
     QCOMPARE(posts.size(), sent.size());
@@ -785,7 +785,9 @@ void TestSnomPhoneApi::newSequenceReplacesRunning()
     m_api->attendedTransfer(QStringLiteral("99999"), first);
     QVERIFY(m_phone->waitForRequests(2, "/csta"));
     m_api->attendedTransfer(QStringLiteral("1"), second);
-    QTest::qWait(1200);
+    // Two digits of the first, four of the second; then none is left.
+    QVERIFY(m_phone->waitForRequests(6, "/csta"));
+    QTRY_VERIFY(!m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"))->isActive());
     const auto posts = m_phone->requestsTo("/csta");
     QByteArray digits;
     for (const auto &p : posts) {
