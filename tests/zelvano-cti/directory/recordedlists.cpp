@@ -44,7 +44,7 @@ PhoneBookList RecordedLists::phonebook(const QString &body)
 {
     QSignalSpy spy(this, SIGNAL(phonebookParsed(PhoneBookList)));
     parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
-    if (spy.isEmpty() && !spy.wait(5000))
+    if (spy.isEmpty() && !spy.wait(TestWaits::kEventMs))
         return {};
     return spy.first().first().value<PhoneBookList>();
 }
@@ -53,7 +53,7 @@ PhoneBookEntryList RecordedLists::extensions(const QString &body)
 {
     QSignalSpy spy(this, SIGNAL(extenListParsed(PhoneBookEntryList)));
     parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
-    if (spy.isEmpty() && !spy.wait(5000))
+    if (spy.isEmpty() && !spy.wait(TestWaits::kEventMs))
         return {};
     return spy.first().first().value<PhoneBookEntryList>();
 }
@@ -73,7 +73,7 @@ std::unique_ptr<QStandardItemModel> RecordedLists::callLog(const QString &body)
     QSignalSpy spy(this, SIGNAL(cdrParsed(QStandardItemModel *)));
     parseServerData(QStringLiteral("<ZCTI>") + body + QStringLiteral("</ZCTI>"));
     // The model is built off the thread and handed out after.
-    if (spy.isEmpty() && !spy.wait(5000))
+    if (spy.isEmpty() && !spy.wait(TestWaits::kEventMs))
         return {};
     std::unique_ptr<QStandardItemModel> model(spy.first().first().value<QStandardItemModel *>());
     if (!model)

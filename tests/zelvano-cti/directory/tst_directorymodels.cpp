@@ -319,7 +319,7 @@ void TestDirectoryModels::newestBuildIsHandedOver()
     big.append(PhoneBook {entries, QStringLiteral("zphonebook")});
     builder.start(big);
     builder.start(m_serverBooks);
-    QTRY_VERIFY_WITH_TIMEOUT(!builder.isRunning(), 10000);
+    QTRY_VERIFY(!builder.isRunning());
     QCOMPARE(ready.size(), 1);
     std::unique_ptr<QStandardItemModel> model(ready.first().first().value<QStandardItemModel *>());
     QCOMPARE(model->rowCount(), 5);

@@ -26,7 +26,7 @@ bool SoftphoneCase::startAll(const QString &mic, const QString &speaker, const Q
         m_reason = QStringLiteral("the wrapper did not start");
         return false;
     }
-    if (!QTest::qWaitFor([&]() { return !registered.isEmpty(); }, 10000)) {
+    if (!QTest::qWaitFor([&]() { return !registered.isEmpty(); }, TestWaits::kEventMs)) {
         m_reason = QStringLiteral("no registration");
         return false;
     }
@@ -52,7 +52,7 @@ bool SoftphoneCase::settle()
         return true;
     m_engine->stopRinging();
     m_engine->stopCallNotice();
-    const bool free = QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, 10000);
+    const bool free = QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, TestWaits::kEventMs);
     m_incoming->clear();
     m_established->clear();
     m_terminated->clear();
@@ -71,7 +71,7 @@ int SoftphoneCase::callFromBaresip()
     const int before = m_incoming->count();
     if (!m_bed->control()->command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))))
         return -1;
-    if (!QTest::qWaitFor([&]() { return m_incoming->count() > before; }, 10000))
+    if (!QTest::qWaitFor([&]() { return m_incoming->count() > before; }, TestWaits::kEventMs))
         return -1;
     return static_cast<int>(m_incoming->last().at(0).toULongLong());
 }
@@ -85,9 +85,9 @@ int SoftphoneCase::establishedCallFromBaresip()
     const int calls = m_bed->control()->eventCount(QStringLiteral("CALL_ESTABLISHED"));
     if (m_engine->answerAudioCall(line) != 0)
         return -1;
-    if (!QTest::qWaitFor([&]() { return m_established->count() > before; }, 10000))
+    if (!QTest::qWaitFor([&]() { return m_established->count() > before; }, TestWaits::kEventMs))
         return -1;
-    if (m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, calls + 1).isEmpty())
+    if (m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), TestWaits::kEventMs, calls + 1).isEmpty())
         return -1;
     return m_established->last().at(0).toInt() == line ? line : -1;
 }

@@ -66,7 +66,7 @@ void TestZPEngineAccount::cleanupTestCase()
 void TestZPEngineAccount::cleanup()
 {
     m_bed->stopBaresip();
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 10000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 bool TestZPEngineAccount::startWrapper()
@@ -77,7 +77,7 @@ bool TestZPEngineAccount::startWrapper()
     QSignalSpy registered(m_engine.get(), &ZPEngine::sigRegistrationOk);
     if (!m_engine->init())
         return false;
-    return registered.count() == 1 || registered.wait(10000);
+    return registered.count() == 1 || registered.wait(TestWaits::kEventMs);
 }
 
 QString TestZPEngineAccount::aorContacts() const
@@ -108,7 +108,7 @@ void TestZPEngineAccount::unregisterOnceThenNothingToUnregister()
     QCOMPARE(unregistered.count(), 1);
     QVERIFY(!m_engine->isRegistered());
     QCOMPARE(m_engine->getAccount()->getState(), 0);
-    QVERIFY2(QTest::qWaitFor([&]() { return aorContacts().isEmpty(); }, 5000), qPrintable(aorContacts()));
+    QTRY_VERIFY2(aorContacts().isEmpty(), qPrintable(aorContacts()));
     QCOMPARE(m_engine->unregisterSipAccount(), -1);
     QCOMPARE(unregistered.count(), 1);
 }
@@ -140,12 +140,12 @@ void TestZPEngineAccount::doNotDisturbRefusesCallsAndFreeLinesCount()
 
     QCOMPARE(m_engine->enableDoNotDisturb(false), 0);
     QVERIFY(control.command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!incoming.isEmpty(), 10000);
+    QTRY_VERIFY(!incoming.isEmpty());
     QCOMPARE(m_engine->getNumberOfFreeLines(), 9);
     const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
     QCOMPARE(m_engine->refuseAudioCall(line), 0);
-    QVERIFY(!control.waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty());
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, 5000));
+    QVERIFY(!control.waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty());
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, TestWaits::kEventMs));
 }
 
 void TestZPEngineAccount::incomingCallerTextFromTheFromHeader()
@@ -155,7 +155,7 @@ void TestZPEngineAccount::incomingCallerTextFromTheFromHeader()
     BaresipControl &control = *m_bed->control();
     QSignalSpy incoming(m_engine.get(), &ZPEngine::sigIncomingAudioCall);
     QVERIFY(control.command(QStringLiteral("dial"), QStringLiteral("sip:100@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!incoming.isEmpty(), 10000);
+    QTRY_VERIFY(!incoming.isEmpty());
     // A blank and the quoted display name, a line feed, and the bracketed
     // address up to "@" as the engine gives it.
     QCOMPARE(incoming.at(0).at(1).toString(), QStringLiteral(" \"Mario Rossi\"\n200"));
@@ -189,12 +189,12 @@ void TestZPEngineAccount::callerTextOfAnyDisplayName()
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QSignalSpy incoming(m_engine.get(), &ZPEngine::sigIncomingAudioCall);
     QVERIFY(caller.start());
-    QTRY_VERIFY_WITH_TIMEOUT(!incoming.isEmpty(), 10000);
+    QTRY_VERIFY(!incoming.isEmpty());
     QCOMPARE(incoming.at(0).at(1).toString(), text);
     const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
     QCOMPARE(m_engine->refuseAudioCall(line), 0);
     QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
-    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, 5000));
+    QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, TestWaits::kEventMs));
 }
 
 void TestZPEngineAccount::codecOrderFromTheSettings()

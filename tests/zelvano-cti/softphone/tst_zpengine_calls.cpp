@@ -96,8 +96,7 @@ private:
                 if (at >= 0)
                     end = from + at + text.size();
                 return at >= 0;
-            },
-            5000);
+            }, TestWaits::kEventMs);
         return found ? end : -1;
     }
 
@@ -166,7 +165,7 @@ void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()
 
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 1, 10000);
+    QTRY_COMPARE(m_established->count(), 1);
     QCOMPARE(m_established->at(0).at(0).toInt(), line);
     QCOMPARE(m_engine->micLine(), line);
     QCOMPARE(m_engine->speakerLine(), line);
@@ -177,14 +176,14 @@ void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()
 
     QSignalSpy held(m_engine.get(), &ZPEngine::sigOnHoldOk);
     QVERIFY(m_engine->holdCall(line, false) >= 0);
-    QVERIFY(held.wait(10000));
+    QVERIFY(held.wait(TestWaits::kEventMs));
     QCOMPARE(held.at(0), (QVariantList{qulonglong(line), false}));
     QVERIFY(!m_engine->isLineActive(line));
     QCOMPARE(m_engine->engine()->isIncomingAudioLinePaused(line), 1);
     QCOMPARE(m_engine->engine()->isOutgoingAudioLinePaused(line), 1);
 
     QVERIFY(m_engine->holdCall(line, true) >= 0);
-    QVERIFY(held.wait(10000));
+    QVERIFY(held.wait(TestWaits::kEventMs));
     QCOMPARE(held.at(1), (QVariantList{qulonglong(line), true}));
     QVERIFY(m_engine->isLineActive(line));
     QCOMPARE(m_engine->engine()->isIncomingAudioLinePaused(line), 0);
@@ -202,7 +201,7 @@ void TestZPEngineCalls::incomingRingsIsAnsweredHeldResumedAndHungUp()
     QCOMPARE(m_engine->speakerLine(), -1);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     // Each step was an ordinary one: nothing for the engine to warn about.
     QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines()));
 }
@@ -212,14 +211,14 @@ void TestZPEngineCalls::hungUpByThePeer()
     const int line = establishedCallFromBaresip();
     QVERIFY2(line >= 0, qPrintable(reason()));
     QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_terminated->count(), 1, 10000);
+    QTRY_COMPARE(m_terminated->count(), 1);
     QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
     QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(m_engine->speakerLine(), -1);
     QCOMPARE(m_engine->currentLine(), -1);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 // The user hangs up a call that the engine has in conversation before the
@@ -242,7 +241,7 @@ void TestZPEngineCalls::hungUpBeforeTheStartIsReported()
     m_engine->hangupAudioCall(line);
 
     QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 10000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_established->count(), 0);
     QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(m_engine->speakerLine(), -1);
@@ -261,13 +260,13 @@ void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
     // (an answer repeated until the ACK comes) and nothing else unexpected.
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(caller.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_incoming->count(), 1, 10000);
+    QTRY_COMPARE(m_incoming->count(), 1);
     const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     m_engine->hangupAudioCall(line);
 
     QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 10000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_established->count(), 0);
     QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
@@ -292,7 +291,7 @@ void TestZPEngineCalls::heldLineHungUpBeforeOrAfterTheActiveOne()
     QVERIFY2(held >= 0, qPrintable(reason()));
     QSignalSpy holds(m_engine.get(), &ZPEngine::sigOnHoldOk);
     QVERIFY(m_engine->holdCall(held, false) >= 0);
-    QVERIFY(holds.wait(10000));
+    QVERIFY(holds.wait(TestWaits::kEventMs));
     const int active = establishedCallFromBaresip();
     QVERIFY2(active >= 0 && active != held, qPrintable(reason()));
     QCOMPARE(m_engine->micLine(), active);
@@ -303,11 +302,13 @@ void TestZPEngineCalls::heldLineHungUpBeforeOrAfterTheActiveOne()
     const int second = heldFirst ? active : held;
     const int errorsBefore = m_errors->count();
     m_engine->hangupAudioCall(first);
-    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 1).isEmpty(), qPrintable(reason()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 9, 5000);
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 1).isEmpty(),
+             qPrintable(reason()));
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 9);
     m_engine->hangupAudioCall(second);
-    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(), qPrintable(reason()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
+             qPrintable(reason()));
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_errors->count(), errorsBefore);
     QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(m_engine->speakerLine(), -1);
@@ -321,8 +322,8 @@ void TestZPEngineCalls::dtmfSequenceReachesThePeer()
     QVERIFY2(line >= 0, qPrintable(reason()));
     // Digits go as telephone events in the RTP stream.
     QCOMPARE(m_engine->processDtmfSequence(line, QStringLiteral("5#")), 0);
-    const QJsonObject first = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, 1);
-    const QJsonObject second = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, 2);
+    const QJsonObject first = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), TestWaits::kEventMs, 1);
+    const QJsonObject second = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), TestWaits::kEventMs, 2);
     QCOMPARE(first.value(QStringLiteral("param")).toString(), QStringLiteral("5"));
     QCOMPARE(second.value(QStringLiteral("param")).toString(), QStringLiteral("#"));
     // A digit on a line without a call fails and ends the sequence there.
@@ -353,7 +354,8 @@ void TestZPEngineCalls::pbxFeaturesAsDtmf()
     const QString expected = collapsed(QStringLiteral("#42##8"));
     QString heard;
     for (int i = 1; collapsed(heard) != expected && i <= 12; ++i) {
-        const QJsonObject digit = m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, i);
+        const QJsonObject digit =
+            m_bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), TestWaits::kEventMs, i);
         QVERIFY2(!digit.isEmpty(), qPrintable(heard + QLatin1Char('\n') + reason()));
         heard += digit.value(QStringLiteral("param")).toString();
     }
@@ -374,15 +376,16 @@ void TestZPEngineCalls::transferOfAnEstablishedCallByRefer()
     QCOMPARE(m_engine->transferEstablishedCall(line, QString()), -1);
     QCOMPARE(m_engine->transferEstablishedCall(line, QStringLiteral("300")), 0);
     // The call ends once baresip has accepted the transfer.
-    QTRY_COMPARE_WITH_TIMEOUT(m_terminated->count(), 1, 10000);
+    QTRY_COMPARE(m_terminated->count(), 1);
     QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
-    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, 2).isEmpty(), qPrintable(reason()));
+    QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), TestWaits::kEventMs, 2).isEmpty(),
+             qPrintable(reason()));
     // The call is handed over: nothing more is asked of the wrapper, and
     // the engine's own leg ends (baresip's first call closes) and leaves
     // the sound devices.
     QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
+    QTRY_COMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
@@ -395,12 +398,12 @@ void TestZPEngineCalls::transferOfARingingCallBy302()
     caller.setValue(QStringLiteral("status"), QStringLiteral("302"));
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(caller.start());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_incoming->isEmpty(), 10000);
+    QTRY_VERIFY(!m_incoming->isEmpty());
     const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
     QCOMPARE(m_engine->transferIncomingCall(line, QString()), -1);
     QCOMPARE(m_engine->transferIncomingCall(line, QStringLiteral("300")), 0);
     QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 // A call that ends in an ordinary way (refused here, cancelled by the
@@ -451,9 +454,9 @@ void TestZPEngineCalls::ordinaryEndsAreNoErrors()
         }
         return false;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(reported(), qPrintable(reason()), 10000);
+    QTRY_VERIFY2(reported(), qPrintable(reason()));
     m_engine->enableDoNotDisturb(false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     disconnect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(), nullptr);
 
     const QStringList programErrors = program.lines().filter(QStringLiteral("] [10] ["));

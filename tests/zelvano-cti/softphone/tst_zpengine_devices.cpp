@@ -230,7 +230,7 @@ void TestZPEngineDevices::partialDeviceChangeKeepsTheCallsAudio()
     QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), newRing));
     if (newRing != oldSpeaker)
         QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), oldSpeaker));
-    QTRY_VERIFY_WITH_TIMEOUT(m_engine->engine()->getLineOutgoingPeakLevel(line, AUDIO_CHANNEL_LEFT) > 0, 10000);
+    QTRY_VERIFY(m_engine->engine()->getLineOutgoingPeakLevel(line, AUDIO_CHANNEL_LEFT) > 0);
 
     m_engine->stopRinging();
     m_engine->hangupAudioCall(line);
@@ -248,21 +248,21 @@ void TestZPEngineDevices::heldCallEndingLeavesTheActiveCallRouted()
     QVERIFY2(lineA >= 0, qPrintable(reason()));
     QSignalSpy held(m_engine.get(), &ZPEngine::sigOnHoldOk);
     QVERIFY(m_engine->holdCall(lineA, false) >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 10000);
+    QTRY_VERIFY(!held.isEmpty());
 
     SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_invite_wait_bye.xml"), QLatin1String(kSippIp), 5090);
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(caller.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_incoming->count(), 2, 10000);
+    QTRY_COMPARE(m_incoming->count(), 2);
     const int lineB = static_cast<int>(m_incoming->at(1).at(0).toULongLong());
     QVERIFY(lineB != lineA);
     QCOMPARE(m_engine->answerAudioCall(lineB), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 2, 10000);
+    QTRY_COMPARE(m_established->count(), 2);
     QCOMPARE(m_engine->micLine(), lineB);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 2);
 
     QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_terminated->count(), 1, 10000);
+    QTRY_COMPARE(m_terminated->count(), 1);
     QCOMPARE(m_terminated->at(0).at(0).toInt(), lineA);
     QCOMPARE(m_engine->micLine(), lineB);
     QCOMPARE(m_engine->speakerLine(), lineB);
@@ -275,7 +275,7 @@ void TestZPEngineDevices::heldCallEndingLeavesTheActiveCallRouted()
     QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 void TestZPEngineDevices::unknownDeviceOnALaterRunKeepsThePreviousOne()
@@ -329,7 +329,7 @@ void TestZPEngineDevices::microphoneToneReachesTheFarEndWhole()
         to = from + size_t(rate) * 3 / 2;
         return found.peak > 3000 && to + 1 < heard.size();
     };
-    const bool whole = QTest::qWaitFor(checkedPartHeard, 15000);
+    const bool whole = QTest::qWaitFor(checkedPartHeard, TestWaits::kEventMs);
     m_engine->hangupAudioCall(line);
     QVERIFY(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty());
     m_bed->stopBaresip();

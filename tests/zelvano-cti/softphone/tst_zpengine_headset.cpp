@@ -146,7 +146,7 @@ void TestZPEngineHeadset::headsetGetsCallNoticesAndReportsItsButtons()
     }));
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     QVERIFY(kitWasTold("AnswerCall " + std::to_string(line)));
-    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 1, 10000);
+    QTRY_COMPARE(m_established->count(), 1);
     QVERIFY(m_engine->holdCall(line, false) >= 0);
     QVERIFY(kitWasTold("HoldCall " + std::to_string(line)));
     QVERIFY(m_engine->holdCall(line, true) >= 0);

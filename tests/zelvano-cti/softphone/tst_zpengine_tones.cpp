@@ -58,7 +58,7 @@ int TestZPEngineTones::callBaresip()
     QSignalSpy ringing(m_engine.get(), &ZPEngine::sigRemoteRinging);
     // The number is completed with the registrar's address.
     const int line = m_engine->startAudioCall(QStringLiteral("200"));
-    if (line < 0 || !QTest::qWaitFor([&]() { return !ringing.isEmpty(); }, 10000))
+    if (line < 0 || !QTest::qWaitFor([&]() { return !ringing.isEmpty(); }, TestWaits::kEventMs))
         return -1;
     return ringing.at(0).at(0).toInt() == line ? line : -1;
 }
@@ -71,7 +71,7 @@ void TestZPEngineTones::ringBackWhileTheCalleeRings()
     QVERIFY(tonePlaysOn(QStringLiteral("remoteRingingTone.wav"), m_engine->speakerDeviceId()));
 
     QVERIFY(m_bed->control()->command(QStringLiteral("accept")));
-    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 1, 10000);
+    QTRY_COMPARE(m_established->count(), 1);
     // The main window ends the ring-back once the call is up.
     m_engine->stopRemoteRinging();
     QVERIFY(!m_engine->isRemoteRingingPlaying());
@@ -87,7 +87,7 @@ void TestZPEngineTones::busyToneAfterTheCalleeRefuses()
     const int line = callBaresip();
     QVERIFY2(line >= 0, qPrintable(reason()));
     QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
-    QTRY_VERIFY_WITH_TIMEOUT(!sipErrors.isEmpty(), 10000);
+    QTRY_VERIFY(!sipErrors.isEmpty());
     QCOMPARE(sipErrors.at(0).at(0).toInt(), line);
     QCOMPARE(sipErrors.at(0).at(1).toInt(), 486);
 
@@ -108,13 +108,13 @@ void TestZPEngineTones::congestionTonePlaysOnceAndEndsByItself()
     // Nobody is registered as 999: the registrar answers 404.
     const int line = m_engine->startAudioCall(QStringLiteral("999"));
     QVERIFY(line >= 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!sipErrors.isEmpty(), 10000);
+    QTRY_VERIFY(!sipErrors.isEmpty());
     QCOMPARE(sipErrors.at(0).at(1).toInt(), 404);
 
     QVERIFY(m_engine->startCongestionTone());
     QVERIFY(m_engine->isCongestionTonePlaying());
     QVERIFY(tonePlaysOn(QStringLiteral("congestionTone.wav"), m_engine->speakerDeviceId()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_engine->isCongestionTonePlaying(), 5000);
+    QTRY_VERIFY(!m_engine->isCongestionTonePlaying());
     QVERIFY(!tonePlaysOn(QStringLiteral("congestionTone.wav"), m_engine->speakerDeviceId()));
 }
 
@@ -152,7 +152,7 @@ void TestZPEngineTones::hangUpOfAnUnansweredCallCancelsIt()
     m_engine->stopRemoteRinging();
     m_engine->hangupAudioCall(line);
     QVERIFY2(!m_bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(), qPrintable(reason()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_established->count(), 0);
 }
 
@@ -186,14 +186,14 @@ void TestZPEngineTones::oneOfTwoRingingCallsEnds()
         QSignalSpy canceled(m_engine.get(), &ZPEngine::sigCallCanceled);
         // baresip hangs up its latest call.
         QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
-        QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 10000);
+        QTRY_COMPARE(canceled.count(), 1);
         left = canceled.at(0).at(0).toInt() == first ? second : first;
     }
     QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
 
     QCOMPARE(m_engine->refuseAudioCall(left), 0);
     QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 int main(int argc, char **argv)

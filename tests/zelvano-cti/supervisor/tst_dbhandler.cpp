@@ -616,7 +616,7 @@ void TestDbHandler::answersThroughTheWorkerThread()
         QMetaObject::invokeMethod(a, "addCdrDB", Qt::QueuedConnection,
                                   Q_ARG(QString, CdrFixture::monthPath(QStringLiteral("2015-03"))));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(lostAnswers.size() + servedAnswers.size(), 40, 10000);
+    QTRY_COMPARE(lostAnswers.size() + servedAnswers.size(), 40);
     QCOMPARE(lostAnswers, QList<int>(QVector<int>(20, 1).toList()));
     QCOMPARE(servedAnswers, QList<int>(QVector<int>(20, 1).toList()));
 
@@ -625,8 +625,8 @@ void TestDbHandler::answersThroughTheWorkerThread()
     QMetaObject::invokeMethod(b, "deleteLater", Qt::QueuedConnection);
     first.quit();
     second.quit();
-    QVERIFY(first.wait(5000));
-    QVERIFY(second.wait(5000));
+    QVERIFY(first.wait(TestWaits::kEventMs));
+    QVERIFY(second.wait(TestWaits::kEventMs));
 }
 
 void TestDbHandler::filesWrittenByTheCtiLibrary()
