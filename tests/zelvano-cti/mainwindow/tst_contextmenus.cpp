@@ -91,14 +91,16 @@ QAction *entryStartingWith(QMenu *menu, const QString &text)
 }
 
 // Accepts the contact editor, after filling it, once it is up (looked for
-// every 10 ms, for at most 5 s).
-void acceptNextDialog(const std::function<void(DlgContactEdit *)> &fill = {}, int attempts = 500)
+// every 10 ms, for at most the suite's bound); no longer once `until` is
+// gone, so that `fill` never outlives what it holds.
+void acceptNextDialog(const QObject &until, const std::function<void(DlgContactEdit *)> &fill = {},
+                      int attempts = TestWaits::kEventMs / 10)
 {
-    QTimer::singleShot(10, [fill, attempts] {
+    QTimer::singleShot(10, &until, [&until, fill, attempts] {
         auto *dialog = qobject_cast<DlgContactEdit *>(QApplication::activeModalWidget());
         if (!dialog) {
             if (attempts > 0)
-                acceptNextDialog(fill, attempts - 1);
+                acceptNextDialog(until, fill, attempts - 1);
             return;
         }
         if (fill)
@@ -154,7 +156,7 @@ bool TestContextMenus::startWithLists(LoggedInWindow &w, int mode)
     w.send(fixture("extenlist.xml"));
     w.send(fixture("phonebook.xml"));
     return QTest::qWaitFor([&] { return a.extensions()->rowCount() == 3 && a.contacts() && a.contacts()->rowCount() == 5; },
-                           5000);
+                           TestWaits::kEventMs);
 }
 
 void TestContextMenus::callLogMenu_data()
@@ -212,7 +214,8 @@ void TestContextMenus::callLogAddContact()
     view->setCurrentIndex(view->model()->index(0, 0));
 
     QString telephone;
-    acceptNextDialog([&telephone](DlgContactEdit *dialog) {
+    const QObject editing;
+    acceptNextDialog(editing, [&telephone](DlgContactEdit *dialog) {
         telephone = dialog->getTelNum();
         dialog->setContact(QStringLiteral("Ada"), QStringLiteral("Neri"), QStringLiteral("Ditta"), QString(),
                            dialog->getTelNum(), QStringLiteral("ada@ditta.it"));
@@ -407,7 +410,8 @@ void TestContextMenus::contactEntriesAct()
     // Editing: the editor gets the contact (company without the unit) and
     // the change goes to the server with the contact's id.
     QStringList shown;
-    acceptNextDialog([&shown](DlgContactEdit *dialog) {
+    const QObject editing;
+    acceptNextDialog(editing, [&shown](DlgContactEdit *dialog) {
         shown = QStringList {dialog->getName(), dialog->getSurname(), dialog->getCompany(), dialog->getDivision(),
                              dialog->getTelNum(), dialog->getEmail()};
         dialog->setContact(QStringLiteral("Anna"), QStringLiteral("Bianchi-Neri"), dialog->getCompany(),

@@ -372,15 +372,12 @@ void TestWindowKeyboard::menusOpenWithAltAndTheirLetter()
     QFETCH(QString, menu);
     auto *number = widget<QLineEdit>("edtCallerNumber");
     focus(number);
-    QString opened;
-    QTimer::singleShot(0, [&opened] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            opened = popup->objectName();
-            popup->close();
-        }
-    });
     QTest::keyClick(number, Qt::Key(key), Qt::AltModifier);
-    QTRY_COMPARE(opened, menu);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget *popup = QApplication::activePopupWidget();
+    const QString opened = popup->objectName();
+    popup->close();
+    QCOMPARE(opened, menu);
     QCOMPARE(number->text(), QString());
 }
 
@@ -446,7 +443,7 @@ void TestWindowKeyboard::everyWindowReadAsANamedWindow()
     m_w->gui->openBaloonMsg(QStringLiteral("Chiamata in arrivo dal numero\n"), QStringLiteral("0612345"), 0, 9);
     m_w->gui->setDropAreaVisible(true);
     QWidget *window = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QTRY_VERIFY(
         [&] {
             const QList<QWidget *> windows = QApplication::topLevelWidgets();
             for (QWidget *each : windows) {
@@ -454,8 +451,7 @@ void TestWindowKeyboard::everyWindowReadAsANamedWindow()
                     window = each;
             }
             return window != nullptr;
-        }(),
-        3000);
+        }());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(window);
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::Window);

@@ -282,7 +282,8 @@ void TestZPGuiLanguage::settingsButtonsInTheStoredLanguage()
     QTRY_VERIFY(!access().ctiLib()->isConnected());
     QTest::qWait(0);
     QString shown;
-    QTimer::singleShot(0, this, [&shown] {
+    QObject answer; // the posted answer goes with it, should no dialog come
+    QTimer::singleShot(0, &answer, [&shown] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;

@@ -74,7 +74,8 @@ void TestMessageBoxes::boxesAreAsWideAsTheirTitles()
     int needed = 0;
     if (question) {
         request.buttons = QMessageBox::Yes | QMessageBox::No;
-        QTimer::singleShot(0, [&] {
+        QObject answer; // the posted answer goes with it, should no box come
+        QTimer::singleShot(0, &answer, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             width = box->width();
@@ -103,7 +104,8 @@ void TestMessageBoxes::longTitleStaysOnTheScreen()
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     int width = 0;
     int screen = 0;
-    QTimer::singleShot(0, [&] {
+    QObject answer; // the posted answer goes with it, should no box come
+    QTimer::singleShot(0, &answer, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         width = box->width();

@@ -451,7 +451,8 @@ void TestSettingsDialog::firstRun()
     ScriptedMessageBoxes boxes;
     bool filled = false;
     QStringList actionColumns;
-    QTimer::singleShot(0, [&] {
+    QObject answer; // the posted answer goes with it, should no dialog come
+    QTimer::singleShot(0, &answer, [&] {
         auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
         if (!d)
             return;
@@ -632,7 +633,7 @@ void TestSettingsDialog::execTakesFormAsStored()
     home.writeZcti(kZcti);
     ScriptedMessageBoxes boxes;
     ZSettingsDialog d{QString(), QString(), QString()};
-    QTimer::singleShot(0, [&] { clickSave(d); });
+    QTimer::singleShot(0, &d, [&d] { clickSave(d); });
     QCOMPARE(d.exec(), int(QDialog::Accepted));
     QVERIFY(boxes.asked().isEmpty());
     QVERIFY(SettingsTestHome::read(home.zctiIni()).contains("user=mario\n"));
@@ -664,7 +665,8 @@ void TestSettingsDialog::dialogFitsTheScreen()
     QRect cancel;
     QRect lastField;
     const auto globalRect = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
-    QTimer::singleShot(0, [&] {
+    QObject answer; // the posted answer goes with it, should no dialog come
+    QTimer::singleShot(0, &answer, [&] {
         auto *d = qobject_cast<ZSettingsDialog *>(QApplication::activeModalWidget());
         if (!d)
             return;

@@ -824,7 +824,8 @@ void TestSupervisorPanel::contextMenuEntries()
     // The menu is modal: it is answered from the event loop, by choosing its
     // only entry.
     QStringList shown;
-    QTimer::singleShot(0, this, [&shown] {
+    QObject answer; // the posted answer goes with it, should no menu come
+    QTimer::singleShot(0, &answer, [&shown] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
@@ -872,7 +873,8 @@ void TestSupervisorPanel::menuKeyOpensTheMenuAtTheCell()
 
     QRect opened;
     QString shown;
-    QTimer::singleShot(0, this, [&] {
+    QObject answer; // the posted answer goes with it, should no menu come
+    QTimer::singleShot(0, &answer, [&] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             opened = menu->geometry();
             shown = menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
@@ -1069,7 +1071,8 @@ void TestSupervisorPanel::operatorsHeaderInTheProgramsLanguage()
     const auto menuAt = [this](int row, int column) {
         operators()->setCurrentCell(row, column);
         QStringList shown;
-        QTimer::singleShot(0, this, [&shown] {
+        QObject answer; // the posted answer goes with it, should no menu come
+        QTimer::singleShot(0, &answer, [&shown] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 for (QAction *action : menu->actions())
                     shown << action->text();
@@ -1867,7 +1870,8 @@ void TestSupervisorPanel::menuKeepsTheAmpersandOfAQueuesName()
                                         {member(201, QStringLiteral("dynamic"), 0, 0)})})));
     operators()->setCurrentCell(0, 2);
     QString text;
-    QTimer::singleShot(0, this, [&text] {
+    QObject answer; // the posted answer goes with it, should no menu come
+    QTimer::singleShot(0, &answer, [&text] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
