@@ -24,7 +24,7 @@ public:
     bool showCallLog(QStandardItemModel *model)
     {
         g->recvdCdr(model);
-        return QTest::qWaitFor([this, model] { return g->m_cdrModel == model; }, 5000);
+        return QTest::qWaitFor([this, model] { return g->m_cdrModel == model; }, TestWaits::kEventMs);
     }
     QMap<unsigned long long, ZctiExtenDetails> records() const { return g->m_extensionsMap; }
     QIcon lamp(const QString &name) const

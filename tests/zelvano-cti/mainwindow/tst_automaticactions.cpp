@@ -110,7 +110,7 @@ void TestAutomaticActions::onlyTheEventsActionsRunInOrder()
     w.gui->triggerAutomaticActions(1, QStringLiteral("555"), QString(), QString(), QString(), QString());
     w.access().waitForActions();
     QCOMPARE(catcher.urls, (QList<QUrl>{QUrl(QStringLiteral("zcrm://first/555")), QUrl(QStringLiteral("zcrm://second/555"))}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 5000);
+    QTRY_VERIFY(QFile::exists(out));
     QCOMPARE(SettingsTestHome::read(out), QByteArray("answered\0" "555\0", 13));
 }
 
@@ -145,7 +145,7 @@ void TestAutomaticActions::programActionGetsHostileValuesAsOneArgumentEach()
         + QStringLiteral(" -n <callernum> --name=<callername> \"<callercompany>\" --uid <uid>"), 1, 2}})));
     w.gui->triggerAutomaticActions(2, QStringLiteral("0*555"), QStringLiteral(" ") + name + QStringLiteral(" "),
                                    name, name, QString());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 5000);
+    QTRY_VERIFY(QFile::exists(out));
     QDir::setCurrent(oldCwd);
 
     const QList<QByteArray> args = SettingsTestHome::read(out).split('\0');

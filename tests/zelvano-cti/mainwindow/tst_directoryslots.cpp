@@ -110,7 +110,7 @@ bool TestDirectorySlots::startWithExtensions(LoggedInWindow &w, int mode)
     w.send(fixture("extenlist.xml"));
     ZPGuiDirectoryTestAccess a(w.gui.get());
     // The CTI library leaves the user's own extension out of the list.
-    if (!QTest::qWaitFor([&] { return a.extensions()->rowCount() == 3; }, 5000))
+    if (!QTest::qWaitFor([&] { return a.extensions()->rowCount() == 3; }, TestWaits::kEventMs))
         return false;
     // The list is followed by a request for every extension's state.
     return w.server->waitForCommands(before + 1)
@@ -669,7 +669,7 @@ void TestDirectorySlots::searchAfterOpeningNumbersShowsWholeRows()
                         .arg(200 + i);
         }
         w.send(list + QStringLiteral("</ExtenList>"));
-        QVERIFY(QTest::qWaitFor([&] { return a.extensions()->rowCount() == 29; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return a.extensions()->rowCount() == 29; }, TestWaits::kEventMs));
         firstHit = QStringLiteral("202");
     }
     w.gui->show();
@@ -793,8 +793,7 @@ void TestDirectorySlots::itemsWithNothingInThemAddNoRow()
         [&] {
             model = phonebook ? a.contacts() : a.extensions();
             return model && model->rowCount() > 0;
-        },
-        5000));
+        }, TestWaits::kEventMs));
     QTest::qWait(50);
     model = phonebook ? a.contacts() : a.extensions();
     QStringList names;
@@ -862,15 +861,14 @@ void TestDirectorySlots::searchWordThatIsNoExpressionIsPlainText()
                                                                      : calls;
     const int column = view == contacts ? 1 : view == extensions ? 2 : 1;
     QStringList found;
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QTRY_VERIFY(
         [&] {
             found.clear();
             for (int row = 0; row < view->model()->rowCount(); ++row)
                 found << view->model()->index(row, column).data().toString().split(QLatin1Char('\n')).last();
             found.sort();
             return found == shown;
-        }(),
-        3000);
+        }());
 }
 
 void TestDirectorySlots::picture()

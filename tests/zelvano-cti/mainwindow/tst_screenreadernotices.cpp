@@ -131,7 +131,7 @@ void TestScreenReaderNotices::initTestCase()
     GuiTestEnv::trustTestServer();
     m_previousHandler = QAccessible::installUpdateHandler(recordNotices);
     // The platform takes up the accessibility bus a moment after the start.
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+    QTRY_VERIFY(QAccessible::isActive());
 }
 
 void TestScreenReaderNotices::cleanupTestCase()

@@ -460,7 +460,7 @@ void TestServiceCodes::dualRingDialsTheNumberItShows()
                           "<User><First>Lia</First><Contacts><Contact><Type>exten</Type><Value>205</Value></Contact>"
                           "</Contacts></User></ExtenList>")
                .arg(mobile));
-    QVERIFY(mobileKnown.wait(5000));
+    QVERIFY(mobileKnown.wait(TestWaits::kEventMs));
     // A forward to another number was typed earlier.
     w.access().forwardField()->setText(QStringLiteral("0612345678"));
     w.send(QStringLiteral("<ZServBlfStatus><EName>*21</EName><State>%1</State><blfContext>dualring_hints</blfContext>"

@@ -139,7 +139,7 @@ void TestSessionSlots::pauseRequestsGoToTheServer()
                           "<Queue>2</Queue></PauseQueues>"}));
     // Nothing goes out once the session is down.
     w.server->closeConnection();
-    QTest::qWait(300);
+    QTRY_VERIFY(!ZPGuiTestAccess(w.gui.get()).ctiLib()->isConnected());
     before = w.server->commands().size();
     w.gui->pauseQs();
     w.gui->onQueuePauseStatusUpdateRequest(true, 201, QStringLiteral("2"));
@@ -523,8 +523,7 @@ void TestSessionSlots::smsNeedsTheSession()
     QVERIFY(sms);
     const int before = w.server->commands().size();
     emit sms->sigSendSms(QStringLiteral("3331234567"), QStringLiteral("Richiamami"));
-    QVERIFY(w.server->waitForCommands(before + 1));
-    QVERIFY(w.server->commands().last().contains(QStringLiteral("Richiamami")));
+    QTRY_VERIFY(!w.server->commands().mid(before).filter(QStringLiteral("Richiamami")).isEmpty());
     QTRY_VERIFY(!sms);
     QVERIFY(w.env->boxes.asked().isEmpty());
 

@@ -134,7 +134,7 @@ private:
     ZPGuiLinesTestAccess access() const { return ZPGuiLinesTestAccess(m_gui.get()); }
     QStringList commandsSince(int from) const { return m_server->commands().mid(from); }
     // Waits until the server has received count commands in all.
-    bool waitCommands(int count) { return m_server->waitForCommands(count, 3000); }
+    bool waitCommands(int count) { return m_server->waitForCommands(count); }
 
     std::unique_ptr<GuiTestEnv> m_env;
     std::unique_ptr<ScriptedCtiServer> m_server;
@@ -382,7 +382,7 @@ void TestWindowCalls::ctiRingingRefused()
              QStringList{QStringLiteral("<Hangup><Exten>bob</Exten><Channel>SIP/201-00000007</Channel></Hangup>")});
     QVERIFY(access().ringing().isEmpty());
     // The balloon slides away and then leaves the map.
-    QTRY_VERIFY_WITH_TIMEOUT(access().balloons().isEmpty(), 3000);
+    QTRY_VERIFY(access().balloons().isEmpty());
 }
 
 // Two calls ring, the first is refused, a third rings: each balloon on
@@ -403,7 +403,7 @@ void TestWindowCalls::newBalloonCoversNoOther()
     const int before = m_server->commands().size();
     access().ringing().value(7)->refuseCall();
     QVERIFY(waitCommands(before + 1));
-    QTRY_VERIFY_WITH_TIMEOUT(!access().balloons().contains(7), 3000);
+    QTRY_VERIFY(!access().balloons().contains(7));
 
     m_gui->openBaloonMsg(QString(), QStringLiteral("309"), 0, 9);
     wdgBalloonMessage *third = access().balloons().value(9);

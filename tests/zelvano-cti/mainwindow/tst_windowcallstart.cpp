@@ -142,7 +142,7 @@ void TestWindowCallStart::dial(const QString &via, const QString &number)
 QStringList TestWindowCallStart::commandsAfter(int from, bool expectOne)
 {
     if (expectOne)
-        m_w->server->waitForCommands(from + 1, 3000);
+        m_w->server->waitForCommands(from + 1);
     else
         QTest::qWait(100);
     return m_w->commandsSince(from);

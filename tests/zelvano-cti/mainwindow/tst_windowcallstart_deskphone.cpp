@@ -59,7 +59,7 @@ void TestWindowCallStartDeskPhone::init()
                                            QString(), kPhoneIp, QStringLiteral("8.7.4"));
     // The Action URL settings and the first poll.
     QVERIFY(m_phone->waitForRequests(2));
-    QVERIFY(QTest::qWaitFor([this] { return m_api->isAuthorized(); }, 3000));
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isAuthorized(); }, TestWaits::kEventMs));
     m_phone->clearRequests();
 
     // What the settings dialog does for the phone it detected.
@@ -165,7 +165,7 @@ void TestWindowCallStartDeskPhone::callAfterALoginPageRings()
     QVERIFY(QMetaObject::invokeMethod(m_api.get(), "requestPhoneStatus"));
     QTRY_VERIFY(m_api->isAuthorized());
     // The Action URLs it is told again, if any.
-    m_phone->waitForRequests(1, "/csta", 2000);
+    m_phone->waitForRequests(1, "/csta");
 
     const ScriptedDeskPhone::Exchange call =
         m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),

@@ -106,7 +106,7 @@ wdgChatTab *TestWindowChat::receive(const QString &from, const QString &text)
     // The window's slot runs before the spy hears the signal.
     QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
     m_w->send(newMessage(from, text));
-    if (!arrived.wait(3000))
+    if (!arrived.wait(TestWaits::kEventMs))
         return nullptr;
     return access().chats().value(from.toInt());
 }
@@ -223,7 +223,7 @@ void TestWindowChat::controlCharactersOfTheSenderAreNotShown()
         access().addExtension(207, name, 0, 1);
     QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
     m_w->send(newMessage(from, QStringLiteral("ciao")));
-    QVERIFY(arrived.wait(3000));
+    QVERIFY(arrived.wait(TestWaits::kEventMs));
     const QList<wdgChatTab *> windows = access().chats().values() + access().namedChats().values();
     QCOMPARE(windows.size(), 1);
     wdgChatTab *chat = windows.first();
@@ -273,7 +273,7 @@ void TestWindowChat::burstAndLongMessageFromTheServer()
     burst += ScriptedCtiServer::message(newMessage(QStringLiteral("204"), text));
     QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
     m_w->server->send(burst);
-    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 301, 10000);
+    QTRY_COMPARE(arrived.size(), 301);
     wdgChatTab *chat = access().chats().value(204);
     QVERIFY(chat);
     const QStringList bubbles = bubbleTexts(chat);
@@ -320,7 +320,7 @@ void TestWindowChat::burstOfSendersOpensAWindowATurn()
     turns.start(0);
     QSignalSpy arrived(ZPGuiTestAccess(gui()).ctiLib(), SIGNAL(msgArrived(QString,QString)));
     m_w->server->send(burst);
-    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 22, 10000);
+    QTRY_COMPARE(arrived.size(), 22);
     QTRY_COMPARE(access().chats().size(), 20);
     QTRY_COMPARE(bubbleTexts(access().chats().value(3019)), QStringList{"ciao 19\nultimo"});
     turns.stop();
@@ -380,7 +380,7 @@ void TestWindowChat::ownMessagesReachTheServer()
     QTest::keyClick(field, Qt::Key_Return);
     field->setText(QStringLiteral("a presto & <grazie>"));
     QTest::keyClick(field, Qt::Key_Return);
-    QVERIFY(m_w->server->waitForCommands(before + 1, 3000));
+    QVERIFY(m_w->server->waitForCommands(before + 1));
     QTest::qWait(50);
     QCOMPARE(m_w->commandsSince(before),
              QStringList{QStringLiteral(

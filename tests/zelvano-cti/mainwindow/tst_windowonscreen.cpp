@@ -158,7 +158,7 @@ bool TestWindowOnScreen::startFramed(const QRect &stored, const QString &ctiSett
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get()))
         return false;
-    return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, 5000);
+    return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, TestWaits::kEventMs);
 }
 
 bool TestWindowOnScreen::restartFramed()

@@ -358,7 +358,7 @@ void TestZPGuiSession::reconnectionGoesOnPastAnUnansweredServer()
     emit a.reconnectTimer()->timeout({});
     QTRY_COMPARE(m_server->connectionCount(), connections + 1);
     QVERIFY(a.ctiLib()->isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(!a.ctiLib()->isConnected(), 5000);
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
     QVERIFY(!a.ctiConnected());
     QVERIFY(a.reconnectTimer()->isActive());
     QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
@@ -428,7 +428,7 @@ void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
     QVERIFY(!a.reconnectTimer()->isActive());
     // Logged off, the window sends nothing more (a keep-alive went out every
     // 30 s) and the connection closes once the server has the log-off.
-    QVERIFY(closed.wait(5000));
+    QVERIFY(closed.wait(TestWaits::kEventMs));
     QCOMPARE(m_server->commands().size(), before + 1);
     QCOMPARE(a.widget<QLabel>("lblStatusText")->text(), QStringLiteral("ZCTI: NON CONNESSO"));
     QVERIFY(!a.reconnectTimer()->isActive());
@@ -592,7 +592,8 @@ void TestZPGuiSession::quitQuestionEnterAndEscapeAnswerNo()
     ZMessageBoxes::setHandler({});
     bool defaultIsNo = false;
     bool shown = false;
-    QTimer::singleShot(0, this, [&defaultIsNo, &shown, key] {
+    QObject answer; // the posted answer goes with it, should no box come
+    QTimer::singleShot(0, &answer, [&defaultIsNo, &shown, key] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -634,8 +635,9 @@ void TestZPGuiSession::quitUnpausesAndLogsOffOnce()
     emit a.periodicTimer()->timeout({});
     emit a.extenStatusTimer()->timeout({});
 
+    // The connection's end comes after anything sent before it.
     m_gui.reset();
-    QTest::qWait(100);
+    QTRY_VERIFY(!m_server->isClientConnected());
     QCOMPARE(commandsSince(before), (QStringList{Unpause, Logoff}));
 }
 

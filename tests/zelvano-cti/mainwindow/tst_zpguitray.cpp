@@ -118,7 +118,7 @@ void TestZPGuiTray::initTestCase()
     QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
     GuiTestEnv::trustTestServer();
     QVERIFY(m_display->startTray());
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void TestZPGuiTray::init()
@@ -363,7 +363,7 @@ bool TestZPGuiTray::startFramed()
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!QTest::qWaitForWindowExposed(m_gui.get()))
         return false;
-    return QTest::qWaitFor([this] { return m_display->frameOf(m_gui->winId()).hasTitleBar(); }, 5000);
+    return QTest::qWaitFor([this] { return m_display->frameOf(m_gui->winId()).hasTitleBar(); }, TestWaits::kEventMs);
 }
 
 QRect TestZPGuiTray::storedGeometry() const
@@ -556,7 +556,7 @@ void TestZPGuiTray::withoutTrayCloseMinimises()
     // Runs last: the tray host goes away for good, the window manager too.
     m_display->stopWindowManager();
     m_display->stopTray();
-    QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QTRY_VERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     QVERIFY(startLoggedIn());
     ZPGuiTestAccess a = access();
     QVERIFY(!m_gui->close());

@@ -102,7 +102,7 @@ void TestZPGuiViews::build(int mode, const QByteArray &gui)
 void TestZPGuiViews::showsItselfAfterSetUp()
 {
     build(0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isVisible(), 2000);
+    QTRY_VERIFY(m_gui->isVisible());
     QVERIFY(!m_gui->isMinimized());
 }
 
@@ -110,9 +110,9 @@ void TestZPGuiViews::startMinimisedMinimisesAfterASecond()
 {
     m_env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\nstartMinimized=1\n[GUI]\nx=10\ny=10\n");
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isVisible(), 2000);
+    QTRY_VERIFY(m_gui->isVisible());
     QVERIFY(!m_gui->isMinimized());
-    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isMinimized(), 3000);
+    QTRY_VERIFY(m_gui->isMinimized());
     QVERIFY(access().restoreAction()->isEnabled());
 }
 
@@ -787,7 +787,7 @@ void TestZPGuiViews::keypadKeysShowTheKeyboardFocus()
 {
     QFETCH(bool, visuallyImpaired);
     build(0);
-    QTRY_VERIFY_WITH_TIMEOUT(m_gui->isVisible(), 2000);
+    QTRY_VERIFY(m_gui->isVisible());
     if (visuallyImpaired)
         m_gui->onVimpairedViewRequested(true);
     m_gui->activateWindow();
