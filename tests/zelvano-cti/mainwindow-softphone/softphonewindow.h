@@ -134,7 +134,7 @@ public:
                             + groups);
         expectLogin(secret);
         gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), server->address());
-        if (!QTest::qWaitFor([this] { return access().engine() != nullptr; }, 10000)) {
+        if (!QTest::qWaitFor([this] { return access().engine() != nullptr; }, TestWaits::kEventMs)) {
             m_reason = QStringLiteral("no softphone after the login answer");
             return false;
         }
@@ -158,7 +158,7 @@ public:
 
     bool waitRegistered()
     {
-        if (QTest::qWaitFor([this] { return access().registered(); }, 10000))
+        if (QTest::qWaitFor([this] { return access().registered(); }, TestWaits::kEventMs))
             return true;
         m_reason = QStringLiteral("the softphone did not register");
         return false;
@@ -212,7 +212,7 @@ public:
             m_reason = QStringLiteral("baresip did not dial\n") + bed->diagnostics();
             return -1;
         }
-        if (!QTest::qWaitFor([&] { return access().ringing().size() > before.size(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return access().ringing().size() > before.size(); }, TestWaits::kEventMs)) {
             m_reason = QStringLiteral("no ringing call\n") + bed->diagnostics();
             return -1;
         }
@@ -241,9 +241,9 @@ public:
                 const wdgActiveLine *active = access().activeLines().value(line);
                 return active && active->getCallStatus() == 1 && access().activeLineId() == line
                     && access().engine()->isLineActive(int(line)) && access().engine()->micLine() == int(line);
-            },
-            10000);
-        if (!up || bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, calls + 1).isEmpty()) {
+            }, TestWaits::kEventMs);
+        if (!up
+            || bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), TestWaits::kEventMs, calls + 1).isEmpty()) {
             m_reason = QStringLiteral("the call was not established\n") + bed->diagnostics();
             return false;
         }
@@ -262,8 +262,7 @@ public:
             [this] {
                 return access().activeLines().isEmpty() && access().ringing().isEmpty()
                     && (!access().engine() || access().engine()->getNumberOfFreeLines() == 10);
-            },
-            10000);
+            }, TestWaits::kEventMs);
         QTest::qWait(0);
         if (!free) {
             QStringList ringing;
@@ -289,7 +288,7 @@ public:
             return true;
         if (!settle())
             return false;
-        if (!QTest::qWaitFor([this] { return access().balloons().isEmpty(); }, 5000)) {
+        if (!QTest::qWaitFor([this] { return access().balloons().isEmpty(); }, TestWaits::kEventMs)) {
             m_reason = QStringLiteral("balloons still shown");
             return false;
         }

@@ -96,12 +96,12 @@ bool TestSoftphoneWindowCalls::secondCallTakenFirstHeld(qulonglong &held, qulong
         return false;
     if (!m_window.bed->control()->command(QStringLiteral("dial"),
                                           QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp)))
-        || !QTest::qWaitFor([&] { return !m_window.access().ringing().isEmpty(); }, 10000))
+        || !QTest::qWaitFor([&] { return !m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs))
         return false;
     active = m_window.access().ringing().firstKey();
     m_window.env->boxes.answer(QMessageBox::Yes);
     return m_window.answer(active)
-        && QTest::qWaitFor([&] { return m_window.access().held().contains(held); }, 10000);
+        && QTest::qWaitFor([&] { return m_window.access().held().contains(held); }, TestWaits::kEventMs);
 }
 
 // Waits for the digits to reach baresip; a digit that baresip reports twice
@@ -119,7 +119,8 @@ QString TestSoftphoneWindowCalls::waitDigits(const QString &expected)
     };
     QString heard;
     for (int i = 1; collapsed(heard) != collapsed(expected) && i <= 2 * expected.size(); ++i) {
-        const QJsonObject digit = m_window.bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), 10000, i);
+        const QJsonObject digit =
+            m_window.bed->control()->waitEvent(QStringLiteral("CALL_DTMF_START"), TestWaits::kEventMs, i);
         if (digit.isEmpty())
             break;
         heard += digit.value(QStringLiteral("param")).toString();
@@ -161,8 +162,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     // The answered notice names the call's channels and unique id.
     const int before = m_window.server->commands().size();
     m_window.send(answeredHere(QStringLiteral("81.1")));
-    QVERIFY(m_window.server->waitForCommands(before + 1));
-    QVERIFY(m_window.server->commands().mid(before).first().contains(CallerChannel));
+    QTRY_VERIFY(!m_window.server->commands().mid(before).filter(CallerChannel).isEmpty());
     QCOMPARE(m_window.access().records(),
              QStringList{QStringLiteral("%1 dir 0 num 200 local %2 remote %3 uid 81.1 queue Coda: Vendite")
                              .arg(line)
@@ -174,7 +174,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     // Hold through the line's button: the engine confirms and the line
     // shows as held.
     active->holdCall();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(line), 10000);
+    QTRY_VERIFY(m_window.access().held().contains(line));
     QCOMPARE(m_window.access().heldOrder(), QList<qulonglong>{line});
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
     QVERIFY(!active->isVisible());
@@ -182,7 +182,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
 
     // A click on the held line resumes it.
     m_window.access().held().value(line)->holdCall();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().held().contains(line), 10000);
+    QTRY_VERIFY(!m_window.access().held().contains(line));
     QVERIFY(m_window.access().heldOrder().isEmpty());
     QCOMPARE(m_window.access().activeLineId(), line);
     QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(line)), 0);
@@ -198,7 +198,7 @@ void TestSoftphoneWindowCalls::ringsIsAnsweredHeldResumedAndHungUp()
     m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls).last(), QStringLiteral("zcrm://finished/200?uid=81.1&q=Vendite"));
     QCOMPARE(catcher.urls.size(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
 
     // The server's finished notice comes after the softphone closed the
     // line; in softphone mode it changes nothing.
@@ -218,15 +218,15 @@ void TestSoftphoneWindowCalls::holdConfirmedTwiceShowsOneHeldLine()
     ZPEngine *engine = m_window.access().engine();
     QSignalSpy confirmed(engine, &ZPEngine::sigOnHoldOk);
     QVERIFY(engine->holdCall(int(line), false) >= 0);
-    QTRY_COMPARE_WITH_TIMEOUT(confirmed.count(), 1, 10000);
+    QTRY_COMPARE(confirmed.count(), 1);
     QVERIFY(engine->holdCall(int(line), false) >= 0);
-    QTRY_COMPARE_WITH_TIMEOUT(confirmed.count(), 2, 10000);
+    QTRY_COMPARE(confirmed.count(), 2);
     QCOMPARE(confirmed.at(1), (QVariantList{line, false}));
     QCOMPARE(m_window.gui->findChildren<wdgOnHoldLine *>().size(), 1);
     QCOMPARE(m_window.access().heldOrder(), QList<qulonglong>{line});
 
     m_window.access().held().value(line)->holdCall();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().held().isEmpty());
     QTRY_VERIFY(m_window.gui->findChildren<wdgOnHoldLine *>().isEmpty());
     QVERIFY(m_window.access().heldOrder().isEmpty());
     m_window.gui->hangupCall(line);
@@ -250,7 +250,7 @@ void TestSoftphoneWindowCalls::blindTransferThroughThePbx()
     QVERIFY(active->isHidden());
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
 }
 
@@ -269,7 +269,7 @@ void TestSoftphoneWindowCalls::newCallAsksWhileAHandedOverLineWaits()
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong talking = m_window.access().ringing().firstKey();
     QVERIFY(handedOver < talking);
     QVERIFY2(m_window.answer(talking), qPrintable(m_window.reason()));
@@ -288,7 +288,7 @@ void TestSoftphoneWindowCalls::newCallAsksWhileAHandedOverLineWaits()
 
     m_window.gui->hangupCall(talking);
     m_window.gui->hangupCall(handedOver);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
@@ -305,7 +305,7 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
     ZPEngine *engine = m_window.access().engine();
     wdgActiveLine *active = m_window.access().activeLines().value(line);
     QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(line)), 1, 10000);
+    QTRY_COMPARE(engine->engine()->isIncomingAudioLinePaused(int(line)), 1);
     QCOMPARE(active->getCallStatus(), 2);
     QVERIFY(m_window.access().transferPending());
     auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
@@ -316,9 +316,9 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
     QTest::keyClicks(field, QStringLiteral("300"));
     QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
     // baresip follows the transfer to 300, and the window's leg ends.
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(!m_window.access().transferPending());
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
     // With the transfer done the fields no longer ask for its target.
@@ -346,7 +346,7 @@ void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
     ZPEngine *engine = m_window.access().engine();
     wdgActiveLine *first = m_window.access().activeLines().value(held);
     QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(held)), 1, 10000);
+    QTRY_COMPARE(engine->engine()->isIncomingAudioLinePaused(int(held)), 1);
     QCOMPARE(first->getCallStatus(), 2);
     QVERIFY(m_window.access().transferPending());
 
@@ -358,7 +358,7 @@ void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
     lines.removeOne(held);
     const qulonglong consultation = lines.first();
     wdgActiveLine *second = m_window.access().activeLines().value(consultation);
-    QTRY_COMPARE_WITH_TIMEOUT(second->getCallStatus(), 1, 10000);
+    QTRY_COMPARE(second->getCallStatus(), 1);
     QCOMPARE(m_window.access().activeLineId(), consultation);
     // The server names the consultation call.
     m_window.send(answered(QStringLiteral("SIP/201-00000040"), QStringLiteral("SIP/300-00000041"),
@@ -367,9 +367,9 @@ void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
 
     before = m_window.server->commands().size();
     QTest::mouseClick(second->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
-    QVERIFY(m_window.server->waitForCommands(before + 1));
-    const QString bridge = m_window.server->commands().mid(before).join(QLatin1Char('\n'));
-    QVERIFY2(bridge.contains(QLatin1String("SIP/300-00000041")) && bridge.contains(CallerChannel), qPrintable(bridge));
+    const auto bridge = [&] { return m_window.server->commands().mid(before).join(QLatin1Char('\n')); };
+    QTRY_VERIFY2(bridge().contains(QLatin1String("SIP/300-00000041")) && bridge().contains(CallerChannel),
+                 qPrintable(bridge()));
 
     // The PBX has joined the far ends; the window lets both legs go.
     m_window.gui->hangupCall(held);
@@ -404,12 +404,11 @@ void TestSoftphoneWindowCalls::answeredCallKeepsTheCallersName()
         : m_window.access().ringing().value(line)->findChild<QPushButton *>(QStringLiteral("btnAnswerCall"));
     QVERIFY(answer);
     answer->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().contains(line) && m_window.access().ringing().isEmpty(),
-                             10000);
+    QTRY_VERIFY(m_window.access().activeLines().contains(line) && m_window.access().ringing().isEmpty());
     const QString shown = m_window.access().activeLines().value(line)->getSpeakerName();
     QVERIFY2(shown.contains(QLatin1String("\"Mario Rossi\"")) && shown.endsWith(QLatin1String("\n200")),
              qPrintable(shown));
-    QVERIFY(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 10000).isEmpty());
+    QVERIFY(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), TestWaits::kEventMs).isEmpty());
     m_window.gui->hangupCall(line);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
@@ -425,7 +424,7 @@ void TestSoftphoneWindowCalls::secondCallRingsOnItsOwnLine()
     ZPEngine *engine = m_window.access().engine();
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong second = m_window.access().ringing().firstKey();
     QVERIFY(second != first);
     QVERIFY(m_window.tonePlays(QStringLiteral("callNotice.wav"), engine->speakerDeviceId()));
@@ -440,8 +439,8 @@ void TestSoftphoneWindowCalls::secondCallRingsOnItsOwnLine()
     m_window.access().ringing().value(second)->answerCall();
     QCOMPARE(m_window.env->boxes.asked().size(), 1);
     QCOMPARE(m_window.env->boxes.asked().at(0).title, QStringLiteral("ZelvanoCTI - Nuova chiamata"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().held().contains(first), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLineId(), second, 10000);
+    QTRY_VERIFY(m_window.access().held().contains(first));
+    QTRY_COMPARE(m_window.access().activeLineId(), second);
     QCOMPARE(m_window.access().activeLines().value(second)->getQueueInfo(), QStringLiteral("Coda: Assistenza"));
     QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(first)), 1);
     const QString pictures = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
@@ -454,7 +453,7 @@ void TestSoftphoneWindowCalls::secondCallRingsOnItsOwnLine()
     m_window.gui->hangupCall(first);
     QVERIFY(!m_window.access().held().contains(first));
     m_window.gui->hangupCall(second);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().held().isEmpty());
@@ -479,7 +478,7 @@ void TestSoftphoneWindowCalls::noToTheHoldQuestionKeepsTheCallAnswerable()
     QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong second = m_window.access().ringing().firstKey();
     auto *lineAnswer = m_window.access().ringing().value(second)->findChild<QPushButton *>(QStringLiteral("btnAnswerCall"));
     wdgBalloonMessage *balloon = m_window.access().balloons().value(second);
@@ -503,7 +502,7 @@ void TestSoftphoneWindowCalls::noToTheHoldQuestionKeepsTheCallAnswerable()
     QVERIFY2(m_window.answer(second), qPrintable(m_window.reason()));
     QCOMPARE(m_window.env->boxes.asked().size(), 2);
     m_window.gui->hangupCall(second);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
@@ -516,13 +515,13 @@ void TestSoftphoneWindowCalls::callGoneWhileTheHoldQuestionIsOpenHoldsNothing()
     QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong second = m_window.access().ringing().firstKey();
     bool gone = false;
     m_window.env->boxes.whileAsked([&] {
         // baresip hangs up its newest call, the one still ringing here.
         m_window.bed->control()->command(QStringLiteral("hangup"));
-        gone = QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, 10000);
+        gone = QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs);
     });
     m_window.env->boxes.answer(QMessageBox::Yes);
     m_window.access().ringing().value(second)->answerCall();
@@ -534,7 +533,7 @@ void TestSoftphoneWindowCalls::callGoneWhileTheHoldQuestionIsOpenHoldsNothing()
     QCOMPARE(m_window.access().activeLineId(), first);
 
     m_window.gui->hangupCall(first);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
@@ -561,7 +560,7 @@ void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNoth
     QCOMPARE(m_window.access().activeLineId(), talking);
 
     m_window.gui->hangupCall(talking);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
@@ -578,7 +577,7 @@ void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
 
     QTest::mouseClick(m_window.access().activeLines().value(active)->findChild<QPushButton *>(QStringLiteral("btnHangup")),
                       Qt::LeftButton);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
     m_window.gui->hangupActiveCall();
@@ -587,7 +586,7 @@ void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong ringing = m_window.access().ringing().firstKey();
     QCOMPARE(ringing, active);
     m_window.gui->hangupActiveCall();
@@ -595,13 +594,13 @@ void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
     QVERIFY(m_window.access().balloons().contains(ringing));
     // Still ringing there too: refusing it now is what ends it.
     m_window.gui->refuseIncomingCall(ringing, QString());
-    const QJsonObject closed = m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2);
+    const QJsonObject closed = m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2);
     QVERIFY2(!closed.isEmpty(), qPrintable(m_window.bed->diagnostics()));
     QVERIFY2(closed.value(QStringLiteral("param")).toString().contains(QLatin1String("486")),
              qPrintable(closed.value(QStringLiteral("param")).toString()));
 
     m_window.gui->hangupCall(held);
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 3).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 3).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
@@ -679,17 +678,17 @@ void TestSoftphoneWindowCalls::transferCancelledAfterItsConsultationEnded()
     ZPEngine *engine = m_window.access().engine();
     wdgActiveLine *first = m_window.access().activeLines().value(held);
     QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(held)), 1, 10000);
+    QTRY_COMPARE(engine->engine()->isIncomingAudioLinePaused(int(held)), 1);
     QTest::keyClicks(m_window.access().widget<QLineEdit>("edtCallerNumber"), QStringLiteral("300"));
     QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
     QCOMPARE(m_window.access().activeLines().size(), 2);
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLines().keys(), QList<qulonglong>{held}, 10000);
+    QTRY_COMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{held});
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
 
     const QByteArray logBefore = SettingsTestHome::read(m_window.env->home.folder() + QStringLiteral("/zphoneLog.txt"));
     m_window.gui->requestCancelTransfer();
-    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(held)), 10000);
+    QTRY_VERIFY(engine->isLineActive(int(held)));
     QCOMPARE(first->getCallStatus(), 1);
     QVERIFY(!m_window.access().transferPending());
     const QByteArray logAfter = SettingsTestHome::read(m_window.env->home.folder() + QStringLiteral("/zphoneLog.txt"));
@@ -727,14 +726,14 @@ void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy
     ZPEngine *engine = m_window.access().engine();
     QTest::mouseClick(m_window.access().activeLines().value(held)->findChild<QPushButton *>(QStringLiteral("btnTransfer")),
                       Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->engine()->isIncomingAudioLinePaused(int(held)), 1, 10000);
+    QTRY_COMPARE(engine->engine()->isIncomingAudioLinePaused(int(held)), 1);
     QTest::keyClicks(m_window.access().widget<QLineEdit>("edtCallerNumber"), QStringLiteral("300"));
     QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
     QList<qulonglong> lines = m_window.access().activeLines().keys();
     lines.removeOne(held);
     QCOMPARE(lines.size(), 1);
     wdgActiveLine *consultation = m_window.access().activeLines().value(lines.first());
-    QTRY_COMPARE_WITH_TIMEOUT(consultation->getCallStatus(), 1, 10000);
+    QTRY_COMPARE(consultation->getCallStatus(), 1);
 
     const int before = m_window.server->commands().size();
     QTest::mouseClick(consultation->findChild<QPushButton *>(QStringLiteral("btnTransfer")), Qt::LeftButton);
@@ -750,7 +749,7 @@ void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy
     QCOMPARE(m_window.access().activeLines().size(), 2);
 
     m_window.gui->requestCancelTransfer();
-    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(held)), 10000);
+    QTRY_VERIFY(engine->isLineActive(int(held)));
     QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
     m_window.gui->hangupCall(held);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
@@ -765,7 +764,7 @@ void TestSoftphoneWindowCalls::forwardedWhileRinging()
     caller.setValue(QStringLiteral("status"), QStringLiteral("302"));
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(caller.start());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong line = m_window.access().ringing().firstKey();
     ZPEngine *engine = m_window.access().engine();
     QVERIFY(m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
@@ -774,7 +773,7 @@ void TestSoftphoneWindowCalls::forwardedWhileRinging()
     QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
     QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
     QVERIFY(m_window.access().activeLines().isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
 }
 
 void TestSoftphoneWindowCalls::refusedWhileRinging()
@@ -788,7 +787,7 @@ void TestSoftphoneWindowCalls::refusedWhileRinging()
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
     QVERIFY(!m_window.access().missedCallBlinking());
-    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
 }
 
 void TestSoftphoneWindowCalls::callerGivesUpWhileRinging()
@@ -798,7 +797,7 @@ void TestSoftphoneWindowCalls::callerGivesUpWhileRinging()
     ZPEngine *engine = m_window.access().engine();
     QVERIFY(!m_window.access().missedCallBlinking());
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().ringing().isEmpty());
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
     QVERIFY(m_window.access().activeLines().isEmpty());
@@ -831,7 +830,7 @@ void TestSoftphoneWindowCalls::ordinaryEndsLogNoError()
         caller.setArguments(
             {QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
         QVERIFY(caller.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+        QTRY_VERIFY(!m_window.access().ringing().isEmpty());
         m_window.gui->transferIncomingCall(m_window.access().ringing().firstKey(), QString(), QStringLiteral("300"));
         QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
     } else if (how == QLatin1String("dnd")) {
@@ -849,7 +848,7 @@ void TestSoftphoneWindowCalls::ordinaryEndsLogNoError()
         else
             QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, 10000);
+    QTRY_COMPARE(statuses.size(), 1);
     if (how == QLatin1String("dnd"))
         m_window.gui->dndTrigger();
     QCOMPARE(statuses.at(0).at(1).toInt(), status);
@@ -877,7 +876,7 @@ void TestSoftphoneWindowCalls::lostCtiConnectionKeepsTheEngineAndItsCall()
     QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
     ZPEngine *engine = m_window.access().engine();
     m_window.server->closeConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ctiConnected(), 10000);
+    QTRY_VERIFY(!m_window.access().ctiConnected());
     QVERIFY(m_window.access().reconnectTimer()->isActive());
     QCOMPARE(m_window.access().engine(), engine);
     QVERIFY(engine->isStarted());
@@ -887,9 +886,9 @@ void TestSoftphoneWindowCalls::lostCtiConnectionKeepsTheEngineAndItsCall()
 
     m_window.expectLogin();
     emit m_window.access().reconnectTimer()->timeout({});
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ctiConnected(), 10000);
+    QTRY_VERIFY(m_window.access().ctiConnected());
     QCOMPARE(m_window.access().engine(), engine);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().registered(), 10000);
+    QTRY_VERIFY(m_window.access().registered());
     QVERIFY(!m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
     QVERIFY(engine->isLineActive(int(line)));
     m_window.gui->hangupCall(line);
@@ -907,12 +906,12 @@ void TestSoftphoneWindowCalls::lostCtiConnectionEndsDoNotDisturbInThePhoneToo()
     QVERIFY(m_window.gui->windowTitle().contains(QStringLiteral("DND attivo")));
 
     m_window.server->closeConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ctiConnected(), 10000);
+    QTRY_VERIFY(!m_window.access().ctiConnected());
     QVERIFY(!ZPGuiCallsTestAccess(m_window.gui.get()).dndActive());
     m_window.expectLogin();
     emit m_window.access().reconnectTimer()->timeout({});
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ctiConnected(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().registered(), 10000);
+    QTRY_VERIFY(m_window.access().ctiConnected());
+    QTRY_VERIFY(m_window.access().registered());
     QVERIFY(!ZPGuiCallsTestAccess(m_window.gui.get()).dndActive());
     QCOMPARE(m_window.gui->windowTitle(), title);
 
@@ -930,7 +929,7 @@ void TestSoftphoneWindowCalls::userLogOffDropsTheSoftphone()
     QVERIFY2(talking != ZPGui::NoLineId, qPrintable(m_window.reason()));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
     const qulonglong ringing = m_window.access().ringing().firstKey();
     QTRY_VERIFY(m_window.access().balloons().value(ringing) && m_window.access().balloons().value(ringing)->isVisible());
     QPointer<ZPEngine> engine = m_window.access().engine();
@@ -939,22 +938,22 @@ void TestSoftphoneWindowCalls::userLogOffDropsTheSoftphone()
                             {ScriptedCtiServer::Action::sendMessage(
                                 QStringLiteral("<LoggedOff><Reason>UserRequest</Reason></LoggedOff>"))});
     m_window.access().logOff();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ctiConnected(), 10000);
+    QTRY_VERIFY(!m_window.access().ctiConnected());
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().ringing().isEmpty());
-    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, 2).isEmpty(),
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().balloons().isEmpty(), 5000);
+    QTRY_VERIFY(m_window.access().balloons().isEmpty());
     QVERIFY(!m_window.access().engine());
-    QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 10000);
+    QTRY_VERIFY(engine.isNull());
     QVERIFY(!m_window.access().registered());
     QVERIFY(!m_window.access().reconnectTimer()->isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty(), 10000);
+    QTRY_VERIFY(m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
 
     // A new login starts and registers a new engine.
     m_window.expectLogin();
     m_window.access().logIn();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine(), 10000);
+    QTRY_VERIFY(m_window.access().engine());
     QVERIFY2(m_window.waitRegistered(), qPrintable(m_window.reason()));
 }
 
@@ -974,7 +973,7 @@ void TestSoftphoneWindowCalls::quitEndsTheCallsAndTheEngine()
     QVERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(m_window.access().engine(), engine);
     QVERIFY(!engine->isStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty(), 10000);
+    QTRY_VERIFY(m_window.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
     QSettings zcti(m_window.env->home.zctiIni(), QSettings::IniFormat);
     QCOMPARE(zcti.value(QStringLiteral("CTI/micVol")).toInt(), 40);
     QCOMPARE(zcti.value(QStringLiteral("CTI/spkVol")).toInt(), 70);

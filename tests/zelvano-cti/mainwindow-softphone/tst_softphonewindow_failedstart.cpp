@@ -56,8 +56,7 @@ void TestSoftphoneWindowFailedStart::engineThatCannotStart()
     // The CTI session goes on: a presence request still reaches the server.
     const int before = m_window.server->commands().size();
     m_window.gui->onUpdateExtenStatus();
-    QVERIFY(m_window.server->waitForCommands(before + 1));
-    QVERIFY(m_window.server->commands().last().contains(QLatin1String("<GetPeerStatus>")));
+    QTRY_VERIFY(!m_window.server->commands().mid(before).filter(QStringLiteral("<GetPeerStatus>")).isEmpty());
 }
 
 // The next login answer replaces the engine that did not start; with the
@@ -69,10 +68,10 @@ void TestSoftphoneWindowFailedStart::registrationRefused()
     auto *number = m_window.access().widget<QLineEdit>("edtCallerNumber");
     const bool numberEnabled = number->isEnabled();
     m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("202"), QStringLiteral("wrong-secret")));
-    QTRY_VERIFY_WITH_TIMEOUT(failed.isNull(), 10000);
+    QTRY_VERIFY(failed.isNull());
     QVERIFY(m_window.access().engine());
     QVERIFY(m_window.access().engine()->isStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(callButton()->toolTip(), QStringLiteral("Avvia chiamata - telefono non registrato"), 10000);
+    QTRY_COMPARE(callButton()->toolTip(), QStringLiteral("Avvia chiamata - telefono non registrato"));
     QCOMPARE(callButton()->accessibleDescription(), QStringLiteral("Avvia chiamata - telefono non registrato"));
     QVERIFY(!callButton()->isEnabled());
     QVERIFY(!m_window.access().registered());

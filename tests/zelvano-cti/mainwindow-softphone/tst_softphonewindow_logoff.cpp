@@ -38,7 +38,7 @@ bool TestSoftphoneWindowLogOff::loginWhileTheRegistrarIsDown(SoftphoneWindow &w)
     if (!w.bed->startSound() || !w.login())
         return false;
     const bool failed = QTest::qWaitFor(
-        [&] { return w.programLog().contains("Account 201 registration failed"); }, 10000);
+        [&] { return w.programLog().contains("Account 201 registration failed"); }, TestWaits::kEventMs);
     return failed && !w.access().registered() && w.bed->startKamailio();
 }
 
@@ -73,12 +73,12 @@ void TestSoftphoneWindowLogOff::logOffAndInAgainAfterTheRegistrarWasDown()
     loggedInAgain.start();
     expectLogOff(w);
     w.access().logOff();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.access().ctiConnected(), 10000);
+    QTRY_VERIFY(!w.access().ctiConnected());
     QVERIFY(!w.access().engine());
 
     w.expectLogin();
     w.access().logIn();
-    QTRY_VERIFY_WITH_TIMEOUT(w.access().engine(), 10000);
+    QTRY_VERIFY(w.access().engine());
     QVERIFY2(w.waitRegistered(), qPrintable(w.reason()));
     QVERIFY(!w.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
     QCOMPARE(w.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono registrato"));
@@ -89,7 +89,7 @@ void TestSoftphoneWindowLogOff::logOffAndInAgainAfterTheRegistrarWasDown()
     // The new session logs off as cleanly: its extension is unregistered.
     expectLogOff(w);
     w.access().logOff();
-    QTRY_VERIFY_WITH_TIMEOUT(w.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty(), 10000);
+    QTRY_VERIFY(w.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
 }
 
 // The registrar no longer answers: the log-off's un-REGISTER waits for it
@@ -105,15 +105,15 @@ void TestSoftphoneWindowLogOff::logOffLeavesTheWindowWhileTheRegistrarIsSilent()
 
     expectLogOff(w);
     w.access().logOff();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.access().engine(), 10000);
+    QTRY_VERIFY(!w.access().engine());
     QVERIFY2(!stopping.isNull(), "the window waited for the engine's shutdown");
 
     // A login while the old engine stops: the new one follows it.
     w.expectLogin();
     w.access().logIn();
-    QTRY_VERIFY_WITH_TIMEOUT(w.access().ctiConnected(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(stopping.isNull(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(w.access().engine() && w.access().engine()->isStarted(), 10000);
+    QTRY_VERIFY(w.access().ctiConnected());
+    QTRY_VERIFY(stopping.isNull());
+    QTRY_VERIFY(w.access().engine() && w.access().engine()->isStarted());
 }
 
 // A call that comes while the log-off waits for the silent registrar: the
@@ -129,7 +129,7 @@ void TestSoftphoneWindowLogOff::aCallDuringTheLogOffIsRefused()
 
     expectLogOff(w);
     w.access().logOff();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.access().engine(), 10000);
+    QTRY_VERIFY(!w.access().engine());
     SipPeers::Sipp caller(w.bed->dir(), QStringLiteral("uac_invite_refused.xml"), QLatin1String(kSippIp), 5090);
     caller.setValue(QStringLiteral("status"), QStringLiteral("480"));
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
@@ -139,7 +139,7 @@ void TestSoftphoneWindowLogOff::aCallDuringTheLogOffIsRefused()
     QVERIFY(w.access().activeLines().isEmpty());
     QVERIFY(w.access().balloons().isEmpty());
     QVERIFY(!w.access().missedCallBlinking());
-    QTRY_VERIFY_WITH_TIMEOUT(stopping.isNull(), 5000);
+    QTRY_VERIFY(stopping.isNull());
 }
 
 void TestSoftphoneWindowLogOff::quitEndsInSeconds_data()

@@ -68,14 +68,12 @@ void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
     program.start(QStringLiteral(GUICYCLEHELPER), {"-u", "bob", "-p", "secret", "-a", w.server->address()});
     const QString aor = QStringLiteral("201@127.0.0.1");
     if (registrarDownAtLogin) {
-        QTRY_VERIFY2_WITH_TIMEOUT(w.programLog().contains("Account 201 registration failed"),
-                                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))),
-                                  20000);
+        QTRY_VERIFY2(w.programLog().contains("Account 201 registration failed"),
+                                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))));
         QVERIFY2(w.bed->startKamailio(), qPrintable(w.bed->reason()));
     } else {
-        QTRY_VERIFY2_WITH_TIMEOUT(!w.bed->kamailio()->contacts(aor).isEmpty(),
-                                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))),
-                                  20000);
+        QTRY_VERIFY2(!w.bed->kamailio()->contacts(aor).isEmpty(),
+                                  qPrintable(QString::fromLocal8Bit(program.readAllStandardError().left(4000))));
     }
 
     if (inCall) {
@@ -87,8 +85,7 @@ void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
             [&] {
                 program.write("answer\n");
                 return !w.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED"), 200).isEmpty();
-            },
-            10000);
+            }, TestWaits::kEventMs);
         QVERIFY2(up, qPrintable(w.bed->diagnostics()));
         // Both directions of the call carry sound for a while.
         QTest::qWait(500);
@@ -107,9 +104,9 @@ void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
     QVERIFY2(w.server->commands().contains(QStringLiteral("<Logoff/>")),
              qPrintable(w.server->commands().join(QLatin1Char('\n'))));
     if (inCall)
-        QVERIFY2(!w.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 5000).isEmpty(),
+        QVERIFY2(!w.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs).isEmpty(),
                  qPrintable(w.bed->diagnostics()));
-    QTRY_VERIFY_WITH_TIMEOUT(w.bed->kamailio()->contacts(aor).isEmpty(), 5000);
+    QTRY_VERIFY(w.bed->kamailio()->contacts(aor).isEmpty());
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneLostDisplay)

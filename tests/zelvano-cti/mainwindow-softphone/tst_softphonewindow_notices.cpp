@@ -112,7 +112,7 @@ void TestSoftphoneWindowNotices::noticesOnAnAnsweredCall()
     QCOMPARE(m_window.access().activeLines().value(line)->getCallStatus(), transferShown ? 2 : 1);
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().records().isEmpty());
     QVERIFY(!m_window.access().transferPending());
     m_window.access().waitForActions();
@@ -139,7 +139,7 @@ void TestSoftphoneWindowNotices::answeredElsewhere()
     QCOMPARE(m_window.access().records(), QStringList());
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ringing().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().ringing().isEmpty());
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(m_window.access().records(), QStringList());

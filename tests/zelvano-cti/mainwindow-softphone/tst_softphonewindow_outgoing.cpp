@@ -77,7 +77,7 @@ void TestSoftphoneWindowOutgoing::callFromTheNumberField()
     QCOMPARE(m_window.access().activeLineId(), line);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_ESTABLISHED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLines().value(line)->getCallStatus(), 1, 10000);
+    QTRY_COMPARE(m_window.access().activeLines().value(line)->getCallStatus(), 1);
     QVERIFY(m_window.access().widget<QLineEdit>("edtCallerNumber")->text().isEmpty());
     QCOMPARE(m_window.access().activeLines().value(line)->getSpeakerName(), QStringLiteral("200"));
 
@@ -92,7 +92,7 @@ void TestSoftphoneWindowOutgoing::callFromTheNumberField()
     QCOMPARE(urlTexts(catcher.urls), QStringList{QStringLiteral("zcrm://answered/200?uid=90.1")});
 
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().records().isEmpty());
     m_window.access().waitForActions();
     QCOMPARE(urlTexts(catcher.urls),
@@ -126,7 +126,7 @@ void TestSoftphoneWindowOutgoing::sipErrors()
     QCOMPARE(m_window.access().activeLines().size(), 1);
     const qulonglong line = m_window.access().activeLines().firstKey();
     wdgActiveLine *active = m_window.access().activeLines().value(line);
-    QTRY_COMPARE_WITH_TIMEOUT(active->getCallStatus(), -1, 10000);
+    QTRY_COMPARE(active->getCallStatus(), -1);
     QCOMPARE(active->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), text);
     ZPEngine *engine = m_window.access().engine();
     QVERIFY(!engine->isRemoteRingingPlaying());
@@ -205,12 +205,12 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
     QCOMPARE(m_window.access().activeLines().size(), 1);
     const qulonglong line = m_window.access().activeLines().firstKey();
     wdgActiveLine *active = m_window.access().activeLines().value(line);
-    QTRY_COMPARE_WITH_TIMEOUT(active->getCallStatus(), 1, 10000);
+    QTRY_COMPARE(active->getCallStatus(), 1);
 
     ZPEngine *engine = m_window.access().engine();
     QSignalSpy held(engine, &ZPEngine::sigOnHoldOk);
     QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer")), Qt::LeftButton);
-    QVERIFY2(held.wait(10000), qPrintable(callee.output()));
+    QVERIFY2(held.wait(TestWaits::kEventMs), qPrintable(callee.output()));
     m_window.env->boxes.clear();
     dial(QStringLiteral("202"));
     // The transfer is on its way: the line says so and waits for the answer.
@@ -221,15 +221,15 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
 
     const QList<ZMessageBoxes::Request> &asked = m_window.env->boxes.asked();
     if (told.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+        QTRY_VERIFY(m_window.access().activeLines().isEmpty());
         QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
-        QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 10000);
+        QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
         QCoreApplication::sendPostedEvents();
         QVERIFY(asked.isEmpty());
         return;
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+    QTRY_COMPARE(asked.size(), 1);
     QCOMPARE(asked.at(0).icon, QMessageBox::Warning);
     QCOMPARE(asked.at(0).text, told);
     // The caller waits on hold, on a held line with its resume control.
@@ -241,13 +241,13 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
 
     held.clear();
     m_window.access().held().value(line)->holdCall();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().held().contains(line), 10000);
+    QTRY_VERIFY(!m_window.access().held().contains(line));
     QCOMPARE(active->getCallStatus(), 1);
     QCOMPARE(m_window.access().activeLineId(), line);
     QVERIFY(engine->isLineActive(int(line)));
     QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnHangup")), Qt::LeftButton);
     QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), 10000);
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(asked.size(), 1);
 }
 

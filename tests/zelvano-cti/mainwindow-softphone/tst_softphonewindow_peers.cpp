@@ -75,7 +75,7 @@ bool TestSoftphoneWindowPeers::callIsShownAndAnswered()
     }
     const int closed = m_window.bed->control()->eventCount(QStringLiteral("CALL_CLOSED"));
     m_window.gui->hangupCall(qulonglong(line));
-    if (m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), 10000, closed + 1).isEmpty()) {
+    if (m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, closed + 1).isEmpty()) {
         m_reason = QStringLiteral("the window's hang-up did not end the call\n") + m_window.bed->diagnostics();
         return false;
     }
@@ -111,14 +111,14 @@ void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow()
     auto caller = sipp(scenario, {}, {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
     QVERIFY(caller->start());
     if (answered) {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), 10000);
+        QTRY_VERIFY(!m_window.access().ringing().isEmpty());
         const qulonglong line = m_window.access().ringing().firstKey();
         m_window.access().ringing().value(line)->answerCall();
         QVERIFY(m_window.access().activeLines().contains(line));
     }
     QVERIFY2(caller->waitPassed(timeoutMs), qPrintable(caller->output().left(3000)));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty() && m_window.access().ringing().isEmpty(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, 5000);
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty() && m_window.access().ringing().isEmpty());
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
     for (int call = 1; call <= 3; ++call)
         QVERIFY2(callIsShownAndAnswered(), qPrintable(QStringLiteral("call %1: ").arg(call) + m_reason));

@@ -110,13 +110,13 @@ void TestSoftphoneWindowStart::loginWithAnotherExtensionReplacesTheEngine()
     m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("202")));
     // The old engine is gone before the new one takes the SIP port: the new
     // one registers the new extension.
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine() && m_window.access().engine() != old.data(), 10000);
+    QTRY_VERIFY(m_window.access().engine() && m_window.access().engine() != old.data());
     QVERIFY(old.isNull());
     ZPEngine *engine = m_window.access().engine();
     QVERIFY(engine->isStarted());
     QCOMPARE(engine->getAccount()->getUsername(), QStringLiteral("202"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().widget<QLabel>("lblAssociatedPhone")->text(),
-                              QStringLiteral("Telefono registrato"), 10000);
+    QTRY_COMPARE(m_window.access().widget<QLabel>("lblAssociatedPhone")->text(),
+                              QStringLiteral("Telefono registrato"));
     QVERIFY(engine->isRegistered());
     QVERIFY(!m_window.bed->kamailio()->contacts(QStringLiteral("202@127.0.0.1")).isEmpty());
     QCOMPARE(m_window.access().widget<QLabel>("lblAccountInfo")->text(), QStringLiteral("Utente 202 - bob"));
@@ -130,7 +130,7 @@ void TestSoftphoneWindowStart::replacedEngineIsNotRegisteredUntilTheRegistrarAns
     QPointer<ZPEngine> old = m_window.access().engine();
     m_window.bed->kamailio()->stop();
     m_window.loginAgain(SoftphoneWindow::loginAnswer(QStringLiteral("203")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().engine() && m_window.access().engine() != old.data(), 10000);
+    QTRY_VERIFY(m_window.access().engine() && m_window.access().engine() != old.data());
     QCOMPARE(m_window.access().engine()->getAccount()->getUsername(), QStringLiteral("203"));
     QVERIFY(!m_window.access().registered());
     QVERIFY(!m_window.access().widget<QPushButton>("btnStartAudioCall")->isEnabled());
