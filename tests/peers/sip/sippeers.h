@@ -1,9 +1,11 @@
 #ifndef SIPPEERS_H
 #define SIPPEERS_H
 
+#include "peerprocess.h"
+#include "testwaits.h"
+
 #include <QList>
 #include <QPair>
-#include "peerprocess.h"
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +29,7 @@ bool useResolverConfiguration(const QByteArray& text);
 QString dataDir();
 
 // True once some process holds that UDP address and port.
-bool waitUdpPortTaken(const QString& address, int port, int timeoutMs);
+bool waitUdpPortTaken(const QString& address, int port, int timeoutMs = TestWaits::kEventMs);
 
 class Kamailio
 {
@@ -64,9 +66,9 @@ public:
     void setValue(const QString& name, const QString& value);
     bool start();
     // Waits until SIPp holds its UDP port (a server scenario is then ready).
-    bool waitListening(int timeoutMs);
+    bool waitListening(int timeoutMs = TestWaits::kEventMs);
     // Waits for the end of the scenario; true when SIPp passed it.
-    bool waitPassed(int timeoutMs);
+    bool waitPassed(int timeoutMs = TestWaits::kEventMs);
     QString output() const;
 
 private:
@@ -91,8 +93,8 @@ public:
     void addConfigLine(const QString& line);
     bool start(const QStringList& commands, int lifetimeSeconds);
     // Waits until baresip holds its SIP port.
-    bool waitListening(int timeoutMs);
-    bool waitFinished(int timeoutMs);
+    bool waitListening(int timeoutMs = TestWaits::kEventMs);
+    bool waitFinished(int timeoutMs = TestWaits::kEventMs);
     void stop();
     QString output() const;
 

@@ -29,7 +29,7 @@ const QString kBaresipIp = QStringLiteral("127.0.0.4");
 const QString kPassword = QStringLiteral("test-secret");
 const QString kCallee = QStringLiteral("sip:300@127.0.0.3:5090");
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = TestWaits::kEventMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -91,7 +91,7 @@ private:
     // Places a call to SIPp's UAS from the first account; true once established.
     bool callSipp(int &line);
     // Waits for SIPp to pass its scenario; fails with its trace otherwise.
-    bool sippPassed(SipPeers::Sipp &peer, int timeoutMs = 15000);
+    bool sippPassed(SipPeers::Sipp &peer, int timeoutMs = TestWaits::kEventMs);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousFolder;
@@ -193,7 +193,7 @@ void TestCallApiSip::outgoingCallAnsweredThenStopped()
     startEngine();
     auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
 
     QCOMPARE(m_engine->setActiveSipAccount(1), 0);
     int line = -1;
@@ -317,7 +317,7 @@ void TestCallApiSip::outgoingCallCancelled()
     startEngine();
     auto callee = sipp(QStringLiteral("uas_ring_cancel.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
     QCOMPARE(m_engine->setActiveSipAccount(0), 0);
     const int line = m_engine->startAudioCall(kCallee);
     QCOMPARE(line, 0);
@@ -336,14 +336,14 @@ void TestCallApiSip::cancelNeverAnswered()
     // back once the CANCEL has gone 500 ms without its final answer.
     auto callee = sipp(QStringLiteral("uas_no_final.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
     QCOMPARE(m_engine->setActiveSipAccount(1), 0);
     const int line = m_engine->startAudioCall(kCallee);
     QCOMPARE(line, 0);
     QTest::qWait(500);
     QCOMPARE(m_engine->cancelUnansweredAudioCall(line), 0);
     QVERIFY(lineStatus(line) == MoIpLine::CancelSent || lineStatus(line) == MoIpLine::LineAvailable);
-    QVERIFY2(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }, 5000),
+    QVERIFY2(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }, TestWaits::kEventMs),
              qPrintable(QString::number(lineStatus(line))));
     QVERIFY(sippPassed(*callee));
 }
@@ -355,7 +355,7 @@ void TestCallApiSip::holdAndResume()
     // sendrecv, both with the engine's own media address.
     auto callee = sipp(QStringLiteral("uas_hold_directions.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
     int line = -1;
     QVERIFY(callSipp(line));
 
@@ -386,7 +386,7 @@ void TestCallApiSip::dtmfBySipInfo()
     auto callee = sipp(QStringLiteral("uas_info_dtmf.xml"), false,
                        {{QStringLiteral("digit"), QStringLiteral("5")}, {QStringLiteral("duration"), QStringLiteral("1120")}});
     QVERIFY(callee->start());
-    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
     int line = -1;
     QVERIFY(callSipp(line));
     QCOMPARE(m_engine->sendDtmf(line, '5', 0), 0);
@@ -401,7 +401,7 @@ void TestCallApiSip::transferByRefer()
     auto callee = sipp(QStringLiteral("uas_refer_target.xml"), false,
                        {{QStringLiteral("target"), QStringLiteral("sip:400@127\\.0\\.0\\.9:5060")}});
     QVERIFY(callee->start());
-    QVERIFY2(callee->waitListening(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
     int line = -1;
     QVERIFY(callSipp(line));
     QCOMPARE(m_engine->redirectEstablishedCallToSipAddress(line, QStringLiteral("400@127.0.0.9")), 0);

@@ -433,7 +433,7 @@ private slots:
         QVERIFY(port > 0);
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-        QVERIFY(client.waitForConnected(5000));
+        QVERIFY(client.waitForConnected(TestWaits::kEventMs));
         QCOMPARE(engine.shutdown(), 0);
         QCOMPARE(engine.getRemoteSignalPort(), -506);
         QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);

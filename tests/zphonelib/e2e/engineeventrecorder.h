@@ -23,7 +23,7 @@ public:
     // Runs the event loop until the given occurrence (1 = the first) of a
     // line starting with the prefix has been recorded, counting the lines
     // recorded before the call too.
-    bool waitFor(const QString& prefix, int timeoutMs = 10000, int occurrence = 1);
+    bool waitFor(const QString& prefix, int timeoutMs = TestWaits::kEventMs, int occurrence = 1);
     int count(const QString& prefix) const;
     QString first(const QString& prefix) const;
 

@@ -403,7 +403,7 @@ void TestEngineEndToEnd::dtmfFromPeerInInfo()
     WAIT_ENGINE("info");
     QCOMPARE(m_events->first(QStringLiteral("info")), QStringLiteral("info %1 hello").arg(line));
     WAIT_ENGINE("finished");
-    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
 }
 
 void TestEngineEndToEnd::holdAndResumeByEngine()
@@ -461,7 +461,7 @@ void TestEngineEndToEnd::blindTransfer()
 {
     SipPeers::Sipp target(m_dir->path(), QStringLiteral("uas_answer.xml"), kSippIp, 5090);
     QVERIFY(target.start());
-    QVERIFY(target.waitListening(5000));
+    QVERIFY(target.waitListening());
     QVERIFY(startBaresip(false));
     int line = -1;
     QVERIFY2(establishCallFromBaresip(&line), qPrintable(diagnostics()));
@@ -479,7 +479,7 @@ void TestEngineEndToEnd::blindTransfer()
     // hangs up.
     QCOMPARE(m_control->eventCount(QStringLiteral("CALL_CLOSED")), 1);
     QVERIFY(m_control->command(QStringLiteral("hangup")));
-    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(target.waitPassed(), qPrintable(target.output()));
 }
 
 void TestEngineEndToEnd::refuse()

@@ -41,7 +41,7 @@ QStringList messageLines(const QString &path)
     return out;
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = TestWaits::kEventMs)
 {
     QElapsedTimer timer;
     timer.start();

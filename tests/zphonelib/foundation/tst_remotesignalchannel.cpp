@@ -31,7 +31,7 @@ public:
     QTcpSocket &socket() { return m_socket; }
 
     // Waits for one whole line; empty when none arrives in time.
-    QByteArray nextLine(int timeoutMs = 5000)
+    QByteArray nextLine(int timeoutMs = TestWaits::kEventMs)
     {
         QElapsedTimer timer;
         timer.start();

@@ -278,7 +278,7 @@ void TestDevices::streamStartedWhileTheThreadStepsIsWorked()
         device.start();
         QElapsedTimer waited;
         waited.start();
-        while (!device.isDeviceRunning() && waited.elapsed() < 5000)
+        while (!device.isDeviceRunning() && waited.elapsed() < TestWaits::kEventMs)
             QThread::yieldCurrentThread();
         if (!device.isDeviceRunning()) {
             failure = QStringLiteral("attempt %1: the thread did not start").arg(attempt);
@@ -289,7 +289,7 @@ void TestDevices::streamStartedWhileTheThreadStepsIsWorked()
             break;
         }
         waited.restart();
-        while (device.steps.load() == 0 && device.isStreamRunning() && waited.elapsed() < 5000)
+        while (device.steps.load() == 0 && device.isStreamRunning() && waited.elapsed() < TestWaits::kEventMs)
             QThread::yieldCurrentThread();
         if (!device.isStreamRunning())
             failure = QStringLiteral("attempt %1: the thread dropped the stream just started").arg(attempt);

@@ -205,7 +205,7 @@ void TestWavDevices::disconnectDevices(VirtualInputDevice* in, VirtualOutputDevi
     out->CDOPPending.store(true);
     QElapsedTimer t;
     t.start();
-    while (out->CDOPPending.load() && t.elapsed() < 10000)
+    while (out->CDOPPending.load() && t.elapsed() < TestWaits::kEventMs)
         QThread::msleep(10);
     in->stopStream();
     in->wait(TestWaits::kEventMs);
@@ -236,7 +236,7 @@ std::vector<int> TestWavDevices::record(const QList<QByteArray>& files)
         }
         QElapsedTimer t;
         t.start();
-        while (finished.load() < files.size() && t.elapsed() < 20000)
+        while (finished.load() < files.size() && t.elapsed() < TestWaits::kEventMs)
             QThread::msleep(10);
         for (auto& player : players)
             disconnectDevices(player.get(), &writer);

@@ -106,18 +106,18 @@ void disconnectDevices(VirtualInputDevice* in, VirtualOutputDevice* out)
 {
     if (out->unregisterVid(in) == 0) {
         out->CDOPPending.store(true);
-        waitUntil([&] { return !out->CDOPPending.load(); }, 10000);
+        waitUntil([&] { return !out->CDOPPending.load(); }, TestWaits::kEventMs);
     }
     in->stopStream();
-    in->wait(10000);
+    in->wait(TestWaits::kEventMs);
     out->stopStream();
-    out->wait(10000);
+    out->wait(TestWaits::kEventMs);
 }
 
 bool startAlone(VirtualInputDevice* device)
 {
     device->start();
-    if (!waitUntil([&] { return device->isDeviceRunning(); }, 5000))
+    if (!waitUntil([&] { return device->isDeviceRunning(); }, TestWaits::kEventMs))
         return false;
     return device->startStream() == 0;
 }
@@ -125,7 +125,7 @@ bool startAlone(VirtualInputDevice* device)
 bool startAlone(VirtualOutputDevice* device)
 {
     device->start();
-    if (!waitUntil([&] { return device->isDeviceRunning(); }, 5000))
+    if (!waitUntil([&] { return device->isDeviceRunning(); }, TestWaits::kEventMs))
         return false;
     return device->startStream() == 0;
 }
@@ -133,13 +133,13 @@ bool startAlone(VirtualOutputDevice* device)
 void stopAlone(VirtualInputDevice* device)
 {
     device->stopStream();
-    device->wait(10000);
+    device->wait(TestWaits::kEventMs);
 }
 
 void stopAlone(VirtualOutputDevice* device)
 {
     device->stopStream();
-    device->wait(10000);
+    device->wait(TestWaits::kEventMs);
 }
 
 std::vector<int> withoutSilence(const std::vector<int>& samples, size_t minRun, int quiet)

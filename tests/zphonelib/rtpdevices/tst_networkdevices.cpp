@@ -197,7 +197,7 @@ QList<Rtp> TestNetworkDevices::captureAtLeast(int count)
     QList<Rtp> packets;
     QElapsedTimer t;
     t.start();
-    while (packets.size() < count && t.elapsed() < 5000)
+    while (packets.size() < count && t.elapsed() < TestWaits::kEventMs)
         packets += capture(20);
     return packets;
 }
@@ -207,7 +207,7 @@ bool TestNetworkDevices::waitWrites(uint64_t atLeast)
     QElapsedTimer t;
     t.start();
     while (m_line->getNetworkReader()->ring()->getWriteCounter() < atLeast) {
-        if (t.elapsed() > 3000)
+        if (t.elapsed() > TestWaits::kEventMs)
             return false;
         QThread::msleep(2);
     }
@@ -255,7 +255,7 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     };
     QElapsedTimer t;
     t.start();
-    while (!complete() && t.elapsed() < 5000)
+    while (!complete() && t.elapsed() < TestWaits::kEventMs)
         wire += capture(100);
     stopAlone(writer);
 

@@ -154,7 +154,7 @@ void TestRtpPeer::sippStreamArrivesInTheRecording()
     sipp.setValue(QStringLiteral("stream"), streamed);
     sipp.setArguments({QStringLiteral("-mi"), QString::fromLatin1(kSippIp)});
     QVERIFY(sipp.start());
-    QVERIFY2(sipp.waitListening(5000), qPrintable(sipp.output()));
+    QVERIFY2(sipp.waitListening(), qPrintable(sipp.output()));
 
     MoIpLine line;
     QCOMPARE(line.createRtpSession(0), 0);
@@ -189,7 +189,7 @@ void TestRtpPeer::sippStreamArrivesInTheRecording()
     uac.send("BYE", 2, toTag, QByteArray());
     QVERIFY(uac.finalAnswer(status, answer, toTag, 5000));
     QCOMPARE(status, 200);
-    QVERIFY2(sipp.waitPassed(10000), qPrintable(sipp.output()));
+    QVERIFY2(sipp.waitPassed(), qPrintable(sipp.output()));
 
     // Our side streamed too, 20 ms per packet.
     QVERIFY2(sent >= 80, qPrintable(QString::number(sent)));

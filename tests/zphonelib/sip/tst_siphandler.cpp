@@ -70,7 +70,7 @@ qint64 processCpuMs()
     return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / (ticks > 0 ? ticks : 100);
 }
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = TestWaits::kEventMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -166,7 +166,7 @@ private slots:
 private:
     void configure(const QList<AccountSetup>& accounts);
     void startHandler(int lines = 4);
-    void shutdownHandler(int timeoutMs = 15000);
+    void shutdownHandler(int timeoutMs = TestWaits::kEventMs);
     std::unique_ptr<SipPeers::Sipp> sipp(const QString& scenario, bool client,
                                          const QList<QPair<QString, QString>>& values = {},
                                          const QStringList& extraArguments = {}, int port = 5090);
@@ -470,13 +470,13 @@ void TestSipHandler::registerErrorAnswers()
         ? sipp(QStringLiteral("uas_register_retry_after.xml"), false, { { QStringLiteral("seconds"), QStringLiteral("60") } })
         : sipp(QStringLiteral("uas_register.xml"), false, { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(registrar->start());
-    QVERIFY(registrar->waitListening(5000));
+    QVERIFY(registrar->waitListening());
 
     m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
-    QVERIFY2(registrar->waitPassed(10000), qPrintable(registrar->output()));
+    QVERIFY2(registrar->waitPassed(), qPrintable(registrar->output()));
     QTest::qWait(500);
     if (reported) {
-        WAIT_EVENT("registerFail 0", 3000);
+        WAIT_EVENT("registerFail 0");
         QCOMPARE(m_events->count(QStringLiteral("registerFail 0")), 1);
         QVERIFY(m_events->has(QStringLiteral("registerFail2")));
     } else {
@@ -517,7 +517,7 @@ void TestSipHandler::registeredOnlyWhenOurContactIsListed()
     auto registrar = sipp(QStringLiteral("uas_register_bindings.xml"), false,
                           { { QStringLiteral("bindings"), bindings } });
     QVERIFY(registrar->start());
-    QVERIFY(registrar->waitListening(5000));
+    QVERIFY(registrar->waitListening());
 
     SipAccount* sipAccount = EngineSettings::instance()->getSipAccounts().at(0);
     m_sip->sendRegister(sipAccount, false);
@@ -596,17 +596,17 @@ void TestSipHandler::unregisterChallengedAtShutdown()
     {
         auto down = sipp(QStringLiteral("uas_register.xml"), false, { { QStringLiteral("status"), QStringLiteral("503") } });
         QVERIFY(down->start());
-        QVERIFY(down->waitListening(5000));
+        QVERIFY(down->waitListening());
         m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
         WAIT_EVENT("registerFail 0");
-        QVERIFY2(down->waitPassed(5000), qPrintable(down->output()));
+        QVERIFY2(down->waitPassed(), qPrintable(down->output()));
     }
     auto back = sipp(QStringLiteral("uas_unregister_challenge.xml"), false);
     QVERIFY(back->start());
-    QVERIFY(back->waitListening(5000));
+    QVERIFY(back->waitListening());
 
     shutdownHandler(4000);
-    QVERIFY2(back->waitPassed(5000), qPrintable(back->output()));
+    QVERIFY2(back->waitPassed(), qPrintable(back->output()));
 }
 
 // A registrar that accepted the account and then went silent: the
@@ -622,7 +622,7 @@ void TestSipHandler::unregisterUnansweredAtShutdown()
     startHandler();
     auto registrar = sipp(QStringLiteral("uas_register_silent_unregister.xml"), false);
     QVERIFY(registrar->start());
-    QVERIFY(registrar->waitListening(5000));
+    QVERIFY(registrar->waitListening());
     SipAccount* account = EngineSettings::instance()->getSipAccounts().at(0);
     m_sip->sendRegister(account, false);
     WAIT_EVENT("registerOK 0");
@@ -644,7 +644,7 @@ void TestSipHandler::callDuringShutdownIsRefused()
     startHandler();
     auto registrar = sipp(QStringLiteral("uas_register_silent_unregister.xml"), false);
     QVERIFY(registrar->start());
-    QVERIFY(registrar->waitListening(5000));
+    QVERIFY(registrar->waitListening());
     m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
     WAIT_EVENT("registerOK 0");
 
@@ -654,12 +654,12 @@ void TestSipHandler::callDuringShutdownIsRefused()
                        {}, 5091);
     QVERIFY(caller->start());
     m_sip->requestShutdown();
-    QVERIFY2(caller->waitPassed(5000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
     for (int i = 0; i < m_pool->usableLines(); ++i)
         QCOMPARE(m_pool->lineStatus(i), int(SipLinePool::LineAvailable));
 
-    const bool done = m_events->waitFor(QStringLiteral("shutdownDone"), 4000);
+    const bool done = m_events->waitFor(QStringLiteral("shutdownDone"));
     delete m_sip;
     m_sip = nullptr;
     QVERIFY(done);
@@ -695,15 +695,15 @@ void TestSipHandler::registrarWithBaresip()
     SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
     baresip.addAccount(QStringLiteral("<sip:alice@127.0.0.2:5080>;auth_pass=%1;regint=60").arg(password));
     QVERIFY(baresip.start({}, 4));
-    WAIT_EVENT("registerRequest ", 8000);
+    WAIT_EVENT("registerRequest ");
     if (accepted) {
-        QVERIFY2(m_events->waitFor(QStringLiteral("registerRequestOk"), 8000), qPrintable(baresip.output()));
+        QVERIFY2(m_events->waitFor(QStringLiteral("registerRequestOk")), qPrintable(baresip.output()));
         // baresip registers a contact of its own, "alice-<id>@address:port".
         const QRegularExpression contact(QStringLiteral("^registerRequestOk alice\\S*@127\\.0\\.0\\.4:5070$"));
         QVERIFY2(contact.match(m_events->first(QStringLiteral("registerRequestOk"))).hasMatch(),
                  qPrintable(diagnostics()));
     } else {
-        QVERIFY(baresip.waitFinished(15000));
+        QVERIFY(baresip.waitFinished());
         QCOMPARE(m_events->count(QStringLiteral("registerRequestOk")), 0);
     }
     baresip.stop();
@@ -725,7 +725,7 @@ void TestSipHandler::incomingCallByeFromPeer()
     QVERIFY(!m_pool->line(0).callId.isEmpty());
     WAIT_EVENT("bye 0");
     WAIT_EVENT("terminated 0");
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
     QCOMPARE(m_events->count(QStringLiteral("error")), 0);
 }
@@ -738,7 +738,7 @@ void TestSipHandler::incomingCallByeFromEngine()
     QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     m_sip->sendBye(m_pool->sipHandle(0));
     WAIT_EVENT("terminated 0");
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
 
@@ -750,7 +750,7 @@ void TestSipHandler::incomingCallCancelled()
     WAIT_EVENT("invite 0");
     WAIT_EVENT("cancel 0");
     WAIT_EVENT("terminated 0");
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
 
@@ -763,7 +763,7 @@ void TestSipHandler::incomingCallFromBaresip()
     QVERIFY2(answerIncoming(0), qPrintable(m_events->events.join('\n') + baresip.output()));
     QVERIFY(m_events->first(QStringLiteral("invite 0")).contains(QLatin1String("bob@127.0.0.4")));
     // baresip hangs up when its lifetime ends.
-    WAIT_EVENT("bye 0", 15000);
+    WAIT_EVENT("bye 0");
     WAIT_EVENT("terminated 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
@@ -775,7 +775,7 @@ void TestSipHandler::busyWhenNoLineIsFree()
     auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
                        { { QStringLiteral("status"), QStringLiteral("486") } });
     QVERIFY(caller->start());
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineReserved));
 }
@@ -787,7 +787,7 @@ void TestSipHandler::busyWhenDoNotDisturb()
     auto caller = sipp(QStringLiteral("uac_invite_refused.xml"), true,
                        { { QStringLiteral("status"), QStringLiteral("486") } });
     QVERIFY(caller->start());
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     WAIT_EVENT("terminated 0");
     QCOMPARE(m_events->count(QStringLiteral("invite")), 0);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
@@ -800,7 +800,7 @@ void TestSipHandler::outgoingCallByeFromEngine()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     QVERIFY(handle);
     WAIT_EVENT("180 0");
@@ -810,7 +810,7 @@ void TestSipHandler::outgoingCallByeFromEngine()
     QVERIFY(m_pool->line(0).callee.contains("300@127.0.0.3"));
     m_sip->sendBye(handle);
     WAIT_EVENT("terminated 0");
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
 }
 
 void TestSipHandler::outgoingCallByeFromPeer()
@@ -818,12 +818,12 @@ void TestSipHandler::outgoingCallByeFromPeer()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_answer_bye.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     QVERIFY(callSipp());
     WAIT_EVENT("active 0");
     WAIT_EVENT("bye 0");
     WAIT_EVENT("terminated 0");
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
 }
 
 void TestSipHandler::outgoingCallToBaresip()
@@ -832,7 +832,7 @@ void TestSipHandler::outgoingCallToBaresip()
     SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
     baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0;answermode=auto"));
     QVERIFY(baresip.start({}, 8));
-    QVERIFY(baresip.waitListening(5000));
+    QVERIFY(baresip.waitListening());
     nua_handle_t* handle = m_sip->createHandle(QStringLiteral("<sip:100@127.0.0.2:5080>"),
                                                QStringLiteral("<sip:bob@127.0.0.4:5070>"));
     QCOMPARE(m_pool->reserveForCall(handle), 0);
@@ -852,7 +852,7 @@ void TestSipHandler::outgoingCallThroughProxyWithDigest()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_answer.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
 
     // The proxy challenges the INVITE with 407; the active account answers.
     m_sip->setActiveAccount(0);
@@ -865,7 +865,7 @@ void TestSipHandler::outgoingCallThroughProxyWithDigest()
     WAIT_EVENT("active 0");
     m_sip->sendBye(handle);
     WAIT_EVENT("terminated 0");
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output() + kamailio.log()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output() + kamailio.log()));
     QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
 }
 
@@ -874,13 +874,13 @@ void TestSipHandler::outgoingCallCancelled()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_ring_cancel.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::CancelSent));
     WAIT_EVENT("cancelack 0");
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
 }
 
@@ -889,12 +889,12 @@ void TestSipHandler::raceOkAfterCancel()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_200_after_cancel.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
     // The late 200 is closed with a BYE and never reported as an answer.
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     WAIT_EVENT("cancelack 0");
     QCOMPARE(m_events->count(QStringLiteral("ok 0")), 0);
     QCOMPARE(m_events->count(QStringLiteral("active 0")), 0);
@@ -905,14 +905,14 @@ void TestSipHandler::raceSessionProgressAfterCancel()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_183_after_cancel.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("183 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineSessionProgress));
     m_sip->sendCancel(handle);
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::CancelSentSessionProgress));
     WAIT_EVENT("cancelack 0");
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     QCOMPARE(m_events->count(QStringLiteral("183 0")), 1);
 }
 
@@ -921,14 +921,14 @@ void TestSipHandler::raceNoFinalAnswerAfterCancel()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_no_final.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("180 0");
     m_sip->sendCancel(handle);
     // The line's cancel timer gives the line back.
-    WAIT_EVENT("cancelack 0", 3000);
+    WAIT_EVENT("cancelack 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
-    callee->waitPassed(10000);
+    callee->waitPassed();
 }
 
 // ---------------------------------------------------------------- re-INVITEs
@@ -955,7 +955,7 @@ void TestSipHandler::holdAndResumeByPeer()
     m_sip->sendInfo(line.handle, QStringLiteral("next"), QStringLiteral("text/plain"));
 
     WAIT_EVENT("bye 0");
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_events->count(QStringLiteral("inforesponse 0")), 3);
 }
 
@@ -968,7 +968,7 @@ void TestSipHandler::reInviteWithoutSdp()
     // Our offer went out in the 200; the peer's answer in the ACK is applied.
     QVERIFY(waitUntil([&]() { return m_pool->line(0).remoteSdp.contains(QLatin1String("a=sendonly")); }));
     m_sip->sendInfo(m_pool->sipHandle(0), QStringLiteral("next"), QStringLiteral("text/plain"));
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
 }
 
@@ -993,7 +993,7 @@ void TestSipHandler::holdAndResumeByEngine()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_hold.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
 
@@ -1010,7 +1010,7 @@ void TestSipHandler::holdAndResumeByEngine()
     QVERIFY(!m_pool->isOutgoingAudioPaused(0));
 
     m_sip->sendBye(handle);
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
 }
 
@@ -1019,7 +1019,7 @@ void TestSipHandler::holdRefusedWith491()
     startHandler();
     auto callee = sipp(QStringLiteral("uas_hold_491.xml"), false);
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
 
@@ -1030,7 +1030,7 @@ void TestSipHandler::holdRefusedWith491()
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
 
     m_sip->sendBye(handle);
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
 }
 
 // ---------------------------------------------------------------- REFER, INFO, MESSAGE
@@ -1045,7 +1045,7 @@ void TestSipHandler::referFromPeer()
     QCOMPARE(m_events->first(QStringLiteral("refer 0")), QStringLiteral("refer 0 sip:300@127.0.0.9:5060"));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineClosing));
     m_sip->sendBye(m_pool->sipHandle(0));
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
 }
 
 // A blind transfer: once the other side has accepted the REFER, the handler
@@ -1075,7 +1075,7 @@ void TestSipHandler::referFromEngine()
     if (answer.isEmpty())
         callee->setArguments({ QStringLiteral("-timeout"), QStringLiteral("60") });
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
     m_sip->sendRefer(handle, QStringLiteral("<sip:400@127.0.0.9>"));
@@ -1083,7 +1083,7 @@ void TestSipHandler::referFromEngine()
     const QString answered = m_events->first(QStringLiteral("transferAnswered 0 "));
     if (error.isEmpty()) {
         WAIT_EVENT("terminated 0");
-        QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+        QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     } else {
         // The call is still up: no BYE, no end, until the application ends it.
         QTest::qWait(500);
@@ -1091,7 +1091,7 @@ void TestSipHandler::referFromEngine()
         QCOMPARE(m_events->count(QStringLiteral("terminated 0")), 0);
         m_sip->sendBye(handle);
         WAIT_EVENT("terminated 0");
-        QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+        QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     }
     // Errors before the transfer's answer belong to it; the call's own end
     // reports none (its BYE was answered 200).
@@ -1141,7 +1141,7 @@ void TestSipHandler::infoAndMessage()
         m_sip->respondToMessage(3, 202, QString(), QString());
     }
     WAIT_EVENT("bye 0");
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     WAIT_EVENT("terminated 0");
 }
 
@@ -1153,7 +1153,7 @@ void TestSipHandler::messageOutsideCall()
     QVERIFY(sender->start());
     WAIT_EVENT("msg -1");
     QVERIFY(m_events->first(QStringLiteral("msg -1")).contains(QLatin1String("200@127.0.0.3")));
-    QVERIFY2(sender->waitPassed(10000), qPrintable(sender->output()));
+    QVERIFY2(sender->waitPassed(), qPrintable(sender->output()));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
 
@@ -1174,7 +1174,7 @@ void TestSipHandler::infoErrorAnswer()
     auto callee = sipp(QStringLiteral("uas_info.xml"), false,
                        { { QStringLiteral("status"), QString::number(status) } });
     QVERIFY(callee->start());
-    QVERIFY(callee->waitListening(5000));
+    QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
     m_sip->sendInfo(handle, QStringLiteral("Signal=1\r\nDuration=100\r\n"), QStringLiteral("application/dtmf-relay"));
@@ -1187,7 +1187,7 @@ void TestSipHandler::infoErrorAnswer()
         QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
         m_sip->sendBye(handle);
     }
-    QVERIFY2(callee->waitPassed(10000), qPrintable(callee->output()));
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
 }
 
 void TestSipHandler::methodLists()
@@ -1237,7 +1237,7 @@ void TestSipHandler::twoMethodsDisabledAtOnceStayOut()
                        { { QStringLiteral("method"), QStringLiteral("MESSAGE") },
                          { QStringLiteral("status"), QStringLiteral("405") } });
     QVERIFY(sender->start());
-    QVERIFY2(sender->waitPassed(10000), qPrintable(diagnostics().left(3000)));
+    QVERIFY2(sender->waitPassed(), qPrintable(diagnostics().left(3000)));
     QCOMPARE(m_events->count(QStringLiteral("msg")), 0);
 }
 
@@ -1278,7 +1278,7 @@ void TestSipHandler::requestOutsideADialog()
     }
     auto peer = sipp(scenario, true, { { QStringLiteral("method"), method }, { QStringLiteral("status"), status } });
     QVERIFY(peer->start());
-    QVERIFY2(peer->waitPassed(10000), qPrintable(diagnostics().left(3000)));
+    QVERIFY2(peer->waitPassed(), qPrintable(diagnostics().left(3000)));
     if (!event.isEmpty())
         WAIT_EVENT("msg -1");
     QCOMPARE(m_events->count(QStringLiteral("refer")), 0);
@@ -1495,7 +1495,7 @@ void TestSipHandler::optionsFloodIsAnsweredAndLeavesNothingBehind()
     QVERIFY(caller->start());
     WAIT_EVENT("invite 0");
     WAIT_EVENT("cancel 0");
-    QVERIFY2(caller->waitPassed(10000), qPrintable(caller->output()));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
     QVERIFY2(flood->waitPassed(60000), qPrintable(flood->output().left(3000)));
 
     // The flood filled a period; the next one, quiet, gives its memory back.

@@ -803,7 +803,7 @@ void TestSoundDevices::captureFromBlockSource()
     QProcess load;
     load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
                                          QStringLiteral("source_name=blocks"), QStringLiteral("frequency=1000")});
-    QVERIFY(load.waitForFinished(5000) && load.exitCode() == 0);
+    QVERIFY(load.waitForFinished(TestWaits::kEventMs) && load.exitCode() == 0);
     const QString module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
     struct SourceGuard {
         QString module;
