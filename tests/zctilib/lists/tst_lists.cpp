@@ -239,7 +239,7 @@ void TestLists::twoLoginsReportEachBuildOnce()
 
     m_session->clearSpies();
     QVERIFY(m_session->deliver(fixture("extenlist.xml")));
-    QVERIFY(m_session->spy("extenListParsed(PhoneBookEntryList)").wait(5000));
+    QVERIFY(m_session->spy("extenListParsed(PhoneBookEntryList)").wait(TestWaits::kEventMs));
     QTest::qWait(200);
     QCOMPARE(m_session->spy("extenListParsed(PhoneBookEntryList)").size(), 1);
     QCOMPARE(m_session->spy("sigExtenMobileNumberRcvd(QString)").size(), 1);

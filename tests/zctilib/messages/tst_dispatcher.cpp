@@ -295,7 +295,7 @@ void TestDispatcher::branches()
     QVERIFY(m_session->deliver(body));
     // Builds of the two lists come back through the event loop.
     if (!signal.isEmpty() && m_session->spy(signal).isEmpty())
-        QVERIFY(m_session->spy(signal).wait(5000));
+        QVERIFY(m_session->spy(signal).wait(TestWaits::kEventMs));
 
     QStringList expected;
     if (!signal.isEmpty())
@@ -418,7 +418,7 @@ void TestDispatcher::logOffNoticeIsNotALoss()
     QVERIFY(m_session->spy("phonebookParsed(PhoneBookList)").isEmpty());
     QVERIFY(m_session->logIn());
     QVERIFY(m_session->deliver(QStringLiteral("<Phonebook></Phonebook>")));
-    QVERIFY(m_session->spy("phonebookParsed(PhoneBookList)").wait(5000));
+    QVERIFY(m_session->spy("phonebookParsed(PhoneBookList)").wait(TestWaits::kEventMs));
 }
 
 void TestDispatcher::answeredCallsAreCountedUntilFinished()

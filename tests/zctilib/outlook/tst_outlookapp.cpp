@@ -185,7 +185,7 @@ void TestOutlookApp::requestsDuringReadCollapseIntoOneMoreRead()
 
     book.holdReadAt(2);
     app.refreshContacts();
-    QVERIFY(book.waitUntilReadHeld(5000));
+    QVERIFY(book.waitUntilReadHeld(TestWaits::kEventMs));
     // Requests and change notices while the read is held: none may block.
     app.refreshContacts();
     emit book.sigItemsChanged();

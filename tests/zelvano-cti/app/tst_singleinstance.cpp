@@ -51,10 +51,11 @@ private:
         return m_processes.back().get();
     }
 
-    // The next "ready" line of the helper, or an empty text after 10 s.
+    // The next "ready" line of the helper, or an empty text after the
+    // suite's bound.
     static QByteArray readyLine(QProcess *process)
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(TestWaits::kEventMs);
         while (!process->canReadLine()) {
             if (deadline.hasExpired() || process->state() == QProcess::NotRunning)
                 return process->canReadLine() ? process->readLine().trimmed() : QByteArray();
@@ -65,7 +66,7 @@ private:
 
     static int exitCodeOf(QProcess *process)
     {
-        if (!process->waitForFinished(10000) || process->exitStatus() != QProcess::NormalExit)
+        if (!process->waitForFinished(TestWaits::kEventMs) || process->exitStatus() != QProcess::NormalExit)
             return -1;
         return process->exitCode();
     }
@@ -134,7 +135,7 @@ private slots:
         const qint64 deadPid = dead->processId();
         // Killed without a chance to release the segment, which stays behind.
         ::kill(static_cast<pid_t>(deadPid), SIGKILL);
-        QVERIFY(dead->waitForFinished(5000));
+        QVERIFY(dead->waitForFinished(TestWaits::kEventMs));
 
         QProcess *next = start();
         QVERIFY(readyLine(next).startsWith(readyPrefix(next)));

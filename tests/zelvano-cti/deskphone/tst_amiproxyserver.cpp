@@ -38,14 +38,14 @@ public:
         m_socket.flush();
     }
     // Waits until at least n bytes arrived; returns and removes them all.
-    QByteArray take(int n, int timeoutMs = 3000)
+    QByteArray take(int n, int timeoutMs = TestWaits::kEventMs)
     {
         (void)QTest::qWaitFor([&] { return m_received.size() >= n; }, timeoutMs);
         const QByteArray out = m_received;
         m_received.clear();
         return out;
     }
-    QByteArray takeUntil(const QByteArray &tail, int timeoutMs = 3000)
+    QByteArray takeUntil(const QByteArray &tail, int timeoutMs = TestWaits::kEventMs)
     {
         (void)QTest::qWaitFor([&] { return m_received.endsWith(tail); }, timeoutMs);
         const QByteArray out = m_received;
@@ -60,7 +60,7 @@ public:
         m_received.clear();
         return out;
     }
-    bool waitClosed(int timeoutMs = 3000)
+    bool waitClosed(int timeoutMs = TestWaits::kEventMs)
     {
         return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
     }

@@ -299,7 +299,7 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
 {
     SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
     QVERIFY(target.start());
-    QVERIFY(target.waitListening(5000));
+    QVERIFY(target.waitListening());
     const qulonglong line = establishedCall();
     QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
     ZPEngine *engine = m_window.access().engine();
@@ -327,7 +327,7 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
     QCOMPARE(m_window.access().widget<QLineEdit>("txtContactsSearch")->placeholderText(),
              QStringLiteral("cerca contatto in rubrica"));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
-    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(target.waitPassed(), qPrintable(target.output()));
 }
 
 // The line's transfer button holds the call; the consultation call to
@@ -337,7 +337,7 @@ void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
 {
     SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
     QVERIFY(target.start());
-    QVERIFY(target.waitListening(5000));
+    QVERIFY(target.waitListening());
     const qulonglong held = establishedCall();
     QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
     int before = m_window.server->commands().size();
@@ -376,7 +376,7 @@ void TestSoftphoneWindowCalls::attendedTransferBridgedByThePbx()
     m_window.gui->hangupCall(consultation);
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().records().isEmpty());
-    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(target.waitPassed(), qPrintable(target.output()));
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
@@ -672,7 +672,7 @@ void TestSoftphoneWindowCalls::transferCancelledAfterItsConsultationEnded()
 {
     SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer_bye.xml"), QLatin1String(kSippIp), 5090);
     QVERIFY(target.start());
-    QVERIFY(target.waitListening(5000));
+    QVERIFY(target.waitListening());
     const qulonglong held = establishedCall();
     QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
     ZPEngine *engine = m_window.access().engine();
@@ -682,7 +682,7 @@ void TestSoftphoneWindowCalls::transferCancelledAfterItsConsultationEnded()
     QTest::keyClicks(m_window.access().widget<QLineEdit>("edtCallerNumber"), QStringLiteral("300"));
     QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
     QCOMPARE(m_window.access().activeLines().size(), 2);
-    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(target.waitPassed(), qPrintable(target.output()));
     QTRY_COMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{held});
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
 
@@ -715,7 +715,7 @@ void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy
     QFETCH(bool, firstAnnounced);
     SipPeers::Sipp target(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
     QVERIFY(target.start());
-    QVERIFY(target.waitListening(5000));
+    QVERIFY(target.waitListening());
     const qulonglong held = establishedCall();
     QVERIFY2(held != ZPGui::NoLineId, qPrintable(m_window.reason()));
     if (firstAnnounced) {
@@ -750,7 +750,7 @@ void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy
 
     m_window.gui->requestCancelTransfer();
     QTRY_VERIFY(engine->isLineActive(int(held)));
-    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(target.waitPassed(), qPrintable(target.output()));
     m_window.gui->hangupCall(held);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
@@ -771,7 +771,7 @@ void TestSoftphoneWindowCalls::forwardedWhileRinging()
     m_window.gui->transferIncomingCall(line, QString(), QStringLiteral("300"));
     QVERIFY(m_window.access().ringing().isEmpty());
     QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
-    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
 }
@@ -832,7 +832,7 @@ void TestSoftphoneWindowCalls::ordinaryEndsLogNoError()
         QVERIFY(caller.start());
         QTRY_VERIFY(!m_window.access().ringing().isEmpty());
         m_window.gui->transferIncomingCall(m_window.access().ringing().firstKey(), QString(), QStringLiteral("300"));
-        QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+        QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     } else if (how == QLatin1String("dnd")) {
         m_window.gui->dndTrigger();
         QVERIFY(m_window.bed->startBaresip(false, QStringLiteral("manual")));

@@ -50,7 +50,7 @@ bool TestSoftphoneWindowLogOff::loginAtASilentRegistrar(SoftphoneWindow &w,
         return false;
     registrar = std::make_unique<SipPeers::Sipp>(w.bed->dir(), QStringLiteral("uas_register_silent_unregister.xml"),
                                                  QLatin1String(kRegistrarIp), 5060);
-    return registrar->start() && registrar->waitListening(5000) && w.login() && w.waitRegistered();
+    return registrar->start() && registrar->waitListening() && w.login() && w.waitRegistered();
 }
 
 void TestSoftphoneWindowLogOff::expectLogOff(SoftphoneWindow &w)
@@ -134,7 +134,7 @@ void TestSoftphoneWindowLogOff::aCallDuringTheLogOffIsRefused()
     caller.setValue(QStringLiteral("status"), QStringLiteral("480"));
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("201"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(caller.start());
-    QVERIFY2(caller.waitPassed(5000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QVERIFY(w.access().ringing().isEmpty());
     QVERIFY(w.access().activeLines().isEmpty());
     QVERIFY(w.access().balloons().isEmpty());

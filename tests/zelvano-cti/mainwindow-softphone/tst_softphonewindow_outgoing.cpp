@@ -121,7 +121,7 @@ void TestSoftphoneWindowOutgoing::sipErrors()
     SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_ring_refuse.xml"), QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("status"), status);
     QVERIFY(callee.start());
-    QVERIFY(callee.waitListening(5000));
+    QVERIFY(callee.waitListening());
     dial(QStringLiteral("300"));
     QCOMPARE(m_window.access().activeLines().size(), 1);
     const qulonglong line = m_window.access().activeLines().firstKey();
@@ -134,7 +134,7 @@ void TestSoftphoneWindowOutgoing::sipErrors()
     QCOMPARE(engine->isCongestionTonePlaying(), tone == QLatin1String("congestionTone.wav"));
     if (!tone.isEmpty())
         QVERIFY(m_window.tonePlays(tone, engine->speakerDeviceId()));
-    QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
 
     // The display time over, the line closes and its tone ends.
     QVERIFY(QMetaObject::invokeMethod(active, "onErrorDisplayTimerTimeout"));
@@ -200,7 +200,7 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
                           QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("answer"), answer);
     QVERIFY(callee.start());
-    QVERIFY(callee.waitListening(5000));
+    QVERIFY(callee.waitListening());
     dial(QStringLiteral("300"));
     QCOMPARE(m_window.access().activeLines().size(), 1);
     const qulonglong line = m_window.access().activeLines().firstKey();
@@ -222,7 +222,7 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
     const QList<ZMessageBoxes::Request> &asked = m_window.env->boxes.asked();
     if (told.isEmpty()) {
         QTRY_VERIFY(m_window.access().activeLines().isEmpty());
-        QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+        QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
         QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
         QCoreApplication::sendPostedEvents();
         QVERIFY(asked.isEmpty());
@@ -246,7 +246,7 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
     QCOMPARE(m_window.access().activeLineId(), line);
     QVERIFY(engine->isLineActive(int(line)));
     QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnHangup")), Qt::LeftButton);
-    QVERIFY2(callee.waitPassed(10000), qPrintable(callee.output()));
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
     QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(asked.size(), 1);
 }

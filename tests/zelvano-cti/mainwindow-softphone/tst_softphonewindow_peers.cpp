@@ -181,7 +181,7 @@ void TestSoftphoneWindowPeers::requestsTheWindowDoesNotCarryOutAreRefused()
     auto peer = sipp(QStringLiteral("uac_outside_dialog.xml"),
                      {{QStringLiteral("method"), method}, {QStringLiteral("status"), status}});
     QVERIFY(peer->start());
-    QVERIFY2(peer->waitPassed(10000), qPrintable(peer->output().left(3000)));
+    QVERIFY2(peer->waitPassed(), qPrintable(peer->output().left(3000)));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QVERIFY(m_window.access().ringing().isEmpty());
     QCOMPARE(m_window.access().engine()->getNumberOfFreeLines(), 10);

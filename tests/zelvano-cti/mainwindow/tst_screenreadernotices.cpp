@@ -366,17 +366,17 @@ public:
         const QString address = QStringLiteral("unix:path=") + socket;
         m_sessionBus.start(QStringLiteral("dbus-daemon"),
                            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--address=") + address});
-        if (!m_sessionBus.waitForStarted(5000))
+        if (!m_sessionBus.waitForStarted(TestWaits::kEventMs))
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (!QFileInfo::exists(socket) && waited.elapsed() < 10000)
+        while (!QFileInfo::exists(socket) && waited.elapsed() < TestWaits::kEventMs)
             QThread::msleep(20);
         if (!QFileInfo::exists(socket))
             return false;
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.toLocal8Bit());
         m_launcher.start(QLatin1String(kLauncher), {QStringLiteral("--launch-immediately")});
-        return m_launcher.waitForStarted(5000);
+        return m_launcher.waitForStarted(TestWaits::kEventMs);
     }
 
     ~AccessibilityBus()

@@ -133,7 +133,7 @@ void TestZTracedMutex::otherThreadsHoldTheirOwnLocks()
     ZTracedLocker held(layout, "main");
     QThread *thread = QThread::create([&incoming] { ZTracedLocker locker(incoming, "worker"); });
     thread->start();
-    QVERIFY(thread->wait(5000));
+    QVERIFY(thread->wait(TestWaits::kEventMs));
     delete thread;
     QVERIFY(g_critical.isEmpty());
 }

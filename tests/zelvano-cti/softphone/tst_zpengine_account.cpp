@@ -193,7 +193,7 @@ void TestZPEngineAccount::callerTextOfAnyDisplayName()
     QCOMPARE(incoming.at(0).at(1).toString(), text);
     const int line = static_cast<int>(incoming.at(0).at(0).toULongLong());
     QCOMPARE(m_engine->refuseAudioCall(line), 0);
-    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QVERIFY(QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, TestWaits::kEventMs));
 }
 

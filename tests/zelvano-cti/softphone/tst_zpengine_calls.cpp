@@ -234,7 +234,7 @@ void TestZPEngineCalls::hungUpBeforeTheStartIsReported()
     // event: the report of the call's start stays queued meanwhile.
     QElapsedTimer clock;
     clock.start();
-    while (!m_engine->isLineActive(line) && clock.elapsed() < 10000)
+    while (!m_engine->isLineActive(line) && clock.elapsed() < TestWaits::kEventMs)
         QThread::msleep(2);
     QVERIFY(m_engine->isLineActive(line));
     QCOMPARE(m_established->count(), 0);
@@ -265,7 +265,7 @@ void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     m_engine->hangupAudioCall(line);
 
-    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_established->count(), 0);
     QCOMPARE(m_engine->micLine(), -1);
@@ -369,7 +369,7 @@ void TestZPEngineCalls::transferOfAnEstablishedCallByRefer()
 {
     SipPeers::Sipp target(m_bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
     QVERIFY(target.start());
-    QVERIFY(target.waitListening(5000));
+    QVERIFY(target.waitListening());
     const int line = establishedCallFromBaresip();
     QVERIFY2(line >= 0, qPrintable(reason()));
 
@@ -388,7 +388,7 @@ void TestZPEngineCalls::transferOfAnEstablishedCallByRefer()
     QTRY_COMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QVERIFY(m_bed->control()->command(QStringLiteral("hangup")));
-    QVERIFY2(target.waitPassed(10000), qPrintable(target.output()));
+    QVERIFY2(target.waitPassed(), qPrintable(target.output()));
 }
 
 // SIPp calls the wrapper directly and expects the 302 that deflects it.
@@ -402,7 +402,7 @@ void TestZPEngineCalls::transferOfARingingCallBy302()
     const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
     QCOMPARE(m_engine->transferIncomingCall(line, QString()), -1);
     QCOMPARE(m_engine->transferIncomingCall(line, QStringLiteral("300")), 0);
-    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 

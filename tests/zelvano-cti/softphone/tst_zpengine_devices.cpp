@@ -29,7 +29,7 @@ public:
         QProcess load;
         load.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
                                              QStringLiteral("source_name=tone"), QStringLiteral("frequency=1000")});
-        if (!load.waitForFinished(5000) || load.exitCode() != 0)
+        if (!load.waitForFinished(TestWaits::kEventMs) || load.exitCode() != 0)
             return;
         m_module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
         m_ready = QProcess::execute(QStringLiteral("pactl"),
@@ -272,7 +272,7 @@ void TestZPEngineDevices::heldCallEndingLeavesTheActiveCallRouted()
 
     // B's own hang-up unroutes it and ends it.
     m_engine->hangupAudioCall(lineB);
-    QVERIFY2(caller.waitPassed(10000), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
     QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
