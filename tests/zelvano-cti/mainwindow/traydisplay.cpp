@@ -19,7 +19,7 @@
 
 namespace {
 
-const int StartTimeoutMs = 10000;
+const int StartTimeoutMs = TestWaits::kEventMs;
 
 // Starts a program with stdin, stdout and stderr on /dev/null, except for
 // keepFd, which the child keeps open. The child dies with the test, also

@@ -96,7 +96,7 @@ void TestDeskPhoneNotices::initTestCase()
     qRegisterMetaType<QNetworkReply *>();
     GuiTestEnv::trustTestServer();
     QVERIFY(m_display->startTray());
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void TestDeskPhoneNotices::init()
@@ -117,7 +117,8 @@ bool TestDeskPhoneNotices::logIn(const QString &user, const QString &password)
     QByteArray credentials;
     if (!user.isEmpty())
         credentials = "phoneUsername=" + user.toUtf8() + "\nphonePwd=\"" + scramblePassword(password).toLatin1() + "\"\n";
-    return m_w->start(ZPGui::DeskPhone, credentials) && QTest::qWaitForWindowExposed(m_w->gui.get());
+    return m_w->start(ZPGui::DeskPhone, credentials)
+        && QTest::qWaitForWindowExposed(m_w->gui.get(), TestWaits::kEventMs);
 }
 
 bool TestDeskPhoneNotices::reportPhoneAt(const QString &address)

@@ -77,7 +77,7 @@ struct ActiveDeskPhoneWindow
             window.access().setPhoneApi(&phone, true);
         window.gui->show();
         window.gui->activateWindow();
-        return QTest::qWaitForWindowActive(window.gui.get());
+        return QTest::qWaitForWindowActive(window.gui.get(), TestWaits::kEventMs);
     }
 };
 

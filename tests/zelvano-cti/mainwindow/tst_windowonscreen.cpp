@@ -156,7 +156,7 @@ bool TestWindowOnScreen::startFramed(const QRect &stored, const QString &ctiSett
                               .toLatin1());
     m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get()))
+    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
         return false;
     return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, TestWaits::kEventMs);
 }

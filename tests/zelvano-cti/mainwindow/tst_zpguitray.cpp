@@ -146,7 +146,7 @@ bool TestZPGuiTray::startLoggedIn(int language)
     if (!m_server->waitForCommands(LoginCommands))
         return false;
     QTest::qWait(20);
-    return access().ctiConnected() && QTest::qWaitForWindowExposed(m_gui.get());
+    return access().ctiConnected() && QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs);
 }
 
 void TestZPGuiTray::iconEmbeddedWithStateTooltip()
@@ -361,7 +361,7 @@ void TestZPGuiTray::trayActivationRestoresTheWindow()
 bool TestZPGuiTray::startFramed()
 {
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!QTest::qWaitForWindowExposed(m_gui.get()))
+    if (!QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
         return false;
     return QTest::qWaitFor([this] { return m_display->frameOf(m_gui->winId()).hasTitleBar(); }, TestWaits::kEventMs);
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -13,12 +14,13 @@
 
 // Starts the window manager unless it runs; true once it frames the windows
 // shown. A window shown before it took the display over may stay unframed:
-// another is shown then, for ten seconds at most.
+// another is shown every half second then, for the suite's bound at most.
 inline bool startFramingWindowManager(TrayDisplay &display)
 {
     if (!display.startWindowManager())
         return false;
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const QDeadlineTimer deadline(TestWaits::kEventMs);
+    while (!deadline.hasExpired()) {
         QWidget probe;
         probe.show();
         if (QTest::qWaitFor([&display, &probe] { return !display.frameOf(probe.winId()).frame.isEmpty(); }, 500))
