@@ -419,7 +419,7 @@ void TestSipHandler::registerRefreshAndUnregisterAtShutdown()
     QVERIFY(locations().contains(QLatin1String("sip:100@127.0.0.2:5080")));
 
     // The stack refreshes the short registration by itself.
-    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("registerOK 0")) >= 2; }, 8000));
+    QVERIFY(waitUntil([&]() { return m_events->count(QStringLiteral("registerOK 0")) >= 2; }));
 
     shutdownHandler();
     QVERIFY2(!locations().contains(QLatin1String("sip:100@127.0.0.2:5080")), qPrintable(locations()));
@@ -567,7 +567,7 @@ void TestSipHandler::registrarDownThenBack()
     for (const int next : { 60000, 120000, 240000, 240000 }) {
         const int failures = m_events->count(QStringLiteral("registerFail 0"));
         retry->fireNow();
-        QVERIFY2(waitUntil([&]() { return m_events->count(QStringLiteral("registerFail 0")) > failures; }, 5000),
+        QVERIFY2(waitUntil([&]() { return m_events->count(QStringLiteral("registerFail 0")) > failures; }),
                  qPrintable(diagnostics()));
         QCOMPARE(retry->pendingDelayMs(account), next);
     }
