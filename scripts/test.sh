@@ -5,7 +5,9 @@
 # build of the Qt-free code, and an AddressSanitizer + UndefinedBehavior-
 # Sanitizer build of everything (which also replays every fuzz corpus), then
 # each fuzz target of that build runs for a few seconds under libFuzzer.
-# Benchmarks are built, never run.
+# Benchmarks are built, never run. Every test runs once: the first failure of
+# a test, a crash included, fails the run, so a test that fails only now and
+# then shows instead of passing on a second try.
 #
 # gcc builds the normal and ThreadSanitizer passes; clang builds the
 # AddressSanitizer pass (it compiles instrumented code in about two thirds of
@@ -22,6 +24,11 @@ source "$root/scripts/build-options.sh"
 bash "$root/scripts/install-deps.sh"
 
 jobs="$(nproc)"
+# Tests at a time: four a core (measured on two cores, the normal pass's
+# tests use about a sixth of the processor time they take, the sanitizer
+# pass's under half), at most 16, which keeps the sanitizer pass's memory
+# in bounds.
+test_jobs=$((jobs * 4 > 16 ? 16 : jobs * 4))
 # The normal pass is the run command's build of the program (the options of
 # scripts/build-options.sh, file by file) with the tests and benchmarks
 # added. The suite's own code builds without optimisation; benchmarks are
@@ -49,29 +56,13 @@ build() {
 
 run_tests() {
     local name="$1"; shift
-    local dir="$root/build/test-$name"
     echo "=== $name tests ==="
-    # Every test runs once. A test that fails is run once more so that a
-    # fault in a rare timing is told apart from a broken build, but the
-    # names of all such tests are kept and printed at the end of the run:
-    # a test that needs a second try is a fault to mend, never hidden.
-    if ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 "$@"; then
-        return 0
-    fi
-    local failed="$dir/Testing/Temporary/LastTestsFailed.log"
-    [ -s "$failed" ] || return 1
-    sed -e 's/^[0-9]*://' -e "s/^/$name: /" "$failed" >>"$root/build/reruns.txt"
-    echo "=== $name tests: running the failed ones again ==="
-    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" --timeout 900 --rerun-failed "$@"
-}
-
-report_reruns() {
-    echo "=== tests that needed a second run ==="
-    if [ -s "$root/build/reruns.txt" ]; then
-        cat "$root/build/reruns.txt"
-    else
-        echo "none"
-    fi
+    # Every test runs once: a test that fails, also once in a rare timing,
+    # fails the run, and so does one that ends on a signal (a crash is never
+    # a pass). Most tests wait on sockets, timers and peer processes far more
+    # than they compute, so several run at a time on each core.
+    ctest --test-dir "$root/build/test-$name" --output-on-failure --no-tests=ignore -j "$test_jobs" \
+        --timeout 900 "$@"
 }
 
 # Runs a shell script in the background at a low CPU priority (a nice level,
@@ -124,7 +115,6 @@ check_same_program_build() {
 
 trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 mkdir -p "$root/build"
-rm -f "$root/build/reruns.txt"
 
 configure_program "$root" "$root/build/test-normal" -DZELVANO_WERROR=ON "${normal[@]}"
 check_same_program_build
@@ -153,4 +143,3 @@ run_tests asan -LE '^fuzz$'
 
 echo "=== fuzz runs ==="
 ctest --test-dir "$root/build/test-asan" --output-on-failure -L '^fuzz$' -j "$jobs"
-report_reruns
