@@ -240,7 +240,8 @@ bool Sipp::start()
                       QStringLiteral("-i"), m_localAddress, QStringLiteral("-p"), QString::number(m_localPort),
                       QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-nostdin"),
                       QStringLiteral("-trace_err"), QStringLiteral("-trace_msg"),
-                      QStringLiteral("-timeout"), QStringLiteral("30"), QStringLiteral("-timeout_error") };
+                      QStringLiteral("-timeout"), QString::number(TestWaits::kEventMs / 1000),
+                      QStringLiteral("-timeout_error") };
     args << m_arguments;
     m_process.setWorkingDirectory(m_dir);
     m_process.start(QStringLiteral("sipp"), args);

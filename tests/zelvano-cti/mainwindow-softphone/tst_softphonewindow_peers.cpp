@@ -96,10 +96,12 @@ void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow_data()
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<bool>("answered");
     QTest::addColumn<int>("timeoutMs");
-    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << 10000;
-    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 45000;
-    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << 10000;
-    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << 10000;
+    // SIPp's own time limit too: the suite's bound, and the engine's 32 s
+    // wait for an ACK on top of it.
+    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << TestWaits::kEventMs;
+    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 32000 + TestWaits::kEventMs;
+    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << TestWaits::kEventMs;
+    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << TestWaits::kEventMs;
 }
 
 void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow()

@@ -303,14 +303,17 @@ void TestEngineSip::callEndingInAnyOrderIsReportedOnce_data()
     // Once the call is up the engine tries to hand it over with a REFER;
     // the far end refuses, and the call is taken back from hold.
     QTest::addColumn<bool>("refusedTransfer");
-    QTest::newRow("BYE after the ACK") << "uac_invite_bye.xml" << true << 10000 << false;
-    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << 10000 << false;
-    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 45000 << false;
-    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << 10000 << false;
-    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << 10000 << false;
+    // SIPp's own time limit too: the suite's bound, and the engine's 32 s
+    // wait for an ACK on top of it.
+    const int bound = TestWaits::kEventMs;
+    QTest::newRow("BYE after the ACK") << "uac_invite_bye.xml" << true << bound << false;
+    QTest::newRow("BYE before the ACK") << "uac_bye_before_ack.xml" << true << bound << false;
+    QTest::newRow("no ACK at all") << "uac_no_ack.xml" << true << 32000 + bound << false;
+    QTest::newRow("BYE while ringing") << "uac_bye_while_ringing.xml" << false << bound << false;
+    QTest::newRow("CANCEL while ringing") << "uac_invite_cancel.xml" << false << bound << false;
     // The far end has forgotten the dialog: it answers the re-INVITE with
     // 481 and never sends a BYE.
-    QTest::newRow("call gone after a refused transfer") << "uac_refer_refused_reinvite_481.xml" << true << 10000 << true;
+    QTest::newRow("call gone after a refused transfer") << "uac_refer_refused_reinvite_481.xml" << true << bound << true;
 }
 
 void TestEngineSip::callEndingInAnyOrderIsReportedOnce()

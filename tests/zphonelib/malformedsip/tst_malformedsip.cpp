@@ -125,9 +125,9 @@ bool TestMalformedSip::runScenario(const QString &scenario, const QString &scena
     sipp.start(QStringLiteral("sipp"),
                {QStringLiteral("-sf"), path, QStringLiteral("-i"), SippIp, QStringLiteral("-p"), QStringLiteral("5090"),
                 QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-nostdin"), QStringLiteral("-timeout"),
-                QStringLiteral("15"), QStringLiteral("-timeout_error"), QStringLiteral("-s"), QStringLiteral("100"),
+                QString::number(TestWaits::kEventMs / 1000), QStringLiteral("-timeout_error"), QStringLiteral("-s"), QStringLiteral("100"),
                 EngineIp + QStringLiteral(":5080")});
-    if (!sipp.waitForStarted(5000))
+    if (!sipp.waitForStarted(TestWaits::kEventMs))
         return false;
     // Keeps the engine's event loop running while SIPp talks to it.
     const bool finished = QTest::qWaitFor([&] { return sipp.state() == QProcess::NotRunning; }, TestWaits::kEventMs);
