@@ -3,17 +3,16 @@
 // messages. Figures are checked against hand counts.
 #include "cdrfixture.h"
 #include "ctitestsession.h"
+#include "scopedtimezone.h"
 #include "supervisor/dbhandler.h"
 #include "supervisor/statsperiod.h"
 
 #include <QCryptographicHash>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTest>
 
-#include <ctime>
 #include <memory>
 
 Q_DECLARE_METATYPE(CdrRow)
@@ -213,22 +212,18 @@ void TestDbHandler::conversationAcrossClockChange()
     QFETCH(float, seconds);
 
     // The files carry the PBX's local time; the reader runs in its zone.
-    const QByteArray oldZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/Rome");
-    tzset();
-    CdrRow row = CdrRow::served(4, 201, at(answered), 0, 0);
-    row.enterTime = row.answerTime = answered;
-    row.exitTime = ended;
-    const bool written = writeMonths({{answered.left(7), {row}}});
-    auto handler = newHandler();
-    const Figures figures = ask(*handler, 4, at(answered.left(10) + QStringLiteral(" 00:00:00")),
-                                at(answered.left(10) + QStringLiteral(" 23:59:59")));
-    if (hadZone)
-        qputenv("TZ", oldZone);
-    else
-        qunsetenv("TZ");
-    tzset();
+    bool written = false;
+    Figures figures;
+    {
+        const ScopedTimeZone inZone("Europe/Rome");
+        CdrRow row = CdrRow::served(4, 201, at(answered), 0, 0);
+        row.enterTime = row.answerTime = answered;
+        row.exitTime = ended;
+        written = writeMonths({{answered.left(7), {row}}});
+        auto handler = newHandler();
+        figures = ask(*handler, 4, at(answered.left(10) + QStringLiteral(" 00:00:00")),
+                      at(answered.left(10) + QStringLiteral(" 23:59:59")));
+    }
     QVERIFY(written);
     QCOMPARE(figures.served, 1);
     QCOMPARE(figures.mct, seconds);
@@ -515,17 +510,7 @@ void TestDbHandler::periodsOnADayWithoutMidnight()
     QFETCH(QString, from);
     QFETCH(QString, to);
 
-    const QByteArray oldZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    auto restore = qScopeGuard([&] {
-        if (hadZone)
-            qputenv("TZ", oldZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const ScopedTimeZone inZone(zone);
     // The bound at 01:00 is on a day that really has no midnight in the zone.
     const QString changeDay = (from.endsWith(QLatin1String("01:00:00")) ? from : to).left(10);
     QVERIFY(!at(changeDay + QStringLiteral(" 00:00:00")).isValid());

@@ -5,6 +5,7 @@
 #include "app/wallclock.h"
 #include "cdrfixture.h"
 #include "ctitestsession.h"
+#include "scopedtimezone.h"
 #include "supervisor/dbhandler.h"
 #include "supervisor/wdgadddynamicoperator.h"
 #include "supervisor/wdgoperatorinfo.h"
@@ -1496,17 +1497,7 @@ void TestSupervisorPanel::noLastCallInEveryTimeZone_data()
 void TestSupervisorPanel::noLastCallInEveryTimeZone()
 {
     QFETCH(QByteArray, zone);
-    const QByteArray oldZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    auto restore = qScopeGuard([&] {
-        if (hadZone)
-            qputenv("TZ", oldZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const ScopedTimeZone inZone(zone);
 
     startPanel(2);
     QSignalSpy lastCalls(m_panel.get(), &ZspMainWidget::sigUpdatedLastCall);
@@ -1618,19 +1609,11 @@ void TestSupervisorPanel::periodsOnADayWithoutMidnight()
     QFETCH(int, period);
     QFETCH(QStringList, shown);
 
-    const QByteArray oldZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "America/Santiago");
-    tzset();
+    const ScopedTimeZone inZone("America/Santiago");
     const QString september = CdrFixture::monthPath(QStringLiteral("2026-09"));
     auto restore = qScopeGuard([&] {
         WallClock::setNowForTesting(QDateTime());
         QFile::remove(september);
-        if (hadZone)
-            qputenv("TZ", oldZone);
-        else
-            qunsetenv("TZ");
-        tzset();
     });
     const auto at = [](int day, int h, int m) { return QDateTime(QDate(2026, 9, day), QTime(h, m)); };
     QVERIFY(!at(6, 0, 0).isValid());

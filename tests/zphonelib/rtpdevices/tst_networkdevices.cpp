@@ -10,6 +10,7 @@
 #include "media/timeticker.h"
 #include "moipline.h"
 #include "rtpsession.h"
+#include "rtpwire.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -25,43 +26,9 @@ namespace {
 const char kLocalIp[] = "127.0.13.1";
 const char kPeerIp[] = "127.0.13.2";
 
-struct Rtp
-{
-    uint8_t payloadType = 0;
-    bool marker = false;
-    uint16_t sequence = 0;
-    uint32_t timestamp = 0;
-    uint32_t ssrc = 0;
-    QByteArray payload;
-};
-
-QByteArray build(const Rtp& p)
-{
-    QByteArray b(12, '\0');
-    b[0] = char(0x80);
-    b[1] = char((p.marker ? 0x80 : 0) | (p.payloadType & 0x7f));
-    b[2] = char(p.sequence >> 8);
-    b[3] = char(p.sequence & 0xff);
-    for (int i = 0; i < 4; ++i) {
-        b[4 + i] = char((p.timestamp >> (24 - 8 * i)) & 0xff);
-        b[8 + i] = char((p.ssrc >> (24 - 8 * i)) & 0xff);
-    }
-    return b + p.payload;
-}
-
-bool parse(const QByteArray& b, Rtp& p)
-{
-    if (b.size() < 12 || (quint8(b[0]) >> 6) != 2)
-        return false;
-    p.marker = (quint8(b[1]) & 0x80) != 0;
-    p.payloadType = quint8(b[1]) & 0x7f;
-    p.sequence = quint16((quint8(b[2]) << 8) | quint8(b[3]));
-    p.timestamp = (quint32(quint8(b[4])) << 24) | (quint32(quint8(b[5])) << 16) | (quint32(quint8(b[6])) << 8)
-        | quint32(quint8(b[7]));
-    p.ssrc = 0;
-    p.payload = b.mid(12);
-    return true;
-}
+using Rtp = RtpWire::Packet;
+using RtpWire::build;
+using RtpWire::parse;
 
 QByteArray eventPayload(int code, bool end, int duration)
 {
