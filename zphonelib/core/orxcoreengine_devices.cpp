@@ -315,6 +315,9 @@ bool ORXCoreEngine::startDeviceThread(VirtualDevice *device)
             device->start(QThread::TimeCriticalPriority);
         if (waited.elapsed() > DeviceStartBoundMs) {
             m_coreLogger->log(InternalLogger::Critical, "The thread of device %d did not start", device->getId());
+            // Not left to run, with nothing to do, once the system gets to
+            // it: it ends as soon as it runs.
+            device->askThreadToStop();
             return false;
         }
         QThread::msleep(DeviceStepMs);

@@ -76,9 +76,24 @@ VirtualDevice::~VirtualDevice()
     delete m_codecCallParams;
 }
 
+void VirtualDevice::start(QThread::Priority priority)
+{
+    if (isRunning())
+        return;
+    m_StopStreamRequested.store(false);
+    m_ThreadStopRequested.store(false);
+    QThread::start(priority);
+}
+
+void VirtualDevice::askThreadToStop()
+{
+    m_ThreadStopRequested.store(true);
+    m_DeviceIsRunning.store(false);
+}
+
 void VirtualDevice::stopThread()
 {
-    m_DeviceIsRunning.store(false);
+    askThreadToStop();
     MediaClock::instance().interrupt();
     // Waits even when isRunning() already says no: it does so while the
     // ending thread still emits finished(), whose direct slot runs on this
@@ -168,7 +183,7 @@ int VirtualDevice::stopStream()
     }
     if (counter <= 0) {
         m_logger->log(100, "Trying to stop an already stopped stream");
-        m_DeviceIsRunning.store(false);
+        askThreadToStop();
         return -121;
     }
     m_StopStreamRequested.store(true);
@@ -186,7 +201,7 @@ int VirtualDevice::stopStream()
         QThread::msleep(1);
     }
     const int result = closeDevice();
-    m_DeviceIsRunning.store(false);
+    askThreadToStop();
     m_logger->log(1000, "Decreasing stream start counter to %d", --m_StreamStartCounter);
     // The thread sleeps out an idle wait otherwise before it sees that it is
     // to leave, and the engine waits for it to have left.
@@ -375,10 +390,12 @@ void VirtualDevice::run()
         m_filterCoefficients[k] = kFilter[k];
         m_filterDelay[k] = 0;
     }
-    // The stop of the last run is cleared first: whoever sees this thread
-    // running and opens its stream must not find that stop still asked for.
-    m_StopStreamRequested.store(false);
+    // The stops of the last run were cleared by start(). One asked since is
+    // this thread's, though it comes before the thread ran: it wins over
+    // the store, whichever of the two comes first.
     m_DeviceIsRunning.store(true);
+    if (m_ThreadStopRequested.load())
+        m_DeviceIsRunning.store(false);
     m_seenKicks = m_stepKicks.load(std::memory_order_acquire);
     if (!waitForStep())
         return;

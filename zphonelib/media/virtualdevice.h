@@ -41,6 +41,13 @@ public:
     void enableVad(bool enabled);
     bool isVadEnabled() const { return m_vadEnabled.load(); }
 
+    // Starts the device's thread, as QThread::start() does (and, like it,
+    // does nothing while the thread runs). A stop asked before, of a thread
+    // that was not running, was for no thread and is forgotten; one asked
+    // from here on ends this thread, also when the system runs it only
+    // after the stop was asked.
+    void start(QThread::Priority priority = QThread::InheritPriority);
+
     virtual int startStream();
     virtual int stopStream();
     virtual int setCodec(QSharedPointer<AudioCodec> codec, const CodecParams* params, unsigned usecsPerPkt);
@@ -61,6 +68,9 @@ public:
     // Stops every start of its stream and then its thread, and waits for
     // it; a device whose thread does not run is left alone.
     void stopThreadWithStreams();
+    // Asks the thread to end without waiting for it: a thread started that
+    // has yet to run ends as soon as it runs.
+    void askThreadToStop();
     // Ends the device's current wait for its next step at once (from any
     // thread): its input arrived.
     void wakeForStep();
@@ -104,6 +114,10 @@ protected:
     std::atomic<bool> m_DeviceIsRunning{false};
     std::atomic<bool> m_DeviceHasStreamOpen{false};
     std::atomic<bool> m_StopStreamRequested{false};
+    // Set with every stop of the thread (m_DeviceIsRunning cleared from
+    // outside it), cleared by start(): run() sets m_DeviceIsRunning when its
+    // thread begins to run, which may be after the stop.
+    std::atomic<bool> m_ThreadStopRequested{false};
     std::atomic<bool> m_vadEnabled{false};
     int32_t m_id;
     std::atomic<int32_t> m_StreamStartCounter{0};

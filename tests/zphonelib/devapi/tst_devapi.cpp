@@ -1,6 +1,9 @@
 #include "codecs/codecfactory.h"
 #include "codecs/codecparams.h"
 #include "devapitesting.h"
+#include "filereaderthread.h"
+#include "filewriterthread.h"
+#include "heldatstart.h"
 #include "moipline.h"
 #include "moiplinemanager.h"
 #include "networkreaderthread.h"
@@ -72,6 +75,8 @@ private slots:
     void lineWithCodecCarriesAudioAndHoldsMedia();
     void qtFacadeForwardsAndRelaysThePlayersEnd();
     void levelsReadWhileDevicesAreDisposed();
+    void threadThatComesUpTooLateEnds_data();
+    void threadThatComesUpTooLateEnds();
 };
 
 void TestDevApi::refusals_data()
@@ -749,6 +754,61 @@ void TestDevApi::levelsReadWhileDevicesAreDisposed()
     stop = true;
     poller->wait();
     QVERIFY(calls.load() > 0);
+}
+
+void TestDevApi::threadThatComesUpTooLateEnds_data()
+{
+    QTest::addColumn<bool>("playerLate");
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("the player's thread") << true << -205;
+    QTest::newRow("the recorder's thread") << false << -206;
+}
+
+void TestDevApi::threadThatComesUpTooLateEnds()
+{
+    // The engine refuses a connection whose device thread has not come up
+    // after a few seconds. When the system runs that thread later, it ends
+    // at once: it does not run on with nothing to do, which would also keep
+    // the device from being disposed of for good.
+    QFETCH(bool, playerLate);
+    QFETCH(int, refusal);
+    ReadyEngine fixture;
+    QVERIFY(fixture.isReady());
+    ORXCoreEngine &engine = fixture.engine();
+    const QString in = fixture.path(QStringLiteral("in.wav"));
+    const QString out = fixture.path(QStringLiteral("rec.wav"));
+    QVERIFY(writeFile(in, wav8k(testSignal())));
+    // Made by the test and found by the engine by its id; deleted before the
+    // engine's shutdown, which deletes the devices it finds.
+    std::unique_ptr<ThreadStartGate> late;
+    int player = -1;
+    int recorder = -1;
+    if (playerLate) {
+        auto device = std::make_unique<HeldAtStart<FileReaderThread>>(in);
+        player = device->getId();
+        late = std::move(device);
+        recorder = engine.getFileOutputDevice(out);
+    } else {
+        player = engine.getFileInputDevice(in, false, 0);
+        auto device = std::make_unique<HeldAtStart<FileWriterThread>>(out);
+        recorder = device->getId();
+        late = std::move(device);
+    }
+    QVERIFY(player >= 0 && recorder >= 0);
+
+    QCOMPARE(engine.connectDevices(player, recorder), refusal);
+    QVERIFY(late->waitUntilHeld(TestWaits::kEventMs));
+    late->letRun();
+    const bool ended = late->device()->wait(TestWaits::kEventMs);
+    if (!ended)
+        late->endThread();
+    QVERIFY2(ended, "the thread ran on after the engine had given up on it");
+    QVERIFY(!late->device()->isDeviceRunning());
+    // The engine's own device of the pair is free as well.
+    if (playerLate)
+        QCOMPARE(engine.disposeFileOutputDevice(recorder), 0);
+    else
+        QCOMPARE(engine.disposeFileInputDevice(player), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDevApi)

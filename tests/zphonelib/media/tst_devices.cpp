@@ -1,15 +1,30 @@
 #include "codecs/dummy_codec.h"
+#include "codecs/g711_codec.h"
+#include "media/audioreaderthread.h"
+#include "media/audiowriterthread.h"
+#include "media/filereaderthread.h"
+#include "media/filewriterthread.h"
 #include "media/internalaudioformat.h"
 #include "media/mediaclock.h"
+#include "media/networkreaderthread.h"
+#include "media/networkwriterthread.h"
 #include "media/rawaudiorbuf.h"
+#include "media/timeticker.h"
 #include "media/virtualinputdevice.h"
 #include "media/virtualoutputdevice.h"
 
+#include "heldatstart.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +143,74 @@ protected:
     void lowPassAdapted() override {}
 };
 
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > TestWaits::kEventMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Every kind of device the engine runs, held at its start; files go to dir.
+std::unique_ptr<ThreadStartGate> heldDevice(const QString& kind, const QString& dir)
+{
+    if (kind == QLatin1String("device"))
+        return std::make_unique<HeldAtStart<SteppingDevice>>();
+    if (kind == QLatin1String("input"))
+        return std::make_unique<HeldAtStart<ProbeInput>>();
+    if (kind == QLatin1String("output"))
+        return std::make_unique<HeldAtStart<ProbeOutput>>();
+    if (kind == QLatin1String("sound-card capture"))
+        return std::make_unique<HeldAtStart<AudioReaderThread>>(kind, -1, 0, 0, 0);
+    if (kind == QLatin1String("sound-card playback"))
+        return std::make_unique<HeldAtStart<AudioWriterThread>>(kind, -1, 0, 0, 0);
+    if (kind == QLatin1String("WAV player")) {
+        // Raw audio in the internal format: a second of silence.
+        QFile file(dir + QStringLiteral("/silence.raw"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(16000, 0)) != 16000)
+            return nullptr;
+        file.close();
+        return std::make_unique<HeldAtStart<FileReaderThread>>(file.fileName());
+    }
+    if (kind == QLatin1String("WAV recorder"))
+        return std::make_unique<HeldAtStart<FileWriterThread>>(dir + QStringLiteral("/recorded.wav"));
+    CodecParams pcmu;
+    pcmu.clockRate = 8000;
+    pcmu.ptime = 20;
+    pcmu.payloadType = 0;
+    pcmu.codecName = QStringLiteral("PCMU");
+    const QSharedPointer<AudioCodec> codec(new G711_Codec(0));
+    if (kind == QLatin1String("RTP receive")) {
+        auto device = std::make_unique<HeldAtStart<NetworkReaderThread>>(kind);
+        return device->setCodec(codec, pcmu) == 0 ? std::move(device) : nullptr;
+    }
+    if (kind == QLatin1String("RTP send")) {
+        auto device = std::make_unique<HeldAtStart<NetworkWriterThread>>(kind);
+        return device->setCodec(codec, pcmu) == 0 ? std::move(device) : nullptr;
+    }
+    return nullptr;
+}
+
+struct DeviceKind
+{
+    const char* name;
+    // Whether its stream opens here: a sound card's needs a sound server.
+    bool opensStream;
+};
+const DeviceKind kDeviceKinds[] = {{"device", true},
+                                   {"input", true},
+                                   {"output", true},
+                                   {"sound-card capture", false},
+                                   {"sound-card playback", false},
+                                   {"WAV player", true},
+                                   {"WAV recorder", true},
+                                   {"RTP receive", true},
+                                   {"RTP send", true}};
+
 std::vector<int16_t> constant(int16_t v, size_t n = 160)
 {
     return std::vector<int16_t>(n, v);
@@ -164,6 +247,10 @@ private slots:
     void packetTimes_data();
     void packetTimes();
     void registryFindsDevicesById();
+    void stopAskedBeforeTheThreadRunsWins_data();
+    void stopAskedBeforeTheThreadRunsWins();
+    void stopAskedOfNoThreadIsForgotten_data();
+    void stopAskedOfNoThreadIsForgotten();
 };
 
 void TestDevices::volumeRange_data()
@@ -521,6 +608,113 @@ void TestDevices::registryFindsDevicesById()
         QVERIFY(out.getId() > in.getId());
     }
     QCOMPARE(VirtualInputDevice::findById(inputId), nullptr);
+}
+
+void TestDevices::stopAskedBeforeTheThreadRunsWins_data()
+{
+    QTest::addColumn<QString>("kind");
+    // "thread": the engine ends an idle device's thread; "stream": the last
+    // stop of a stream started with the thread; "no stream": a stop with no
+    // stream started, which also ends the thread.
+    QTest::addColumn<QString>("stop");
+    for (const DeviceKind& kind : kDeviceKinds) {
+        for (const char* stop : {"thread", "stream", "no stream"}) {
+            if (kind.opensStream || QLatin1String(stop) != QLatin1String("stream"))
+                QTest::addRow("%s, %s", kind.name, stop) << QString::fromLatin1(kind.name) << QString::fromLatin1(stop);
+        }
+    }
+}
+
+void TestDevices::stopAskedBeforeTheThreadRunsWins()
+{
+    // A thread started is running for QThread at once, but it runs its
+    // run() only once the system schedules it; on a busy machine the stop
+    // can come first. The stop must win: the thread ends as soon as it runs,
+    // and the stop, which waits for it, returns.
+    QFETCH(QString, kind);
+    QFETCH(QString, stop);
+    TimeTicker clock(1);
+    clock.start();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<ThreadStartGate> held = heldDevice(kind, dir.path());
+    QVERIFY(held);
+    VirtualDevice* device = held->device();
+    if (stop == QLatin1String("stream"))
+        QCOMPARE(device->startStream(), 0);
+    device->start();
+    QVERIFY(held->waitUntilHeld(TestWaits::kEventMs));
+
+    bool asked = true;
+    std::atomic<bool> stopped{false};
+    int result = 0;
+    std::thread stopper;
+    if (stop == QLatin1String("no stream")) {
+        result = device->stopStream();
+        stopped.store(true);
+    } else {
+        // These stops wait for the thread: another thread asks them.
+        const uint64_t interruptions = MediaClock::instance().interruptions();
+        stopper = std::thread([&] {
+            result = stop == QLatin1String("thread") ? (device->stopIdleThread(), 0) : device->stopStream();
+            stopped.store(true);
+        });
+        // A stop wakes the devices' waits once it is asked.
+        asked = waitFor([&] { return MediaClock::instance().interruptions() != interruptions; });
+    }
+    held->letRun();
+    const bool ended = asked && device->wait(TestWaits::kEventMs) && waitFor([&] { return stopped.load(); });
+    if (!ended) {
+        // Lets a stop that waits for good go, so the test can end.
+        held->endThread();
+    }
+    if (stopper.joinable())
+        stopper.join();
+    clock.stop();
+    clock.wait();
+    QVERIFY2(asked, "the stop was never asked");
+    QVERIFY2(ended, "the thread ran on after the stop");
+    QCOMPARE(result, stop == QLatin1String("no stream") ? -121 : 0);
+    QVERIFY(!device->isDeviceRunning());
+    QCOMPARE(device->getStreamStartCounter(), 0);
+}
+
+void TestDevices::stopAskedOfNoThreadIsForgotten_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("thread") << "thread";
+    QTest::newRow("stream") << "stream";
+    QTest::newRow("no stream") << "no stream";
+}
+
+void TestDevices::stopAskedOfNoThreadIsForgotten()
+{
+    // A stop asked while the device has no thread is for no thread: the
+    // thread started later runs, and works the stream started then.
+    QFETCH(QString, stop);
+    TimeTicker clock(1);
+    clock.start();
+    SteppingDevice device;
+    if (stop == QLatin1String("thread")) {
+        device.endThread();
+    } else if (stop == QLatin1String("stream")) {
+        QCOMPARE(device.startStream(), 0);
+        QCOMPARE(device.stopStream(), 0);
+    } else {
+        QCOMPARE(device.stopStream(), -121);
+    }
+    device.start();
+    const bool running = waitFor([&] { return device.isDeviceRunning(); });
+    const bool opened = running && device.startStream() == 0;
+    const bool worked = opened && waitFor([&] { return device.steps.load() > 0; });
+    const bool ran = device.isRunning();
+    device.stopThreadWithStreams();
+    clock.stop();
+    clock.wait();
+    QVERIFY2(running, "the thread never ran");
+    QVERIFY(opened);
+    QVERIFY2(worked, "the stream was never worked");
+    QVERIFY(ran);
 }
 
 QTEST_GUILESS_MAIN(TestDevices)
