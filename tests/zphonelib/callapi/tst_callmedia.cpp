@@ -76,12 +76,18 @@ QString reInviteStep(int n, int cseq, const Step& step)
         "From: \"Sipp\" <sip:200@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]\n"
         "To: <sip:[service]@[remote_ip]:[remote_port]>[peer_tag_param]\n"
         "Call-ID: [call_id]\n");
+    // The ACK of a refusal belongs to the re-INVITE's transaction: it has
+    // the re-INVITE's branch, three messages back (the optional 100 and the
+    // answer come between). The ACK of a 200 is a transaction of its own.
+    QString ack = inDialog;
+    if (step.answer != 200)
+        ack.replace(QLatin1String("branch=[branch]"), QLatin1String("branch=[branch-3]"));
     return QStringLiteral("  <send retrans=\"500\"><![CDATA[\nINVITE sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
                           "CSeq: %2 INVITE\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
                           "Content-Type: application/sdp\nContent-Length: [len]\n\n%3\n]]></send>\n"
                           "  <recv response=\"100\" optional=\"true\"/>\n"
                           "  <recv response=\"%4\">%5"
-                          "  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                          "  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%8"
                           "CSeq: %2 ACK\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
                           "Content-Length: 0\n\n]]></send>\n"
                           "  <send retrans=\"500\"><![CDATA[\nINFO sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
@@ -97,7 +103,8 @@ QString reInviteStep(int n, int cseq, const Step& step)
         .arg(step.answer)
         .arg(check)
         .arg(cseq + 1)
-        .arg(n);
+        .arg(n)
+        .arg(ack);
 }
 
 // A steady tone for the engine to send, so that every packet carries audio.
