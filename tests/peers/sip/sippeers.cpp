@@ -153,20 +153,35 @@ bool Kamailio::start()
         }
         QThread::msleep(20);
     }
-    return m_pid > 0 && answersOptions(m_address, m_port, TestWaits::kEventMs);
+    if (m_pid <= 0)
+        return false;
+    // The daemon's workers share its process group (not its process id:
+    // the daemon is a child of the group's first process, long gone).
+    m_group = ::getpgid(static_cast<pid_t>(m_pid));
+    return m_group > 0 && answersOptions(m_address, m_port, TestWaits::kEventMs);
 }
 
 void Kamailio::stop()
 {
     if (m_pid <= 0)
         return;
+    // The daemon ends its workers on SIGTERM, which takes a while on a busy
+    // machine; the whole group goes. A worker left behind (the daemon
+    // killed alone) kept the port and answered as the registrar, so that a
+    // later test found a registrar up that it had not started.
     ::kill(static_cast<pid_t>(m_pid), SIGTERM);
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && ::kill(static_cast<pid_t>(m_pid), 0) == 0)
+    const auto groupAlive = [this] { return m_group > 0 && ::kill(static_cast<pid_t>(-m_group), 0) == 0; };
+    QDeadlineTimer deadline(TestWaits::kEventMs);
+    while (!deadline.hasExpired() && groupAlive())
         QThread::msleep(20);
-    if (::kill(static_cast<pid_t>(m_pid), 0) == 0)
-        ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+    if (groupAlive()) {
+        ::kill(static_cast<pid_t>(-m_group), SIGKILL);
+        QDeadlineTimer killed(TestWaits::kEventMs);
+        while (!killed.hasExpired() && groupAlive())
+            QThread::msleep(20);
+    }
     m_pid = 0;
+    m_group = 0;
 }
 
 QString Kamailio::log() const

@@ -51,6 +51,7 @@ private:
     int m_port;
     QString m_password;
     qint64 m_pid = 0;
+    qint64 m_group = 0;
 };
 
 // One SIPp run of a scenario of the data folder, started in the background.
