@@ -101,6 +101,7 @@ private:
     bool startFramed(const QRect &stored, const QString &ctiSettings = QString(), const QString &guiSettings = QString());
     // The window started again from what its last quit stored.
     bool restartFramed();
+    bool waitFramed();
     QRect storedGeometry() const;
     // The lines of calls first .. first + count - 1 ringing, laid out and
     // shown.
@@ -158,7 +159,16 @@ bool TestWindowOnScreen::startFramed(const QRect &stored, const QString &ctiSett
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
         return false;
-    return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, TestWaits::kEventMs);
+    return waitFramed();
+}
+
+bool TestWindowOnScreen::waitFramed()
+{
+    // Framed on the server, and the window knows its frame: a window that
+    // fits itself to its lines before it has heard of its title bar
+    // guesses its height (by a few pixels on a busy machine).
+    return QTest::qWaitFor([this] { return frame().hasTitleBar() && m_gui->frameGeometry() != m_gui->geometry(); },
+                           TestWaits::kEventMs);
 }
 
 bool TestWindowOnScreen::restartFramed()
@@ -171,9 +181,9 @@ bool TestWindowOnScreen::restartFramed()
         return false;
     m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!m_server->waitForCommands(LoginCommands, 30000) || !QTest::qWaitForWindowExposed(m_gui.get()))
+    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
         return false;
-    return QTest::qWaitFor([this] { return frame().hasTitleBar(); }, 30000);
+    return waitFramed();
 }
 
 QRect TestWindowOnScreen::storedGeometry() const
@@ -284,10 +294,11 @@ void TestWindowOnScreen::ringingLinesStayOnTheScreenAndGiveTheRoomBack()
     QVERIFY(area);
     QCOMPARE(area->verticalScrollBar()->value(), 0);
     QVERIFY(area->viewport()->rect().contains(QRect(lines.first()->mapTo(area->viewport(), QPoint()), lines.first()->size())));
+    // (A thousand lines are laid out a while after they ring.)
     const int step = qMax(1, calls / 50);
     for (int i = 0; i < lines.size(); i += step)
-        QVERIFY2(bringIntoView(lines.at(i)), qPrintable(QString::number(i)));
-    QVERIFY(bringIntoView(lines.last()));
+        QTRY_VERIFY2(bringIntoView(lines.at(i)), qPrintable(QString::number(i)));
+    QTRY_VERIFY(bringIntoView(lines.last()));
 
     m_server->send(ends(0, calls));
     QTRY_VERIFY_WITH_TIMEOUT(ringingLines().isEmpty(), 120000);
