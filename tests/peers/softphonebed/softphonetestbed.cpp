@@ -151,7 +151,11 @@ bool Bed::startBaresip(bool registered, const QString &answerMode, const QString
         m_baresip->addConfigLine(QStringLiteral("snd_path ") + m_dir.filePath(QStringLiteral("heard")));
     }
     m_control = std::make_unique<BaresipControl>();
-    if (!m_baresip->start({}, 60) || !m_control->connectTo(QLatin1String(kBaresipIp), 4444, 5000)) {
+    // baresip is stopped when its test is done with it; its own end, ten
+    // minutes on, is for a test that died. (It was one minute, which a
+    // test function on a busy machine outlasted: baresip left in the middle
+    // of a call.)
+    if (!m_baresip->start({}, 600) || !m_control->connectTo(QLatin1String(kBaresipIp), 4444, TestWaits::kEventMs)) {
         m_reason = m_baresip->output();
         return false;
     }

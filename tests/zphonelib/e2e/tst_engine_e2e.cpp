@@ -175,11 +175,13 @@ bool TestEngineEndToEnd::startBaresip(bool registered, const QString& answerMode
     m_baresip->addConfigLine(QStringLiteral("module sndfile.so"));
     m_baresip->addConfigLine(QStringLiteral("snd_path ") + m_dir->filePath(QStringLiteral("baresip-audio")));
     m_control = std::make_unique<BaresipControl>();
-    if (!m_baresip->start({}, 60) || !m_control->connectTo(kBaresipIp, kBaresipControlPort, 5000))
+    // Stopped when the test is done with it; its own end, ten minutes on,
+    // is for a test that died.
+    if (!m_baresip->start({}, 600) || !m_control->connectTo(kBaresipIp, kBaresipControlPort, TestWaits::kEventMs))
         return false;
     if (!registered)
         return true;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(TestWaits::kEventMs);
     while (m_kamailio->contacts(QStringLiteral("200@127.0.0.1")).isEmpty()) {
         if (deadline.hasExpired())
             return false;
