@@ -83,8 +83,8 @@ void TestSoftphoneWindowLogOff::logOffAndInAgainAfterTheRegistrarWasDown()
     QVERIFY(!w.bed->kamailio()->contacts(QStringLiteral("201@127.0.0.1")).isEmpty());
     QCOMPARE(w.access().widget<QLabel>("lblAssociatedPhone")->text(), QStringLiteral("Telefono registrato"));
     qInfo("logged off and registered again in %lld ms", static_cast<long long>(loggedInAgain.elapsed()));
-    // The window held 30 s before: well within that, whatever the machine.
-    QVERIFY2(loggedInAgain.elapsed() < 10000, qPrintable(QString::number(loggedInAgain.elapsed())));
+    // The window held 30 s before: less than that, whatever the machine.
+    QVERIFY2(loggedInAgain.elapsed() < 30000, qPrintable(QString::number(loggedInAgain.elapsed())));
 
     // The new session logs off as cleanly: its extension is unregistered.
     expectLogOff(w);

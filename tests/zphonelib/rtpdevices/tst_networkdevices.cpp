@@ -272,7 +272,7 @@ void TestNetworkDevices::senderDropsUnknownDigits()
     QList<Rtp> wire;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000 && (wire.isEmpty() || wire.last().payloadType == 101 || wire.size() < 20))
+    while (t.elapsed() < TestWaits::kEventMs && (wire.isEmpty() || wire.last().payloadType == 101 || wire.size() < 20))
         wire += capture(50);
     stopAlone(writer);
     int events = 0;
