@@ -6,6 +6,7 @@
 // number found nowhere, an extension. And a working day's unanswered calls:
 // what each ringing that ends unanswered leaves behind in memory.
 #include "benchwindowsetup.h"
+#include "threadholdprobe.h"
 #include "calls/wdgactiveline.h"
 #include "calls/wdgchattab.h"
 #include "calls/wdgincomingcallline.h"
@@ -400,18 +401,10 @@ void BM_RingingNotices(benchmark::State &state)
         const QString lastChannel = QStringLiteral("SIP/201-%1").arg(last, 8, 16, QLatin1Char('0'));
         batch += ScriptedCtiServer::message(ringingNotice(last));
 
-        // A timer of the window's thread: the longest gap between two of its
-        // ticks is the longest the thread was held.
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            longest = qMax(longest, sinceTick.restart());
-        });
+        ThreadHoldProbe probe;
         QElapsedTimer timer;
         timer.start();
-        sinceTick.start();
-        probe.start(1);
+        probe.start();
         window->server.send(batch);
         // The last call's line is the last of the column: looked for there
         // (a search of the whole window at every poll costs more than the
@@ -424,10 +417,7 @@ void BM_RingingNotices(benchmark::State &state)
                 return line && line->getLocalChannel() == lastChannel;
             },
             300000);
-        // The hold that ends with the work counts too: a batch handled in one
-        // stretch leaves the probe no tick before it ends.
-        longest = qMax(longest, sinceTick.elapsed());
-        probe.stop();
+        const qint64 longest = probe.stop();
         if (!handled) {
             state.SkipWithError("the last call never rang");
             return;
@@ -525,14 +515,10 @@ void BM_RingingLinesGiveUp(benchmark::State &state)
             return;
         }
 
-        QElapsedTimer sinceTick;
-        qint64 longest = 0;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.restart()); });
+        ThreadHoldProbe probe;
         QElapsedTimer timer;
         timer.start();
-        sinceTick.start();
-        probe.start(1);
+        probe.start();
         for (QTimer *giveUp : giveUps)
             giveUp->start(0);
         const auto anyShown = [&] {
@@ -546,8 +532,7 @@ void BM_RingingLinesGiveUp(benchmark::State &state)
         BenchWindowSetup::processUntil([&] { return !anyShown(); }, 300000);
         // The fit the lines leave behind, and the paint after it.
         QTest::qWait(100);
-        longest = qMax(longest, sinceTick.elapsed());
-        probe.stop();
+        const qint64 longest = probe.stop();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         longestMs = double(longest);
         shownAfter = 0;
@@ -618,13 +603,10 @@ void BM_ChatBurst(benchmark::State &state)
     };
     qint64 longest = 0;
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] { longest = qMax(longest, sinceTick.restart()); });
+        ThreadHoldProbe probe;
         QElapsedTimer timer;
         timer.start();
-        sinceTick.start();
-        probe.start(1);
+        probe.start();
         window.server.send(burst);
         const bool handled = BenchWindowSetup::processUntil(
             [&] {
@@ -637,10 +619,7 @@ void BM_ChatBurst(benchmark::State &state)
                 return false;
             },
             600000);
-        // The hold that ends with the work counts too: a burst handled in one
-        // stretch left the probe no tick at all (0 ms reported for 2 s).
-        longest = qMax(longest, sinceTick.elapsed());
-        probe.stop();
+        longest = qMax(longest, probe.stop());
         if (!handled) {
             state.SkipWithError("the burst was not handled");
             return;

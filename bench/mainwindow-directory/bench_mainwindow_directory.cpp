@@ -4,6 +4,7 @@
 // of a call log arriving from the CTI server (10,000 calls, sent again,
 // and hostile lists of 8 MB).
 #include "benchwindowsetup.h"
+#include "threadholdprobe.h"
 #include "scriptedctiserver.h"
 #include "mainwindow/zpgui.h"
 
@@ -313,24 +314,17 @@ void BM_ListMessage(benchmark::State &state)
         const double before = BenchWindowSetup::residentKb();
         const QAbstractItemModel *oldContacts = contacts->model();
         const int commands = w->server.commands().size();
-        QElapsedTimer sinceTick;
-        qint64 held = 0;
-        QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] { held = qMax(held, sinceTick.restart()); });
+        ThreadHoldProbe probe;
         QElapsedTimer timer;
         timer.start();
-        sinceTick.start();
-        probe.start(1);
+        probe.start();
         w->server.send(message);
         // An extension list asks for every extension's state once applied; a
         // phonebook puts a new model in its view.
         const bool applied = BenchWindowSetup::processUntil(
             [&] { return phonebook ? contacts->model() != oldContacts : w->server.commands().size() > commands; },
             600000);
-        // The hold that ends with the work counts too: a list held in one
-        // stretch leaves the probe no tick before it ends.
-        held = qMax(held, sinceTick.elapsed());
-        probe.stop();
+        const qint64 held = probe.stop();
         if (!applied) {
             state.SkipWithError("the list was not applied");
             return;
