@@ -44,18 +44,19 @@ void DeskPhoneCalls::clear()
 
 QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneRings(qulonglong line, const QString &number)
 {
-    PhoneCall call;
-    call.number = number;
-    call.state = State::Ringing;
-    m_calls.insert(line, call);
-    return collect(line);
+    return phoneStarts(line, number, State::Ringing);
 }
 
 QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneDials(qulonglong line, const QString &number)
 {
+    return phoneStarts(line, number, State::Dialling);
+}
+
+QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneStarts(qulonglong line, const QString &number, State state)
+{
     PhoneCall call;
     call.number = number;
-    call.state = State::Dialling;
+    call.state = state;
     m_calls.insert(line, call);
     return collect(line);
 }

@@ -89,6 +89,8 @@ private:
         bool isTied() const { return !channels.isEmpty(); }
     };
 
+    // A call the phone has just told of, ringing or being dialled.
+    QList<Notice> phoneStarts(qulonglong line, const QString &number, State state);
     // Hands back the waiting notices that belong to the call on line.
     QList<Notice> collect(qulonglong line);
     static void tie(PhoneCall &call, const Notice &notice);
