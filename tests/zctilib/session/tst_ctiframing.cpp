@@ -33,6 +33,9 @@ private slots:
 
 private:
     static void splitsGiveTheSameMessages(const QByteArray &stream, const QList<QByteArray> &whole);
+    // Logs lib in to the server as bob, and tells whether the server heard
+    // the login.
+    static bool logIn(ZCtiLib &lib, ScriptedCtiServer &server);
 
     QTemporaryDir m_home;
 };
@@ -136,12 +139,8 @@ void TestCtiFraming::overTls()
     QVERIFY(server.start());
     {
         ZCtiLib lib(2, QStringLiteral("2.1.643.0"));
-        lib.init();
-        lib.setZelvanoAddress(server.address());
-        lib.ignoreSslErrors(true);
         QSignalSpy chat(&lib, SIGNAL(msgArrived(QString,QString)));
-        lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-        QVERIFY(server.waitForCommands(1));
+        QVERIFY(logIn(lib, server));
 
         // A last message tells when everything before it has been read.
         server.sendPieces(stream + probe(QStringLiteral("last")), cuts);
@@ -193,6 +192,15 @@ void TestCtiFraming::splitsGiveTheSameMessages(const QByteArray &stream, const Q
             QCOMPARE(parts, whole);
         }
     }
+}
+
+bool TestCtiFraming::logIn(ZCtiLib &lib, ScriptedCtiServer &server)
+{
+    lib.init();
+    lib.setZelvanoAddress(server.address());
+    lib.ignoreSslErrors(true);
+    lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
+    return server.waitForCommands(1);
 }
 
 // Only what stands between a start of envelope and its end is a message:
@@ -256,11 +264,7 @@ void TestCtiFraming::burstIsHandedOnInTurns()
     ScriptedCtiServer server;
     QVERIFY(server.start());
     ZCtiLib lib(2, QStringLiteral("2.1.643.0"));
-    lib.init();
-    lib.setZelvanoAddress(server.address());
-    lib.ignoreSslErrors(true);
-    lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(server.waitForCommands(1));
+    QVERIFY(logIn(lib, server));
 
     // Each message keeps its handler busy for a while, as a ringing call's
     // line keeps the window's.
@@ -324,11 +328,7 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst()
     ScriptedCtiServer server;
     QVERIFY(server.start());
     ZCtiLib lib(2, QStringLiteral("2.1.643.0"));
-    lib.init();
-    lib.setZelvanoAddress(server.address());
-    lib.ignoreSslErrors(true);
-    lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(server.waitForCommands(1));
+    QVERIFY(logIn(lib, server));
 
     // What the handlers hear, in order: "s<n>" per status, the chat's text,
     // "error" and "disconnected".
