@@ -201,12 +201,6 @@ bool TestWindowOnScreen::ring(int first, int count)
     m_server->send(ringing(first, count));
     if (!QTest::qWaitFor([&] { return ringingLines().size() == before + count; }, 60000))
         return false;
-    // They ring until they end, however long the test takes: nobody here
-    // can answer them, and each would give up after its time.
-    for (wdgIncomingCallLine *line : ringingLines()) {
-        if (auto *giveUp = line->findChild<QTimer *>(QStringLiteral("closeTimer")))
-            giveUp->stop();
-    }
     // Grown for them all (the column waits for the window's fit, which
     // lays out the lines that came since the last), framed so by the window
     // manager, and the window knows its place.
@@ -225,8 +219,16 @@ QList<wdgIncomingCallLine *> TestWindowOnScreen::ringingLines() const
     QList<wdgIncomingCallLine *> lines;
     const auto *column = m_gui->findChild<QLayout *>(QStringLiteral("vLineLayout"));
     for (int i = 0; column && i < column->count(); ++i) {
-        if (auto *line = qobject_cast<wdgIncomingCallLine *>(column->itemAt(i)->widget()))
-            lines << line;
+        auto *line = qobject_cast<wdgIncomingCallLine *>(column->itemAt(i)->widget());
+        if (!line)
+            continue;
+        // Each rings until it ends, however long the test takes: nobody here
+        // can answer it, and it would give up after 20 s (a thousand lines
+        // laid out on two busy cores take longer). Lines are looked for
+        // while they come, so each is found long before its time.
+        if (auto *giveUp = line->findChild<QTimer *>(QStringLiteral("closeTimer")))
+            giveUp->stop();
+        lines << line;
     }
     return lines;
 }
