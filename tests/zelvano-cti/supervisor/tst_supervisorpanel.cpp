@@ -1360,7 +1360,20 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
     m_panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
     QTRY_COMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Coda 7")), "lblCalls"), QStringLiteral("8882"));
-    QTest::qWait(100);
+    // The count widens its card, and the columns follow once the table has
+    // had the card's layout request: waited for, not slept (on two busy
+    // cores a tenth of a second was not enough).
+    const auto cellsHaveTheirRoom = [&] {
+        for (int r = 0; r < operators()->rowCount(); ++r) {
+            for (int c = 2; c < operators()->columnCount(); ++c) {
+                const QWidget *cell = operators()->cellWidget(r, c);
+                if (cell && cell->width() < cell->minimumSizeHint().width())
+                    return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY(cellsHaveTheirRoom());
     const QString dir = qEnvironmentVariable("ZELVANO_SCREENSHOTS");
     if (!dir.isEmpty())
         m_panel->grab().save(QStringLiteral("%1/supervisor-%2-%3.png").arg(dir).arg(queueCount).arg(language));
