@@ -178,6 +178,42 @@ private:
     std::unique_ptr<ExternalLogger> m_writer;
 };
 
+// The purest stretch of 100 ms (at 8 kHz) of a recording of the test tone:
+// the share of its energy at the tone's frequency (1 for the tone alone; a
+// cut, lost or repeated packet inside the stretch spreads it), and its RMS
+// level.
+struct Stretch
+{
+    double purity = 0;
+    double level = 0;
+};
+
+Stretch purestStretch(const std::vector<int> &got)
+{
+    const size_t window = 800;
+    const double omega = 2 * M_PI * kToneHz / 8000.0;
+    Stretch best;
+    for (size_t start = 0; start + window <= got.size(); start += window / 4) {
+        double energy = 0;
+        double re = 0;
+        double im = 0;
+        for (size_t i = 0; i < window; ++i) {
+            const double x = got[start + i];
+            energy += x * x;
+            re += x * std::cos(omega * double(i));
+            im -= x * std::sin(omega * double(i));
+        }
+        if (energy == 0)
+            continue;
+        const double purity = 2 * (re * re + im * im) / (double(window) * energy);
+        if (purity > best.purity) {
+            best.purity = purity;
+            best.level = std::sqrt(energy / window);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 class TestSoundDevices : public QObject
@@ -739,9 +775,21 @@ void TestSoundDevices::toneRoundTrip()
         QVERIFY(DeviceWiring::connectDevices(&microphone, &recorder));
         QVERIFY(microphone.isStreamOpen());
         // The server's monitor starts delivering after a while (about 2 s
-        // here); from the first loud packet on, record one second more.
+        // here); from the first loud packet on, record one second more, and
+        // on until the recording has a clean stretch: on two busy cores
+        // every stretch of a second can have a packet that came too late
+        // for the devices that read it. A conversion that spoils the tone
+        // never gives one, and fails below.
         QTRY_VERIFY(microphone.getPeakLevel(0) > int(20 * gain));
         QTest::qWait(1000);
+        // (The check below tells what the recording holds.)
+        (void)QTest::qWaitFor(
+            [&] {
+                QFile sofar(recordingPath);
+                return sofar.open(QIODevice::ReadOnly)
+                    && purestStretch(TestWav::samples16(sofar.readAll(), 44)).purity > 0.9;
+            },
+            TestWaits::kEventMs);
         disconnectDevices(&microphone, &recorder);
         disconnectDevices(&player, &speakers);
         QVERIFY(!microphone.isStreamOpen());
@@ -754,34 +802,14 @@ void TestSoundDevices::toneRoundTrip()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const std::vector<int> got = TestWav::samples16(f.readAll(), 44);
     // The recording carries the tone whole: its purest 100 ms have nearly
-    // all their energy at the tone's frequency (a cut, lost or repeated
-    // packet inside every stretch would spread it) and about the level
-    // played (four devices at volume 63 of 64, and the trip's gain). Only
-    // the best stretch counts: on a loaded machine some packets arrive too
-    // late for the devices that read them.
+    // all their energy at the tone's frequency and about the level played
+    // (four devices at volume 63 of 64, and the trip's gain). Only the best
+    // stretch counts: on a loaded machine some packets arrive too late for
+    // the devices that read them.
     const double expected = 16000 * gain * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
-    const size_t window = 800;
-    const double omega = 2 * M_PI * kToneHz / 8000.0;
-    double bestPurity = 0;
-    double bestLevel = 0;
-    for (size_t start = 0; start + window <= got.size(); start += window / 4) {
-        double energy = 0;
-        double re = 0;
-        double im = 0;
-        for (size_t i = 0; i < window; ++i) {
-            const double x = got[start + i];
-            energy += x * x;
-            re += x * std::cos(omega * double(i));
-            im -= x * std::sin(omega * double(i));
-        }
-        if (energy == 0)
-            continue;
-        const double purity = 2 * (re * re + im * im) / (double(window) * energy);
-        if (purity > bestPurity) {
-            bestPurity = purity;
-            bestLevel = std::sqrt(energy / window);
-        }
-    }
+    const Stretch best = purestStretch(got);
+    const double bestPurity = best.purity;
+    const double bestLevel = best.level;
     QVERIFY2(bestPurity > 0.9, qPrintable(QStringLiteral("share of the energy at the tone's frequency %1")
                                               .arg(bestPurity)));
     QVERIFY2(bestLevel > expected * 0.5 && bestLevel < expected * 1.5,
