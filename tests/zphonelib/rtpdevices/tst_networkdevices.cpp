@@ -3,16 +3,19 @@
 // well-formed, odd and malformed packets.
 #include "rtpcallfixture.h"
 
+#include "codecs/codecfactory.h"
 #include "media/internalaudioformat.h"
 #include "media/networkreaderthread.h"
 #include "media/networkwriterthread.h"
 #include "media/rawaudiorbuf.h"
+#include "media/rawaudiortprbuf.h"
 #include "media/timeticker.h"
 #include "moipline.h"
 #include "rtpsession.h"
 #include "rtpwire.h"
 
 #include <QHostAddress>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QTest>
@@ -45,6 +48,23 @@ QByteArray loudPayload(int bytes = 160)
 {
     return QByteArray(bytes, char(0x05));
 }
+
+// The receiver with its receive cycle in the test's hands: its thread runs
+// (so its per-run state is set up) but its own cycles do nothing, so each
+// step() is one cycle at the moment the test chooses.
+class SteppedReader : public NetworkReaderThread
+{
+public:
+    using NetworkReaderThread::NetworkReaderThread;
+    void step()
+    {
+        QMutexLocker stepLock(&m_stepMutex);
+        NetworkReaderThread::processPacket();
+    }
+
+protected:
+    void processPacket() override {}
+};
 
 } // namespace
 
@@ -573,25 +593,27 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
 
 void TestNetworkDevices::silenceDrainsTheJitterBuffer_data()
 {
-    QTest::addColumn<int>("loudPackets");
-    QTest::addColumn<int>("loudBytes");
+    QTest::addColumn<int>("bufferedBytes");
     QTest::addColumn<int>("silentKept");
 
     // The target is 40 ms: silence beyond it is dropped.
-    QTest::newRow("100 ms buffered: silence dropped") << 5 << 160 << 0;
-    QTest::newRow("50 ms buffered: silence cut to 10 ms") << 5 << 80 << 80;
-    QTest::newRow("40 ms buffered: silence kept") << 2 << 160 << 160;
+    QTest::newRow("100 ms buffered: silence dropped") << 800 << 0;
+    QTest::newRow("50 ms buffered: silence cut to 10 ms") << 400 << 80;
+    QTest::newRow("40 ms buffered: silence kept") << 320 << 160;
 }
 
 void TestNetworkDevices::silenceDrainsTheJitterBuffer()
 {
-    QFETCH(int, loudPackets);
-    QFETCH(int, loudBytes);
+    QFETCH(int, bufferedBytes);
     QFETCH(int, silentKept);
 
     QVERIFY(callWithSocket());
-    NetworkReaderThread* reader = m_line->getNetworkReader();
-    QVERIFY(startAlone(reader));
+    SteppedReader reader(QStringLiteral("stepped receiver"));
+    reader.setRtpSession(m_line->getRtpSession());
+    CodecParams params = m_line->getCodecParams();
+    QCOMPARE(reader.setCodec(CodecFactory::createCodec(params), params), 0);
+    QVERIFY(startAlone(&reader));
+    RawAudioRtpRBuf* ring = static_cast<RawAudioRtpRBuf*>(reader.ring());
     uint16_t seq = 0;
     uint32_t ts = 0;
     auto sendOne = [&](const QByteArray& payload) {
@@ -602,23 +624,40 @@ void TestNetworkDevices::silenceDrainsTheJitterBuffer()
         p.ssrc = 5;
         p.payload = payload;
         send(p);
+        // The timestamp of its last sample (one byte is one sample).
+        return ts - 1;
     };
-    for (int i = 0; i < loudPackets; ++i) {
-        sendOne(loudPayload(loudBytes));
-        QTest::qWait(3);
-    }
-    const uint64_t loud = uint64_t(loudPackets * loudBytes);
-    QVERIFY(waitWrites(loud));
-    QTest::qWait(20);
-    // A mu-law 0xff is a zero sample.
+    // Cycles until the ring ends with the sample of that timestamp: the
+    // session hands the packets over in order.
+    auto stepUntilWritten = [&](uint32_t timestamp) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < TestWaits::kEventMs) {
+            const uint64_t written = ring->getWriteCounter();
+            if (written > 0 && ring->originOf(written - 1).rtpTimestamp == timestamp)
+                return true;
+            reader.step();
+            QThread::usleep(200);
+        }
+        return false;
+    };
+
+    // All the buffered audio in one packet: one arrival, so no gap between
+    // arrivals raises the target above its 40 ms, however late the packets
+    // of a busy machine are read.
+    QVERIFY(stepUntilWritten(sendOne(loudPayload(bufferedBytes))));
+    // A cycle without a packet: the buffer control measures what is
+    // buffered, the excess the next silent packet is cut by.
+    reader.step();
+    QCOMPARE(reader.getCurrentMinBufferUsecs(), uint32_t(40000));
+    QCOMPARE(ring->getWriteCounter(), uint64_t(bufferedBytes));
+
+    // A mu-law 0xff is a zero sample. The loud packet after it shows the
+    // silent one was taken, whatever it left in the ring.
     sendOne(QByteArray(160, char(0xff)));
-    QTest::qWait(60);
-    QCOMPARE(reader->ring()->getWriteCounter(), loud + uint64_t(silentKept));
-    sendOne(loudPayload());
-    QVERIFY(waitWrites(loud + uint64_t(silentKept) + 160));
-    QTest::qWait(20);
-    QCOMPARE(reader->ring()->getWriteCounter(), loud + uint64_t(silentKept) + 160);
-    stopAlone(reader);
+    QVERIFY(stepUntilWritten(sendOne(loudPayload())));
+    QCOMPARE(ring->getWriteCounter(), uint64_t(bufferedBytes + silentKept + 160));
+    stopAlone(&reader);
 }
 
 void TestNetworkDevices::senderQuietDuringVadSilence()
