@@ -76,8 +76,11 @@ endfunction()
 
 function(_zelvano_register_test name)
     cmake_parse_arguments(T "RUN_SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+    # Only a hung test reaches it: a test's own waits end as soon as what
+    # they wait for comes, and on two busy cores under the sanitizers the
+    # slowest programs of the suite take several minutes.
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
+        set(T_TIMEOUT 900)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     _zelvano_test_env(env ${T_ENVIRONMENT})
