@@ -155,8 +155,16 @@ bool TestContextMenus::startWithLists(LoggedInWindow &w, int mode)
     ZPGuiDirectoryTestAccess a(w.gui.get());
     w.send(fixture("extenlist.xml"));
     w.send(fixture("phonebook.xml"));
-    return QTest::qWaitFor([&] { return a.extensions()->rowCount() == 3 && a.contacts() && a.contacts()->rowCount() == 5; },
-                           TestWaits::kEventMs);
+    // The window asks for the extensions' states once their list is in;
+    // the library holds that request while the phonebook is still to be
+    // read. Waited for too, so it does not come among the commands a test
+    // checks.
+    return QTest::qWaitFor(
+        [&] {
+            return a.extensions()->rowCount() == 3 && a.contacts() && a.contacts()->rowCount() == 5
+                && w.server->commands().contains(QStringLiteral("<GetExtenStatus></GetExtenStatus>"));
+        },
+        TestWaits::kEventMs);
 }
 
 void TestContextMenus::callLogMenu_data()
