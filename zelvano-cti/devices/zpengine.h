@@ -272,6 +272,11 @@ private:
     // Routed lines that play their early media on the speaker and take no
     // microphone yet.
     QSet<int> m_earlyMediaLines;
+    // Lines of the calls placed here that are still being set up: only
+    // these take early media. A report of it can come after the user hung up
+    // or after the call ended (the engine reports from its own thread); the
+    // call is over by then and nothing may route its line again.
+    QSet<int> m_placingLines;
     // Percent levels last set on the engine's microphone and speaker
     // devices, -1 before the first.
     int m_inputLevel = -1;

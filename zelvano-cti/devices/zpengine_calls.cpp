@@ -82,6 +82,7 @@ int ZPEngine::startAudioCall(const QString &callee)
         return line;
     }
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call started on line " << line << RVNL::EndLine;
+    m_placingLines.insert(line);
     tellHeadset(HeadsetNotice::OutgoingCall, line, target);
     return line;
 }
@@ -144,6 +145,7 @@ void ZPEngine::unrouteLine(int line)
 
 void ZPEngine::hangupAudioCall(int line)
 {
+    m_placingLines.remove(line);
     // The line's own state decides: only an established call has a hold
     // state. The sound devices' routing cannot tell, since a held call left
     // alone after the active one ended is routed nowhere any more.
@@ -172,10 +174,14 @@ void ZPEngine::hangupAudioCall(int line)
             return;
         }
         // Nothing left to cancel; unless the far end answered meanwhile,
-        // the call has ended or is ending on its own.
+        // the call has ended or is ending on its own. Its report may still
+        // be on its way, and it finds the line unrouted: the line stops
+        // being the current one here.
         if (m_engine->getLineOnHoldStatus(line) < 0) {
             log(RVNL::TracePriority, Q_FUNC_INFO) << "No call left to end on line " << line << RVNL::EndLine;
             unrouteLine(line);
+            if (m_currentLine == line)
+                m_currentLine = -1;
             return;
         }
     }

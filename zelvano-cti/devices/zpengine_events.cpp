@@ -19,6 +19,7 @@ void ZPEngine::callEstablished(int line)
         return;
     }
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call established : line " << line << RVNL::EndLine;
+    m_placingLines.remove(line);
 
     m_routedLines.insert(line);
     m_earlyMediaLines.remove(line);
@@ -72,6 +73,7 @@ void ZPEngine::callEstablished(int line)
 void ZPEngine::callTerminated(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call terminated : line " << line << RVNL::EndLine;
+    m_placingLines.remove(line);
     unrouteLine(line);
     emit sigCallTerminated(line);
     if (m_currentLine == line)
@@ -89,9 +91,15 @@ void ZPEngine::remoteRinging(int line)
 
 void ZPEngine::onSessionProgress(int line)
 {
-    stopRemoteRinging();
     log(RVNL::WarningPriority, Q_FUNC_INFO) << "Received signal sigOnSessionProgress on line " << line
                                             << RVNL::EndLine;
+    if (!m_placingLines.contains(line)) {
+        log(RVNL::TracePriority, Q_FUNC_INFO)
+            << "Call on line " << line << " hung up or ended before its early media was reported: not routed"
+            << RVNL::EndLine;
+        return;
+    }
+    stopRemoteRinging();
     if (m_speakerDeviceId >= 0 && m_micDeviceId >= 0) {
         m_routedLines.insert(line);
         m_earlyMediaLines.insert(line);
@@ -103,6 +111,7 @@ void ZPEngine::onSessionProgress(int line)
 
 void ZPEngine::outgoingCallEnded(int line)
 {
+    m_placingLines.remove(line);
     // A call refused or cancelled after the far end's early media was put on
     // the speaker: the engine lets the line go only once nothing plays it.
     if (!m_earlyMediaLines.contains(line))

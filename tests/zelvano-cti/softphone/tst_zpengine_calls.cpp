@@ -131,6 +131,9 @@ private slots:
     void ordinaryEndsAreNoErrors();
     void earlyMediaThatFailsFreesItsLine_data();
     void earlyMediaThatFailsFreesItsLine();
+    void earlyMediaReportedLateIsNotHeard_data();
+    void earlyMediaReportedLateIsNotHeard();
+    void hungUpWhenTheEarlyMediaCallHasJustEnded();
 };
 
 void TestZPEngineCalls::initTestCase()
@@ -497,6 +500,7 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
         file.write(QByteArray(8000, char(0xff)));
     }
     // The main window hangs up on the call's error report.
+    QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
     connect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(),
             [this](int line) { m_engine->hangupAudioCall(line); });
     const int threads = threadCount();
@@ -526,6 +530,12 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
         QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->currentLine(), -1, 30000);
         QCOMPARE(m_engine->speakerLine(), -1);
+        // The line is free before its call's error report is handled here;
+        // the next call takes the same line, and the report, handled late,
+        // would hang that call up.
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), call + 1, 30000);
+        QCOMPARE(errors.last().at(0).toInt(), line);
+        QCOMPARE(errors.last().at(1).toInt(), refused ? 486 : 487);
     }
     disconnect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(), nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threads, 30000);
@@ -540,6 +550,119 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
     QVERIFY(tonePlaysOn(QStringLiteral("busyTone.wav"), m_engine->speakerDeviceId()));
     m_engine->stopBusyTone();
     QVERIFY(!tonePlaysOn(QStringLiteral("busyTone.wav"), m_engine->speakerDeviceId()));
+}
+
+// The engine reports a call's early media from its own thread; on a busy
+// machine the report can reach the wrapper after the call was hung up (by
+// the user, or by the main window on a late error report of the line's
+// previous call), or after the call has ended. The call is over for the
+// wrapper: the report routes nothing, and the window's keys do not act on
+// that line any more.
+void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard_data()
+{
+    QTest::addColumn<bool>("afterTheEnd");
+    QTest::newRow("after the hang-up") << false;
+    QTest::newRow("after the end") << true;
+}
+
+void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
+{
+    QFETCH(bool, afterTheEnd);
+    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
+    {
+        QFile file(stream);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8000, char(0xff)));
+    }
+    QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
+    SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_early_media_cancel.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("stream"), stream);
+    callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
+    QVERIFY(callee.start());
+    QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
+    const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
+    QVERIFY(line >= 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()) == 1,
+                              qPrintable(callee.output()), 30000);
+    m_engine->hangupAudioCall(line);
+    if (afterTheEnd) {
+        QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
+    }
+    // The wrapper and the engine's wrapper share this thread: the report is
+    // handled as it is sent.
+    emit m_engine->engine()->sigSessionProgress(line);
+    QCOMPARE(m_engine->currentLine(), -1);
+    if (afterTheEnd) {
+        QCOMPARE(m_engine->speakerLine(), -1);
+        QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+    }
+
+    if (!afterTheEnd)
+        QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0, 30000);
+    QCOMPARE(m_engine->currentLine(), -1);
+    QCOMPARE(m_engine->speakerLine(), -1);
+    // The line's next call is heard during its early media.
+    SipPeers::Sipp next(m_bed->dir(), QStringLiteral("uas_early_media_cancel.xml"), QLatin1String(kSippIp), 5090);
+    next.setValue(QStringLiteral("stream"), stream);
+    next.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
+    QVERIFY(next.start());
+    QVERIFY2(next.waitListening(30000), qPrintable(next.output()));
+    QCOMPARE(m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp))), line);
+    QTRY_VERIFY2_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()) == 1,
+                              qPrintable(next.output()), 30000);
+    QCOMPARE(m_engine->currentLine(), line);
+    m_engine->hangupAudioCall(line);
+    QVERIFY2(next.waitPassed(30000), qPrintable(next.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->currentLine(), -1, 30000);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+}
+
+// The far end refuses a call during its early media just as the user hangs
+// up: the engine has let the line go, and its report of the refusal still
+// waits for this thread. The hang-up finds nothing left to cancel; the call
+// is over for the wrapper all the same, and the window's keys do not act on
+// its line any more.
+void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
+{
+    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
+    {
+        QFile file(stream);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8000, char(0xff)));
+    }
+    QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
+    SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_early_media_refuse.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("stream"), stream);
+    callee.setValue(QStringLiteral("status"), QStringLiteral("486"));
+    // Long enough for this thread to route the early media first, on any
+    // machine.
+    callee.setValue(QStringLiteral("delay"), QStringLiteral("5000"));
+    callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
+    QVERIFY(callee.start());
+    QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
+    const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
+    QVERIFY(line >= 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_engine->currentLine() == line, qPrintable(callee.output()), 30000);
+    QVERIFY(m_engine->engine()->getRemotePort(line) > 0);
+    // The engine's own thread ends the call and lets the line's far end go;
+    // its reports are not handled here until this thread's events are.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_engine->engine()->getRemotePort(line) != 0 && waited.elapsed() < 30000)
+        QThread::msleep(10);
+    QCOMPARE(m_engine->engine()->getRemotePort(line), 0);
+    m_engine->hangupAudioCall(line);
+    QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
+    QCOMPARE(errors.first().at(1).toInt(), 486);
+    QCOMPARE(m_engine->currentLine(), -1);
+    QCOMPARE(m_engine->speakerLine(), -1);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
 
 int main(int argc, char **argv)
