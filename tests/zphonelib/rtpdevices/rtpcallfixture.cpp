@@ -77,6 +77,14 @@ std::vector<int> recordedSamples(const QString& path)
     return TestWav::samples16(bytes, 44);
 }
 
+std::vector<int> samplesRecordedSoFar(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return TestWav::samples16(f.readAll(), 44);
+}
+
 QString restrictOffer(const QString& sdp, const QString& payloadTypes)
 {
     QString out = sdp;

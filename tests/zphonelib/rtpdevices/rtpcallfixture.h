@@ -27,6 +27,10 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 // The 16-bit samples of a recording made by the WAV recorder; empty when
 // the file is not a complete recording.
 std::vector<int> recordedSamples(const QString& path);
+// The 16-bit samples the WAV recorder has written so far to a recording it
+// is still making (whose header does not yet give its size): what reached
+// the file, which the recorder writes through a buffer of its own.
+std::vector<int> samplesRecordedSoFar(const QString& path);
 
 // Keeps only the payload types given (and telephone-event 101) on the m= line
 // of an SDP offer.

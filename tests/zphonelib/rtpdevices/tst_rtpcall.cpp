@@ -11,6 +11,7 @@
 #include "media/networkreaderthread.h"
 #include "media/networkwriterthread.h"
 #include "media/timeticker.h"
+#include "mediatimer/mediatimer.h"
 #include "moipline.h"
 
 #include <QHostAddress>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -59,6 +61,31 @@ std::vector<int> throughTheCall(const std::vector<int>& signal, AudioCodec* code
     return out;
 }
 
+// The machine's timer, except that every so often the media clock's sleep
+// lasts much longer than asked: the clock, and with it every device thread
+// of the call, is held up as on a busy machine. A hold-up is longer than two
+// packet times, so the senders and the recorder start their schedule anew
+// after it and never make up for it; the WAV player's end of file does not
+// wait for them.
+class HoldingUpTimer : public MediaTimer
+{
+public:
+    uint32_t nowMs() override { return MediaTimer::system()->nowMs(); }
+    void beginPeriod(uint32_t periodMs) override { MediaTimer::system()->beginPeriod(periodMs); }
+    void endPeriod(uint32_t periodMs) override { MediaTimer::system()->endPeriod(periodMs); }
+    void sleepMs(uint32_t ms) override
+    {
+        MediaTimer::system()->sleepMs(++m_sleeps % kSleepsBetween == 0 ? ms + kHoldUpMs : ms);
+    }
+    bool setTimeCriticalPriority() override { return MediaTimer::system()->setTimeCriticalPriority(); }
+
+private:
+    static const uint64_t kSleepsBetween = 30;
+    static const uint32_t kHoldUpMs = 60;
+    // The clock thread's alone.
+    uint64_t m_sleeps = 0;
+};
+
 } // namespace
 
 class TestRtpCall : public QObject
@@ -81,7 +108,17 @@ private:
     // relay each side sends to the relay.
     bool negotiate(MoIpLine& a, MoIpLine& b, const QString& payloadTypes, const QString& offerExtra = QString(),
                    UdpRelay* relay = nullptr);
-    std::vector<int> playAndRecord(MoIpLine& a, MoIpLine& b, const std::vector<int>& signal);
+    // Plays the signal from a's sender into a recording of b's receiver and
+    // ends the call once the player has read its whole file and the
+    // recording so far is what `recorded` wants: the player's end comes
+    // when the file is in its ring, before the sender has sent it all and
+    // the far side has recorded it, and a busy machine delays those two by
+    // as long as it holds them up. The recording goes on meanwhile, with
+    // the silence the sender sends after the file.
+    std::vector<int> playAndRecord(MoIpLine& a, MoIpLine& b, const std::vector<int>& signal,
+                                   const std::function<bool(const std::vector<int>&)>& recorded);
+    // The media clock runs on this timer (null: the machine's).
+    void runClockOn(MediaTimer* timer);
 
     QTemporaryDir m_dir;
     std::unique_ptr<TimeTicker> m_ticker;
@@ -93,6 +130,14 @@ void TestRtpCall::initTestCase()
     QVERIFY(useLocalAddress(m_dir, QString::fromLatin1(kLocalIp)));
     InternalAudioFormat::set(8000.0, 2, 1);
     m_ticker.reset(new TimeTicker(1));
+    m_ticker->start();
+}
+
+void TestRtpCall::runClockOn(MediaTimer* timer)
+{
+    m_ticker->stop();
+    m_ticker->wait();
+    m_ticker.reset(new TimeTicker(1, timer));
     m_ticker->start();
 }
 
@@ -125,7 +170,8 @@ bool TestRtpCall::negotiate(MoIpLine& a, MoIpLine& b, const QString& payloadType
     return a.startRtpFlow() == 0 && b.startRtpFlow() == 0 && bindLineCodec(a) && bindLineCodec(b);
 }
 
-std::vector<int> TestRtpCall::playAndRecord(MoIpLine& a, MoIpLine& b, const std::vector<int>& signal)
+std::vector<int> TestRtpCall::playAndRecord(MoIpLine& a, MoIpLine& b, const std::vector<int>& signal,
+                                            const std::function<bool(const std::vector<int>&)>& recorded)
 {
     static int round = 0;
     ++round;
@@ -141,8 +187,8 @@ std::vector<int> TestRtpCall::playAndRecord(MoIpLine& a, MoIpLine& b, const std:
             return {};
         QElapsedTimer t;
         t.start();
-        while (!finished.load() && t.elapsed() < 30000)
-            QThread::msleep(10);
+        while (!(finished.load() && recorded(samplesRecordedSoFar(recording))) && t.elapsed() < TestWaits::kEventMs)
+            QThread::msleep(20);
         disconnectDevices(&player, a.getNetworkWriter());
         disconnectDevices(b.getNetworkReader(), &recorder);
     }
@@ -191,12 +237,16 @@ void TestRtpCall::audioArrives_data()
     QTest::addColumn<QString>("payloadType");
     QTest::addColumn<bool>("exact");
     QTest::addColumn<double>("minSnrDb");
+    QTest::addColumn<bool>("heldUp");
 
-    QTest::newRow("PCMU") << "0" << true << 0.0;
-    QTest::newRow("PCMA") << "8" << true << 0.0;
-    QTest::newRow("GSM") << "3" << false << 12.0;
-    QTest::newRow("G726-32") << "94" << false << 25.0;
-    QTest::newRow("speex") << "98" << false << 12.0;
+    QTest::newRow("PCMU") << "0" << true << 0.0 << false;
+    QTest::newRow("PCMA") << "8" << true << 0.0 << false;
+    QTest::newRow("GSM") << "3" << false << 12.0 << false;
+    QTest::newRow("G726-32") << "94" << false << 25.0 << false;
+    QTest::newRow("speex") << "98" << false << 12.0 << false;
+    // The media threads held up again and again, as on a busy machine:
+    // every sample still arrives, later.
+    QTest::newRow("PCMU, media threads held up") << "0" << true << 0.0 << true;
 }
 
 void TestRtpCall::audioArrives()
@@ -204,6 +254,15 @@ void TestRtpCall::audioArrives()
     QFETCH(QString, payloadType);
     QFETCH(bool, exact);
     QFETCH(double, minSnrDb);
+    QFETCH(bool, heldUp);
+
+    HoldingUpTimer holdingUp;
+    if (heldUp)
+        runClockOn(&holdingUp);
+    // The suite's clock comes back however the row ends, before the timer
+    // goes.
+    const std::unique_ptr<TestRtpCall, std::function<void(TestRtpCall*)>> clockBack(
+        heldUp ? this : nullptr, [](TestRtpCall* test) { test->runClockOn(nullptr); });
 
     MoIpLine a, b;
     QVERIFY(negotiate(a, b, payloadType));
@@ -214,8 +273,14 @@ void TestRtpCall::audioArrives()
         for (int& s : signal)
             s = s / 2 + 8000;
     }
-    const std::vector<int> got =
-        exact ? withoutSilence(playAndRecord(a, b, signal), 1, 16) : withoutSilence(playAndRecord(a, b, signal), 80, 100);
+    const auto heard = [exact](const std::vector<int>& recording) {
+        return exact ? withoutSilence(recording, 1, 16) : withoutSilence(recording, 80, 100);
+    };
+    // Every sample the exact codecs carry; of the compressing ones, as much
+    // as is asked for below.
+    const size_t wanted = exact ? signal.size() : signal.size() * 9 / 10;
+    const auto allHeard = [&](const std::vector<int>& recording) { return heard(recording).size() >= wanted; };
+    const std::vector<int> got = heard(playAndRecord(a, b, signal, allHeard));
     QVERIFY2(got.size() >= signal.size() * 9 / 10, qPrintable(QString::number(got.size())));
 
     if (exact) {
@@ -290,7 +355,12 @@ void TestRtpCall::relayFaultsKeepAudioAndCountLoss()
     std::vector<int> signal = testSignal(16000);
     for (int& s : signal)
         s = s / 2 + 8000;
-    const std::vector<int> got = withoutSilence(playAndRecord(a, b, signal), 1, 16);
+    // Of the blocks sent, as many as are asked for below.
+    const size_t wanted = signal.size() * 7 / 10;
+    const auto enoughHeard = [wanted](const std::vector<int>& recording) {
+        return withoutSilence(recording, 1, 16).size() >= wanted;
+    };
+    const std::vector<int> got = withoutSilence(playAndRecord(a, b, signal, enoughHeard), 1, 16);
 
     // Every 20 ms block that arrived is one the sender sent, whole.
     std::unique_ptr<AudioCodec> codec(CodecFactory::newCodecForPayloadType(8));
