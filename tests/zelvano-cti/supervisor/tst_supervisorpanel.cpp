@@ -1362,8 +1362,11 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
     QTRY_COMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Coda 7")), "lblCalls"), QStringLiteral("8882"));
     // The count widens its card, and the columns follow once the table has
     // had the card's layout request: waited for, not slept (on two busy
-    // cores a tenth of a second was not enough).
+    // cores a tenth of a second was not enough). The layout requests still
+    // posted are handled first, the cards' own included, so the cells are
+    // judged as laid out.
     const auto cellsHaveTheirRoom = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (int r = 0; r < operators()->rowCount(); ++r) {
             for (int c = 2; c < operators()->columnCount(); ++c) {
                 const QWidget *cell = operators()->cellWidget(r, c);
