@@ -272,10 +272,12 @@ private:
     // Routed lines that play their early media on the speaker and take no
     // microphone yet.
     QSet<int> m_earlyMediaLines;
-    // Lines of the calls placed here that are still being set up: only
-    // these take early media. A report of it can come after the user hung up
-    // or after the call ended (the engine reports from its own thread); the
-    // call is over by then and nothing may route its line again.
+    // Lines of the calls placed here that nobody has hung up and that are
+    // not answered yet: only these take early media. Its report comes from
+    // the engine's thread and can come after the hang-up; the call is over
+    // then and nothing may route its line again. (The reports of a call's
+    // end are no mark: one handled late would be taken for the end of the
+    // next call on the same line.)
     QSet<int> m_placingLines;
     // Percent levels last set on the engine's microphone and speaker
     // devices, -1 before the first.

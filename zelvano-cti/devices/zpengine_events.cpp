@@ -73,7 +73,6 @@ void ZPEngine::callEstablished(int line)
 void ZPEngine::callTerminated(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call terminated : line " << line << RVNL::EndLine;
-    m_placingLines.remove(line);
     unrouteLine(line);
     emit sigCallTerminated(line);
     if (m_currentLine == line)
@@ -100,6 +99,10 @@ void ZPEngine::onSessionProgress(int line)
         return;
     }
     stopRemoteRinging();
+    // A far end that got the INVITE again sends its 183 again: the line
+    // plays on the speaker already.
+    if (m_earlyMediaLines.contains(line))
+        return;
     if (m_speakerDeviceId >= 0 && m_micDeviceId >= 0) {
         m_routedLines.insert(line);
         m_earlyMediaLines.insert(line);
@@ -111,7 +114,6 @@ void ZPEngine::onSessionProgress(int line)
 
 void ZPEngine::outgoingCallEnded(int line)
 {
-    m_placingLines.remove(line);
     // A call refused or cancelled after the far end's early media was put on
     // the speaker: the engine lets the line go only once nothing plays it.
     if (!m_earlyMediaLines.contains(line))

@@ -486,6 +486,7 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine_data()
     QTest::addColumn<QString>("scenario");
     QTest::newRow("refused with 486") << QStringLiteral("uas_early_media_refuse.xml");
     QTest::newRow("hung up while heard") << QStringLiteral("uas_early_media_cancel.xml");
+    QTest::newRow("183 sent twice, hung up") << QStringLiteral("uas_early_media_repeated.xml");
 }
 
 void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
@@ -601,6 +602,8 @@ void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
 
     if (!afterTheEnd)
         QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
+    // The call's error report is handled before the line's next call.
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0, 30000);
     QCOMPARE(m_engine->currentLine(), -1);
@@ -622,11 +625,11 @@ void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
 
-// The far end refuses a call during its early media just as the user hangs
-// up: the engine has let the line go, and its report of the refusal still
-// waits for this thread. The hang-up finds nothing left to cancel; the call
-// is over for the wrapper all the same, and the window's keys do not act on
-// its line any more.
+// The engine ends a call during its early media (the far end refused it,
+// or the main window hung it up) just as the user hangs up: the engine has
+// let the line go, and its report still waits for this thread. The user's
+// hang-up finds nothing left to cancel; the call is over for the wrapper all
+// the same, and the window's keys do not act on its line any more.
 void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
 {
     const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
@@ -636,12 +639,8 @@ void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
         file.write(QByteArray(8000, char(0xff)));
     }
     QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
-    SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_early_media_refuse.xml"), QLatin1String(kSippIp), 5090);
+    SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_early_media_cancel.xml"), QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("stream"), stream);
-    callee.setValue(QStringLiteral("status"), QStringLiteral("486"));
-    // Long enough for this thread to route the early media first, on any
-    // machine.
-    callee.setValue(QStringLiteral("delay"), QStringLiteral("5000"));
     callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
     QVERIFY(callee.start());
     QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
@@ -649,8 +648,9 @@ void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
     QVERIFY(line >= 0);
     QTRY_VERIFY2_WITH_TIMEOUT(m_engine->currentLine() == line, qPrintable(callee.output()), 30000);
     QVERIFY(m_engine->engine()->getRemotePort(line) > 0);
-    // The engine's own thread ends the call and lets the line's far end go;
-    // its reports are not handled here until this thread's events are.
+    // The engine ends the call on its own thread and lets the line's far end
+    // go; its reports are not handled here until this thread's events are.
+    QCOMPARE(m_engine->engine()->cancelUnansweredAudioCall(line), 0);
     QElapsedTimer waited;
     waited.start();
     while (m_engine->engine()->getRemotePort(line) != 0 && waited.elapsed() < 30000)
@@ -659,8 +659,8 @@ void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
     m_engine->hangupAudioCall(line);
     QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
-    QCOMPARE(errors.first().at(1).toInt(), 486);
     QCOMPARE(m_engine->currentLine(), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
     QCOMPARE(m_engine->speakerLine(), -1);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
