@@ -12,6 +12,7 @@
 #include "siphandler.h"
 #include "sipqtnotifier.h"
 #include "slotlistener.h"
+#include "jackthreadstart.h"
 #include "soundlibrarymessages.h"
 #include "timeticker.h"
 #include "logging/enginetraces.h"
@@ -306,6 +307,9 @@ void ORXCoreEngine::startAudioLibrary()
     // What the sound libraries under it tell while they probe the devices
     // goes to this log, not to the terminal.
     SoundLibraryMessages::routeTo(m_coreLogger);
+    // Its probe opens JACK clients, whose library must not give up a thread
+    // that a busy machine has yet to run.
+    JackThreadStart::install();
     // The audio library counts its initialisations; the engine holds one
     // for its whole life and gives it back in the destructor.
     if (!m_audioLibraryStarted) {

@@ -1,8 +1,10 @@
 #include "internalaudioformat.h"
+#include "jackthreadstart.h"
 #include "mediaclock.h"
 #include "orxcoreengine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -14,6 +16,7 @@
 
 #include <QTemporaryFile>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -558,6 +561,37 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("[JACK] ")), qPrintable(log.right(3000)));
 #endif
     }
+
+#ifdef ZELVANO_TEST_HAVE_JACK
+    // The JACK library gives the thread it starts at every client about a
+    // second to run; one that waited longer for a processor (a busy machine)
+    // was taken as failed, its objects freed, and it ran later into the
+    // freed memory and ended the process. Here every thread of the library
+    // runs three seconds late: the engine's start waits for them (so it
+    // takes those three seconds at least) and the library gives none up.
+    void lateJackThreadsAreWaitedFor()
+    {
+        QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[network]\nlocaludpport=0\n[LOG]\nlogpath=" + folder().toUtf8() + "\nloglevel=DEBUG\n");
+        file.close();
+        JackThreadStart::delayStartsForTest(std::chrono::milliseconds(3000));
+        {
+            ORXCoreEngine engine(folder());
+            QElapsedTimer starting;
+            starting.start();
+            const int started = engine.init();
+            const qint64 startMs = starting.elapsed();
+            JackThreadStart::delayStartsForTest(std::chrono::milliseconds(0));
+            QCOMPARE(started, 0);
+            QVERIFY2(startMs >= 3000, qPrintable(QString::number(startMs)));
+            QCOMPARE(engine.shutdown(), 0);
+        }
+        const QString log = readAll(m_dir->filePath(QStringLiteral("orxlog-1.txt")));
+        QVERIFY2(log.contains(QStringLiteral("[JACK] ")), qPrintable(log.right(3000)));
+        QVERIFY2(!log.contains(QStringLiteral("cannot start thread")), qPrintable(log.right(3000)));
+    }
+#endif
 
     void registeredCallbackIsLogged()
     {

@@ -5,6 +5,7 @@
 #include "media/filereaderthread.h"
 #include "media/filewriterthread.h"
 #include "media/internalaudioformat.h"
+#include "media/jackthreadstart.h"
 #include "media/mediaclock.h"
 #include "media/rawaudiorbuf.h"
 #include "media/timeticker.h"
@@ -258,6 +259,8 @@ void TestSoundDevices::initTestCase()
     m_pulse.reset(new PulseNullSink(m_dir.filePath(QStringLiteral("pulse"))));
     if (!m_pulse->start())
         m_noPulse = m_pulse->reason();
+    // As the engine does before the same start (its probe opens JACK clients).
+    JackThreadStart::install();
     QCOMPARE(Pa_Initialize(), paNoError);
     m_audioStarted = true;
     if (m_noPulse.isEmpty() && (Pa_GetDefaultInputDevice() < 0 || Pa_GetDefaultOutputDevice() < 0))
