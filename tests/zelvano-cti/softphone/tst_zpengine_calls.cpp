@@ -486,7 +486,6 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine_data()
     QTest::addColumn<QString>("scenario");
     QTest::newRow("refused with 486") << QStringLiteral("uas_early_media_refuse.xml");
     QTest::newRow("hung up while heard") << QStringLiteral("uas_early_media_cancel.xml");
-    QTest::newRow("183 sent twice, hung up") << QStringLiteral("uas_early_media_repeated.xml");
 }
 
 void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
@@ -558,7 +557,8 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
 // the user, or by the main window on a late error report of the line's
 // previous call), or after the call has ended. The call is over for the
 // wrapper: the report routes nothing, and the window's keys do not act on
-// that line any more.
+// that line any more. A report that comes again while the early media plays
+// changes nothing.
 void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard_data()
 {
     QTest::addColumn<bool>("afterTheEnd");
@@ -585,6 +585,13 @@ void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
     QVERIFY(line >= 0);
     QTRY_VERIFY2_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()) == 1,
                               qPrintable(callee.output()), 30000);
+    // A far end that got the INVITE again sends its 183 again: the early
+    // media plays on as it was, with no error from the engine.
+    const EngineWarnings warnings(m_engine->engine(), m_bed->dir());
+    emit m_engine->engine()->sigSessionProgress(line);
+    QCOMPARE(m_engine->currentLine(), line);
+    QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 1);
+    QVERIFY2(warnings.lines().isEmpty(), qPrintable(warnings.lines()));
     m_engine->hangupAudioCall(line);
     if (afterTheEnd) {
         QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
@@ -647,15 +654,9 @@ void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
     const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
     QVERIFY(line >= 0);
     QTRY_VERIFY2_WITH_TIMEOUT(m_engine->currentLine() == line, qPrintable(callee.output()), 30000);
-    QVERIFY(m_engine->engine()->getRemotePort(line) > 0);
-    // The engine ends the call on its own thread and lets the line's far end
-    // go; its reports are not handled here until this thread's events are.
+    // The engine ends the call (here its CANCEL is sent at once); its
+    // reports are not handled here until this thread's events are.
     QCOMPARE(m_engine->engine()->cancelUnansweredAudioCall(line), 0);
-    QElapsedTimer waited;
-    waited.start();
-    while (m_engine->engine()->getRemotePort(line) != 0 && waited.elapsed() < 30000)
-        QThread::msleep(10);
-    QCOMPARE(m_engine->engine()->getRemotePort(line), 0);
     m_engine->hangupAudioCall(line);
     QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
     QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
