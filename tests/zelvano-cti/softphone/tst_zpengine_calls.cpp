@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -508,6 +509,7 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
     const LogTail program(QDir::homePath() + QStringLiteral("/ZCti/zphoneLog.txt"));
     const EngineWarnings warnings(m_engine->engine(), m_bed->dir());
 
+    QSignalSpy progress(m_engine->engine(), &ORXQtEngine::sigSessionProgress);
     for (int call = 0; call < 5; ++call) {
         SipPeers::Sipp callee(m_bed->dir(), scenario, QLatin1String(kSippIp), 5090);
         callee.setValue(QStringLiteral("stream"), stream);
@@ -518,13 +520,19 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
         QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
         // Straight to the far end: the registrar's own answer to a CANCEL
         // ("canceling") is not the far end's.
+        const int progressBefore = progress.count();
         const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
         QVERIFY(line >= 0);
-        // The announcement is heard.
-        QTRY_VERIFY2_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()) == 1,
-                                  qPrintable(callee.output()), 30000);
-        if (!refused)
+        // The announcement is heard. The refusal follows it by a second,
+        // which on a busy machine can be handled in the same turn as the
+        // announcement's start: only its start is waited for there.
+        if (refused) {
+            QTRY_VERIFY2_WITH_TIMEOUT(progress.count() > progressBefore, qPrintable(callee.output()), 30000);
+        } else {
+            QTRY_VERIFY2_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()) == 1,
+                                      qPrintable(callee.output()), 30000);
             m_engine->hangupAudioCall(line);
+        }
         QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
         QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
