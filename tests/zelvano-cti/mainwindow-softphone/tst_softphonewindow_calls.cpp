@@ -743,8 +743,12 @@ void TestSoftphoneWindowCalls::transferNotCompletedWithoutTheServersCallsSaysWhy
     QCOMPARE(told.title, QStringLiteral("ZelvanoCTI - Errore"));
     QCOMPARE(told.text, QStringLiteral("Il trasferimento non può essere completato: ZelvanoPBX non ha segnalato "
                                        "entrambe le chiamate. Riprovare tra poco, oppure annullare il trasferimento."));
+    // No bridge asked for. (The window's questions about the calls'
+    // channels, which the answered notice started and a busy machine sends
+    // late, may come meanwhile.)
     QTest::qWait(50);
-    QCOMPARE(m_window.server->commands().size(), before);
+    QVERIFY2(m_window.server->commands().mid(before).filter(QStringLiteral("<BridgeChannels>")).isEmpty(),
+             qPrintable(m_window.server->commands().mid(before).join(QLatin1Char('\n'))));
     QVERIFY(m_window.access().transferPending());
     QCOMPARE(m_window.access().activeLines().size(), 2);
 
