@@ -135,6 +135,14 @@ private slots:
     void earlyMediaReportedLateIsNotHeard_data();
     void earlyMediaReportedLateIsNotHeard();
     void hungUpWhenTheEarlyMediaCallHasJustEnded();
+
+private:
+    // An announcement of a second (8,000 mu-law samples of silence) for a
+    // far end's early media: its file, empty when it could not be written.
+    QString writeAnnouncement() const;
+    // The far end of an early-media scenario: SIPp streams the announcement
+    // to the engine's call.
+    void playsTheAnnouncement(SipPeers::Sipp &callee, const QString &stream) const;
 };
 
 void TestZPEngineCalls::initTestCase()
@@ -493,13 +501,8 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
 {
     QFETCH(QString, scenario);
     const bool refused = scenario.contains(QLatin1String("refuse"));
-    // An announcement of a second: 8,000 mu-law samples of silence.
-    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
-    {
-        QFile file(stream);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8000, char(0xff)));
-    }
+    const QString stream = writeAnnouncement();
+    QVERIFY(!stream.isEmpty());
     // The main window hangs up on the call's error report.
     QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
     connect(m_engine.get(), &ZPEngine::sigSipErrorReceived, m_engine.get(),
@@ -512,10 +515,9 @@ void TestZPEngineCalls::earlyMediaThatFailsFreesItsLine()
     QSignalSpy progress(m_engine->engine(), &ORXQtEngine::sigSessionProgress);
     for (int call = 0; call < 5; ++call) {
         SipPeers::Sipp callee(m_bed->dir(), scenario, QLatin1String(kSippIp), 5090);
-        callee.setValue(QStringLiteral("stream"), stream);
+        playsTheAnnouncement(callee, stream);
         callee.setValue(QStringLiteral("status"), QStringLiteral("486"));
         callee.setValue(QStringLiteral("delay"), QStringLiteral("1000"));
-        callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
         QVERIFY(callee.start());
         QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
         // Straight to the far end: the registrar's own answer to a CANCEL
@@ -577,16 +579,11 @@ void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard_data()
 void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
 {
     QFETCH(bool, afterTheEnd);
-    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
-    {
-        QFile file(stream);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8000, char(0xff)));
-    }
+    const QString stream = writeAnnouncement();
+    QVERIFY(!stream.isEmpty());
     QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
     SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_early_media_cancel.xml"), QLatin1String(kSippIp), 5090);
-    callee.setValue(QStringLiteral("stream"), stream);
-    callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
+    playsTheAnnouncement(callee, stream);
     QVERIFY(callee.start());
     QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
     const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
@@ -647,16 +644,11 @@ void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
 // the same, and the window's keys do not act on its line any more.
 void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
 {
-    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
-    {
-        QFile file(stream);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(8000, char(0xff)));
-    }
+    const QString stream = writeAnnouncement();
+    QVERIFY(!stream.isEmpty());
     QSignalSpy errors(m_engine.get(), &ZPEngine::sigSipErrorReceived);
     SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_early_media_cancel.xml"), QLatin1String(kSippIp), 5090);
-    callee.setValue(QStringLiteral("stream"), stream);
-    callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
+    playsTheAnnouncement(callee, stream);
     QVERIFY(callee.start());
     QVERIFY2(callee.waitListening(30000), qPrintable(callee.output()));
     const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
@@ -672,6 +664,21 @@ void TestZPEngineCalls::hungUpWhenTheEarlyMediaCallHasJustEnded()
     QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, 30000);
     QCOMPARE(m_engine->speakerLine(), -1);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+}
+
+QString TestZPEngineCalls::writeAnnouncement() const
+{
+    const QString stream = m_bed->dir() + QStringLiteral("/announcement.ulaw");
+    QFile file(stream);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(8000, char(0xff))) != 8000)
+        return QString();
+    return stream;
+}
+
+void TestZPEngineCalls::playsTheAnnouncement(SipPeers::Sipp &callee, const QString &stream) const
+{
+    callee.setValue(QStringLiteral("stream"), stream);
+    callee.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
 }
 
 int main(int argc, char **argv)
