@@ -502,16 +502,20 @@ void TestWindowOnScreen::balloonsStayOnTheScreenApart()
 {
     QFETCH(QString, layout);
     QVERIFY(startFramed(QRect(300, 150, 560, 480), QStringLiteral("PopupCall=1\n"), layout));
-    // The balloons at rest (slid in, and the window manager has them where
-    // the window put them, where that is on the screen), kept there however
-    // long the test takes: their time to hide is stopped.
+    // The balloons at rest (slid in to a place on the screen, and the window
+    // manager has them where the window put them), kept there however long
+    // the test takes: their time to hide is stopped. A balloon shown but not
+    // yet on its way in (a waiting one just given its place, on a busy
+    // machine) is not at rest; one the window never brings onto the screen
+    // keeps the wait from ending, and the check after it tells where it is.
     const auto atRest = [this](int count) {
         const QList<wdgBalloonMessage *> shown = shownBalloons();
         for (wdgBalloonMessage *balloon : shown) {
             balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"))->stop();
             if (balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"))->state()
                     != QAbstractAnimation::Stopped
-                || (Screen.contains(balloon->geometry()) && m_display->frameOf(balloon->winId()).client != balloon->pos()))
+                || !Screen.contains(balloon->geometry())
+                || m_display->frameOf(balloon->winId()).client != balloon->pos())
                 return false;
         }
         return shown.size() >= count;
@@ -535,14 +539,18 @@ void TestWindowOnScreen::balloonsStayOnTheScreenApart()
     // Seven fit one above the other (100 px each).
     m_server->send(ringing(0, 10));
     QTRY_COMPARE_WITH_TIMEOUT(ringingLines().size(), 10, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(atRest(7), 30000);
+    // (A wait that ends without rest is told by the checks after it.)
+    (void)QTest::qWaitFor([&] { return atRest(7); }, TestWaits::kEventMs);
     QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+    QVERIFY(atRest(7));
     QCOMPARE(shownBalloons().size(), 7);
 
     // The first seven calls end: the three waiting come up.
     m_server->send(ends(0, 7));
-    QTRY_VERIFY_WITH_TIMEOUT(atRest(3) && shownBalloons().size() == 3, 30000);
+    (void)QTest::qWaitFor([&] { return atRest(3) && shownBalloons().size() == 3; }, TestWaits::kEventMs);
     QVERIFY2(fault().isEmpty(), qPrintable(fault()));
+    QVERIFY(atRest(3));
+    QCOMPARE(shownBalloons().size(), 3);
     m_server->send(ends(7, 3));
     QTRY_VERIFY_WITH_TIMEOUT(shownBalloons().isEmpty(), 30000);
 }
