@@ -68,13 +68,45 @@ run_tests() {
 # Runs a shell script in the background at a low CPU priority (a nice level,
 # 10 to 19), its output kept in a log until it is awaited; the script stops at
 # its first failing command. Several can run at once, each under its own name.
-declare -A background_pid=()
+# Each runs in a session of its own, so that its priority can be changed and
+# it can be stopped together with every process it started (ninja puts each
+# compiler in a process group of its own, but not in another session).
+declare -A background_pid=() background_sid=() background_niceness=()
 background() {
     local name="$1" niceness="$2"; shift 2
     mkdir -p "$root/build"
-    (nice -n "$niceness" bash -c "set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; $1") \
+    local sid_file="$root/build/background-$name.sid"
+    rm -f "$sid_file"
+    nice -n "$niceness" setsid -w bash -c "echo \$\$ >'$sid_file'; set -euo pipefail; $(declare -f configure build); root='$root'; jobs='$jobs'; $1" \
         >"$root/build/background-$name.log" 2>&1 &
     background_pid[$name]=$!
+    while [ ! -s "$sid_file" ] && kill -0 "$!" 2>/dev/null; do sleep 0.1; done
+    background_sid[$name]="$(cat "$sid_file" 2>/dev/null || true)"
+    background_niceness[$name]="$niceness"
+}
+
+# Gives a background script's every process the nice level asked for: its
+# own while tests run beside it, so that they keep their pace, and 0 while
+# nothing else runs, so that on a machine busy with other work the build
+# does not crawl on what is left over. Raising the priority again needs root;
+# elsewhere the build stays at its own level.
+background_priority() {
+    local name="$1" level="$2" sid pids
+    [ "$level" = own ] && level="${background_niceness[$name]}"
+    sid="${background_sid[$name]:-}"
+    [ -n "$sid" ] || return 0
+    pids="$(ps -s "$sid" -o pid= 2>/dev/null || true)"
+    [ -n "$pids" ] || return 0
+    # shellcheck disable=SC2086
+    renice -n "$level" -p $pids >/dev/null 2>&1 || true
+}
+
+# Stops every background script and all it started.
+stop_background() {
+    local name
+    for name in "${!background_sid[@]}"; do
+        [ -n "${background_sid[$name]}" ] && pkill -s "${background_sid[$name]}" 2>/dev/null || true
+    done
 }
 
 await() {
@@ -113,7 +145,7 @@ check_same_program_build() {
     echo "$(compile_commands_of "$release" | wc -l) compile commands, all in the normal pass"
 }
 
-trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+trap 'stop_background; kill $(jobs -p) 2>/dev/null || true' EXIT
 mkdir -p "$root/build"
 
 configure_program "$root" "$root/build/test-normal" -DZELVANO_WERROR=ON "${normal[@]}"
@@ -132,11 +164,15 @@ background sanitizers 10 "
 run_tests normal
 
 # The ThreadSanitizer tests run as soon as their build is done, while the
-# AddressSanitizer build goes on.
+# AddressSanitizer build goes on. While no tests run, the build has the
+# processor at normal priority.
 # Without the mark the build has failed: awaiting it shows why and stops.
+background_priority sanitizers 0
 await_file sanitizers "$root/build/tsan-built"
 [ -e "$root/build/tsan-built" ] || await sanitizers
+background_priority sanitizers own
 run_tests tsan
+background_priority sanitizers 0
 await sanitizers
 
 run_tests asan -LE '^fuzz$'
