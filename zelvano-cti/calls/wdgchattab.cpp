@@ -115,6 +115,7 @@ qint64 wdgChatTab::now()
 void wdgChatTab::bringToFront()
 {
     showNormal();
+    raise();
     activateWindow();
     // Brought forward to answer: the keyboard goes to the message field.
     // Focusing the window itself left the keys with no control to type in.

@@ -417,6 +417,10 @@ enum Bringing {
     ByTheTrayNotice,
     // The user was typing in it when the presence changed.
     AlreadyInUse,
+    // The user, in the main window, chooses the extension's chat entry.
+    ByTheChatEntry,
+    // The same after having closed the chat window.
+    ByTheChatEntryAfterClosing,
 };
 
 void TestWindowChat::replyAfterPresenceChanges_data()
@@ -426,6 +430,8 @@ void TestWindowChat::replyAfterPresenceChanges_data()
     QTest::newRow("clicked after off and on") << int(ByTheDesktop) << true;
     QTest::newRow("tray notice after off and on") << int(ByTheTrayNotice) << true;
     QTest::newRow("in use through off and on") << int(AlreadyInUse) << true;
+    QTest::newRow("chat entry after off and on") << int(ByTheChatEntry) << true;
+    QTest::newRow("chat entry to the closed window") << int(ByTheChatEntryAfterClosing) << true;
     // The field stays disabled: the keys go nowhere, least of all to the
     // buttons.
     QTest::newRow("clicked while off") << int(ByTheDesktop) << false;
@@ -456,7 +462,7 @@ void TestWindowChat::replyAfterPresenceChanges()
     QString typedBefore;
     if (bringing == AlreadyInUse) {
         chat->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(chat));
+        QVERIFY(QTest::qWaitForWindowActive(chat, TestWaits::kEventMs));
         typedBefore = QStringLiteral("ok, ");
         typeInto(chat->windowHandle(), typedBefore);
         QCOMPARE(field->text(), typedBefore);
@@ -476,8 +482,15 @@ void TestWindowChat::replyAfterPresenceChanges()
     } else if (bringing == ByTheTrayNotice) {
         access().tray()->setToolTip(QStringLiteral("Messaggio ricevuto da 204"));
         emit access().tray()->messageClicked();
+    } else if (bringing == ByTheChatEntry || bringing == ByTheChatEntryAfterClosing) {
+        if (bringing == ByTheChatEntryAfterClosing)
+            chat->close();
+        gui()->show();
+        gui()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gui(), TestWaits::kEventMs));
+        triggerChatEntry(QStringLiteral("Chat: 204"));
     }
-    QVERIFY(QTest::qWaitForWindowActive(chat));
+    QVERIFY(QTest::qWaitForWindowActive(chat, TestWaits::kEventMs));
 
     const int before = m_w->server->commands().size();
     typeInto(chat->windowHandle(), QStringLiteral("ti richiamo"));
