@@ -417,10 +417,16 @@ void TestNetworkDevices::receiverCountsLoss()
     writer.setPollInterval(5);
     writer.setFileName(logPath);
     writer.start();
+    // The line's devices log to the writer: they go before it does.
     struct WriterBack
     {
-        ~WriterBack() { ExternalLogger::setProcessWriter(ExternalLogger::Devices, nullptr); }
-    } writerBack;
+        std::unique_ptr<MoIpLine>& line;
+        ~WriterBack()
+        {
+            line.reset();
+            ExternalLogger::setProcessWriter(ExternalLogger::Devices, nullptr);
+        }
+    } writerBack{m_line};
     // The devices take the process's writer when they are made, as the
     // engine's do; the device log of a call is at debug level.
     ExternalLogger::setProcessWriter(ExternalLogger::Devices, &writer);
@@ -446,6 +452,7 @@ void TestNetworkDevices::receiverCountsLoss()
     QVERIFY(m_line->getCallJitterUsecs() >= 0);
     QVERIFY(m_line->getCallCurrentRTTUsecs() >= 0);
     stopAlone(reader);
+    m_line.reset();
 
     writer.eraseLogFiles(false);
     QFile log(writer.numberedFileName());
@@ -635,11 +642,19 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
     sendOne();
     QTRY_COMPARE(reader->getDejitterTarget(), 0.5);
     QTRY_COMPARE(reader->getCurrentMinBufferUsecs(), uint32_t(500000));
-    // 200 packets without a larger gap take 10 ms off the target.
-    for (int i = 0; i < 201; ++i) {
+    // 200 packets without a larger gap take 10 ms off the target, at the
+    // next packet. A machine that holds the sender or the receiver up for
+    // longer than the target makes a larger gap, which starts the count
+    // again: the packets go on until the target falls.
+    int sent = 0;
+    QElapsedTimer sending;
+    sending.start();
+    while (reader->getDejitterTarget() >= 0.5 && sending.elapsed() < TestWaits::kEventMs) {
         sendOne();
+        ++sent;
         QThread::msleep(3);
     }
+    QVERIFY(sent >= 201);
     QTRY_VERIFY(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9);
     stopAlone(reader);
 }
