@@ -115,8 +115,14 @@ qint64 wdgChatTab::now()
 void wdgChatTab::bringToFront()
 {
     showNormal();
+    raise();
     activateWindow();
-    setFocus();
+    // Brought forward to answer: the keyboard goes to the message field.
+    // Focusing the window itself left the keys with no control to type in.
+    if (txtChat->isEnabled())
+        txtChat->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        setFocus();
 }
 
 bool wdgChatTab::windowInUse() const
@@ -216,12 +222,26 @@ void wdgChatTab::setRemotePresence(int status)
     if (status != 0) {
         m_remoteOnline = true;
         txtChat->setEnabled(true);
+        // The keyboard was taken off the field when it was disabled: it
+        // comes back, unless the user has put it elsewhere meanwhile.
+        if (m_keyboardParked && focusWidget() == msgList)
+            txtChat->setFocus(Qt::OtherFocusReason);
+        m_keyboardParked = false;
         txtChat->setPlaceholderText(tr("scrivi messaggio"));
         lblChat->setPixmap(m_chatPixmap);
         // The picture says whether the other party can read the chat; a
         // screen reader heard a picture without a name.
         lblChat->setAccessibleName(tr("Utente %1 collegato").arg(printableText(m_exten)));
     } else {
+        // Disabling the field that has the keyboard, even in a window in the
+        // background, hands the keyboard on to the next control, the save
+        // button: a reply typed there opened the save dialog at its first
+        // blank and saved a file named after its words. The keyboard waits
+        // on the conversation, where keys change nothing.
+        if (focusWidget() == txtChat) {
+            msgList->setFocus(Qt::OtherFocusReason);
+            m_keyboardParked = true;
+        }
         lblChat->setPixmap(m_noChatPixmap);
         lblChat->setAccessibleName(tr("Utente %1 non collegato").arg(printableText(m_exten)));
         txtChat->setEnabled(false);

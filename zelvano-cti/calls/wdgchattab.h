@@ -99,5 +99,8 @@ private:
     QPixmap m_chatPixmap;
     QPixmap m_noChatPixmap;
     bool m_remoteOnline = false;
+    // The keyboard was moved from the message field to the conversation
+    // when the remote went offline, to go back when it returns.
+    bool m_keyboardParked = false;
     bool m_scrollPending = false;
 };

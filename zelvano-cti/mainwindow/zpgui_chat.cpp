@@ -114,7 +114,11 @@ void ZPGui::chatExtContact()
         return;
     const QString exten = parts.at(1);
     if (wdgChatTab *chat = m_chatTabsMap.value(exten.toInt())) {
-        chat->show();
+        // Asked for, the window comes forward with the keyboard in its
+        // message field. Only shown, a window already open stayed behind
+        // and the reply typed went on into the main window: its Return
+        // called the extension chosen in the list.
+        chat->bringToFront();
         return;
     }
     // An extension without a record counts as not reported yet.

@@ -312,8 +312,12 @@ bool NetworkReaderThread::processHeader()
             m_packetLoss.store(float((1.0 - double(m_packetsReceived) / double(expected)) * 100.0));
         } else {
             m_packetLoss.store(0);
-            m_logger->log(10000, "JRTPLIB Returned a number of received RTP packets greater  than the difference "
-                                 "between sequence numbers. Ignoring it.");
+            // As many packets as the sequence numbers span is a clean
+            // stream, every packet of every call: only more than that is
+            // odd (repeated packets) and worth a line in the device log.
+            if (expected < m_packetsReceived)
+                m_logger->log(10000, "JRTPLIB Returned a number of received RTP packets greater  than the "
+                                     "difference between sequence numbers. Ignoring it.");
         }
         if (m_internalSamplesPerPacket == 0) {
             m_logger->log(100, "m_AudioUnencodedBufferSizeInSamples is not positive!!!");

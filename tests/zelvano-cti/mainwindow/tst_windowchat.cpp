@@ -10,8 +10,10 @@
 
 #include "calls/wdgchatmsg.h"
 #include "calls/zsoundplayer.h"
+#include "settings/zmessageboxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,12 +23,28 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 QString newMessage(const QString &from, const QString &text)
 {
     return QStringLiteral("<NewMessage><From>%1</From><Message>%2</Message></NewMessage>").arg(from, text);
+}
+
+QString presence(const QString &exten, bool logged)
+{
+    return QStringLiteral("<ExtensionStatus><EName>%1</EName><CTILogged>%2</CTILogged><State>0</State>"
+                          "</ExtensionStatus>")
+        .arg(exten, logged ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// Types text as a person does: key by key into whatever has the keyboard
+// in the window.
+void typeInto(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 // The message texts of a chat window's bubbles, in list order.
@@ -68,6 +86,8 @@ private slots:
     void burstAndLongMessageFromTheServer();
     void burstOfSendersOpensAWindowATurn();
     void ownMessagesReachTheServer();
+    void replyAfterPresenceChanges_data();
+    void replyAfterPresenceChanges();
     void chatEntryOpensTheExtensionsWindow_data();
     void chatEntryOpensTheExtensionsWindow();
     void chatEntryReusesTheWindow();
@@ -387,6 +407,109 @@ void TestWindowChat::ownMessagesReachTheServer()
                  "<SendMessage><Exten>204</Exten><Message>a presto &amp; &lt;grazie&gt;</Message></SendMessage>")});
     QCOMPARE(bubbleTexts(chat), QStringList{"a presto & <grazie>"});
     QVERIFY(field->text().isEmpty());
+}
+
+// How the chat window comes to the front before the reply is typed.
+enum Bringing {
+    // The user clicks the window (the desktop activates it).
+    ByTheDesktop,
+    // The user clicks the tray notice of the message.
+    ByTheTrayNotice,
+    // The user was typing in it when the presence changed.
+    AlreadyInUse,
+    // The user, in the main window, chooses the extension's chat entry.
+    ByTheChatEntry,
+    // The same after having closed the chat window.
+    ByTheChatEntryAfterClosing,
+};
+
+void TestWindowChat::replyAfterPresenceChanges_data()
+{
+    QTest::addColumn<int>("bringing");
+    QTest::addColumn<bool>("backOnline");
+    QTest::newRow("clicked after off and on") << int(ByTheDesktop) << true;
+    QTest::newRow("tray notice after off and on") << int(ByTheTrayNotice) << true;
+    QTest::newRow("in use through off and on") << int(AlreadyInUse) << true;
+    QTest::newRow("chat entry after off and on") << int(ByTheChatEntry) << true;
+    QTest::newRow("chat entry to the closed window") << int(ByTheChatEntryAfterClosing) << true;
+    // The field stays disabled: the keys go nowhere, least of all to the
+    // buttons.
+    QTest::newRow("clicked while off") << int(ByTheDesktop) << false;
+}
+
+// A message opens the sender's window without the keyboard; the sender's
+// presence goes off and on while it is open; the user brings the window to
+// the front and types a reply: the reply goes to the server, and no file
+// dialog opens on the way.
+void TestWindowChat::replyAfterPresenceChanges()
+{
+    QFETCH(int, bringing);
+    QFETCH(bool, backOnline);
+    QStringList fileDialogs;
+    ZMessageBoxes::setFileHandler([&](const ZMessageBoxes::FileRequest &request) {
+        fileDialogs << request.caption;
+        return QString();
+    });
+    struct FileDialogBack
+    {
+        ~FileDialogBack() { ZMessageBoxes::setFileHandler({}); }
+    } fileDialogBack;
+
+    wdgChatTab *chat = receive(QStringLiteral("204"), QStringLiteral("mi richiami?"));
+    QVERIFY(chat);
+    QVERIFY(chat->isVisible());
+    auto *field = chat->findChild<QLineEdit *>(QStringLiteral("txtChat"));
+    QString typedBefore;
+    if (bringing == AlreadyInUse) {
+        chat->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(chat, TestWaits::kEventMs));
+        typedBefore = QStringLiteral("ok, ");
+        typeInto(chat->windowHandle(), typedBefore);
+        QCOMPARE(field->text(), typedBefore);
+    }
+
+    m_w->send(presence(QStringLiteral("204"), false));
+    QTRY_VERIFY(!chat->isRemoteOnline());
+    QVERIFY(!field->isEnabled());
+    if (backOnline) {
+        m_w->send(presence(QStringLiteral("204"), true));
+        QTRY_VERIFY(chat->isRemoteOnline());
+        QVERIFY(field->isEnabled());
+    }
+
+    if (bringing == ByTheDesktop) {
+        chat->activateWindow();
+    } else if (bringing == ByTheTrayNotice) {
+        access().tray()->setToolTip(QStringLiteral("Messaggio ricevuto da 204"));
+        emit access().tray()->messageClicked();
+    } else if (bringing == ByTheChatEntry || bringing == ByTheChatEntryAfterClosing) {
+        if (bringing == ByTheChatEntryAfterClosing)
+            chat->close();
+        gui()->show();
+        gui()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(gui(), TestWaits::kEventMs));
+        triggerChatEntry(QStringLiteral("Chat: 204"));
+    }
+    QVERIFY(QTest::qWaitForWindowActive(chat, TestWaits::kEventMs));
+
+    const int before = m_w->server->commands().size();
+    typeInto(chat->windowHandle(), QStringLiteral("ti richiamo"));
+    QTest::keyClick(chat->windowHandle(), Qt::Key_Return);
+    QCOMPARE(fileDialogs, QStringList());
+    if (!backOnline) {
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(bubbleTexts(chat), QStringList{"mi richiami?"});
+        return;
+    }
+    const QString reply = typedBefore + QStringLiteral("ti richiamo");
+    // The session's keep-alive may come in between.
+    QStringList sent;
+    QTRY_VERIFY((sent = m_w->commandsSince(before).filter(QStringLiteral("<SendMessage>"))).size() > 0);
+    QCOMPARE(sent,
+             QStringList{QStringLiteral("<SendMessage><Exten>204</Exten><Message>%1</Message></SendMessage>").arg(reply)});
+    QCOMPARE(bubbleTexts(chat), (QStringList{"mi richiami?", reply}));
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), field);
 }
 
 void TestWindowChat::chatEntryOpensTheExtensionsWindow_data()

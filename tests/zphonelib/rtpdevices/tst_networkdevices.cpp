@@ -10,12 +10,16 @@
 #include "media/rawaudiorbuf.h"
 #include "media/rawaudiortprbuf.h"
 #include "media/timeticker.h"
+#include "externallogger.h"
+#include "internallogger.h"
 #include "moipline.h"
 #include "rtpsession.h"
 #include "rtpwire.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QTest>
@@ -83,6 +87,7 @@ private slots:
     void payloadTypeRange();
     void receiverEvents_data();
     void receiverEvents();
+    void receiverCountsLoss_data();
     void receiverCountsLoss();
     void malformedPackets_data();
     void malformedPackets();
@@ -382,27 +387,82 @@ void TestNetworkDevices::receiverEvents()
     stopAlone(reader);
 }
 
+void TestNetworkDevices::receiverCountsLoss_data()
+{
+    QTest::addColumn<QList<int>>("sequences");
+    QTest::addColumn<float>("loss");
+    QTest::addColumn<bool>("warned");
+
+    QList<int> clean;
+    for (int seq = 100; seq < 150; ++seq)
+        clean << seq;
+    QTest::newRow("clean stream") << clean << 0.0f << false;
+    QTest::newRow("one lost") << QList<int>{100, 101, 103} << 25.0f << false;
+    // More packets than the sequence numbers span: the odd case the device
+    // log names.
+    QTest::newRow("one repeated") << QList<int>{100, 101, 101, 102} << 0.0f << true;
+}
+
+// The receiver's loss figure, and its device log: a stream whose count of
+// packets matches the span of its sequence numbers, the normal case, or
+// falls short of it, writes nothing about the count; one with more packets
+// than the span does.
 void TestNetworkDevices::receiverCountsLoss()
 {
+    QFETCH(QList<int>, sequences);
+    QFETCH(float, loss);
+    QFETCH(bool, warned);
+    const QString logPath = m_dir.filePath(QStringLiteral("devices.txt"));
+    ExternalLogger writer;
+    writer.setPollInterval(5);
+    writer.setFileName(logPath);
+    writer.start();
+    // The line's devices log to the writer: they go before it does.
+    struct WriterBack
+    {
+        std::unique_ptr<MoIpLine>& line;
+        ~WriterBack()
+        {
+            line.reset();
+            ExternalLogger::setProcessWriter(ExternalLogger::Devices, nullptr);
+        }
+    } writerBack{m_line};
+    // The devices take the process's writer when they are made, as the
+    // engine's do; the device log of a call is at debug level.
+    ExternalLogger::setProcessWriter(ExternalLogger::Devices, &writer);
+    m_line.reset(new MoIpLine);
     QVERIFY(callWithSocket());
     NetworkReaderThread* reader = m_line->getNetworkReader();
+    reader->setDebugLevel(InternalLogger::Debug);
     QVERIFY(startAlone(reader));
     const uint64_t before = reader->ring()->getWriteCounter();
-    for (uint16_t seq : {100, 101, 103}) {
+    for (int seq : sequences) {
         Rtp p;
-        p.sequence = seq;
+        p.sequence = uint16_t(seq);
         p.timestamp = uint32_t(seq) * 160u;
         p.ssrc = 0x4321;
         p.payload = loudPayload();
         send(p);
         QTest::qWait(5);
     }
-    QVERIFY(waitWrites(before + 3 * 160));
-    QCOMPARE(m_line->getCallPacketLoss(), 25.0f);
+    const int distinct = QSet<int>(sequences.cbegin(), sequences.cend()).size();
+    QVERIFY(waitWrites(before + uint64_t(distinct) * 160));
+    QCOMPARE(m_line->getCallPacketLoss(), loss);
     QCOMPARE(m_line->getCallJitBuffPktLossPercent(), 0.0f);
     QVERIFY(m_line->getCallJitterUsecs() >= 0);
     QVERIFY(m_line->getCallCurrentRTTUsecs() >= 0);
     stopAlone(reader);
+    m_line.reset();
+
+    writer.eraseLogFiles(false);
+    QFile log(writer.numberedFileName());
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+    const QString text = QString::fromLatin1(log.readAll());
+    // The device wrote its log: the run's start is in it.
+    QVERIFY2(text.contains(QLatin1String("NetworkReaderThread::run()")), qPrintable(text));
+    QCOMPARE(text.contains(QLatin1String("JRTPLIB Returned a number of received RTP packets greater  than the "
+                                         "difference between sequence numbers. Ignoring it.")),
+             warned);
 }
 
 void TestNetworkDevices::malformedPackets_data()
@@ -582,11 +642,19 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
     sendOne();
     QTRY_COMPARE(reader->getDejitterTarget(), 0.5);
     QTRY_COMPARE(reader->getCurrentMinBufferUsecs(), uint32_t(500000));
-    // 200 packets without a larger gap take 10 ms off the target.
-    for (int i = 0; i < 201; ++i) {
+    // 200 packets without a larger gap take 10 ms off the target, at the
+    // next packet. A machine that holds the sender or the receiver up for
+    // longer than the target makes a larger gap, which starts the count
+    // again: the packets go on until the target falls.
+    int sent = 0;
+    QElapsedTimer sending;
+    sending.start();
+    while (reader->getDejitterTarget() >= 0.5 && sending.elapsed() < TestWaits::kEventMs) {
         sendOne();
+        ++sent;
         QThread::msleep(3);
     }
+    QVERIFY(sent >= 201);
     QTRY_VERIFY(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9);
     stopAlone(reader);
 }
