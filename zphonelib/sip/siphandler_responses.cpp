@@ -205,6 +205,8 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
     }
     if (sip)
         formatFrom(sip);
+    if (status >= 200 && status != 408 && status != 503 && followRegisterTransport(account, sip))
+        return;
 
     // No answer, or a registrar that is down or overloaded (a registrar
     // that cannot be reached at all gives the stack's own 503): that may

@@ -55,6 +55,9 @@ struct AccountSetup {
     QString server = kRegistrarIp;
     int port = 5060;
     int expiration = 60;
+    // When set, the PBX is found from this domain (DNS SRV) instead of the
+    // server's address; it may name a transport ("pbx.example;transport=tcp").
+    QString domain;
 };
 
 // CPU time this process has used, in milliseconds.
@@ -159,6 +162,9 @@ private slots:
     void referBurstWithUnansweredNotifies();
     void unreachableResolverFailsTheRequest();
     void idleTcpConnectionsLeaveRoomForACall();
+    void callOverTcpIsNotCut_data();
+    void callOverTcpIsNotCut();
+    void contactRegisteredOverTcpNamesItsTransport();
     void optionsFloodIsAnsweredAndLeavesNothingBehind();
     void memoryOfABurstIsGivenBack_data();
     void memoryOfABurstIsGivenBack();
@@ -224,6 +230,9 @@ void TestSipHandler::configure(const QList<AccountSetup>& accounts)
             + "proxyport=" + QByteArray::number(a.port) + "\n" + n + "registrarip=" + a.server.toLatin1() + "\n" + n
             + "registrarport=" + QByteArray::number(a.port) + "\n" + n
             + "registerexpiration=" + QByteArray::number(a.expiration) + "\n";
+        if (!a.domain.isEmpty())
+            ini += n + "domainname=\"" + a.domain.toLatin1() + "\"\n" + n + "proxyDiscovery=DNS_SRV\n" + n
+                + "registrarDiscovery=DNS_SRV\n";
     }
     QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -1459,7 +1468,7 @@ void TestSipHandler::idleTcpConnectionsLeaveRoomForACall()
             const int spare = socket(AF_INET, SOCK_DGRAM, 0);
             if (spare >= 0)
                 close(spare);
-            return connections <= SipConnectionGuard::MaxConnections && spare >= 0;
+            return connections <= m_sip->connectionGuard()->bounds().maxConnections && spare >= 0;
         },
         60000);
     QVERIFY2(bounded, qPrintable(QStringLiteral("%1 connections kept")
@@ -1474,6 +1483,124 @@ void TestSipHandler::idleTcpConnectionsLeaveRoomForACall()
     QVERIFY2(waitUntil([]() { return SipConnectionGuard::acceptedConnections(5080).isEmpty(); }, 60000),
              qPrintable(QStringLiteral("%1 connections kept")
                             .arg(SipConnectionGuard::acceptedConnections(5080).size())));
+}
+
+namespace {
+
+// A stranger in a process of its own: opens this many TCP connections to
+// the engine's SIP port and sends a blank line on each every second (as
+// keep-alives do), for two minutes at most. Tells the parent on the pipe
+// once all are open.
+void strangerTricklesOnConnections(int count, int ready)
+{
+    sockaddr_in engine{};
+    engine.sin_family = AF_INET;
+    engine.sin_port = htons(5080);
+    inet_pton(AF_INET, "127.0.0.2", &engine.sin_addr);
+    static int sockets[200];
+    for (int i = 0; i < count && i < 200; ++i) {
+        sockets[i] = socket(AF_INET, SOCK_STREAM, 0);
+        connect(sockets[i], reinterpret_cast<sockaddr*>(&engine), sizeof engine);
+    }
+    (void)!write(ready, "x", 1);
+    for (int round = 0; round < 120; ++round) {
+        for (int i = 0; i < count && i < 200; ++i)
+            (void)!send(sockets[i], "\r\n", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
+        sleep(1);
+    }
+    _exit(0);
+}
+
+} // namespace
+
+// A call that came in over TCP keeps its connection for as long as it
+// lasts: silent past the bound for idle connections, and beside strangers
+// whose connections, busier than the call's, fill the port beyond its cap.
+// The caller, whom nothing reaches but that connection, hangs up over it.
+// Strangers' connections are still bounded meanwhile.
+void TestSipHandler::callOverTcpIsNotCut_data()
+{
+    QTest::addColumn<int>("strangers");
+    QTest::newRow("silent call") << 0;
+    QTest::newRow("beside 70 trickling strangers") << 70;
+}
+
+void TestSipHandler::callOverTcpIsNotCut()
+{
+    QFETCH(int, strangers);
+    startHandler();
+    SipConnectionGuard* guard = m_sip->connectionGuard();
+    SipConnectionGuard::Bounds bounds = guard->bounds();
+    bounds.silentMs = 1000;
+    bounds.quietMs = 2000;
+    guard->setBounds(bounds);
+
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    pid_t stranger = -1;
+    if (strangers > 0) {
+        stranger = fork();
+        QVERIFY(stranger >= 0);
+        if (stranger == 0)
+            strangerTricklesOnConnections(strangers, ready[1]);
+    }
+    struct Cleanup {
+        pid_t pid;
+        int fds[2];
+        ~Cleanup()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            close(fds[0]);
+            close(fds[1]);
+        }
+    } cleanup{ stranger, { ready[0], ready[1] } };
+    if (strangers > 0) {
+        pollfd told{ ready[0], POLLIN, 0 };
+        QVERIFY(waitUntil([&]() { return poll(&told, 1, 0) == 1; }));
+    }
+
+    // Silent for three times the idle bound, the cap applied meanwhile.
+    const int silence = 3 * bounds.quietMs + 2000;
+    auto caller = sipp(QStringLiteral("uac_invite_pause_bye.xml"), true,
+                       { { QStringLiteral("pause"), QString::number(silence) } }, { QStringLiteral("-t"), QStringLiteral("t1") });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    if (strangers > 0) {
+        QVERIFY2(waitUntil([&]() {
+                     return SipConnectionGuard::acceptedConnections(5080).size() <= bounds.maxConnections + 1;
+                 }),
+                 qPrintable(QStringLiteral("%1 connections kept").arg(SipConnectionGuard::acceptedConnections(5080).size())));
+    }
+    WAIT_EVENT("bye 0", silence + TestWaits::kEventMs);
+    WAIT_EVENT("terminated 0");
+    QVERIFY2(caller->waitPassed(), qPrintable(diagnostics()));
+    QCOMPARE(m_events->count(QStringLiteral("error")), 0);
+    // Once the call is over, its connection is a stranger's like any other.
+    QVERIFY2(waitUntil([&]() { return SipConnectionGuard::acceptedConnections(5080).size() <= strangers; }),
+             qPrintable(QStringLiteral("%1 connections kept").arg(SipConnectionGuard::acceptedConnections(5080).size())));
+}
+
+// Registered over TCP, the contact says so: a registrar that reaches the
+// engine at that contact would otherwise send its calls over UDP.
+void TestSipHandler::contactRegisteredOverTcpNamesItsTransport()
+{
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    AccountSetup account;
+    account.domain = QStringLiteral("127.0.0.1:5060;transport=tcp");
+    configure({ account });
+    startHandler();
+
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    WAIT_EVENT("registerOK 0");
+    QStringList contacts;
+    QVERIFY(waitUntil([&]() { return !(contacts = kamailio.contacts(QStringLiteral("100@127.0.0.1"))).isEmpty(); }));
+    QCOMPARE(contacts.size(), 1);
+    QVERIFY2(contacts.at(0).contains(QLatin1String("127.0.0.2:5080;transport=tcp"), Qt::CaseInsensitive),
+             qPrintable(kamailio.rpc({ QStringLiteral("ul.dump") })));
 }
 
 // 1,000 OPTIONS a second: each is answered, a call rings in the middle of
