@@ -415,6 +415,8 @@ void SipHandler::sipRaceCancelAckTimeout(int line)
 {
     log(100, "Line %d reported a timeout on CANCEL ACK, forcing the release of the line and signaling call finished",
         line);
-    m_lines->releaseLine(line);
+    // Reported before the line is free: no new call takes it until the
+    // report has reached the application.
     emit m_notifier->receivedCancelAck(line);
+    m_lines->releaseLine(line);
 }
