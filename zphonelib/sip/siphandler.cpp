@@ -55,8 +55,10 @@ constexpr unsigned IncompleteRequestMs = 10000;
 // from a stranger's. Idle connections accepted on the SIP port are the
 // connection guard's, which knows the calls' ones.
 constexpr unsigned NeverIdle = UINT_MAX;
-// How often the stack's name servers are compared with the system's.
-constexpr int ResolverRefreshMs = 10000;
+// How often the stack's name servers are compared with the system's and
+// with the routes (a network that drops must leave the stack's list soon:
+// the stack looks at its file again at most every 5 s).
+constexpr int ResolverRefreshMs = 1000;
 
 QByteArray latin1(const QString& text)
 {
@@ -108,6 +110,9 @@ SipHandler::SipHandler(SipLinePool* lines)
 
     m_resolverFile = new StackResolverFile();
     const QByteArray resolverPath = m_resolverFile->path();
+    if (!m_resolverFile->serversLeftOut().isEmpty())
+        log(100, "Name servers out of reach, left out of SIP lookups: %s",
+            m_resolverFile->serversLeftOut().join(' ').constData());
     if (m_root) {
         m_nua = nua_create(m_root, &SipHandler::eventCallback, reinterpret_cast<nua_magic_t*>(this),
                            NTATAG_USE_SRV(1), NTATAG_USE_NAPTR(0), NUTAG_URL(bindAddress.constData()),
@@ -153,7 +158,15 @@ SipHandler::SipHandler(SipLinePool* lines)
         log(100, "%d TCP connections to the SIP port shut (nothing brought in time, or too many)", count);
     });
     m_resolverRefresh = new QTimer(this);
-    connect(m_resolverRefresh, &QTimer::timeout, this, [this]() { m_resolverFile->refresh(); });
+    connect(m_resolverRefresh, &QTimer::timeout, this, [this]() {
+        if (!m_resolverFile->refresh())
+            return;
+        const QList<QByteArray> leftOut = m_resolverFile->serversLeftOut();
+        if (leftOut.isEmpty())
+            log(1000, "Name servers for SIP lookups: as the system's");
+        else
+            log(100, "Name servers out of reach, left out of SIP lookups: %s", leftOut.join(' ').constData());
+    });
     m_resolverRefresh->start(ResolverRefreshMs);
     connect(m_lines, &SipLinePool::sigLineReportsLateCancelAck, this, &SipHandler::sipRaceCancelAckTimeout);
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QScopedPointer>
@@ -108,6 +109,9 @@ private slots:
     void removeMethod();
     void resolverFileHasALoopbackServer_data();
     void resolverFileHasALoopbackServer();
+    void resolverFileLeavesOutServersOutOfReach_data();
+    void resolverFileLeavesOutServersOutOfReach();
+    void resolverFileFollowsTheRoutes();
 
     void registerRefreshAndUnregisterAtShutdown();
     void registerWrongPassword();
@@ -160,7 +164,9 @@ private slots:
     void requestOutsideADialog_data();
     void requestOutsideADialog();
     void referBurstWithUnansweredNotifies();
+    void unreachableResolverFailsTheRequest_data();
     void unreachableResolverFailsTheRequest();
+    void pbxFoundThroughSrvWithoutNameServer();
     void idleTcpConnectionsLeaveRoomForACall();
     void callOverTcpIsNotCut_data();
     void callOverTcpIsNotCut();
@@ -399,6 +405,75 @@ void TestSipHandler::resolverFileHasALoopbackServer()
     QFETCH(QByteArray, system);
     QFETCH(QByteArray, stack);
     QCOMPARE(StackResolverFile::withLoopbackServer(system), stack);
+}
+
+// The servers that cannot be addressed (here the 192.0.2.x ones) are left
+// out of the stack's copy; a loopback server is there in the end.
+void TestSipHandler::resolverFileLeavesOutServersOutOfReach_data()
+{
+    QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<QByteArray>("stack");
+    QTest::addColumn<QList<QByteArray>>("leftOut");
+    QTest::newRow("all reachable") << QByteArray("search example.com\nnameserver 198.51.100.7\n")
+                                   << QByteArray("search example.com\nnameserver 198.51.100.7\nnameserver 127.0.0.1\n")
+                                   << QList<QByteArray>{};
+    QTest::newRow("one out of reach") << QByteArray("nameserver 192.0.2.53\nnameserver 198.51.100.7\noptions ndots:2\n")
+                                      << QByteArray("nameserver 198.51.100.7\nnameserver 127.0.0.1\noptions ndots:2\n")
+                                      << QList<QByteArray>{ "192.0.2.53" };
+    QTest::newRow("none in reach") << QByteArray("nameserver 192.0.2.53\nnameserver 192.0.2.54\n")
+                                   << QByteArray("nameserver 127.0.0.1\n")
+                                   << QList<QByteArray>{ "192.0.2.53", "192.0.2.54" };
+    // A loopback server does not keep the others in.
+    QTest::newRow("beside a loopback server") << QByteArray("nameserver ::1\nnameserver 192.0.2.53")
+                                              << QByteArray("nameserver ::1\n") << QList<QByteArray>{ "192.0.2.53" };
+}
+
+void TestSipHandler::resolverFileLeavesOutServersOutOfReach()
+{
+    QFETCH(QByteArray, system);
+    QFETCH(QByteArray, stack);
+    QFETCH(QList<QByteArray>, leftOut);
+    QList<QByteArray> left;
+    const auto addressable = [](const QByteArray& server) { return !server.startsWith("192.0.2."); };
+    QCOMPARE(StackResolverFile::forStack(system, addressable, &left), stack);
+    QCOMPARE(left, leftOut);
+}
+
+// A name server whose route goes away (the network dropped) leaves the
+// stack's copy at the next look, and comes back with its route.
+void TestSipHandler::resolverFileFollowsTheRoutes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString system = dir.filePath(QStringLiteral("resolv.conf"));
+    QFile systemFile(system);
+    QVERIFY(systemFile.open(QIODevice::WriteOnly));
+    systemFile.write("nameserver 192.0.2.53\n");
+    systemFile.close();
+    auto route = [](const char* verb) {
+        return QProcess::execute(QStringLiteral("ip"), { QStringLiteral("route"), QLatin1String(verb),
+                                                         QStringLiteral("192.0.2.0/24"), QStringLiteral("dev"),
+                                                         QStringLiteral("lo") });
+    };
+    auto copy = [](const StackResolverFile& file) {
+        QFile written(QFile::decodeName(file.path()));
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+
+    StackResolverFile file(system);
+    QCOMPARE(copy(file), QByteArray("nameserver 127.0.0.1\n"));
+    QCOMPARE(file.serversLeftOut(), QList<QByteArray>{ "192.0.2.53" });
+    QCOMPARE(route("add"), 0);
+    QVERIFY(file.refresh());
+    QCOMPARE(copy(file), QByteArray("nameserver 192.0.2.53\nnameserver 127.0.0.1\n"));
+    QVERIFY(file.serversLeftOut().isEmpty());
+    const QDateTime before = QFileInfo(QFile::decodeName(file.path())).lastModified();
+    QCOMPARE(route("del"), 0);
+    QVERIFY(file.refresh());
+    QCOMPARE(copy(file), QByteArray("nameserver 127.0.0.1\n"));
+    // The stack sees each copy as new, however soon it follows the last.
+    QVERIFY(QFileInfo(QFile::decodeName(file.path())).lastModified() > before);
+    QVERIFY(!file.refresh());
 }
 
 // ---------------------------------------------------------------- registration
@@ -1368,11 +1443,19 @@ void TestSipHandler::referBurstWithUnansweredNotifies()
 // reach). A call whose far end gave a host name as its contact is hung up:
 // its BYE cannot be sent, the call ends, and the engine goes on answering
 // without spinning on the lookup. Its shutdown ends in bounded time.
+void TestSipHandler::unreachableResolverFailsTheRequest_data()
+{
+    QTest::addColumn<QString>("contact");
+    QTest::newRow("name and port") << QStringLiteral("sip:200@peer.example.invalid:5097");
+    // Without a port the stack looks for the name's SRV records first.
+    QTest::newRow("name without port") << QStringLiteral("sip:200@peer.example.invalid");
+}
+
 void TestSipHandler::unreachableResolverFailsTheRequest()
 {
+    QFETCH(QString, contact);
     startHandler();
-    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true,
-                       { { QStringLiteral("contact"), QStringLiteral("sip:200@peer.example.invalid:5097") } });
+    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true, { { QStringLiteral("contact"), contact } });
     QVERIFY(caller->start());
     QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
@@ -1388,6 +1471,32 @@ void TestSipHandler::unreachableResolverFailsTheRequest()
     QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
     WAIT_EVENT("terminated 0", 40000);
     // Waiting is nearly all the engine did meanwhile.
+    const qint64 cpu = processCpuMs() - cpuBefore;
+    QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
+    QElapsedTimer shutdown;
+    shutdown.start();
+    shutdownHandler(15000);
+    QVERIFY(shutdown.elapsed() < 15000);
+}
+
+// The account finds its PBX through the SRV records of its domain, and no
+// name server can be reached: the REGISTER fails, the engine answers SIP
+// meanwhile without spinning, and it shuts down in its own time.
+void TestSipHandler::pbxFoundThroughSrvWithoutNameServer()
+{
+    AccountSetup account;
+    account.domain = QStringLiteral("pbx.example.invalid");
+    configure({ account });
+    startHandler();
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    WAIT_EVENT("registerFail 0");
+    auto options = sipp(QStringLiteral("uac_outside_dialog.xml"), true,
+                        { { QStringLiteral("method"), QStringLiteral("OPTIONS") }, { QStringLiteral("status"), QStringLiteral("200") } });
+    QVERIFY(options->start());
+    QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
     const qint64 cpu = processCpuMs() - cpuBefore;
     QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
     QElapsedTimer shutdown;
