@@ -170,6 +170,7 @@ private slots:
     void idleTcpConnectionsLeaveRoomForACall();
     void callOverTcpIsNotCut_data();
     void callOverTcpIsNotCut();
+    void contactRegisteredOverTcpNamesItsTransport_data();
     void contactRegisteredOverTcpNamesItsTransport();
     void optionsFloodIsAnsweredAndLeavesNothingBehind();
     void memoryOfABurstIsGivenBack_data();
@@ -1693,20 +1694,36 @@ void TestSipHandler::callOverTcpIsNotCut()
 }
 
 // Registered over TCP, the contact says so: a registrar that reaches the
-// engine at that contact would otherwise send its calls over UDP.
+// engine at that contact would otherwise send its calls over UDP. The
+// transport is named in the PBX's address, or the stack takes TCP by itself
+// for a REGISTER too large for UDP (as it would after an SRV lookup).
+void TestSipHandler::contactRegisteredOverTcpNamesItsTransport_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<int>("userAgentLength");
+    QTest::newRow("named in the address") << QStringLiteral("127.0.0.1:5060;transport=tcp") << 0;
+    QTest::newRow("chosen by the stack") << QStringLiteral("127.0.0.1:5060") << 1400;
+}
+
 void TestSipHandler::contactRegisteredOverTcpNamesItsTransport()
 {
+    QFETCH(QString, domain);
+    QFETCH(int, userAgentLength);
     SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
     QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
     AccountSetup account;
-    account.domain = QStringLiteral("127.0.0.1:5060;transport=tcp");
+    account.domain = domain;
     configure({ account });
     startHandler();
+    if (userAgentLength > 0)
+        m_sip->setUserAgentString(QStringLiteral("ORX ") + QString(userAgentLength, QLatin1Char('x')));
 
     m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
     WAIT_EVENT("registerOK 0");
     QStringList contacts;
     QVERIFY(waitUntil([&]() { return !(contacts = kamailio.contacts(QStringLiteral("100@127.0.0.1"))).isEmpty(); }));
+    QVERIFY2(kamailio.rpc({ QStringLiteral("ul.dump") }).contains(QLatin1String("Socket: tcp:")),
+             qPrintable(kamailio.rpc({ QStringLiteral("ul.dump") })));
     QCOMPARE(contacts.size(), 1);
     QVERIFY2(contacts.at(0).contains(QLatin1String("127.0.0.2:5080;transport=tcp"), Qt::CaseInsensitive),
              qPrintable(kamailio.rpc({ QStringLiteral("ul.dump") })));
