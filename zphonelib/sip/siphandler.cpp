@@ -621,15 +621,13 @@ bool SipHandler::followRegisterTransport(SipAccount* account, sip_t const* sip)
     // The topmost Via of an answer is the one the REGISTER went out with.
     if (!sip || !sip->sip_via || !sip->sip_via->v_protocol)
         return false;
-    const bool overTcp = su_casematch(sip->sip_via->v_protocol, sip_transport_tcp);
-    const bool before = registersOverTcp(account);
-    if (overTcp)
-        m_registeredOverTcp.insert(account);
-    else
-        m_registeredOverTcp.remove(account);
-    if (registersOverTcp(account) == before)
+    // Only ever towards TCP: the stack listens on both, so a contact that
+    // names TCP is reached either way, and a transport that changed from
+    // one answer to the next cannot make the REGISTERs chase it.
+    if (!su_casematch(sip->sip_via->v_protocol, sip_transport_tcp) || registersOverTcp(account))
         return false;
-    log(1000, "The REGISTER went over %s: sent again with a contact that says so", overTcp ? "TCP" : "UDP");
+    m_registeredOverTcp.insert(account);
+    log(1000, "The REGISTER went over TCP: sent again with a contact that says so");
     sendRegister(account, account->getRealmQualifiedUser());
     return true;
 }

@@ -167,9 +167,9 @@ private:
     void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status, SipAccount* account = nullptr);
     // Whether the account's REGISTER travels over TCP, as far as known.
     bool registersOverTcp(SipAccount* account) const;
-    // An answer to the account's REGISTER came over this transport: false
-    // when that is what its contact says, true when the REGISTER has been
-    // sent again with the contact that says it.
+    // An answer to the account's REGISTER: true when it shows the REGISTER
+    // went over TCP with a contact that did not say so, and the REGISTER has
+    // been sent again with one that does.
     bool followRegisterTransport(SipAccount* account, sip_t const* sip);
     // The un-REGISTER of the account got its final answer.
     void unregistrationEnded(SipAccount* account);
