@@ -135,12 +135,12 @@ QList<int> SipConnectionGuard::connectionsToShut(const QList<Connection> &connec
             kept.append(connection);
     }
     if (kept.size() > bounds.maxConnections) {
-        // Those that brought nothing go first, then the quietest.
-        std::sort(kept.begin(), kept.end(), [](const Connection &a, const Connection &b) {
-            if ((a.bytesReceived == 0) != (b.bytesReceived == 0))
-                return a.bytesReceived == 0;
-            return a.quietMs > b.quietMs;
-        });
+        // The quietest go first. A connection that has brought nothing yet
+        // counts its quiet from its start: one just accepted, whose first
+        // request is on its way, stays beside strangers that send something
+        // now and then.
+        std::sort(kept.begin(), kept.end(),
+                  [](const Connection &a, const Connection &b) { return a.quietMs > b.quietMs; });
         for (int i = 0; i < kept.size() - bounds.maxConnections; ++i)
             shut.append(kept.at(i).descriptor);
     }

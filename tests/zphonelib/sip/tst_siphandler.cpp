@@ -168,6 +168,8 @@ private slots:
     void unreachableResolverFailsTheRequest();
     void pbxFoundThroughSrvWithoutNameServer();
     void idleTcpConnectionsLeaveRoomForACall();
+    void connectionsToShut_data();
+    void connectionsToShut();
     void callOverTcpIsNotCut_data();
     void callOverTcpIsNotCut();
     void contactRegisteredOverTcpNamesItsTransport_data();
@@ -1623,6 +1625,55 @@ void strangerTricklesOnConnections(int count, int ready)
 
 } // namespace
 
+// Which of the connections on the SIP port the guard shuts, under bounds of
+// 10 s silent, 30 s quiet and at most three kept: each connection is
+// "peer bytes quietMs", "*" marking the peer a call uses.
+void TestSipHandler::connectionsToShut_data()
+{
+    QTest::addColumn<QStringList>("connections");
+    QTest::addColumn<QStringList>("shut");
+    QTest::newRow("within the bounds") << QStringList{ "a 0 500", "b 90 29000", "c 12 100" } << QStringList{};
+    QTest::newRow("silent too long") << QStringList{ "a 0 10000", "b 90 100" } << QStringList{ "a" };
+    QTest::newRow("quiet too long") << QStringList{ "a 90 30000", "b 0 100" } << QStringList{ "a" };
+    QTest::newRow("the quietest beyond the cap")
+        << QStringList{ "a 0 500", "b 0 9000", "c 0 200", "d 0 3000", "e 0 100" } << QStringList{ "b", "d" };
+    QTest::newRow("a newcomer beside trickling strangers")
+        << QStringList{ "a 2 2500", "b 2 1000", "c 2 2900", "new 0 50" } << QStringList{ "c" };
+    QTest::newRow("a call's connection, silent and beyond the cap")
+        << QStringList{ "*call 900 600000", "a 2 2500", "b 2 1000", "c 2 2900", "d 2 100" } << QStringList{ "c" };
+}
+
+void TestSipHandler::connectionsToShut()
+{
+    QFETCH(QStringList, connections);
+    QFETCH(QStringList, shut);
+    QList<SipConnectionGuard::Connection> list;
+    QSet<QByteArray> inUse;
+    QMap<int, QString> names;
+    for (const QString& text : connections) {
+        const QStringList fields = text.split(QLatin1Char(' '));
+        SipConnectionGuard::Connection connection;
+        connection.descriptor = list.size() + 100;
+        QString name = fields.at(0);
+        if (name.startsWith(QLatin1Char('*'))) {
+            name.remove(0, 1);
+            inUse.insert(name.toLatin1());
+        }
+        connection.peer = name.toLatin1();
+        connection.bytesReceived = fields.at(1).toULongLong();
+        connection.quietMs = fields.at(2).toUInt();
+        names.insert(connection.descriptor, name);
+        list.append(connection);
+    }
+    SipConnectionGuard::Bounds bounds;
+    bounds.maxConnections = 3;
+    QStringList found;
+    for (const int descriptor : SipConnectionGuard::connectionsToShut(list, inUse, bounds))
+        found << names.value(descriptor);
+    found.sort();
+    QCOMPARE(found, shut);
+}
+
 // A call that came in over TCP keeps its connection for as long as it
 // lasts: silent past the bound for idle connections, and beside strangers
 // whose connections, busier than the call's, fill the port beyond its cap.
@@ -1645,6 +1696,12 @@ void TestSipHandler::callOverTcpIsNotCut()
     bounds.quietMs = 2000;
     guard->setBounds(bounds);
 
+    // The call is answered; then the strangers come, busier than the call.
+    const int silence = 3 * bounds.quietMs + 2000;
+    auto caller = sipp(QStringLiteral("uac_invite_pause_bye.xml"), true,
+                       { { QStringLiteral("pause"), QString::number(silence) } }, { QStringLiteral("-t"), QStringLiteral("t1") });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     int ready[2];
     QCOMPARE(pipe(ready), 0);
     pid_t stranger = -1;
@@ -1670,15 +1727,7 @@ void TestSipHandler::callOverTcpIsNotCut()
     if (strangers > 0) {
         pollfd told{ ready[0], POLLIN, 0 };
         QVERIFY(waitUntil([&]() { return poll(&told, 1, 0) == 1; }));
-    }
-
-    // Silent for three times the idle bound, the cap applied meanwhile.
-    const int silence = 3 * bounds.quietMs + 2000;
-    auto caller = sipp(QStringLiteral("uac_invite_pause_bye.xml"), true,
-                       { { QStringLiteral("pause"), QString::number(silence) } }, { QStringLiteral("-t"), QStringLiteral("t1") });
-    QVERIFY(caller->start());
-    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
-    if (strangers > 0) {
+        // The cap applies to them meanwhile.
         QVERIFY2(waitUntil([&]() {
                      return SipConnectionGuard::acceptedConnections(5080).size() <= bounds.maxConnections + 1;
                  }),
