@@ -11,6 +11,7 @@
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
 #include "sipstacklog.h"
+#include "stacknamerelay.h"
 #include "stackresolverfile.h"
 
 #include <QAbstractEventDispatcher>
@@ -55,9 +56,8 @@ constexpr unsigned IncompleteRequestMs = 10000;
 // from a stranger's. Idle connections accepted on the SIP port are the
 // connection guard's, which knows the calls' ones.
 constexpr unsigned NeverIdle = UINT_MAX;
-// How often the stack's name servers are compared with the system's and
-// with the routes (a network that drops must leave the stack's list soon:
-// the stack looks at its file again at most every 5 s).
+// How often the stack's resolver configuration and the relay's name servers
+// are compared with the system's.
 constexpr int ResolverRefreshMs = 1000;
 
 QByteArray latin1(const QString& text)
@@ -108,7 +108,15 @@ SipHandler::SipHandler(SipLinePool* lines)
     m_root = createRoot();
     log(1000, "Binding UA to %s", bindAddress.constData());
 
-    m_resolverFile = new StackResolverFile();
+    // The stack asks the relay, which asks the system's name servers.
+    m_nameRelay = new StackNameRelay(this);
+    connect(m_nameRelay, &StackNameRelay::lookupFailed, this, [this](const QByteArray& name) {
+        log(100, "Name lookup of %s failed: no name server can be reached", name.constData());
+    });
+    if (m_nameRelay->port() == 0)
+        log(100, "No name relay on the loopback: SIP lookups ask the name servers that can be reached now");
+    m_resolverFile = new StackResolverFile(QStringLiteral("/etc/resolv.conf"), m_nameRelay->port());
+    m_nameRelay->setServers(m_resolverFile->systemServers());
     const QByteArray resolverPath = m_resolverFile->path();
     if (!m_resolverFile->serversLeftOut().isEmpty())
         log(100, "Name servers out of reach, left out of SIP lookups: %s",
@@ -159,7 +167,9 @@ SipHandler::SipHandler(SipLinePool* lines)
     });
     m_resolverRefresh = new QTimer(this);
     connect(m_resolverRefresh, &QTimer::timeout, this, [this]() {
-        if (!m_resolverFile->refresh())
+        const bool written = m_resolverFile->refresh();
+        m_nameRelay->setServers(m_resolverFile->systemServers());
+        if (!written)
             return;
         const QList<QByteArray> leftOut = m_resolverFile->serversLeftOut();
         if (leftOut.isEmpty())

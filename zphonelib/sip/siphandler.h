@@ -22,6 +22,7 @@ class SipConnectionGuard;
 class SipLinePool;
 class SipQtNotifier;
 class SipStackLog;
+class StackNameRelay;
 class StackResolverFile;
 
 struct auth_mod_t;
@@ -229,6 +230,8 @@ private:
     // The name servers the stack resolves with, and the timer that keeps
     // them following the system's.
     StackResolverFile* m_resolverFile = nullptr;
+    // The one name server the stack asks.
+    StackNameRelay* m_nameRelay = nullptr;
     SipConnectionGuard* m_connectionGuard = nullptr;
     // Accounts whose REGISTER was seen to travel over TCP although their
     // addresses do not say so (found through DNS SRV).

@@ -36,9 +36,10 @@ QByteArray readAll(const QString &path)
 
 } // namespace
 
-StackResolverFile::StackResolverFile(const QString &systemFile)
+StackResolverFile::StackResolverFile(const QString &systemFile, quint16 relayPort)
     : m_systemFile(systemFile)
     , m_dir(std::make_unique<QTemporaryDir>())
+    , m_relayPort(relayPort)
 {
     if (m_dir->isValid())
         m_path = QFile::encodeName(m_dir->filePath(QStringLiteral("resolv.conf")));
@@ -57,7 +58,11 @@ bool StackResolverFile::refresh()
     if (m_path.isEmpty())
         return false;
     QList<QByteArray> leftOut;
-    const QByteArray text = forStack(readAll(m_systemFile), &StackResolverFile::canAddress, &leftOut);
+    const QByteArray systemText = readAll(m_systemFile);
+    m_systemServers = serversOf(systemText);
+    const QByteArray text = m_relayPort != 0
+        ? forRelay(systemText, m_relayPort)
+        : forStack(systemText, &StackResolverFile::canAddress, &leftOut);
     if (m_written && text == m_text)
         return false;
     QSaveFile file(QFile::decodeName(m_path));
@@ -99,6 +104,29 @@ QByteArray StackResolverFile::forStack(const QByteArray &systemText, const Addre
     if (!dropped)
         return withLoopbackServer(systemText);
     return withLoopbackServer(kept.isEmpty() ? QByteArray() : kept.join('\n') + '\n');
+}
+
+QByteArray StackResolverFile::forRelay(const QByteArray &systemText, quint16 port)
+{
+    QByteArray text;
+    for (const QByteArray &line : systemText.split('\n')) {
+        const QByteArray word = line.simplified().split(' ').value(0);
+        if (line.trimmed().isEmpty() || word == "nameserver" || word == "port")
+            continue;
+        text += line + '\n';
+    }
+    return text + LoopbackServer + "\nport " + QByteArray::number(port) + '\n';
+}
+
+QList<QHostAddress> StackResolverFile::serversOf(const QByteArray &systemText)
+{
+    QList<QHostAddress> servers;
+    for (const QByteArray &line : systemText.split('\n')) {
+        const QHostAddress server(QString::fromLatin1(serverOf(line)));
+        if (!server.isNull())
+            servers.append(server);
+    }
+    return servers;
 }
 
 bool StackResolverFile::canAddress(const QByteArray &server)

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHostAddress>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -10,22 +12,24 @@
 
 class QTemporaryDir;
 
-// The name server list the SIP stack resolves with: the system's resolver
-// configuration without the servers that cannot be addressed now, and with
-// a loopback server after the others. The stack's resolver, once a server
-// it cannot even address (no route to it: a dropped network) is among its
-// servers and the others have just failed, picks that server again and
-// again without end inside one lookup: a core taken, a log line per try,
-// no SIP answered. Every kind of lookup can get there (a host name, the SRV
-// records of a name without a port); with only servers it can address, and
-// a loopback one among them, a lookup fails in its own time. The copy
-// follows the system's file and the routes (refresh()).
+// The resolver configuration the SIP stack reads: the system's, with the
+// relay on the loopback (StackNameRelay) as its one name server when there
+// is one. The stack's resolver, once a server it cannot even address (no
+// route to it: a dropped network) is among its servers and the others have
+// just failed, picks that server again and again without end inside one
+// lookup: a core taken, a log line per try, no SIP answered. Every kind of
+// lookup can get there (a host name, the SRV records of a name without a
+// port). Without the relay, the copy leaves out the servers that cannot be
+// addressed when it is written and has a loopback one after the others.
+// The copy follows the system's file (refresh()).
 class StackResolverFile
 {
 public:
     using Addressable = std::function<bool(const QByteArray &server)>;
 
-    explicit StackResolverFile(const QString &systemFile = QStringLiteral("/etc/resolv.conf"));
+    // relayPort: the loopback port of the relay the stack is to ask; 0
+    // for none.
+    explicit StackResolverFile(const QString &systemFile = QStringLiteral("/etc/resolv.conf"), quint16 relayPort = 0);
     ~StackResolverFile();
 
     StackResolverFile(const StackResolverFile &) = delete;
@@ -39,6 +43,13 @@ public:
     bool refresh();
     // The servers the last copy left out.
     QList<QByteArray> serversLeftOut() const { return m_leftOut; }
+    // The name servers of the system's file, as last read.
+    QList<QHostAddress> systemServers() const { return m_systemServers; }
+
+    // The configuration text that sends every query to the relay at that
+    // loopback port: the system's, its servers and port left out.
+    static QByteArray forRelay(const QByteArray &systemText, quint16 port);
+    static QList<QHostAddress> serversOf(const QByteArray &systemText);
 
     // The configuration text given the system's: the servers that cannot be
     // addressed left out (and listed in leftOut), then a loopback server
@@ -59,6 +70,8 @@ private:
     QByteArray m_path;
     QByteArray m_text;
     QList<QByteArray> m_leftOut;
+    QList<QHostAddress> m_systemServers;
+    quint16 m_relayPort = 0;
     QDateTime m_writtenAt;
     bool m_written = false;
 };

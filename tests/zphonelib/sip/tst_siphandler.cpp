@@ -11,6 +11,7 @@
 #include "siphandler.h"
 #include "sippeers.h"
 #include "sipqtnotifier.h"
+#include "stacknamerelay.h"
 #include "stackresolverfile.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -167,6 +169,8 @@ private slots:
     void unreachableResolverFailsTheRequest_data();
     void unreachableResolverFailsTheRequest();
     void pbxFoundThroughSrvWithoutNameServer();
+    void nameServerLostJustBeforeALookup();
+    void nameRelayPassesAnswersOnAndFailsWhatCannotBeSent();
     void idleTcpConnectionsLeaveRoomForACall();
     void connectionsToShut_data();
     void connectionsToShut();
@@ -1480,6 +1484,86 @@ void TestSipHandler::unreachableResolverFailsTheRequest()
     shutdown.start();
     shutdownHandler(15000);
     QVERIFY(shutdown.elapsed() < 15000);
+}
+
+// The name server could be reached when the engine started; its route goes
+// (the network drops) just before the engine's BYE needs a lookup. The
+// lookup fails in its own time and the engine goes on answering.
+void TestSipHandler::nameServerLostJustBeforeALookup()
+{
+    auto route = [](const char* verb) {
+        return QProcess::execute(QStringLiteral("ip"), { QStringLiteral("route"), QLatin1String(verb),
+                                                         QStringLiteral("192.0.2.0/24"), QStringLiteral("dev"),
+                                                         QStringLiteral("lo") });
+    };
+    QCOMPARE(route("add"), 0);
+    struct RouteGone {
+        std::function<int(const char*)> route;
+        ~RouteGone() { route("del"); }
+    } routeGone{ route };
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true,
+                       { { QStringLiteral("contact"), QStringLiteral("sip:200@peer.example.invalid") } });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
+    QCOMPARE(route("del"), 0);
+
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    m_sip->sendByeToAllCalls();
+    WAIT_EVENT("terminated 0", 40000);
+    auto options = sipp(QStringLiteral("uac_outside_dialog.xml"), true,
+                        { { QStringLiteral("method"), QStringLiteral("OPTIONS") }, { QStringLiteral("status"), QStringLiteral("200") } },
+                        {}, 5091);
+    QVERIFY(options->start());
+    QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
+    const qint64 cpu = processCpuMs() - cpuBefore;
+    QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
+    QElapsedTimer shutdown;
+    shutdown.start();
+    shutdownHandler(15000);
+    QVERIFY(shutdown.elapsed() < 15000);
+}
+
+// The relay passes a query to the first name server it can send to and the
+// answer back; a query it can send to none is answered "server failure"
+// with its own id and question.
+void TestSipHandler::nameRelayPassesAnswersOnAndFailsWhatCannotBeSent()
+{
+    // A query for "peer.example" (A), id 0x1234, recursion desired.
+    const QByteArray question = QByteArray::fromHex("0470656572076578616d706c6500" "00010001");
+    const QByteArray query = QByteArray::fromHex("123401000001000000000000") + question;
+    QCOMPARE(StackNameRelay::questionName(query), QByteArray("peer.example"));
+    QCOMPARE(StackNameRelay::serverFailure(query),
+             QByteArray::fromHex("123481820001000000000000") + question);
+
+    QUdpSocket nameServer;
+    QVERIFY(nameServer.bind(QHostAddress(QStringLiteral("127.0.0.3")), 53));
+    StackNameRelay relay;
+    QVERIFY(relay.port() != 0);
+    relay.setServers({ QHostAddress(QStringLiteral("192.0.2.53")), QHostAddress(QStringLiteral("127.0.0.3")) });
+    QUdpSocket stack;
+    QVERIFY(stack.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    stack.writeDatagram(query, QHostAddress(QHostAddress::LocalHost), relay.port());
+    QVERIFY(waitUntil([&]() { return nameServer.hasPendingDatagrams(); }));
+    const QNetworkDatagram asked = nameServer.receiveDatagram();
+    QCOMPARE(asked.data(), query);
+    QByteArray answer = query;
+    answer[2] = char(0x81);
+    answer[3] = char(0x83);
+    nameServer.writeDatagram(answer, asked.senderAddress(), quint16(asked.senderPort()));
+    QVERIFY(waitUntil([&]() { return stack.hasPendingDatagrams(); }));
+    QCOMPARE(stack.receiveDatagram().data(), answer);
+
+    QSignalSpy failed(&relay, &StackNameRelay::lookupFailed);
+    relay.setServers({ QHostAddress(QStringLiteral("192.0.2.53")) });
+    stack.writeDatagram(query, QHostAddress(QHostAddress::LocalHost), relay.port());
+    QVERIFY(waitUntil([&]() { return stack.hasPendingDatagrams(); }));
+    QCOMPARE(stack.receiveDatagram().data(), StackNameRelay::serverFailure(query));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toByteArray(), QByteArray("peer.example"));
 }
 
 // The account finds its PBX through the SRV records of its domain, and no
