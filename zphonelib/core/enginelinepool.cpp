@@ -35,8 +35,15 @@ int EngineLinePool::findLineBySipHandle(nua_handle_s *handle) const
 
 int EngineLinePool::takeFreeLine()
 {
-    const MoIpLine *line = m_manager->getFreeLine();
-    return line ? line->getLineId() : -1;
+    if (!m_kept) {
+        const MoIpLine *line = m_manager->getFreeLine();
+        return line ? line->getLineId() : -1;
+    }
+    for (int i = 0; i < m_manager->getMaxUsableLines(); ++i) {
+        if (!m_kept(i) && m_manager->takeLine(i))
+            return i;
+    }
+    return -1;
 }
 
 void EngineLinePool::releaseLine(int line)

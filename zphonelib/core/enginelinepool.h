@@ -3,6 +3,8 @@
 
 #include "siplinepool.h"
 
+#include <functional>
+
 class MoIpLine;
 class MoIpLineManager;
 
@@ -17,6 +19,10 @@ class EngineLinePool : public SipLinePool
 public:
     explicit EngineLinePool(MoIpLineManager *manager, QObject *parent = nullptr);
     ~EngineLinePool() override = default;
+
+    // Lines for which this answers true are not taken for new calls (the
+    // reports of their last call are still on their way).
+    void setLineKept(std::function<bool(int)> kept) { m_kept = std::move(kept); }
 
     int usableLines() const override;
     int findLineBySipHandle(nua_handle_s *handle) const override;
@@ -51,6 +57,7 @@ private:
     MoIpLine *lineAt(int line) const;
 
     MoIpLineManager *m_manager;
+    std::function<bool(int)> m_kept;
 };
 
 #endif // ENGINELINEPOOL_H

@@ -408,6 +408,7 @@ bool ORXCoreEngine::startSipHandler()
     for (std::atomic<int> &phase : m_callPhase)
         phase.store(NoCall);
     m_sipLinePool = new EngineLinePool(m_lineManager);
+    m_sipLinePool->setLineKept([this](int line) { return hasLineReportsInFlight(line); });
     m_sipHandler = new SipHandler(m_sipLinePool);
     if (m_sipHandler->getStatus() != SipHandler::StackNotCreated)
         return true;

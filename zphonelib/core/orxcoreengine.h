@@ -199,6 +199,14 @@ public:
     int getRawNetworkPort(int rawNetId);
     int skipRawNetworkOutgoingMilliSecs(int rawNetId, int milliseconds);
 
+    // Reports about a line that the facade has posted to its own thread and
+    // not yet handed over there. While a line has any, no new call takes
+    // it: a late report of its last call (a refusal handled after the
+    // application started another call) would be taken for the new call's.
+    void lineReportPosted(int line);
+    void lineReportHandedOver(int line);
+    bool hasLineReportsInFlight(int line) const;
+
 signals:
     void sigInitDone();
     void requestInternalShutdown();
@@ -407,6 +415,10 @@ private:
     // Ringing -> answered; false when the call is over already.
     bool markCallAnswered(int line);
     std::array<std::atomic<int>, CallPhaseLines> m_callPhase{};
+    std::array<std::atomic<int>, CallPhaseLines> m_lineReportsInFlight{};
+    // Reserves a line for a new call: the one given, or the first free one
+    // (line -1); none that has reports of its last call in flight.
+    MoIpLine *takeLineForNewCall(int line = -1);
 
     // SIP user agent and its view of the call lines; both live in the engine
     // thread and exist from the start to the internal shutdown.

@@ -60,18 +60,37 @@ QString ORXCoreEngine::parseSipAddress(const QString &address)
 
 // ---------------------------------------------------------------- placing calls
 
+MoIpLine *ORXCoreEngine::takeLineForNewCall(int line)
+{
+    const int first = line < 0 ? 0 : line;
+    const int last = line < 0 ? m_lineManager->getMaxUsableLines() - 1 : line;
+    for (int i = first; i <= last; ++i) {
+        if (hasLineReportsInFlight(i))
+            continue;
+        MoIpLine *taken = m_lineManager->takeLine(i);
+        if (!taken)
+            continue;
+        // The engine thread posts a call's last reports before it frees the
+        // line: one posted while the line was being taken shows now.
+        if (!hasLineReportsInFlight(i))
+            return taken;
+        m_lineManager->releaseLine(i);
+    }
+    return nullptr;
+}
+
 int ORXCoreEngine::startAudioCall(const QString &destination)
 {
     if (checkLine(0) == -1)
         return -1;
-    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, QString(), QString());
+    return startCall(takeLineForNewCall(), destination, FlowAudio, QString(), QString());
 }
 
 int ORXCoreEngine::startAudioCall(const QString &destination, const QString &from)
 {
     if (checkLine(0) == -1)
         return -1;
-    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, from, QString());
+    return startCall(takeLineForNewCall(), destination, FlowAudio, from, QString());
 }
 
 int ORXCoreEngine::startAudioCall(const QString &destination, int line)
@@ -79,14 +98,14 @@ int ORXCoreEngine::startAudioCall(const QString &destination, int line)
     const int check = checkLine(line);
     if (check != 0)
         return check;
-    return startCall(m_lineManager->takeLine(line), destination, FlowAudio, QString(), QString());
+    return startCall(takeLineForNewCall(line), destination, FlowAudio, QString(), QString());
 }
 
 int ORXCoreEngine::startProxiedAudioCall(const QString &destination)
 {
     if (checkLine(0) == -1)
         return -1;
-    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, QString(),
+    return startCall(takeLineForNewCall(), destination, FlowAudio, QString(),
                      EngineSettings::instance()->getDefaultProxyUri());
 }
 
@@ -94,7 +113,7 @@ int ORXCoreEngine::startProxiedAudioCall(const QString &destination, const QStri
 {
     if (checkLine(0) == -1)
         return -1;
-    return startCall(m_lineManager->getFreeLine(), destination, FlowAudio, from,
+    return startCall(takeLineForNewCall(), destination, FlowAudio, from,
                      EngineSettings::instance()->getDefaultProxyUri());
 }
 
@@ -102,7 +121,7 @@ int ORXCoreEngine::startDataCall(const QString &destination)
 {
     if (checkLine(0) == -1)
         return -1;
-    return startCall(m_lineManager->getFreeLine(), destination, FlowData, QString(), QString());
+    return startCall(takeLineForNewCall(), destination, FlowData, QString(), QString());
 }
 
 int ORXCoreEngine::startDataCall(const QString &destination, int line)
@@ -110,7 +129,7 @@ int ORXCoreEngine::startDataCall(const QString &destination, int line)
     const int check = checkLine(line);
     if (check != 0)
         return check;
-    return startCall(m_lineManager->takeLine(line), destination, FlowData, QString(), QString());
+    return startCall(takeLineForNewCall(line), destination, FlowData, QString(), QString());
 }
 
 int ORXCoreEngine::startEncryptedAudioCall(const QString &scrambledDestination)

@@ -80,6 +80,23 @@ void ORXCoreEngine::emitOrxSignal(ORXEventType event, int line, const char *text
         m_remoteSignal->sendRemoteSignal(event, line, QString::fromLatin1(text ? text : ""));
 }
 
+void ORXCoreEngine::lineReportPosted(int line)
+{
+    if (line >= 0 && line < CallPhaseLines)
+        m_lineReportsInFlight[static_cast<size_t>(line)].fetch_add(1);
+}
+
+void ORXCoreEngine::lineReportHandedOver(int line)
+{
+    if (line >= 0 && line < CallPhaseLines)
+        m_lineReportsInFlight[static_cast<size_t>(line)].fetch_sub(1);
+}
+
+bool ORXCoreEngine::hasLineReportsInFlight(int line) const
+{
+    return line >= 0 && line < CallPhaseLines && m_lineReportsInFlight[static_cast<size_t>(line)].load() > 0;
+}
+
 bool ORXCoreEngine::isUsableLine(int line) const
 {
     return line >= 0 && line < m_lineManager->getMaxUsableLines() && m_lineManager->getLine(line);

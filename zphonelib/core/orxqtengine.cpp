@@ -2,6 +2,39 @@
 
 #include "orxcoreengine.h"
 
+#include <QThread>
+
+namespace {
+
+// Relays a report about a line to the facade's thread. Posted from another
+// thread, the report keeps its line from new calls until it has been handed
+// over there: a call the application starts meanwhile, on a line the engine
+// has just freed, must not receive the reports of the line's last call.
+template <typename... Args>
+void relayLineReport(ORXCoreEngine *engine, ORXQtEngine *facade, void (ORXCoreEngine::*source)(int, Args...),
+                     void (ORXQtEngine::*target)(int, Args...))
+{
+    QObject::connect(
+        engine, source, facade,
+        [engine, facade, target](int line, Args... args) {
+            if (QThread::currentThread() == facade->thread()) {
+                emit(facade->*target)(line, args...);
+                return;
+            }
+            engine->lineReportPosted(line);
+            QMetaObject::invokeMethod(
+                facade,
+                [engine, facade, target, line, args...]() {
+                    emit(facade->*target)(line, args...);
+                    engine->lineReportHandedOver(line);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
 ORXQtEngine::ORXQtEngine(const QString &configDir)
     : m_engine(new ORXCoreEngine(configDir))
 {
@@ -11,23 +44,7 @@ ORXQtEngine::ORXQtEngine(const QString &configDir)
     connect(m_engine, &ORXCoreEngine::sigRegistrationFail2, this, &ORXQtEngine::sigRegistrationFail2);
     connect(m_engine, &ORXCoreEngine::sigRegistrationOk, this, &ORXQtEngine::sigRegistrationOk);
     connect(m_engine, &ORXCoreEngine::sigRegistrationFail, this, &ORXQtEngine::sigRegistrationFail);
-    connect(m_engine, &ORXCoreEngine::sigIncomingAudioCall, this, &ORXQtEngine::sigIncomingAudioCall);
-    connect(m_engine, &ORXCoreEngine::sigCallFinished, this, &ORXQtEngine::sigCallFinished);
-    connect(m_engine, &ORXCoreEngine::sigCallRefused, this, &ORXQtEngine::sigCallRefused);
-    connect(m_engine, &ORXCoreEngine::sigCallCanceled, this, &ORXQtEngine::sigCallCanceled);
-    connect(m_engine, &ORXCoreEngine::sigCallCancelAccepted, this, &ORXQtEngine::sigCallCancelAccepted);
-    connect(m_engine, &ORXCoreEngine::sigCallEstablished, this, &ORXQtEngine::sigCallEstablished);
-    connect(m_engine, &ORXCoreEngine::sigRinging, this, &ORXQtEngine::sigRinging);
-    connect(m_engine, &ORXCoreEngine::sigSessionProgress, this, &ORXQtEngine::sigSessionProgress);
-    connect(m_engine, &ORXCoreEngine::sigRecvdSipMessage, this, &ORXQtEngine::sigRecvdSipMessage);
-    connect(m_engine, &ORXCoreEngine::sigRecvdSipInfo, this, &ORXQtEngine::sigRecvdSipInfo);
-    connect(m_engine, &ORXCoreEngine::sigRecvdSipInfoResponse, this, &ORXQtEngine::sigRecvdSipInfoResponse);
-    connect(m_engine, &ORXCoreEngine::sigRecvdRedirectRequest, this, &ORXQtEngine::sigRecvdRedirectRequest);
     connect(m_engine, &ORXCoreEngine::sigNewRegisteredUser, this, &ORXQtEngine::sigNewRegisteredUser);
-    connect(m_engine, &ORXCoreEngine::sigRecvdDTMF, this, &ORXQtEngine::sigRecvdDTMF);
-    connect(m_engine, &ORXCoreEngine::sigOnHoldFail, this, &ORXQtEngine::sigOnHoldFail);
-    connect(m_engine, &ORXCoreEngine::sigOnHoldOk, this, &ORXQtEngine::sigOnHoldOk);
-    connect(m_engine, &ORXCoreEngine::sigSipError, this, &ORXQtEngine::sigSipError);
     connect(m_engine, &ORXCoreEngine::sigFileReadingFinished, this, &ORXQtEngine::sigFileReadingFinished);
     connect(m_engine, &ORXCoreEngine::sigRawNetConnectionEstablished, this,
             &ORXQtEngine::sigRawNetConnectionEstablished);
@@ -37,6 +54,23 @@ ORXQtEngine::ORXQtEngine(const QString &configDir)
             &ORXQtEngine::sigRequestSipInfoManualResponse);
     connect(m_engine, &ORXCoreEngine::sigRequestSipMessageManualResponse, this,
             &ORXQtEngine::sigRequestSipMessageManualResponse);
+    // The reports about a call's line.
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigIncomingAudioCall, &ORXQtEngine::sigIncomingAudioCall);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigCallFinished, &ORXQtEngine::sigCallFinished);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigCallRefused, &ORXQtEngine::sigCallRefused);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigCallCanceled, &ORXQtEngine::sigCallCanceled);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigCallCancelAccepted, &ORXQtEngine::sigCallCancelAccepted);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigCallEstablished, &ORXQtEngine::sigCallEstablished);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigRinging, &ORXQtEngine::sigRinging);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigSessionProgress, &ORXQtEngine::sigSessionProgress);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigRecvdSipMessage, &ORXQtEngine::sigRecvdSipMessage);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigRecvdSipInfo, &ORXQtEngine::sigRecvdSipInfo);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigRecvdSipInfoResponse, &ORXQtEngine::sigRecvdSipInfoResponse);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigRecvdRedirectRequest, &ORXQtEngine::sigRecvdRedirectRequest);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigRecvdDTMF, &ORXQtEngine::sigRecvdDTMF);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigOnHoldFail, &ORXQtEngine::sigOnHoldFail);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigOnHoldOk, &ORXQtEngine::sigOnHoldOk);
+    relayLineReport(m_engine, this, &ORXCoreEngine::sigSipError, &ORXQtEngine::sigSipError);
 }
 
 ORXQtEngine::~ORXQtEngine()

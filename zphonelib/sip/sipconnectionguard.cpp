@@ -10,8 +10,9 @@
 #include <dirent.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #endif
+#include <arpa/inet.h>
+#include <sys/socket.h>
 
 namespace {
 constexpr int SweepIntervalMs = 1000;
@@ -39,6 +40,25 @@ SipConnectionGuard::~SipConnectionGuard()
     if (m_descriptorList)
         closedir(static_cast<DIR *>(m_descriptorList));
 #endif
+}
+
+QByteArray SipConnectionGuard::peerName(const void *socketAddress)
+{
+    const sockaddr *address = static_cast<const sockaddr *>(socketAddress);
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address && address->sa_family == AF_INET) {
+        const sockaddr_in *v4 = static_cast<const sockaddr_in *>(socketAddress);
+        if (!inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text))
+            return QByteArray();
+        return QByteArray(text) + ':' + QByteArray::number(ntohs(v4->sin_port));
+    }
+    if (address && address->sa_family == AF_INET6) {
+        const sockaddr_in6 *v6 = static_cast<const sockaddr_in6 *>(socketAddress);
+        if (!inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text))
+            return QByteArray();
+        return '[' + QByteArray(text) + "]:" + QByteArray::number(ntohs(v6->sin6_port));
+    }
+    return QByteArray();
 }
 
 QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(int port, void *descriptorList)
@@ -83,6 +103,10 @@ QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(in
             continue;
         Connection connection;
         connection.descriptor = fd;
+        sockaddr_storage remote{};
+        length = sizeof remote;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&remote), &length) == 0)
+            connection.peer = peerName(&remote);
         connection.bytesReceived = info.tcpi_bytes_received;
         connection.quietMs = info.tcpi_last_data_recv;
         connections.append(connection);
@@ -96,24 +120,28 @@ QList<SipConnectionGuard::Connection> SipConnectionGuard::acceptedConnections(in
     return connections;
 }
 
-QList<int> SipConnectionGuard::connectionsToShut(const QList<Connection> &connections)
+QList<int> SipConnectionGuard::connectionsToShut(const QList<Connection> &connections, const QSet<QByteArray> &inUse,
+                                                 const Bounds &bounds)
 {
     QList<int> shut;
     QList<Connection> kept;
     for (const Connection &connection : connections) {
-        if (connection.bytesReceived == 0 && connection.quietMs >= quint32(SilentBoundMs))
+        if (!connection.peer.isEmpty() && inUse.contains(connection.peer))
+            continue;
+        const quint32 bound = quint32(connection.bytesReceived == 0 ? bounds.silentMs : bounds.quietMs);
+        if (connection.quietMs >= bound)
             shut.append(connection.descriptor);
         else
             kept.append(connection);
     }
-    if (kept.size() > MaxConnections) {
-        // Those that brought nothing go first, then the quietest.
-        std::sort(kept.begin(), kept.end(), [](const Connection &a, const Connection &b) {
-            if ((a.bytesReceived == 0) != (b.bytesReceived == 0))
-                return a.bytesReceived == 0;
-            return a.quietMs > b.quietMs;
-        });
-        for (int i = 0; i < kept.size() - MaxConnections; ++i)
+    if (kept.size() > bounds.maxConnections) {
+        // The quietest go first. A connection that has brought nothing yet
+        // counts its quiet from its start: one just accepted, whose first
+        // request is on its way, stays beside strangers that send something
+        // now and then.
+        std::sort(kept.begin(), kept.end(),
+                  [](const Connection &a, const Connection &b) { return a.quietMs > b.quietMs; });
+        for (int i = 0; i < kept.size() - bounds.maxConnections; ++i)
             shut.append(kept.at(i).descriptor);
     }
     return shut;
@@ -122,7 +150,10 @@ QList<int> SipConnectionGuard::connectionsToShut(const QList<Connection> &connec
 void SipConnectionGuard::sweep()
 {
 #ifdef Q_OS_LINUX
-    const QList<int> shut = connectionsToShut(acceptedConnections(m_port, m_descriptorList));
+    const QList<Connection> connections = acceptedConnections(m_port, m_descriptorList);
+    if (connections.isEmpty())
+        return;
+    const QList<int> shut = connectionsToShut(connections, m_inUse ? m_inUse() : QSet<QByteArray>(), m_bounds);
     // Shut, not closed: the descriptors stay the stack's, which reads their
     // end and closes them itself.
     for (int fd : shut)

@@ -11,6 +11,7 @@
 #include "siplinepool.h"
 #include "sipqtnotifier.h"
 #include "sipstacklog.h"
+#include "stacknamerelay.h"
 #include "stackresolverfile.h"
 
 #include <QAbstractEventDispatcher>
@@ -23,15 +24,18 @@
 #include <QTimer>
 
 #include <sofia-sip/auth_module.h>
+#include <sofia-sip/msg_addr.h>
 #include <sofia-sip/nta_tag.h>
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
 #include <sofia-sip/sresolv.h>
 #include <sofia-sip/su_glib.h>
+#include <sofia-sip/su_string.h>
 #include <sofia-sip/su_tag_io.h>
 #include <sofia-sip/tport_tag.h>
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,13 +48,17 @@ constexpr unsigned ShutdownTransactionMs = 2000;
 // How long the shutdown waits for the final answers to its un-REGISTERs
 // (its own ones have ended by then, by an answer or by their lifetime).
 constexpr int ShutdownDeadlineMs = 2000;
-// A TCP connection whose request stops halfway is closed after this long,
-// one that carries nothing more after this long (strangers may open them by
-// the hundred, each taking a descriptor).
+// A TCP connection whose request stops halfway is closed after this long
+// (strangers may open them by the hundred, each taking a descriptor).
 constexpr unsigned IncompleteRequestMs = 10000;
-constexpr unsigned IdleConnectionMs = 30000;
-// How often the stack's name servers are compared with the system's.
-constexpr int ResolverRefreshMs = 10000;
+// The stack never closes a connection for being idle: it cannot tell the
+// one a call came in on (its caller, behind NAT, reachable on it alone)
+// from a stranger's. Idle connections accepted on the SIP port are the
+// connection guard's, which knows the calls' ones.
+constexpr unsigned NeverIdle = UINT_MAX;
+// How often the stack's resolver configuration and the relay's name servers
+// are compared with the system's.
+constexpr int ResolverRefreshMs = 1000;
 
 QByteArray latin1(const QString& text)
 {
@@ -100,8 +108,19 @@ SipHandler::SipHandler(SipLinePool* lines)
     m_root = createRoot();
     log(1000, "Binding UA to %s", bindAddress.constData());
 
-    m_resolverFile = new StackResolverFile();
+    // The stack asks the relay, which asks the system's name servers.
+    m_nameRelay = new StackNameRelay(this);
+    connect(m_nameRelay, &StackNameRelay::lookupFailed, this, [this](const QByteArray& name) {
+        log(100, "Name lookup of %s failed: no name server can be reached", name.constData());
+    });
+    if (m_nameRelay->port() == 0)
+        log(100, "No name relay on the loopback: SIP lookups ask the name servers that can be reached now");
+    m_resolverFile = new StackResolverFile(QStringLiteral("/etc/resolv.conf"), m_nameRelay->port());
+    m_nameRelay->setServers(m_resolverFile->systemServers());
     const QByteArray resolverPath = m_resolverFile->path();
+    if (!m_resolverFile->serversLeftOut().isEmpty())
+        log(100, "Name servers out of reach, left out of SIP lookups: %s",
+            m_resolverFile->serversLeftOut().join(' ').constData());
     if (m_root) {
         m_nua = nua_create(m_root, &SipHandler::eventCallback, reinterpret_cast<nua_magic_t*>(this),
                            NTATAG_USE_SRV(1), NTATAG_USE_NAPTR(0), NUTAG_URL(bindAddress.constData()),
@@ -110,7 +129,7 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // The call lines negotiate the media themselves; the
                            // stack's own offer/answer layer would parse every
                            // remote SDP before they could check it.
-                           NUTAG_MEDIA_ENABLE(0), TPTAG_TIMEOUT(IncompleteRequestMs), TPTAG_IDLE(IdleConnectionMs),
+                           NUTAG_MEDIA_ENABLE(0), TPTAG_TIMEOUT(IncompleteRequestMs), TPTAG_IDLE(NeverIdle),
                            // The built-in registrar answers REGISTER itself, so
                            // the stack must pass them up instead of refusing
                            // them. REFER is answered here too: only one inside a
@@ -142,11 +161,22 @@ SipHandler::SipHandler(SipLinePool* lines)
                                    TAG_IF(havePasswords, AUTHTAG_DB(passwordPath.constData())), TAG_END());
     connect(m_pumpTimer, &QTimer::timeout, this, &SipHandler::handleIncomingMessages);
     m_connectionGuard = new SipConnectionGuard(udpPort, this);
+    m_connectionGuard->setConnectionsInUse([this]() { return connectionsInUse(); });
     connect(m_connectionGuard, &SipConnectionGuard::connectionsShut, this, [this](int count) {
         log(100, "%d TCP connections to the SIP port shut (nothing brought in time, or too many)", count);
     });
     m_resolverRefresh = new QTimer(this);
-    connect(m_resolverRefresh, &QTimer::timeout, this, [this]() { m_resolverFile->refresh(); });
+    connect(m_resolverRefresh, &QTimer::timeout, this, [this]() {
+        const bool written = m_resolverFile->refresh();
+        m_nameRelay->setServers(m_resolverFile->systemServers());
+        if (!written)
+            return;
+        const QList<QByteArray> leftOut = m_resolverFile->serversLeftOut();
+        if (leftOut.isEmpty())
+            log(1000, "Name servers for SIP lookups: as the system's");
+        else
+            log(100, "Name servers out of reach, left out of SIP lookups: %s", leftOut.join(' ').constData());
+    });
     m_resolverRefresh->start(ResolverRefreshMs);
     connect(m_lines, &SipLinePool::sigLineReportsLateCancelAck, this, &SipHandler::sipRaceCancelAckTimeout);
 }
@@ -294,6 +324,7 @@ void SipHandler::destroyStack()
     }
     m_registerHandle = nullptr;
     m_refusedRefers.clear();
+    m_callConnections.clear();
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;
@@ -307,6 +338,35 @@ void SipHandler::destroyStack()
     su_root_destroy(m_root);
     m_root = nullptr;
     su_deinit();
+}
+
+void SipHandler::noteCallConnection(nua_handle_t* nh)
+{
+    msg_t* request = nua_current_request(m_nua);
+    const su_addrinfo_t* info = request ? msg_addrinfo(request) : nullptr;
+    if (!info || info->ai_protocol != IPPROTO_TCP)
+        return;
+    su_sockaddr_t peer;
+    socklen_t length = sizeof peer;
+    if (msg_get_address(request, &peer, &length) != 0)
+        return;
+    const QByteArray name = SipConnectionGuard::peerName(&peer.su_sa);
+    if (!name.isEmpty())
+        m_callConnections[nh].insert(name);
+}
+
+QSet<QByteArray> SipHandler::connectionsInUse()
+{
+    QSet<QByteArray> peers;
+    for (auto it = m_callConnections.begin(); it != m_callConnections.end();) {
+        if (m_lines->findLineBySipHandle(it.key()) < 0) {
+            it = m_callConnections.erase(it);
+        } else {
+            peers.unite(it.value());
+            ++it;
+        }
+    }
+    return peers;
 }
 
 void SipHandler::registerTimeout()
@@ -540,13 +600,46 @@ void SipHandler::sendRegister(SipAccount* account, bool realmQualifiedUser)
     log(1000, "Sending REGISTER...");
     log(1000, "REGISTER string %s", addressOfRecord.constData());
     const QByteArray expires = QByteArray::number(account->getExpiration());
+    // The stack listens on UDP and TCP at one address and then leaves the
+    // transport out of the contact it builds: a registrar reached over TCP
+    // would send its calls to that contact over UDP.
+    const bool overTcp = registersOverTcp(account);
+    const QByteArray contact = overTcp ? "<sip:" + user + "@" + latin1(m_settings->getLocalIpAddress()) + ":"
+            + QByteArray::number(m_settings->getLocalUdpPort()) + ";transport=tcp>"
+                                       : QByteArray();
     if (m_optionsKeepalive) {
         nua_register(handle, SIPTAG_EXPIRES_STR(expires.constData()), NTATAG_DEFAULT_PROXY(proxy.constData()),
-                     NUTAG_KEEPALIVE(keepalive), TAG_END());
+                     TAG_IF(overTcp, SIPTAG_CONTACT_STR(contact.constData())), NUTAG_KEEPALIVE(keepalive), TAG_END());
     } else {
         nua_register(handle, SIPTAG_EXPIRES_STR(expires.constData()), NTATAG_DEFAULT_PROXY(proxy.constData()),
-                     NUTAG_KEEPALIVE(keepalive), NUTAG_OUTBOUND("no-validate"), TAG_END());
+                     TAG_IF(overTcp, SIPTAG_CONTACT_STR(contact.constData())), NUTAG_KEEPALIVE(keepalive),
+                     NUTAG_OUTBOUND("no-validate"), TAG_END());
     }
+}
+
+bool SipHandler::registersOverTcp(SipAccount* account) const
+{
+    if (m_registeredOverTcp.contains(account))
+        return true;
+    const QString transport = QStringLiteral(";transport=tcp");
+    return account->getRegistrarAddress().contains(transport, Qt::CaseInsensitive)
+        || account->getProxyAddress().contains(transport, Qt::CaseInsensitive);
+}
+
+bool SipHandler::followRegisterTransport(SipAccount* account, sip_t const* sip)
+{
+    // The topmost Via of an answer is the one the REGISTER went out with.
+    if (!sip || !sip->sip_via || !sip->sip_via->v_protocol)
+        return false;
+    // Only ever towards TCP: the stack listens on both, so a contact that
+    // names TCP is reached either way, and a transport that changed from
+    // one answer to the next cannot make the REGISTERs chase it.
+    if (!su_casematch(sip->sip_via->v_protocol, sip_transport_tcp) || registersOverTcp(account))
+        return false;
+    m_registeredOverTcp.insert(account);
+    log(1000, "The REGISTER went over TCP: sent again with a contact that says so");
+    sendRegister(account, account->getRealmQualifiedUser());
+    return true;
 }
 
 void SipHandler::sendUnregister(SipAccount* account)

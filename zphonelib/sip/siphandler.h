@@ -22,6 +22,7 @@ class SipConnectionGuard;
 class SipLinePool;
 class SipQtNotifier;
 class SipStackLog;
+class StackNameRelay;
 class StackResolverFile;
 
 struct auth_mod_t;
@@ -80,6 +81,9 @@ public:
     // What gives the memory of a burst of requests back; tests end its
     // periods.
     RequestBurstWatch* requestBurstWatch() const { return m_requestBurst; }
+    // What keeps the connections to the SIP port within bounds; tests
+    // shorten its bounds.
+    SipConnectionGuard* connectionGuard() const { return m_connectionGuard; }
 
     void enableMethod(const QString& method);
     void disableMethod(const QString& method);
@@ -162,6 +166,12 @@ private:
     // Answers with the credentials of the account given, or of the active
     // account when none is.
     void answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, int status, SipAccount* account = nullptr);
+    // Whether the account's REGISTER travels over TCP, as far as known.
+    bool registersOverTcp(SipAccount* account) const;
+    // An answer to the account's REGISTER: true when it shows the REGISTER
+    // went over TCP with a contact that did not say so, and the REGISTER has
+    // been sent again with one that does.
+    bool followRegisterTransport(SipAccount* account, sip_t const* sip);
     // The un-REGISTER of the account got its final answer.
     void unregistrationEnded(SipAccount* account);
     // The shutdown's un-REGISTERs have not all been answered in time: the
@@ -175,6 +185,12 @@ private:
                        bool isMessage);
     bool negotiateOrRestore(int line, const QByteArray& body);
     void pauseAudio(int line, bool pause);
+
+    // Notes the connection the request being handled came on, when it came
+    // on one, as used by the call of that handle.
+    void noteCallConnection(nua_handle_t* nh);
+    // The peers of the connections that calls still on a line use.
+    QSet<QByteArray> connectionsInUse();
 
     void formatFrom(sip_t const* sip);
     void formatTo(sip_t const* sip);
@@ -214,7 +230,14 @@ private:
     // The name servers the stack resolves with, and the timer that keeps
     // them following the system's.
     StackResolverFile* m_resolverFile = nullptr;
+    // The one name server the stack asks.
+    StackNameRelay* m_nameRelay = nullptr;
     SipConnectionGuard* m_connectionGuard = nullptr;
+    // Accounts whose REGISTER was seen to travel over TCP although their
+    // addresses do not say so (found through DNS SRV).
+    QSet<SipAccount*> m_registeredOverTcp;
+    // The peers of the connections each call's requests came on.
+    QMap<nua_handle_t*, QSet<QByteArray>> m_callConnections;
     QTimer* m_resolverRefresh = nullptr;
     SipLinePool* m_lines = nullptr;
     SipQtNotifier* m_notifier = nullptr;

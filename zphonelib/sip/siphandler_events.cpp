@@ -210,6 +210,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         }
     }
 
+    if (line >= 0 && sip && sip->sip_request)
+        noteCallConnection(nh);
+
     switch (event) {
     case nua_i_invite:
         handleIncomingInvite(line, status, nh, sip);
@@ -235,6 +238,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             else
                 emit m_notifier->receivedCallTerminated(line);
             m_offerInAck.removeAll(line);
+            m_callConnections.remove(nh);
             m_lines->releaseLine(line);
         }
         break;

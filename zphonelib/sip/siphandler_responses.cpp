@@ -205,6 +205,8 @@ void SipHandler::handleRegisterResponse(SipAccount* account, int index, int stat
     }
     if (sip)
         formatFrom(sip);
+    if (status >= 200 && status != 408 && status != 503 && followRegisterTransport(account, sip))
+        return;
 
     // No answer, or a registrar that is down or overloaded (a registrar
     // that cannot be reached at all gives the stack's own 503): that may
@@ -413,6 +415,8 @@ void SipHandler::sipRaceCancelAckTimeout(int line)
 {
     log(100, "Line %d reported a timeout on CANCEL ACK, forcing the release of the line and signaling call finished",
         line);
-    m_lines->releaseLine(line);
+    // Reported before the line is free: no new call takes it until the
+    // report has reached the application.
     emit m_notifier->receivedCancelAck(line);
+    m_lines->releaseLine(line);
 }

@@ -5,9 +5,11 @@
 #include "softphonewindow.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSettings>
+#include <QThread>
 #include <QSignalSpy>
 
 using namespace CtiNotices;
@@ -45,6 +47,7 @@ private slots:
     void forwardedWhileRinging();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
+    void refusalReportedLateLeavesTheNextCallAlone();
     void ordinaryEndsLogNoError_data();
     void ordinaryEndsLogNoError();
     void statusOfACallTheWindowNeverHadIsAnError();
@@ -805,6 +808,46 @@ void TestSoftphoneWindowCalls::callerGivesUpWhileRinging()
     QVERIFY(m_window.access().missedCallBlinking());
     QVERIFY(!m_window.tonePlays(QStringLiteral("ringing.wav"), engine->ringDeviceId()));
     QVERIFY(m_window.access().activeLines().isEmpty());
+}
+
+// The window refuses a ringing call and starts another before it handles
+// anything more (its thread held, as answering or ending a call holds it):
+// the engine has freed the refused call's line by then, but the refusal's
+// reports are still on their way to the window. The new call gets another
+// line, so the refusal's "486" neither shows on it nor ends it.
+void TestSoftphoneWindowCalls::refusalReportedLateLeavesTheNextCallAlone()
+{
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_ring_cancel.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening());
+    const qlonglong refused = m_window.callFromBaresip();
+    QVERIFY2(refused >= 0, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QSignalSpy errors(engine, &ZPEngine::sigSipErrorReceived);
+    m_window.access().ringing().value(qulonglong(refused))->refuseCall();
+    QDeadlineTimer deadline(TestWaits::kEventMs);
+    while (engine->getNumberOfFreeLines() < 10 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(engine->getNumberOfFreeLines(), 10);
+    QVERIFY(QMetaObject::invokeMethod(m_window.gui.get(), "startAudioCall", Qt::DirectConnection,
+                                      Q_ARG(QString, QStringLiteral("300"))));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong next = m_window.access().activeLines().firstKey();
+    QVERIFY2(next != qulonglong(refused), "the new call took the line whose refusal is still on its way");
+
+    QTRY_VERIFY(!errors.isEmpty());
+    QCOMPARE(errors.at(0).at(0).toInt(), int(refused));
+    QCOMPARE(errors.at(0).at(1).toInt(), 486);
+    wdgActiveLine *line = m_window.access().activeLines().value(next);
+    QVERIFY(line);
+    QVERIFY(line->getCallStatus() != -1);
+    QVERIFY(line->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text() != QStringLiteral("Occupato (486)"));
+    QCOMPARE(engine->getNumberOfFreeLines(), 9);
+
+    QVERIFY(QMetaObject::invokeMethod(m_window.gui.get(), "hangupCall", Q_ARG(qulonglong, next)));
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
 }
 
 // The engine reports the SIP status that ended a call also when the window

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -82,12 +83,13 @@ private slots:
     void dtmfBySipInfo();
     void transferByRefer();
     void registrationThroughKamailio();
+    void lateRefusalLeavesTheNextCallAlone();
 
 private:
     void writeIni();
     void startEngine();
     std::unique_ptr<SipPeers::Sipp> sipp(const QString &scenario, bool client,
-                                         const QList<QPair<QString, QString>> &values = {});
+                                         const QList<QPair<QString, QString>> &values = {}, int port = 5090);
     // Places a call to SIPp's UAS from the first account; true once established.
     bool callSipp(int &line);
     // Waits for SIPp to pass its scenario; fails with its trace otherwise.
@@ -140,9 +142,9 @@ void TestCallApiSip::startEngine()
 }
 
 std::unique_ptr<SipPeers::Sipp> TestCallApiSip::sipp(const QString &scenario, bool client,
-                                                     const QList<QPair<QString, QString>> &values)
+                                                     const QList<QPair<QString, QString>> &values, int port)
 {
-    auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, 5090);
+    auto peer = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, kSippIp, port);
     for (const auto &value : values)
         peer->setValue(value.first, value.second);
     if (client)
@@ -447,6 +449,55 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestCallApiSip test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A call refused while the application's thread is busy: the engine frees
+// its line at once, but the refusal reaches the application only when its
+// thread is free again. A call the application places meanwhile gets
+// another line, so the late refusal is never taken for the new call's; once
+// the refusal has been handed over, the line serves new calls again.
+void TestCallApiSip::lateRefusalLeavesTheNextCallAlone()
+{
+    startEngine();
+    auto refusing = sipp(QStringLiteral("uas_ring_refuse.xml"), false, { { QStringLiteral("status"), QStringLiteral("486") } });
+    auto ringing = sipp(QStringLiteral("uas_ring_cancel.xml"), false, {}, 5091);
+    for (SipPeers::Sipp *peer : { refusing.get(), ringing.get() }) {
+        QVERIFY(peer->start());
+        QVERIFY2(peer->waitListening(), qPrintable(peer->output()));
+    }
+    QSignalSpy errors(m_engine.get(), &ORXQtEngine::sigSipError);
+    QSignalSpy refusals(m_engine.get(), &ORXQtEngine::sigCallRefused);
+    QCOMPARE(m_engine->setActiveSipAccount(0), 0);
+    const int refused = m_engine->startAudioCall(kCallee);
+    QCOMPARE(refused, 0);
+
+    // This thread handles no event until the engine has taken the refusal
+    // and freed the line, as the window's thread held by a slot.
+    QDeadlineTimer deadline(TestWaits::kEventMs);
+    while (!MoIpLineManager::instance()->getLine(refused)->isFree() && !deadline.hasExpired())
+        QThread::msleep(5);
+    QVERIFY(MoIpLineManager::instance()->getLine(refused)->isFree());
+    QCOMPARE(errors.count(), 0);
+    const int next = m_engine->startAudioCall(QStringLiteral("sip:300@127.0.0.3:5091"));
+    QVERIFY(next >= 0);
+    QVERIFY2(next != refused, "the next call took the line whose refusal is still on its way");
+
+    QVERIFY(waitUntil([&]() { return errors.count() >= 1 && refusals.count() >= 1; }));
+    for (const QList<QVariant> &error : qAsConst(errors))
+        QCOMPARE(error.at(0).toInt(), refused);
+    for (const QList<QVariant> &refusal : qAsConst(refusals))
+        QCOMPARE(refusal.at(0).toInt(), refused);
+    QVERIFY(sippPassed(*refusing));
+
+    // Its reports handed over, the line is the first free one again.
+    auto third = sipp(QStringLiteral("uas_ring_cancel.xml"), false, {}, 5092);
+    QVERIFY(third->start());
+    QVERIFY2(third->waitListening(), qPrintable(third->output()));
+    QCOMPARE(m_engine->startAudioCall(QStringLiteral("sip:300@127.0.0.3:5092")), refused);
+    QCOMPARE(m_engine->cancelUnansweredAudioCall(next), 0);
+    QCOMPARE(m_engine->cancelUnansweredAudioCall(refused), 0);
+    QVERIFY(sippPassed(*ringing));
+    QVERIFY(sippPassed(*third));
 }
 
 #include "tst_callapisip.moc"

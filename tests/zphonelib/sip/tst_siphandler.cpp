@@ -11,6 +11,7 @@
 #include "siphandler.h"
 #include "sippeers.h"
 #include "sipqtnotifier.h"
+#include "stacknamerelay.h"
 #include "stackresolverfile.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QScopedPointer>
 #include <QSignalSpy>
@@ -55,6 +58,9 @@ struct AccountSetup {
     QString server = kRegistrarIp;
     int port = 5060;
     int expiration = 60;
+    // When set, the PBX is found from this domain (DNS SRV) instead of the
+    // server's address; it may name a transport ("pbx.example;transport=tcp").
+    QString domain;
 };
 
 // CPU time this process has used, in milliseconds.
@@ -105,6 +111,9 @@ private slots:
     void removeMethod();
     void resolverFileHasALoopbackServer_data();
     void resolverFileHasALoopbackServer();
+    void resolverFileLeavesOutServersOutOfReach_data();
+    void resolverFileLeavesOutServersOutOfReach();
+    void resolverFileFollowsTheRoutes();
 
     void registerRefreshAndUnregisterAtShutdown();
     void registerWrongPassword();
@@ -157,8 +166,18 @@ private slots:
     void requestOutsideADialog_data();
     void requestOutsideADialog();
     void referBurstWithUnansweredNotifies();
+    void unreachableResolverFailsTheRequest_data();
     void unreachableResolverFailsTheRequest();
+    void pbxFoundThroughSrvWithoutNameServer();
+    void nameServerLostJustBeforeALookup();
+    void nameRelayPassesAnswersOnAndFailsWhatCannotBeSent();
     void idleTcpConnectionsLeaveRoomForACall();
+    void connectionsToShut_data();
+    void connectionsToShut();
+    void callOverTcpIsNotCut_data();
+    void callOverTcpIsNotCut();
+    void contactRegisteredOverTcpNamesItsTransport_data();
+    void contactRegisteredOverTcpNamesItsTransport();
     void optionsFloodIsAnsweredAndLeavesNothingBehind();
     void memoryOfABurstIsGivenBack_data();
     void memoryOfABurstIsGivenBack();
@@ -224,6 +243,9 @@ void TestSipHandler::configure(const QList<AccountSetup>& accounts)
             + "proxyport=" + QByteArray::number(a.port) + "\n" + n + "registrarip=" + a.server.toLatin1() + "\n" + n
             + "registrarport=" + QByteArray::number(a.port) + "\n" + n
             + "registerexpiration=" + QByteArray::number(a.expiration) + "\n";
+        if (!a.domain.isEmpty())
+            ini += n + "domainname=\"" + a.domain.toLatin1() + "\"\n" + n + "proxyDiscovery=DNS_SRV\n" + n
+                + "registrarDiscovery=DNS_SRV\n";
     }
     QFile file(m_dir->filePath(QStringLiteral("orx.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -390,6 +412,75 @@ void TestSipHandler::resolverFileHasALoopbackServer()
     QFETCH(QByteArray, system);
     QFETCH(QByteArray, stack);
     QCOMPARE(StackResolverFile::withLoopbackServer(system), stack);
+}
+
+// The servers that cannot be addressed (here the 192.0.2.x ones) are left
+// out of the stack's copy; a loopback server is there in the end.
+void TestSipHandler::resolverFileLeavesOutServersOutOfReach_data()
+{
+    QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<QByteArray>("stack");
+    QTest::addColumn<QList<QByteArray>>("leftOut");
+    QTest::newRow("all reachable") << QByteArray("search example.com\nnameserver 198.51.100.7\n")
+                                   << QByteArray("search example.com\nnameserver 198.51.100.7\nnameserver 127.0.0.1\n")
+                                   << QList<QByteArray>{};
+    QTest::newRow("one out of reach") << QByteArray("nameserver 192.0.2.53\nnameserver 198.51.100.7\noptions ndots:2\n")
+                                      << QByteArray("nameserver 198.51.100.7\nnameserver 127.0.0.1\noptions ndots:2\n")
+                                      << QList<QByteArray>{ "192.0.2.53" };
+    QTest::newRow("none in reach") << QByteArray("nameserver 192.0.2.53\nnameserver 192.0.2.54\n")
+                                   << QByteArray("nameserver 127.0.0.1\n")
+                                   << QList<QByteArray>{ "192.0.2.53", "192.0.2.54" };
+    // A loopback server does not keep the others in.
+    QTest::newRow("beside a loopback server") << QByteArray("nameserver ::1\nnameserver 192.0.2.53")
+                                              << QByteArray("nameserver ::1\n") << QList<QByteArray>{ "192.0.2.53" };
+}
+
+void TestSipHandler::resolverFileLeavesOutServersOutOfReach()
+{
+    QFETCH(QByteArray, system);
+    QFETCH(QByteArray, stack);
+    QFETCH(QList<QByteArray>, leftOut);
+    QList<QByteArray> left;
+    const auto addressable = [](const QByteArray& server) { return !server.startsWith("192.0.2."); };
+    QCOMPARE(StackResolverFile::forStack(system, addressable, &left), stack);
+    QCOMPARE(left, leftOut);
+}
+
+// A name server whose route goes away (the network dropped) leaves the
+// stack's copy at the next look, and comes back with its route.
+void TestSipHandler::resolverFileFollowsTheRoutes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString system = dir.filePath(QStringLiteral("resolv.conf"));
+    QFile systemFile(system);
+    QVERIFY(systemFile.open(QIODevice::WriteOnly));
+    systemFile.write("nameserver 192.0.2.53\n");
+    systemFile.close();
+    auto route = [](const char* verb) {
+        return QProcess::execute(QStringLiteral("ip"), { QStringLiteral("route"), QLatin1String(verb),
+                                                         QStringLiteral("192.0.2.0/24"), QStringLiteral("dev"),
+                                                         QStringLiteral("lo") });
+    };
+    auto copy = [](const StackResolverFile& file) {
+        QFile written(QFile::decodeName(file.path()));
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+
+    StackResolverFile file(system);
+    QCOMPARE(copy(file), QByteArray("nameserver 127.0.0.1\n"));
+    QCOMPARE(file.serversLeftOut(), QList<QByteArray>{ "192.0.2.53" });
+    QCOMPARE(route("add"), 0);
+    QVERIFY(file.refresh());
+    QCOMPARE(copy(file), QByteArray("nameserver 192.0.2.53\nnameserver 127.0.0.1\n"));
+    QVERIFY(file.serversLeftOut().isEmpty());
+    const QDateTime before = QFileInfo(QFile::decodeName(file.path())).lastModified();
+    QCOMPARE(route("del"), 0);
+    QVERIFY(file.refresh());
+    QCOMPARE(copy(file), QByteArray("nameserver 127.0.0.1\n"));
+    // The stack sees each copy as new, however soon it follows the last.
+    QVERIFY(QFileInfo(QFile::decodeName(file.path())).lastModified() > before);
+    QVERIFY(!file.refresh());
 }
 
 // ---------------------------------------------------------------- registration
@@ -1359,11 +1450,19 @@ void TestSipHandler::referBurstWithUnansweredNotifies()
 // reach). A call whose far end gave a host name as its contact is hung up:
 // its BYE cannot be sent, the call ends, and the engine goes on answering
 // without spinning on the lookup. Its shutdown ends in bounded time.
+void TestSipHandler::unreachableResolverFailsTheRequest_data()
+{
+    QTest::addColumn<QString>("contact");
+    QTest::newRow("name and port") << QStringLiteral("sip:200@peer.example.invalid:5097");
+    // Without a port the stack looks for the name's SRV records first.
+    QTest::newRow("name without port") << QStringLiteral("sip:200@peer.example.invalid");
+}
+
 void TestSipHandler::unreachableResolverFailsTheRequest()
 {
+    QFETCH(QString, contact);
     startHandler();
-    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true,
-                       { { QStringLiteral("contact"), QStringLiteral("sip:200@peer.example.invalid:5097") } });
+    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true, { { QStringLiteral("contact"), contact } });
     QVERIFY(caller->start());
     QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
     QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
@@ -1379,6 +1478,112 @@ void TestSipHandler::unreachableResolverFailsTheRequest()
     QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
     WAIT_EVENT("terminated 0", 40000);
     // Waiting is nearly all the engine did meanwhile.
+    const qint64 cpu = processCpuMs() - cpuBefore;
+    QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
+    QElapsedTimer shutdown;
+    shutdown.start();
+    shutdownHandler(15000);
+    QVERIFY(shutdown.elapsed() < 15000);
+}
+
+// The name server could be reached when the engine started; its route goes
+// (the network drops) just before the engine's BYE needs a lookup. The
+// lookup fails in its own time and the engine goes on answering.
+void TestSipHandler::nameServerLostJustBeforeALookup()
+{
+    auto route = [](const char* verb) {
+        return QProcess::execute(QStringLiteral("ip"), { QStringLiteral("route"), QLatin1String(verb),
+                                                         QStringLiteral("192.0.2.0/24"), QStringLiteral("dev"),
+                                                         QStringLiteral("lo") });
+    };
+    QCOMPARE(route("add"), 0);
+    struct RouteGone {
+        std::function<int(const char*)> route;
+        ~RouteGone() { route("del"); }
+    } routeGone{ route };
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_invite_contact_name.xml"), true,
+                       { { QStringLiteral("contact"), QStringLiteral("sip:200@peer.example.invalid") } });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    QVERIFY2(caller->waitPassed(30000), qPrintable(diagnostics()));
+    QCOMPARE(route("del"), 0);
+
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    m_sip->sendByeToAllCalls();
+    WAIT_EVENT("terminated 0", 40000);
+    auto options = sipp(QStringLiteral("uac_outside_dialog.xml"), true,
+                        { { QStringLiteral("method"), QStringLiteral("OPTIONS") }, { QStringLiteral("status"), QStringLiteral("200") } },
+                        {}, 5091);
+    QVERIFY(options->start());
+    QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
+    const qint64 cpu = processCpuMs() - cpuBefore;
+    QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
+    QElapsedTimer shutdown;
+    shutdown.start();
+    shutdownHandler(15000);
+    QVERIFY(shutdown.elapsed() < 15000);
+}
+
+// The relay passes a query to the first name server it can send to and the
+// answer back; a query it can send to none is answered "server failure"
+// with its own id and question.
+void TestSipHandler::nameRelayPassesAnswersOnAndFailsWhatCannotBeSent()
+{
+    // A query for "peer.example" (A), id 0x1234, recursion desired.
+    const QByteArray question = QByteArray::fromHex("0470656572076578616d706c6500" "00010001");
+    const QByteArray query = QByteArray::fromHex("123401000001000000000000") + question;
+    QCOMPARE(StackNameRelay::questionName(query), QByteArray("peer.example"));
+    QCOMPARE(StackNameRelay::serverFailure(query),
+             QByteArray::fromHex("123481820001000000000000") + question);
+
+    QUdpSocket nameServer;
+    QVERIFY(nameServer.bind(QHostAddress(QStringLiteral("127.0.0.3")), 53));
+    StackNameRelay relay;
+    QVERIFY(relay.port() != 0);
+    relay.setServers({ QHostAddress(QStringLiteral("192.0.2.53")), QHostAddress(QStringLiteral("127.0.0.3")) });
+    QUdpSocket stack;
+    QVERIFY(stack.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    stack.writeDatagram(query, QHostAddress(QHostAddress::LocalHost), relay.port());
+    QVERIFY(waitUntil([&]() { return nameServer.hasPendingDatagrams(); }));
+    const QNetworkDatagram asked = nameServer.receiveDatagram();
+    QCOMPARE(asked.data(), query);
+    QByteArray answer = query;
+    answer[2] = char(0x81);
+    answer[3] = char(0x83);
+    nameServer.writeDatagram(answer, asked.senderAddress(), quint16(asked.senderPort()));
+    QVERIFY(waitUntil([&]() { return stack.hasPendingDatagrams(); }));
+    QCOMPARE(stack.receiveDatagram().data(), answer);
+
+    QSignalSpy failed(&relay, &StackNameRelay::lookupFailed);
+    relay.setServers({ QHostAddress(QStringLiteral("192.0.2.53")) });
+    stack.writeDatagram(query, QHostAddress(QHostAddress::LocalHost), relay.port());
+    QVERIFY(waitUntil([&]() { return stack.hasPendingDatagrams(); }));
+    QCOMPARE(stack.receiveDatagram().data(), StackNameRelay::serverFailure(query));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toByteArray(), QByteArray("peer.example"));
+}
+
+// The account finds its PBX through the SRV records of its domain, and no
+// name server can be reached: the REGISTER fails, the engine answers SIP
+// meanwhile without spinning, and it shuts down in its own time.
+void TestSipHandler::pbxFoundThroughSrvWithoutNameServer()
+{
+    AccountSetup account;
+    account.domain = QStringLiteral("pbx.example.invalid");
+    configure({ account });
+    startHandler();
+    const qint64 cpuBefore = processCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    WAIT_EVENT("registerFail 0");
+    auto options = sipp(QStringLiteral("uac_outside_dialog.xml"), true,
+                        { { QStringLiteral("method"), QStringLiteral("OPTIONS") }, { QStringLiteral("status"), QStringLiteral("200") } });
+    QVERIFY(options->start());
+    QVERIFY2(options->waitPassed(30000), qPrintable(diagnostics()));
     const qint64 cpu = processCpuMs() - cpuBefore;
     QVERIFY2(cpu < wall.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(wall.elapsed())));
     QElapsedTimer shutdown;
@@ -1459,7 +1664,7 @@ void TestSipHandler::idleTcpConnectionsLeaveRoomForACall()
             const int spare = socket(AF_INET, SOCK_DGRAM, 0);
             if (spare >= 0)
                 close(spare);
-            return connections <= SipConnectionGuard::MaxConnections && spare >= 0;
+            return connections <= m_sip->connectionGuard()->bounds().maxConnections && spare >= 0;
         },
         60000);
     QVERIFY2(bounded, qPrintable(QStringLiteral("%1 connections kept")
@@ -1474,6 +1679,187 @@ void TestSipHandler::idleTcpConnectionsLeaveRoomForACall()
     QVERIFY2(waitUntil([]() { return SipConnectionGuard::acceptedConnections(5080).isEmpty(); }, 60000),
              qPrintable(QStringLiteral("%1 connections kept")
                             .arg(SipConnectionGuard::acceptedConnections(5080).size())));
+}
+
+namespace {
+
+// A stranger in a process of its own: opens this many TCP connections to
+// the engine's SIP port and sends a blank line on each every second (as
+// keep-alives do), for two minutes at most. Tells the parent on the pipe
+// once all are open.
+void strangerTricklesOnConnections(int count, int ready)
+{
+    sockaddr_in engine{};
+    engine.sin_family = AF_INET;
+    engine.sin_port = htons(5080);
+    inet_pton(AF_INET, "127.0.0.2", &engine.sin_addr);
+    static int sockets[200];
+    for (int i = 0; i < count && i < 200; ++i) {
+        sockets[i] = socket(AF_INET, SOCK_STREAM, 0);
+        connect(sockets[i], reinterpret_cast<sockaddr*>(&engine), sizeof engine);
+    }
+    (void)!write(ready, "x", 1);
+    for (int round = 0; round < 120; ++round) {
+        for (int i = 0; i < count && i < 200; ++i)
+            (void)!send(sockets[i], "\r\n", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
+        sleep(1);
+    }
+    _exit(0);
+}
+
+} // namespace
+
+// Which of the connections on the SIP port the guard shuts, under bounds of
+// 10 s silent, 30 s quiet and at most three kept: each connection is
+// "peer bytes quietMs", "*" marking the peer a call uses.
+void TestSipHandler::connectionsToShut_data()
+{
+    QTest::addColumn<QStringList>("connections");
+    QTest::addColumn<QStringList>("shut");
+    QTest::newRow("within the bounds") << QStringList{ "a 0 500", "b 90 29000", "c 12 100" } << QStringList{};
+    QTest::newRow("silent too long") << QStringList{ "a 0 10000", "b 90 100" } << QStringList{ "a" };
+    QTest::newRow("quiet too long") << QStringList{ "a 90 30000", "b 0 100" } << QStringList{ "a" };
+    QTest::newRow("the quietest beyond the cap")
+        << QStringList{ "a 0 500", "b 0 9000", "c 0 200", "d 0 3000", "e 0 100" } << QStringList{ "b", "d" };
+    QTest::newRow("a newcomer beside trickling strangers")
+        << QStringList{ "a 2 2500", "b 2 1000", "c 2 2900", "new 0 50" } << QStringList{ "c" };
+    QTest::newRow("a call's connection, silent and beyond the cap")
+        << QStringList{ "*call 900 600000", "a 2 2500", "b 2 1000", "c 2 2900", "d 2 100" } << QStringList{ "c" };
+}
+
+void TestSipHandler::connectionsToShut()
+{
+    QFETCH(QStringList, connections);
+    QFETCH(QStringList, shut);
+    QList<SipConnectionGuard::Connection> list;
+    QSet<QByteArray> inUse;
+    QMap<int, QString> names;
+    for (const QString& text : connections) {
+        const QStringList fields = text.split(QLatin1Char(' '));
+        SipConnectionGuard::Connection connection;
+        connection.descriptor = list.size() + 100;
+        QString name = fields.at(0);
+        if (name.startsWith(QLatin1Char('*'))) {
+            name.remove(0, 1);
+            inUse.insert(name.toLatin1());
+        }
+        connection.peer = name.toLatin1();
+        connection.bytesReceived = fields.at(1).toULongLong();
+        connection.quietMs = fields.at(2).toUInt();
+        names.insert(connection.descriptor, name);
+        list.append(connection);
+    }
+    SipConnectionGuard::Bounds bounds;
+    bounds.maxConnections = 3;
+    QStringList found;
+    for (const int descriptor : SipConnectionGuard::connectionsToShut(list, inUse, bounds))
+        found << names.value(descriptor);
+    found.sort();
+    QCOMPARE(found, shut);
+}
+
+// A call that came in over TCP keeps its connection for as long as it
+// lasts: silent past the bound for idle connections, and beside strangers
+// whose connections, busier than the call's, fill the port beyond its cap.
+// The caller, whom nothing reaches but that connection, hangs up over it.
+// Strangers' connections are still bounded meanwhile.
+void TestSipHandler::callOverTcpIsNotCut_data()
+{
+    QTest::addColumn<int>("strangers");
+    QTest::newRow("silent call") << 0;
+    QTest::newRow("beside 70 trickling strangers") << 70;
+}
+
+void TestSipHandler::callOverTcpIsNotCut()
+{
+    QFETCH(int, strangers);
+    startHandler();
+    SipConnectionGuard* guard = m_sip->connectionGuard();
+    SipConnectionGuard::Bounds bounds = guard->bounds();
+    bounds.silentMs = 1000;
+    bounds.quietMs = 2000;
+    guard->setBounds(bounds);
+
+    // The call is answered; then the strangers come, busier than the call.
+    const int silence = 3 * bounds.quietMs + 2000;
+    auto caller = sipp(QStringLiteral("uac_invite_pause_bye.xml"), true,
+                       { { QStringLiteral("pause"), QString::number(silence) } }, { QStringLiteral("-t"), QStringLiteral("t1") });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    pid_t stranger = -1;
+    if (strangers > 0) {
+        stranger = fork();
+        QVERIFY(stranger >= 0);
+        if (stranger == 0)
+            strangerTricklesOnConnections(strangers, ready[1]);
+    }
+    struct Cleanup {
+        pid_t pid;
+        int fds[2];
+        ~Cleanup()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+            close(fds[0]);
+            close(fds[1]);
+        }
+    } cleanup{ stranger, { ready[0], ready[1] } };
+    if (strangers > 0) {
+        pollfd told{ ready[0], POLLIN, 0 };
+        QVERIFY(waitUntil([&]() { return poll(&told, 1, 0) == 1; }));
+        // The cap applies to them meanwhile.
+        QVERIFY2(waitUntil([&]() {
+                     return SipConnectionGuard::acceptedConnections(5080).size() <= bounds.maxConnections + 1;
+                 }),
+                 qPrintable(QStringLiteral("%1 connections kept").arg(SipConnectionGuard::acceptedConnections(5080).size())));
+    }
+    WAIT_EVENT("bye 0", silence + TestWaits::kEventMs);
+    WAIT_EVENT("terminated 0");
+    QVERIFY2(caller->waitPassed(), qPrintable(diagnostics()));
+    QCOMPARE(m_events->count(QStringLiteral("error")), 0);
+    // Once the call is over, its connection is a stranger's like any other.
+    QVERIFY2(waitUntil([&]() { return SipConnectionGuard::acceptedConnections(5080).size() <= strangers; }),
+             qPrintable(QStringLiteral("%1 connections kept").arg(SipConnectionGuard::acceptedConnections(5080).size())));
+}
+
+// Registered over TCP, the contact says so: a registrar that reaches the
+// engine at that contact would otherwise send its calls over UDP. The
+// transport is named in the PBX's address, or the stack takes TCP by itself
+// for a REGISTER too large for UDP (as it would after an SRV lookup).
+void TestSipHandler::contactRegisteredOverTcpNamesItsTransport_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<int>("userAgentLength");
+    QTest::newRow("named in the address") << QStringLiteral("127.0.0.1:5060;transport=tcp") << 0;
+    QTest::newRow("chosen by the stack") << QStringLiteral("127.0.0.1:5060") << 1400;
+}
+
+void TestSipHandler::contactRegisteredOverTcpNamesItsTransport()
+{
+    QFETCH(QString, domain);
+    QFETCH(int, userAgentLength);
+    SipPeers::Kamailio kamailio(m_dir->path(), kRegistrarIp, 5060, kPassword);
+    QVERIFY2(kamailio.start(), qPrintable(kamailio.log()));
+    AccountSetup account;
+    account.domain = domain;
+    configure({ account });
+    startHandler();
+    if (userAgentLength > 0)
+        m_sip->setUserAgentString(QStringLiteral("ORX ") + QString(userAgentLength, QLatin1Char('x')));
+
+    m_sip->sendRegister(EngineSettings::instance()->getSipAccounts().at(0), false);
+    WAIT_EVENT("registerOK 0");
+    QStringList contacts;
+    QVERIFY(waitUntil([&]() { return !(contacts = kamailio.contacts(QStringLiteral("100@127.0.0.1"))).isEmpty(); }));
+    QVERIFY2(kamailio.rpc({ QStringLiteral("ul.dump") }).contains(QLatin1String("Socket: tcp:")),
+             qPrintable(kamailio.rpc({ QStringLiteral("ul.dump") })));
+    QCOMPARE(contacts.size(), 1);
+    QVERIFY2(contacts.at(0).contains(QLatin1String("127.0.0.2:5080;transport=tcp"), Qt::CaseInsensitive),
+             qPrintable(kamailio.rpc({ QStringLiteral("ul.dump") })));
 }
 
 // 1,000 OPTIONS a second: each is answered, a call rings in the middle of
