@@ -650,6 +650,8 @@ void TestSnomPhoneApi::remoteDecoding_data()
     QTest::newRow("hash") << "%2334" << "n" << "#34" << "n";
     QTest::newRow("zero star removed") << "0*0*105" << "n" << "105" << "n";
     QTest::newRow("utf-8 name, plus kept") << "105" << "Citt%C3%A0+Alta" << "105" << QString::fromUtf8("Città+Alta");
+    QTest::newRow("plus encoded") << "%2B39055123456" << "Rita%20Neri" << "+39055123456" << "Rita Neri";
+    QTest::newRow("blanks encoded, plus kept") << "+39%20055%20123456%40pbx" << "Rita" << "+39055123456" << "Rita";
 }
 
 void TestSnomPhoneApi::remoteDecoding()

@@ -478,11 +478,15 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
 {
     QTest::addColumn<bool>("serverAnswersFirst");
     QTest::addColumn<QString>("nextCallId");
-    QTest::newRow("the phone tells the answer first") << false << "62";
-    QTest::newRow("the server tells the answer first") << true << "62";
+    // How the phone writes +39055123456 into its callbacks.
+    QTest::addColumn<QString>("phoneNumber");
+    QTest::newRow("the phone tells the answer first") << false << "62" << "+39055123456";
+    QTest::newRow("the server tells the answer first") << true << "62" << "+39055123456";
     // Its call ids start again after the reboot: the new call has the id
     // of the one it lost.
-    QTest::newRow("the phone counts its calls from the start again") << false << "61";
+    QTest::newRow("the phone counts its calls from the start again") << false << "61" << "+39055123456";
+    QTest::newRow("the phone encodes the plus") << false << "62" << "%2B39055123456";
+    QTest::newRow("the phone encodes the blanks, the server answers first") << true << "62" << "+39%20055%20123456";
 }
 
 // A call from +39055123456 (the server writes 0*0039055123456) answered on
@@ -493,20 +497,27 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall()
 {
     QFETCH(bool, serverAnswersFirst);
     QFETCH(QString, nextCallId);
+    QFETCH(QString, phoneNumber);
     DeskPhoneDesk desk;
     QVERIFY(desk.start());
     const QString uid = QStringLiteral("700.1");
     const QString answer = answeredNotice(kTrunkChannel, kOwnChannel, uid, QStringLiteral("0*0039055123456"));
-    QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("+39055123456"), QString(), QStringLiteral("61")));
+    const QString name = QStringLiteral("Rita%20Neri");
+    QVERIFY(desk.phoneSays(QStringLiteral("incoming"), phoneNumber, name, QStringLiteral("61")));
     QVERIFY(desk.pbxSays(incomingNotice(QStringLiteral("0*0039055123456"), uid, kOwnChannel)));
     if (serverAnswersFirst)
         QVERIFY(desk.pbxSays(answer));
-    QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("+39055123456"), QString(), QStringLiteral("61")));
+    QVERIFY(desk.phoneSays(QStringLiteral("connected"), phoneNumber, name, QStringLiteral("61")));
     if (!serverAnswersFirst)
         QVERIFY(desk.pbxSays(answer));
     const qulonglong line = desk.lines.value(QStringLiteral("61"));
     QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
     QCOMPARE(desk.access().calls().keys(), QList<qulonglong>{line});
+    // The number reads as the number beside the name.
+    const QString shown = desk.access().speakerOf(line);
+    QVERIFY2(shown.contains(QStringLiteral("+39055123456")) && shown.contains(QStringLiteral("Rita Neri"))
+                 && !shown.contains(QLatin1Char('%')),
+             qPrintable(shown));
 
     // Rebooting: the phone refuses every connection for a while.
     desk.phone.stop();
