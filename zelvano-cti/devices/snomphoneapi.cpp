@@ -89,7 +89,7 @@ QNetworkReply *SnomPhoneApi::sendCsta(const QString &document, bool latin1)
 bool SnomPhoneApi::stillWaiting(const QString &target, const QString &document) const
 {
     const auto it = m_pending.constFind(target);
-    if (it == m_pending.cend() || it->document != document)
+    if (it == m_pending.cend() || it->document != document || it->overtaken)
         return false;
     if (Logger *log = logger())
         *log << RVNL::TracePriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
@@ -101,6 +101,24 @@ void SnomPhoneApi::sendCommand(const QString &target, const QString &document)
 {
     if (!stillWaiting(target, document))
         m_pending.insert(target, Pending{sendCsta(document), document});
+}
+
+QString SnomPhoneApi::callTarget(const QString &cstaId)
+{
+    return QStringLiteral("call ") + cstaId;
+}
+
+QString SnomPhoneApi::numberTarget(const QString &number)
+{
+    return QStringLiteral("number ") + number;
+}
+
+void SnomPhoneApi::phoneToldOf(const QString &cstaId, bool aboutNumbers)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it.key() == callTarget(cstaId) || (aboutNumbers && it.key().startsWith(numberTarget(QString()))))
+            it->overtaken = true;
+    }
 }
 
 void SnomPhoneApi::forgetPending(QNetworkReply *reply)

@@ -26,8 +26,11 @@ class QUrl;
 //
 // A phone may take seconds to answer: a command for a call (or a call to a
 // number, or the poll) that is still waiting for the phone is not sent
-// again when it is asked for again (a second click); another command for
-// the same call is.
+// again when it is asked for again with nothing told by the phone in
+// between (a second click); another command for the same call is. Once the
+// phone has told of the call since (held, taken back on the handset,
+// ended; for a call to a number: a call dialled, established or ended),
+// the same command is the user's new action and goes out.
 //
 // Whether the phone takes our web credentials is told by the answers to
 // the web pages (settings file, key presses), which carry them: its login
@@ -90,12 +93,20 @@ private:
     QUrl phoneUrl(const QString &path, bool withCredentials) const;
     QNetworkReply *sendGet(const QUrl &url);
     QNetworkReply *sendCsta(const QString &document, bool latin1 = false);
+    // The targets of the commands: one call of the phone, a number called.
+    static QString callTarget(const QString &cstaId);
+    static QString numberTarget(const QString &number);
     // Whether the last request sent for target (a call, a number called,
-    // the poll) is document and still waits for the phone's answer.
+    // the poll) is document and still waits for the phone's answer, with
+    // nothing told by the phone of its target since.
     bool stillWaiting(const QString &target, const QString &document) const;
     // Sends the CSTA document for target unless it still waits.
     void sendCommand(const QString &target, const QString &document);
     void forgetPending(QNetworkReply *reply);
+    // The phone has told something of the call cstaId (number: of a call it
+    // dials, established or ended): what waits for it is no longer
+    // repeated by the same request.
+    void phoneToldOf(const QString &cstaId, bool aboutNumbers);
 
     QMutex m_callsIdMux;
     QMap<qulonglong, SnomCall> m_calls;
@@ -110,6 +121,8 @@ private:
     {
         QNetworkReply *reply;
         QString document;
+        // The phone has told of the target since the request was sent.
+        bool overtaken = false;
     };
     QHash<QString, Pending> m_pending;
     qulonglong m_lineIdCounter = 1;

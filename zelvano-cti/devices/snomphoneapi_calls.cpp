@@ -56,7 +56,7 @@ void SnomPhoneApi::removeCall(qulonglong lineId)
 
 void SnomPhoneApi::makeCall(const QString &number)
 {
-    sendCommand(QStringLiteral("number ") + number, SnomCsta::makeCall(ownDevice(), number));
+    sendCommand(numberTarget(number), SnomCsta::makeCall(ownDevice(), number));
 }
 
 void SnomPhoneApi::sendDtmfCode(const QString &digits, qulonglong lineId)
@@ -71,7 +71,7 @@ void SnomPhoneApi::retrieveCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::retrieveCall(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::retrieveCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::putCallOnHold(qulonglong lineId)
@@ -79,7 +79,7 @@ void SnomPhoneApi::putCallOnHold(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::holdCall(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::holdCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::setCallForward(const QString &number, bool activate)
@@ -92,7 +92,7 @@ void SnomPhoneApi::answerCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::answerCall(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::answerCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::hangupCall(qulonglong lineId)
@@ -100,7 +100,7 @@ void SnomPhoneApi::hangupCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::clearConnection(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::clearConnection(ownDevice(), callId));
 }
 
 void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)
@@ -109,7 +109,7 @@ void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)
         return;
     if (isFirmwareAtLeast(QStringLiteral("8.7.4"))) {
         const QString callId = getCstaIdFromLineId(lineId);
-        sendCommand(QStringLiteral("call ") + callId, SnomCsta::deflectCall(ownDevice(), callId, number));
+        sendCommand(callTarget(callId), SnomCsta::deflectCall(ownDevice(), callId, number));
     } else {
         // Older phones have no DeflectCall: the PBX's transfer code does it.
         startDtmfSequence(QStringLiteral("#4") + number + QLatin1Char('#'), lineId);

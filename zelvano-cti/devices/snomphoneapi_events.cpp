@@ -43,6 +43,16 @@ void SnomPhoneApi::endForgottenCall(const QString &cstaId)
 void SnomPhoneApi::onActionUrlArrived(const QString &request)
 {
     const ActionUrlEvent event = ActionUrlEvent::parse(request);
+    // What the phone tells is the state a command given again is judged
+    // against: a call dialled, established or ended makes a call to a
+    // number given again a new call.
+    if (event.incoming)
+        phoneToldOf(event.incomingFields.callId, false);
+    if (event.outgoing)
+        phoneToldOf(event.outgoingFields.callId, true);
+    if (event.kind != ActionUrlEvent::None)
+        phoneToldOf(event.fields.callId,
+                    event.kind == ActionUrlEvent::Connected || event.kind == ActionUrlEvent::Disconnected);
 
     if (event.incoming) {
         const ActionUrlEvent::Fields &f = event.incomingFields;

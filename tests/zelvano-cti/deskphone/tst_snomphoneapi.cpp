@@ -122,6 +122,8 @@ private slots:
     void commandGivenUpIsNeverCarriedOut();
     void slowPhoneAnswersEveryClickOnce_data();
     void slowPhoneAnswersEveryClickOnce();
+    void sameCommandAfterThePhoneToldIsSent_data();
+    void sameCommandAfterThePhoneToldIsSent();
     void refusedCredentialsAreToldOnce_data();
     void refusedCredentialsAreToldOnce();
 
@@ -1022,6 +1024,55 @@ void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
     m_phone->setAnswerDelay(0);
     m_api->putCallOnHold(line);
     QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, 30000));
+}
+
+void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent_data()
+{
+    // What the phone tells between the two commands: callbacks as
+    // "event id".
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QStringList>("between");
+    QTest::addColumn<QByteArray>("element");
+    QTest::newRow("201 again, the first call over (busy)")
+        << int(MakeCall) << QStringList{"outgoing 30", "disconnected 30"} << QByteArray("MakeCall");
+    QTest::newRow("201 again, the first call's end only")
+        << int(MakeCall) << QStringList{"disconnected 30"} << QByteArray("MakeCall");
+    QTest::newRow("hold, resumed on the handset, hold")
+        << int(Hold) << QStringList{"hold 7", "unhold 7"} << QByteArray("HoldCall");
+}
+
+// The phone answers its requests late (here: not before the test ends).
+// A command given again once the phone has told of its call is the user's
+// new action, not a second click: the user calls 201 again after the first
+// call was busy, or holds again after taking the call back on the handset.
+// The second command was merged with the first, still unanswered, and
+// never reached the phone.
+void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent()
+{
+    QFETCH(int, op);
+    QFETCH(QStringList, between);
+    QFETCH(QByteArray, element);
+    makeApi();
+    const qulonglong line = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                      QStringLiteral("7"));
+    m_phone->setSilent(true);
+    const auto command = [&] {
+        if (op == MakeCall)
+            m_api->makeCall(QStringLiteral("201"));
+        else
+            m_api->putCallOnHold(line);
+    };
+
+    command();
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    for (const QString &callback : between) {
+        const QStringList part = callback.split(QLatin1Char(' '));
+        QVERIFY(m_phone->callBack(part.at(0), QStringLiteral("201"), QString(), part.at(1)).connected);
+    }
+    command();
+    QVERIFY(m_phone->waitForRequests(2, "/csta"));
+    QCOMPARE(cstaCount(element), 2);
 }
 
 void TestSnomPhoneApi::refusedCredentialsAreToldOnce_data()

@@ -12,6 +12,7 @@
 #include "devices/phoneapi.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -236,6 +237,8 @@ private slots:
     void phoneRebootedMidCall_data();
     void phoneRebootedMidCall();
     void retrievedParkedCallShowsItsParty();
+    void userActionAgainReachesASlowPhone_data();
+    void userActionAgainReachesASlowPhone();
 };
 
 void TestWindowCallsDeskPhone::noticeHandlersNeverWait_data()
@@ -558,6 +561,67 @@ void TestWindowCallsDeskPhone::retrievedParkedCallShowsItsParty()
     QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
     QVERIFY2(desk.access().speakerOf(line).contains(QStringLiteral("Rita Arancio")),
              qPrintable(desk.access().speakerOf(line)));
+}
+
+void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("204 called again, the first call busy") << false;
+    QTest::newRow("F5, resumed on the handset, F5") << true;
+}
+
+// The phone answers its requests late (here: not while the test runs). The
+// user calls 204, the call is busy, and calls 204 again; or holds with F5,
+// takes the call back on the handset and holds again. The second command
+// never reached the phone: it was merged with the first, still unanswered.
+void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone()
+{
+    QFETCH(bool, hold);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const auto sent = [&desk](const QString &request) {
+        int n = 0;
+        for (const ScriptedDeskPhone::Request &r : desk.phone.requestsTo("/csta"))
+            n += r.body.contains(QByteArray("<") + request.toUtf8()) ? 1 : 0;
+        return n;
+    };
+    auto *number = desk.w.gui->findChild<QLineEdit *>(QStringLiteral("edtCallerNumber"));
+    QVERIFY(number);
+    const auto act = [&] {
+        if (hold) {
+            desk.w.gui->holdActiveCall();
+        } else {
+            number->setText(QStringLiteral("204"));
+            desk.w.gui->phoneTxtEnterKeyClicked();
+        }
+    };
+    const QString request = hold ? QStringLiteral("HoldCall") : QStringLiteral("MakeCall");
+    qulonglong line = 0;
+    if (hold) {
+        QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                               QStringLiteral("50")));
+        QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                               QStringLiteral("50")));
+        line = desk.lines.value(QStringLiteral("50"));
+        QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    }
+    desk.phone.setSilent(true);
+
+    act();
+    QTRY_COMPARE(sent(request), 1);
+    if (hold) {
+        QVERIFY(desk.phoneSays(QStringLiteral("hold"), QStringLiteral("0612345"), QString(), QStringLiteral("50")));
+        QCOMPARE(desk.access().heldLines(), QList<qulonglong>{line});
+        QVERIFY(desk.phoneSays(QStringLiteral("unhold"), QStringLiteral("0612345"), QString(), QStringLiteral("50")));
+        QVERIFY(desk.access().heldLines().isEmpty());
+    } else {
+        QVERIFY(desk.phoneSays(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("60")));
+        QCOMPARE(desk.access().activeLines().size(), 1);
+        QVERIFY(desk.phoneSays(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("60")));
+        QVERIFY(desk.access().activeLines().isEmpty());
+    }
+    act();
+    QTRY_COMPARE(sent(request), 2);
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallsDeskPhone, QApplication)
