@@ -40,18 +40,31 @@ bool SnomPhoneApi::hasCall(qulonglong lineId, const char *function)
     return known;
 }
 
-qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId)
+qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId, bool started)
 {
     QMutexLocker lock(&m_callsIdMux);
     const qulonglong lineId = ++m_lineIdCounter;
-    m_calls.insert(lineId, SnomCall{remote, cstaId});
+    m_calls.insert(lineId, SnomCall{remote, cstaId, started});
     return lineId;
 }
 
-void SnomPhoneApi::removeCall(qulonglong lineId)
+SnomCall SnomPhoneApi::removeCall(qulonglong lineId)
 {
     QMutexLocker lock(&m_callsIdMux);
-    m_calls.remove(lineId);
+    return m_calls.take(lineId);
+}
+
+void SnomPhoneApi::forgetCall(qulonglong lineId)
+{
+    const SnomCall call = removeCall(lineId);
+    if (call.cstaId.isEmpty())
+        return;
+    rememberEnded(call.cstaId, call.started);
+    if (Logger *log = logger())
+        *log << RVNL::TracePriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+             << QVariant(QStringLiteral("Call ended without the phone's word - cstaId: ") + call.cstaId
+                         + QStringLiteral("- LineId: ") + QString::number(lineId))
+             << RVNL::EndLine;
 }
 
 void SnomPhoneApi::makeCall(const QString &number)
@@ -100,7 +113,8 @@ void SnomPhoneApi::hangupCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(callTarget(callId), SnomCsta::clearConnection(ownDevice(), callId));
+    if (QNetworkReply *reply = sendCommand(callTarget(callId), SnomCsta::clearConnection(ownDevice(), callId)))
+        m_hangups.insert(reply, lineId);
 }
 
 void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)

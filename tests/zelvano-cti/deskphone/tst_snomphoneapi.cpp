@@ -76,6 +76,17 @@ QByteArray rootNamespace(const QByteArray &document, bool *wellFormed)
 
 enum Op { MakeCall, Answer, Hangup, Hold, Retrieve, Dtmf, Redirect, ForwardOn, ForwardOff };
 
+// The interface with a clock the test can move on.
+class ClockedSnomPhoneApi : public SnomPhoneApi
+{
+public:
+    using SnomPhoneApi::SnomPhoneApi;
+    qint64 skewMs = 0;
+
+protected:
+    qint64 monotonicMs() const override { return SnomPhoneApi::monotonicMs() + skewMs; }
+};
+
 } // namespace
 
 class TestSnomPhoneApi : public QObject
@@ -124,6 +135,9 @@ private slots:
     void slowPhoneAnswersEveryClickOnce();
     void sameCommandAfterThePhoneToldIsSent_data();
     void sameCommandAfterThePhoneToldIsSent();
+    void lateCallbacksOpenNothing_data();
+    void lateCallbacksOpenNothing();
+    void hangupOfACallThePhoneHasNotIsTold();
     void refusedCredentialsAreToldOnce_data();
     void refusedCredentialsAreToldOnce();
 
@@ -177,7 +191,7 @@ QString TestSnomPhoneApi::logText() const
 
 SnomPhoneApi *TestSnomPhoneApi::makeApi(const QString &user, const QString &password, const QString &firmware)
 {
-    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp, firmware);
+    m_api = new ClockedSnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp, firmware);
     // The Action URL settings and the first poll.
     if (!m_phone->waitForRequests(2) || !QTest::qWaitFor([this] { return m_api->isAuthorized(); }, TestWaits::kEventMs))
         qWarning("the phone did not answer the first two requests");
@@ -1073,6 +1087,118 @@ void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent()
     command();
     QVERIFY(m_phone->waitForRequests(2, "/csta"));
     QCOMPARE(cstaCount(element), 2);
+}
+
+void TestSnomPhoneApi::lateCallbacksOpenNothing_data()
+{
+    // Steps: a callback "event id", "forget id" (the PBX ended the call
+    // of that id: forgetCall on its line), "later" (past the window in
+    // which a call's callbacks may still come). Then the interface's
+    // signals, in order, with the line they name.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("ended, then told established")
+        << QStringList{"incoming 7", "disconnected 7", "connected 7"} << QStringList{"ringing 2", "ended 2"};
+    QTest::newRow("its end first, then how it went")
+        << QStringList{"disconnected 8", "connected 8", "incoming 8"} << QStringList{"ended 0"};
+    QTest::newRow("missed, then its ringing") << QStringList{"missed 9", "incoming 9"} << QStringList{"missed 0"};
+    QTest::newRow("established first, its ringing late")
+        << QStringList{"connected 10", "incoming 10", "disconnected 10"} << QStringList{"connected 2", "ended 2"};
+    QTest::newRow("held and taken back after its end")
+        << QStringList{"incoming 7", "disconnected 7", "hold 7", "unhold 7"} << QStringList{"ringing 2", "ended 2"};
+    QTest::newRow("ended by the PBX, then the phone's word")
+        << QStringList{"incoming 7", "connected 7", "forget 7", "hold 7", "connected 7", "disconnected 7"}
+        << QStringList{"ringing 2", "connected 2", "ended 0"};
+    // A rebooted phone counts its ids from the start again.
+    QTest::newRow("an id started again after its end is a new call")
+        << QStringList{"outgoing 7", "disconnected 7", "incoming 7"} << QStringList{"dialling 2", "ended 2", "ringing 3"};
+    QTest::newRow("an id ended long ago is a new call's")
+        << QStringList{"missed 9", "later", "incoming 9"} << QStringList{"missed 0", "ringing 2"};
+}
+
+// A phone cut off the network tells its calls when it is back, late and in
+// any order. What comes after a call's end (the phone's own, or the PBX's)
+// opens nothing: a connected callback after the disconnected one opened a
+// line that nothing would ever close, a ringing one after the missed one a
+// line that rang for twelve minutes.
+void TestSnomPhoneApi::lateCallbacksOpenNothing()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, told);
+    makeApi();
+    QStringList emitted;
+    connect(m_api, &PhoneApi::sigIncomingCall, this,
+            [&emitted](const QString &, const QString &, qulonglong line) { emitted << QStringLiteral("ringing %1").arg(line); });
+    connect(m_api, &PhoneApi::sigOutgoingCall, this,
+            [&emitted](const QString &, const QString &, qulonglong line) { emitted << QStringLiteral("dialling %1").arg(line); });
+    connect(m_api, &PhoneApi::sigConnectedCall, this,
+            [&emitted](const QString &, qulonglong line) { emitted << QStringLiteral("connected %1").arg(line); });
+    connect(m_api, &PhoneApi::sigDisconnectedCall, this,
+            [&emitted](qulonglong line) { emitted << QStringLiteral("ended %1").arg(line); });
+    connect(m_api, &PhoneApi::sigMissedCall, this,
+            [&emitted](const QString &, qulonglong line) { emitted << QStringLiteral("missed %1").arg(line); });
+    connect(m_api, &PhoneApi::sigHoldCall, this, [&emitted](qulonglong line, bool active) {
+        emitted << QStringLiteral("%1 %2").arg(active ? "resumed" : "held").arg(line);
+    });
+    QMap<QString, qulonglong> lines;
+    connect(m_api, &PhoneApi::sigIncomingCall, this,
+            [&lines](const QString &, const QString &, qulonglong line) { lines.insert(QStringLiteral("last"), line); });
+    connect(m_api, &PhoneApi::sigConnectedCall, this,
+            [&lines](const QString &, qulonglong line) { lines.insert(QStringLiteral("last"), line); });
+
+    for (const QString &step : steps) {
+        const QStringList part = step.split(QLatin1Char(' '));
+        if (part.at(0) == QLatin1String("later")) {
+            static_cast<ClockedSnomPhoneApi *>(m_api)->skewMs += SnomPhoneApi::LateCallbackWindowMs;
+        } else if (part.at(0) == QLatin1String("forget")) {
+            m_api->forgetCall(lines.value(QStringLiteral("last")));
+        } else {
+            const auto exchange = m_phone->callBack(part.at(0), QStringLiteral("0612345"), QStringLiteral("Rossi"), part.at(1));
+            QVERIFY2(exchange.reply.startsWith("HTTP/1.0 200 Ok"), qPrintable(step));
+        }
+    }
+    QCOMPARE(emitted, told);
+    // Of the ended calls nothing is left to act on: a hang-up of a line
+    // not open sends nothing.
+    QSet<qulonglong> open;
+    for (const QString &signal : told) {
+        const qulonglong line = signal.section(QLatin1Char(' '), 1).toULongLong();
+        if (signal.startsWith(QLatin1String("ended")) || signal.startsWith(QLatin1String("missed")))
+            open.remove(line);
+        else
+            open.insert(line);
+    }
+    for (qulonglong line = 2; line <= 4; ++line) {
+        if (!open.contains(line))
+            m_api->hangupCall(line);
+    }
+    m_api->sendKey(QStringLiteral("9"));
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
+    QCOMPARE(cstaCount("ClearConnection"), 0);
+}
+
+// The phone no longer has a call the window still shows (it lost it): the
+// hang-up is refused with a CSTA error, and the interface tells it; a
+// hang-up the phone carries out tells nothing.
+void TestSnomPhoneApi::hangupOfACallThePhoneHasNotIsTold()
+{
+    makeApi();
+    QSignalSpy refused(m_api, &PhoneApi::sigHangupRefused);
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    QSignalSpy answers(http, &QNetworkAccessManager::finished);
+    const qulonglong kept = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
+    const qulonglong lost = ring(QStringLiteral("0698765"), QStringLiteral("Bianchi"), QStringLiteral("8"));
+    m_phone->forgetCall(QStringLiteral("8"));
+
+    m_api->hangupCall(kept);
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(refused.size(), 0);
+    m_api->hangupCall(lost);
+    QTRY_COMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).at(0).toULongLong(), lost);
+    QCOMPARE(answers.size(), 2);
 }
 
 void TestSnomPhoneApi::refusedCredentialsAreToldOnce_data()

@@ -239,6 +239,10 @@ private slots:
     void retrievedParkedCallShowsItsParty();
     void userActionAgainReachesASlowPhone_data();
     void userActionAgainReachesASlowPhone();
+    void lateCallbacksAfterThePbxEndedOpenNothing_data();
+    void lateCallbacksAfterThePbxEndedOpenNothing();
+    void hangingUpALineNobodyHasClosesIt_data();
+    void hangingUpALineNobodyHasClosesIt();
 };
 
 void TestWindowCallsDeskPhone::noticeHandlersNeverWait_data()
@@ -622,6 +626,138 @@ void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone()
     }
     act();
     QTRY_COMPARE(sent(request), 2);
+}
+
+void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
+{
+    // One call from 0612345, in the words of callsEndWithoutALineLeft:
+    // what happens before the phone is cut off the network (the PBX's end
+    // last), then the phone's callbacks as they come when it is back.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("late");
+
+    const QStringList toldRinging{"phone ring", "pbx ring", "pbx answer", "pbx end"};
+    const QStringList answeredUntold{"pbx ring", "pbx answer", "pbx end"};
+    const QStringList missedUntold{"pbx ring", "pbx end"};
+    QTest::newRow("answered, rang before the cut; its end, then its connection")
+        << toldRinging << QStringList{"phone end", "phone answer"};
+    QTest::newRow("answered, rang before the cut; its connection, then its end")
+        << toldRinging << QStringList{"phone answer", "phone end"};
+    QTest::newRow("answered, all late: ringing, connection, end")
+        << answeredUntold << QStringList{"phone ring", "phone answer", "phone end"};
+    QTest::newRow("answered, all late: connection, ringing, end")
+        << answeredUntold << QStringList{"phone answer", "phone ring", "phone end"};
+    QTest::newRow("answered, all late: end, connection, ringing")
+        << answeredUntold << QStringList{"phone end", "phone answer", "phone ring"};
+    QTest::newRow("answered, all late: connection, end, ringing")
+        << answeredUntold << QStringList{"phone answer", "phone end", "phone ring"};
+    QTest::newRow("missed, all late: missed, then ringing") << missedUntold << QStringList{"phone missed", "phone ring"};
+    QTest::newRow("missed, all late: ringing, then missed") << missedUntold << QStringList{"phone ring", "phone missed"};
+}
+
+// The phone is cut off the network for a while: the PBX ends a call, and
+// the phone's callbacks of it come when it is back, in any order. None
+// opens a line (an established line stayed "in corso" for good, a ringing
+// one rang for twelve minutes, and took the user's digits in the next
+// call). The same caller then calls again: that call rings, alone, and the
+// digits go to it.
+void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, late);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const QString number = QStringLiteral("0612345");
+    const auto run = [&desk, &number](const QString &step, const QString &callId, const QString &uid,
+                                      const QString &channel) {
+        const QString pbxNumber = QStringLiteral("0*") + number;
+        if (step == QLatin1String("phone ring"))
+            return desk.phoneSays(QStringLiteral("incoming"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("phone answer"))
+            return desk.phoneSays(QStringLiteral("connected"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("phone missed"))
+            return desk.phoneSays(QStringLiteral("missed"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("phone end"))
+            return desk.phoneSays(QStringLiteral("disconnected"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("pbx ring"))
+            return desk.pbxSays(incomingNotice(pbxNumber, uid, channel));
+        if (step == QLatin1String("pbx answer"))
+            return desk.pbxSays(answeredNotice(kTrunkChannel, channel, uid, pbxNumber));
+        if (step == QLatin1String("pbx end"))
+            return desk.pbxSays(finishedNotice(channel, uid));
+        return false;
+    };
+
+    for (const QString &step : before)
+        QVERIFY2(run(step, QStringLiteral("31"), QStringLiteral("600.1"), kOwnChannel), qPrintable(step));
+    QVERIFY(desk.access().ringingLines().isEmpty());
+    QVERIFY(desk.access().activeLines().isEmpty());
+    for (const QString &step : late) {
+        QVERIFY2(run(step, QStringLiteral("31"), QStringLiteral("600.1"), kOwnChannel), qPrintable(step));
+        QVERIFY(desk.handled());
+        QVERIFY2(desk.access().ringingLines().isEmpty(), qPrintable(step));
+        QVERIFY2(desk.access().activeLines().isEmpty(), qPrintable(step));
+    }
+    QVERIFY(desk.access().calls().isEmpty());
+
+    // The same caller again, the phone telling it first.
+    const QString channel = QStringLiteral("SIP/201-00000033");
+    QVERIFY(run(QStringLiteral("phone ring"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("pbx ring"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    const qulonglong next = desk.lines.value(QStringLiteral("32"));
+    // (A line shown by the server's notice takes its place in the column
+    // when the window next lays its lines out.)
+    QTRY_COMPARE(desk.visibleRinging(), QList<qulonglong>{next});
+    QVERIFY(run(QStringLiteral("phone answer"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("pbx answer"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{next});
+    desk.phone.clearRequests();
+    desk.w.gui->digitClicked(QStringLiteral("5"));
+    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("32")), 1);
+    QCOMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("31")), 0);
+}
+
+void TestWindowCallsDeskPhone::hangingUpALineNobodyHasClosesIt_data()
+{
+    QTest::addColumn<bool>("pbxHasIt");
+    QTest::newRow("dialled, the phone lost it, the PBX never told it") << false;
+    QTest::newRow("answered, the phone lost it, the PBX still has it") << true;
+}
+
+// A line whose call the phone no longer has (it lost it without a word):
+// hanging it up sent ClearConnection, the phone refused it, and the line
+// stayed for good. The phone's refusal closes it when the PBX has no call
+// on it either; a call the PBX still has closes with the PBX's end.
+void TestWindowCallsDeskPhone::hangingUpALineNobodyHasClosesIt()
+{
+    QFETCH(bool, pbxHasIt);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const QString uid = QStringLiteral("610.1");
+    if (pbxHasIt) {
+        QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("0612345"), QString(), QStringLiteral("80")));
+        QVERIFY(desk.pbxSays(incomingNotice(QStringLiteral("0*0612345"), uid, kOwnChannel)));
+        QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("0612345"), QString(), QStringLiteral("80")));
+        QVERIFY(desk.pbxSays(answeredNotice(kTrunkChannel, kOwnChannel, uid, QStringLiteral("0*0612345"))));
+    } else {
+        QVERIFY(desk.phoneSays(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("80")));
+    }
+    const qulonglong line = desk.lines.value(QStringLiteral("80"));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    desk.phone.forgetCall(QStringLiteral("80"));
+
+    const qint64 logged = desk.log().size();
+    desk.w.gui->hangupCall(line);
+    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("ClearConnection"), QStringLiteral("80")), 1);
+    if (!pbxHasIt) {
+        QTRY_VERIFY(desk.access().activeLines().isEmpty());
+        return;
+    }
+    QTRY_VERIFY(desk.log(logged).contains("The phone has no call to hang up on line"));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    QVERIFY(desk.pbxSays(finishedNotice(kOwnChannel, uid)));
+    QVERIFY(desk.access().activeLines().isEmpty());
+    QVERIFY(desk.access().calls().isEmpty());
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallsDeskPhone, QApplication)
