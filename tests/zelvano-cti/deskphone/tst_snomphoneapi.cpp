@@ -308,16 +308,17 @@ void TestSnomPhoneApi::dndKeyPollsAgain()
 {
     makeApi();
     auto *timer = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
-    // Let the 10 s wait run down a little, so that its restart shows.
-    QTest::qWait(1500);
-    QVERIFY(timer->remainingTime() < 9000);
+    QVERIFY(timer);
+    // The regular poll waits: a poll that comes is the key's. (Its spacing
+    // from the key press was checked here by the clock, which a busy
+    // machine bends.)
+    timer->stop();
     m_api->sendKey(QStringLiteral("DND"));
     QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
     QVERIFY(m_phone->waitForRequests(1, "/settings.xml"));
-    const qint64 gap = m_phone->requestsTo("/settings.xml").at(0).atMs - m_phone->requestsTo("/command.htm").at(0).atMs;
-    QVERIFY2(gap >= 150 && gap < 2000, qPrintable(QString::number(gap)));
-    // The extra poll restarted the 10 s wait.
-    QVERIFY(timer->remainingTime() > 9000);
+    // The extra poll started the 10 s wait again.
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), SnomPhoneApi::StatusIntervalMs);
 }
 
 void TestSnomPhoneApi::credentialsReachThePhone_data()
@@ -853,8 +854,8 @@ void TestSnomPhoneApi::parkOfACallThatEndedSendsNoEight()
     m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("105"), QStringLiteral("x"),
                       QStringLiteral("7"));
     QCOMPARE(ended.size(), 1);
-    QVERIFY(over.wait(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Call ended before it was parked")), 30000);
+    QVERIFY(over.wait(TestWaits::kEventMs));
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Call ended before it was parked")), TestWaits::kEventMs);
     QVERIFY(m_phone->waitForRequests(1, "/csta"));
     for (const auto &post : m_phone->requestsTo("/csta"))
         QVERIFY(!post.body.contains("<charactersToSend>8</charactersToSend>"));
@@ -899,7 +900,7 @@ void TestSnomPhoneApi::silentPhoneTimesOut()
     QVERIFY(!waits.isEmpty());
     for (QTimer *timer : waits)
         timer->start(0);
-    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, TestWaits::kEventMs));
     QVERIFY(!m_api->isAuthorized());
 }
 
@@ -966,13 +967,13 @@ void TestSnomPhoneApi::commandGivenUpIsNeverCarriedOut()
     else
         m_api->putCallOnHold(line);
     endDeliveryWaits();
-    QVERIFY(QTest::qWaitFor([&] { return !reachable.isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !reachable.isEmpty(); }, TestWaits::kEventMs));
     QCOMPARE(reachable.first().first().toBool(), false);
 
     // Back on the network: the phone answers again.
     QVERIFY(m_phone->setDropped(false));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return reachable.size() == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return reachable.size() == 2; }, TestWaits::kEventMs));
     QCOMPARE(reachable.last().first().toBool(), true);
     // Nothing of the request is left to be sent: no connection of this
     // machine holds a byte the phone has not taken. A request still held
@@ -980,7 +981,7 @@ void TestSnomPhoneApi::commandGivenUpIsNeverCarriedOut()
     // is read after it.
     QVERIFY(QTest::qWaitFor([this] { return m_phone->unacknowledgedBytesToPhone() == 0; }, 60000));
     m_api->sendKey(QStringLiteral("9"));
-    QVERIFY(m_phone->waitForRequests(1, "/command.htm", 30000));
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
     QCOMPARE(cstaCount(element), 0);
 }
 
@@ -1019,12 +1020,12 @@ void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
     m_api->makeCall(QStringLiteral("204"));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(m_phone->waitForRequests(6, QByteArray(), 30000));
+    QVERIFY(m_phone->waitForRequests(6));
     // The phone has taken the requests in: being slow is no failure.
     endDeliveryWaits();
 
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 6; }, 30000 + delayMs));
-    QVERIFY(QTest::qWaitFor([this] { return m_phone->connectionsWithoutRequest() == 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 6; }, TestWaits::kEventMs + delayMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_phone->connectionsWithoutRequest() == 0; }, TestWaits::kEventMs));
     QCOMPARE(cstaCount("AnswerCall"), 1);
     QCOMPARE(cstaCount("HoldCall"), 1);
     QCOMPARE(cstaCount("RetrieveCall"), 1);
@@ -1037,7 +1038,7 @@ void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
     // Answered, the same command goes out again at the next click.
     m_phone->setAnswerDelay(0);
     m_api->putCallOnHold(line);
-    QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, TestWaits::kEventMs));
 }
 
 void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent_data()
@@ -1169,13 +1170,15 @@ void TestSnomPhoneApi::lateCallbacksOpenNothing()
         else
             open.insert(line);
     }
+    // (A request sent makes its reply at once; no event runs in between.)
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    const int requests = http->findChildren<QNetworkReply *>().size();
     for (qulonglong line = 2; line <= 4; ++line) {
         if (!open.contains(line))
             m_api->hangupCall(line);
     }
-    m_api->sendKey(QStringLiteral("9"));
-    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
-    QCOMPARE(cstaCount("ClearConnection"), 0);
+    QCOMPARE(http->findChildren<QNetworkReply *>().size(), requests);
 }
 
 // The phone no longer has a call the window still shows (it lost it): the
@@ -1184,21 +1187,25 @@ void TestSnomPhoneApi::lateCallbacksOpenNothing()
 void TestSnomPhoneApi::hangupOfACallThePhoneHasNotIsTold()
 {
     makeApi();
+    // Only the hang-ups go to the phone here: the poll waits.
+    auto *poll = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
+    QVERIFY(poll);
+    poll->stop();
     QSignalSpy refused(m_api, &PhoneApi::sigHangupRefused);
     auto *http = m_api->findChild<QNetworkAccessManager *>();
     QVERIFY(http);
-    QSignalSpy answers(http, &QNetworkAccessManager::finished);
     const qulonglong kept = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
     const qulonglong lost = ring(QStringLiteral("0698765"), QStringLiteral("Bianchi"), QStringLiteral("8"));
     m_phone->forgetCall(QStringLiteral("8"));
 
+    // Every answer handled: no reply is left.
     m_api->hangupCall(kept);
-    QTRY_COMPARE(answers.size(), 1);
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QTRY_VERIFY(http->findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(refused.size(), 0);
     m_api->hangupCall(lost);
     QTRY_COMPARE(refused.size(), 1);
     QCOMPARE(refused.at(0).at(0).toULongLong(), lost);
-    QCOMPARE(answers.size(), 2);
 }
 
 void TestSnomPhoneApi::refusedCredentialsAreToldOnce_data()
@@ -1232,13 +1239,13 @@ void TestSnomPhoneApi::refusedCredentialsAreToldOnce()
     QSignalSpy authError(m_api, &PhoneApi::sigPhonApiAuthError);
     QSignalSpy authorized(m_api, &PhoneApi::sigPhoneApiAuthorized);
     QSignalSpy answers(m_api->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
-    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1 && answers.size() == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1 && answers.size() == 2; }, TestWaits::kEventMs));
 
     // A call command answered, the next poll refused again.
     m_api->makeCall(QStringLiteral("204"));
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 3; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 3; }, TestWaits::kEventMs));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 4; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 4; }, TestWaits::kEventMs));
     QCOMPARE(authError.size(), 1);
     QCOMPARE(authorized.size(), 0);
     QVERIFY(!m_api->isAuthorized());

@@ -123,7 +123,7 @@ public:
         w.send(QStringLiteral("<ZServices><parkFirstSlot>701</parkFirstSlot><parkLastSlot>720</parkLastSlot>"
                               "</ZServices>"));
         w.send(ownPeerOnThePhone());
-        if (!QTest::qWaitFor([this] { return access().phoneApi() && access().phoneApiAvailable(); }, 30000))
+        if (!QTest::qWaitFor([this] { return access().phoneApi() && access().phoneApiAvailable(); }, TestWaits::kEventMs))
             return false;
         PhoneApi *api = access().phoneApi();
         const auto announced = [this](qulonglong line) { m_lastLine = line; };
@@ -136,7 +136,7 @@ public:
         m_marks = std::make_unique<QSignalSpy>(access().ctiLib(), &ZCtiLib::sigChannelStatusRcvd);
         watch = std::make_unique<NoticeWatch>(access().ctiLib(), w.gui.get());
         // The Action URLs are set: the phone knows where to call.
-        return QTest::qWaitFor([this] { return phone.actionUrls().size() == 7; }, 30000) && handled();
+        return QTest::qWaitFor([this] { return phone.actionUrls().size() == 7; }, TestWaits::kEventMs) && handled();
     }
 
     ZPGuiCallsTestAccess access() const { return w.access(); }
@@ -174,7 +174,7 @@ public:
                 }
                 return false;
             },
-            30000);
+            TestWaits::kEventMs);
     }
 
     // The program's log from offset on.
