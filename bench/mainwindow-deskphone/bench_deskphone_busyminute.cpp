@@ -7,8 +7,12 @@
 // with its number written another way (+39... against 0*0039...). For each
 // notice: from the moment the server was to send it to the moment the
 // window's handler returned. The same minute in CTI-only mode for
-// comparison. Runs in a network namespace of its own (the phone's port 80,
-// the window's listener port 5038).
+// comparison, and in desk-phone mode with the phone cut off the network
+// for 20 s in the middle: its packets are dropped, so the window's requests
+// to it fail and its callbacks of that time come when it is back, as the
+// kernel's connection attempts get through, in any order and after the
+// server's end of their calls. Runs in a network namespace of its own (the
+// phone's port 80, the window's listener port 5038).
 #include "benchwindowsetup.h"
 #include "calls/wdgactiveline.h"
 #include "calls/wdgincomingcallline.h"
@@ -23,6 +27,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -45,15 +50,33 @@ const QString kClientIp = QStringLiteral("127.0.0.1");
 const QString kPhoneIp = QStringLiteral("127.0.0.2");
 
 // Sends the phone's callbacks from a thread of their own, as a phone
-// does: the window's thread never waits for them.
+// does: the window's thread never waits for them. Each goes on a
+// connection of its own, made while the phone may be cut off: it gets
+// through when the kernel's next attempt does.
 class PhoneCaller : public QObject
 {
     Q_OBJECT
 
+public:
+    QAtomicInt outstanding;
+
 public slots:
     void call(const QByteArray &request)
     {
-        ScriptedDeskPhone::sendRaw(kPhoneIp, kClientIp, 5038, {request}, 0, 5000);
+        outstanding.ref();
+        auto *socket = new QTcpSocket(this);
+        socket->bind(QHostAddress(kPhoneIp), 0);
+        connect(socket, &QTcpSocket::connected, socket, [socket, request] { socket->write(request); });
+        const auto done = [this, socket] {
+            if (socket->property("done").toBool())
+                return;
+            socket->setProperty("done", true);
+            outstanding.deref();
+            socket->deleteLater();
+        };
+        connect(socket, &QTcpSocket::disconnected, socket, done);
+        connect(socket, &QAbstractSocket::errorOccurred, socket, done);
+        socket->connectToHost(QHostAddress(kClientIp), 5038);
     }
 };
 
@@ -142,11 +165,14 @@ double percentile(QList<double> values, double p)
     return values.at(qMin(values.size() - 1, int(p * (values.size() - 1) + 0.5)));
 }
 
-// mode: 0 CTI only, 1 desk phone; range(1): seconds.
+// mode: 0 CTI only, 1 desk phone; range(1): seconds; range(2): seconds the
+// phone is cut off the network, in the middle.
 void BM_BusyMinuteNoticeToWindow(benchmark::State &state)
 {
     const int mode = int(state.range(0));
     const int seconds = int(state.range(1));
+    const int cutMs = int(state.range(2)) * 1000;
+    const int cutFromMs = (seconds * 1000 - cutMs) / 2;
     for (auto _ : state) {
         BenchWindowSetup::writeSettings(mode);
         ScriptedCtiServer server;
@@ -215,13 +241,30 @@ void BM_BusyMinuteNoticeToWindow(benchmark::State &state)
         caller.moveToThread(&phoneThread);
         phoneThread.start();
 
+        // The packet filter is changed from the phone's thread: the window's
+        // thread does not wait for it.
+        bool cut = false;
+        bool cutOver = cutMs == 0;
+        const auto setCut = [&phone, &caller](bool on) {
+            QMetaObject::invokeMethod(&caller, [&phone, on] { phone.setDropped(on); }, Qt::QueuedConnection);
+        };
+
         clock.start();
         int next = 0;
         QEventLoop day;
         QTimer tick;
-        QTimer::singleShot(seconds * 1000 + 60000, &day, &QEventLoop::quit);
+        QTimer::singleShot(seconds * 1000 + 180000, &day, &QEventLoop::quit);
         QObject::connect(&tick, &QTimer::timeout, &guard, [&] {
-            if (next == schedule.steps.size() && due.isEmpty())
+            if (!cutOver && !cut && clock.elapsed() >= cutFromMs) {
+                cut = true;
+                setCut(true);
+            } else if (cut && clock.elapsed() >= cutFromMs + cutMs) {
+                cut = false;
+                cutOver = true;
+                setCut(false);
+            }
+            // Done once every callback of the phone has got through too.
+            if (next == schedule.steps.size() && due.isEmpty() && cutOver && caller.outstanding.loadAcquire() == 0)
                 day.quit();
             while (next < schedule.steps.size() && schedule.steps.at(next).atMs <= clock.elapsed()) {
                 const Schedule::Step &step = schedule.steps.at(next++);
@@ -261,14 +304,16 @@ void BM_BusyMinuteNoticeToWindow(benchmark::State &state)
         state.counters["over_100ms"] =
             double(std::count_if(latencies.cbegin(), latencies.cend(), [](double ms) { return ms > 100; }));
         state.counters["lines_left"] = linesLeft;
+        state.counters["callbacks_lost"] = caller.outstanding.loadAcquire();
         gui.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 BENCHMARK(BM_BusyMinuteNoticeToWindow)
-    ->ArgNames({"deskphone", "seconds"})
-    ->Args({0, 60})
-    ->Args({1, 60})
+    ->ArgNames({"deskphone", "seconds", "cut"})
+    ->Args({0, 60, 0})
+    ->Args({1, 60, 0})
+    ->Args({1, 60, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

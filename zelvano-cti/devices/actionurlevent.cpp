@@ -1,5 +1,66 @@
 #include "devices/actionurlevent.h"
 
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A blank-separated number ("+39 055 123456") is one number: the PBX, the
+// contacts and the keypad know it without its blanks. Any other text keeps
+// them.
+QString withoutNumberBlanks(const QString &text)
+{
+    QString compact;
+    compact.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            compact += c;
+    }
+    if (compact.size() == text.size() || compact.isEmpty())
+        return text;
+    for (int i = 0; i < compact.size(); ++i) {
+        const QChar c = compact.at(i);
+        const bool numberChar = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('*')
+            || c == QLatin1Char('#') || (i == 0 && c == QLatin1Char('+'));
+        if (!numberChar)
+            return text;
+    }
+    return compact;
+}
+
+} // namespace
+
+QString ActionUrlEvent::decoded(const QString &value)
+{
+    // Percent escapes only: a "+" is the phone's own plus ("+39..."), not
+    // a form's blank. An escape that is not one ("%zz", a "%" at the end)
+    // stays as it is written.
+    const QByteArray in = value.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '%' && i + 2 < in.size()) {
+            const int high = hexValue(in.at(i + 1));
+            const int low = hexValue(in.at(i + 2));
+            if (high >= 0 && low >= 0) {
+                out += char((high << 4) | low);
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return QString::fromUtf8(out);
+}
 
 QString ActionUrlEvent::requestPath(const QString &request)
 {
@@ -34,12 +95,14 @@ ActionUrlEvent::Fields ActionUrlEvent::cut(const QString &path, const QString &p
     const int nameAt = remote.indexOf(nameKey);
     if (nameAt >= 0)
         remote.truncate(nameAt);
-    const int at = remote.indexOf(QLatin1String("%40"));
+    // The phone encodes its values as a URL does ("%2B39055123456",
+    // "+39%20055%20123456"): read only in part, a number kept its escapes
+    // and never matched the PBX's form of it.
+    remote = decoded(remote);
+    const int at = remote.indexOf(QLatin1Char('@'));
     if (at >= 0)
         remote.truncate(at);
-    f.remote = remote.toUpper()
-                   .replace(QLatin1String("%2A"), QLatin1String("*"))
-                   .replace(QLatin1String("%23"), QLatin1String("#"));
+    f.remote = withoutNumberBlanks(remote).toUpper();
 
     QString name = p;
     const int lastName = name.lastIndexOf(nameKey);
@@ -48,8 +111,7 @@ ActionUrlEvent::Fields ActionUrlEvent::cut(const QString &path, const QString &p
     const int nameEnd = name.indexOf(callIdKey);
     if (nameEnd >= 0)
         name.truncate(nameEnd);
-    // "+" is the phone's own text here, not an encoded blank.
-    f.displayName = QString::fromUtf8(QByteArray::fromPercentEncoding(name.toUtf8()));
+    f.displayName = decoded(name);
 
     QString callId = p;
     const int lastCallId = callId.lastIndexOf(callIdKey);
@@ -58,7 +120,7 @@ ActionUrlEvent::Fields ActionUrlEvent::cut(const QString &path, const QString &p
     const int httpAt = callId.indexOf(QLatin1String(" HTTP"));
     if (httpAt >= 0)
         callId.truncate(httpAt);
-    f.callId = callId.simplified();
+    f.callId = decoded(callId).simplified();
     return f;
 }
 

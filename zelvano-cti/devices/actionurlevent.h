@@ -18,8 +18,9 @@ public:
 
     struct Fields
     {
-        QString remote;      // before "%40", upper-cased, "%2A" and "%23" decoded
-        QString displayName; // percent-decoded UTF-8
+        // Each value percent-decoded and read as UTF-8 (decoded()).
+        QString remote;      // before "@", upper-cased, a number without blanks
+        QString displayName;
         QString callId;      // simplified
     };
 
@@ -28,6 +29,10 @@ public:
     // The path of the request line: between the method and " HTTP" (or the
     // line's end).
     static QString requestPath(const QString &request);
+
+    // A value as the phone writes it into its URL: its percent escapes
+    // decoded, the bytes read as UTF-8.
+    static QString decoded(const QString &value);
 
     bool incoming = false;
     bool outgoing = false;

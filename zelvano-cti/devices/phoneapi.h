@@ -47,6 +47,10 @@ public:
     virtual void resetActionUrlParameters() = 0;
     virtual void attendedTransfer(const QString &number, qulonglong lineId) = 0;
     virtual bool isFirmwareAtLeast(const QString &version) const = 0;
+    // The call on lineId is over though the phone has not told it (the PBX
+    // ended it): its record goes, and what the phone still tells of it
+    // comes too late to open it again.
+    virtual void forgetCall(qulonglong lineId) = 0;
 
     void setParkSlotRange(int first, int last);
     bool isParkSlot(qulonglong number) const;
@@ -70,6 +74,9 @@ signals:
     void sigOutgoingCall(QString remote, QString name, qulonglong lineId);
     void sigHoldCall(qulonglong lineId, bool active);
     void sigMissedCall(QString remote, qulonglong lineId);
+    // The phone answered the hang-up of lineId with an error: it has no
+    // such call to clear.
+    void sigHangupRefused(qulonglong lineId);
     void sigPhonApiAuthError();
     void sigPhoneApiAuthorized(int supported);
     // The phone stopped answering its requests (false: a request failed

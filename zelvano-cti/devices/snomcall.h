@@ -3,9 +3,11 @@
 #include <QString>
 
 // One call of the desk phone's registry: the remote party as its callback
-// named it and the phone's CSTA id of the call.
+// named it, the phone's CSTA id of the call, and whether the phone told
+// how it started (ringing or dialling), not only that it was established.
 struct SnomCall
 {
     QString remote;
     QString cstaId;
+    bool started = false;
 };

@@ -18,6 +18,7 @@ SnomPhoneApi::SnomPhoneApi(const QString &extension, const QString &clientIp,
                            const QString &firmware, QObject *parent)
     : PhoneApi(extension, clientIp, pbxIp, webUser, webPassword, phoneIp, firmware, parent)
 {
+    m_clock.start();
     setActionUrlParameters();
 
     m_statusTimer = new QTimer(this);
@@ -42,6 +43,11 @@ SnomPhoneApi::~SnomPhoneApi()
     m_http->disconnect(this);
     if (m_listener->isListening())
         m_listener->close();
+}
+
+qint64 SnomPhoneApi::monotonicMs() const
+{
+    return m_clock.elapsed();
 }
 
 bool SnomPhoneApi::isAuthorized() const
@@ -89,7 +95,7 @@ QNetworkReply *SnomPhoneApi::sendCsta(const QString &document, bool latin1)
 bool SnomPhoneApi::stillWaiting(const QString &target, const QString &document) const
 {
     const auto it = m_pending.constFind(target);
-    if (it == m_pending.cend() || it->document != document)
+    if (it == m_pending.cend() || it->document != document || it->overtaken)
         return false;
     if (Logger *log = logger())
         *log << RVNL::TracePriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
@@ -97,10 +103,31 @@ bool SnomPhoneApi::stillWaiting(const QString &target, const QString &document) 
     return true;
 }
 
-void SnomPhoneApi::sendCommand(const QString &target, const QString &document)
+QNetworkReply *SnomPhoneApi::sendCommand(const QString &target, const QString &document)
 {
-    if (!stillWaiting(target, document))
-        m_pending.insert(target, Pending{sendCsta(document), document});
+    if (stillWaiting(target, document))
+        return nullptr;
+    QNetworkReply *reply = sendCsta(document);
+    m_pending.insert(target, Pending{reply, document});
+    return reply;
+}
+
+QString SnomPhoneApi::callTarget(const QString &cstaId)
+{
+    return QStringLiteral("call ") + cstaId;
+}
+
+QString SnomPhoneApi::numberTarget(const QString &number)
+{
+    return QStringLiteral("number ") + number;
+}
+
+void SnomPhoneApi::phoneToldOf(const QString &cstaId, bool aboutNumbers)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it.key() == callTarget(cstaId) || (aboutNumbers && it.key().startsWith(numberTarget(QString()))))
+            it->overtaken = true;
+    }
 }
 
 void SnomPhoneApi::forgetPending(QNetworkReply *reply)
@@ -154,6 +181,7 @@ void SnomPhoneApi::requestPhoneStatus()
 void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
 {
     forgetPending(reply);
+    const qulonglong hungUp = m_hangups.take(reply);
     // Errors below 100 are the network's (refused, host unreachable, closed
     // without an answer, not taken in or not answered in time): the phone
     // did not answer at all. An HTTP error is an answer, however late.
@@ -178,8 +206,19 @@ void SnomPhoneApi::handleApiResponse(QNetworkReply *reply)
     // A 401 after our credentials (or without any, when none are set) is
     // the phone refusing them, like its login page.
     const bool challenged = error == QNetworkReply::AuthenticationRequiredError;
+    const QByteArray body = answered && !challenged ? reply->readAll() : QByteArray();
+    if (hungUp != 0 && answered && !challenged && SnomReply::read(body).cstaError) {
+        // The phone has no such call to clear (it lost it, or it ended long
+        // ago and its end never came): the window decides whether anybody
+        // still has it.
+        if (Logger *log = logger())
+            *log << RVNL::WarningPriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+                 << QVariant(QStringLiteral("The phone refused to hang up line ") + QString::number(hungUp))
+                 << RVNL::EndLine;
+        emit sigHangupRefused(hungUp);
+    }
     if (error == QNetworkReply::NoError || challenged) {
-        const SnomReply answer = challenged ? SnomReply::refusal() : SnomReply::read(reply->readAll());
+        const SnomReply answer = challenged ? SnomReply::refusal() : SnomReply::read(body);
         // Only the web pages carry the credentials: a CSTA answer says
         // nothing of them.
         const bool webPage = reply->operation() == QNetworkAccessManager::GetOperation;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -26,8 +28,19 @@ class QUrl;
 //
 // A phone may take seconds to answer: a command for a call (or a call to a
 // number, or the poll) that is still waiting for the phone is not sent
-// again when it is asked for again (a second click); another command for
-// the same call is.
+// again when it is asked for again with nothing told by the phone in
+// between (a second click); another command for the same call is. Once the
+// phone has told of the call since (held, taken back on the handset,
+// ended; for a call to a number: a call dialled, established or ended),
+// the same command is the user's new action and goes out.
+//
+// A phone cut off the network tells its calls late, when it is back, and in
+// any order. What it tells of a call after the call's end (its own end
+// callback, or the PBX's end told through forgetCall) opens nothing: an
+// ended call is remembered for LateCallbackWindowMs. The start of a call
+// whose end came first is that call's, late; a start told again after a
+// start is a new call under a reused id (the phone counts its ids anew
+// when it reboots).
 //
 // Whether the phone takes our web credentials is told by the answers to
 // the web pages (settings file, key presses), which carry them: its login
@@ -42,6 +55,10 @@ public:
     static constexpr int DtmfIntervalMs = 150;
     // The pause between the two digits that park a call.
     static constexpr int ParkDigitPauseMs = 300;
+    // How long after a call's end the phone's callbacks of it may still
+    // come: a phone back on the network delivers what it could not send,
+    // and TCP gives up its attempts after about two minutes.
+    static constexpr qint64 LateCallbackWindowMs = 300000;
 
     SnomPhoneApi(const QString &extension, const QString &clientIp, const QString &pbxIp,
                  const QString &webUser, const QString &webPassword, const QString &phoneIp,
@@ -61,6 +78,7 @@ public:
     qulonglong getLineIdFromCaller(const QString &caller) override;
     void attendedTransfer(const QString &number, qulonglong lineId) override;
     bool isFirmwareAtLeast(const QString &version) const override;
+    void forgetCall(qulonglong lineId) override;
 
     bool isAuthorized() const;
 
@@ -68,6 +86,10 @@ public slots:
     void resetActionUrlParameters() override;
     void onActionUrlArrived(const QString &request) override;
     void handleApiResponse(QNetworkReply *reply) override;
+
+protected:
+    // A monotonic clock in milliseconds (a test moves it on).
+    virtual qint64 monotonicMs() const;
 
 private slots:
     void requestPhoneStatus();
@@ -80,22 +102,51 @@ private:
     QString getCstaIdFromLineId(qulonglong lineId);
     // Whether the registry knows lineId; logs the error line when not.
     bool hasCall(qulonglong lineId, const char *function);
-    qulonglong addCall(const QString &remote, const QString &cstaId);
+    qulonglong addCall(const QString &remote, const QString &cstaId, bool started);
     // Ends the line of a call the phone no longer has, by its call id.
     void endForgottenCall(const QString &cstaId);
-    void removeCall(qulonglong lineId);
+    // Takes the call on lineId out of the registry; the record it had.
+    SnomCall removeCall(qulonglong lineId);
+
+    struct EndedCall
+    {
+        QString cstaId;
+        // The phone told how the call started before its end.
+        bool started;
+        qint64 endedAtMs;
+    };
+    // The call cstaId that ended within the late-callback window, if any.
+    EndedCall *endedCall(const QString &cstaId);
+    void rememberEnded(const QString &cstaId, bool started);
+    void forgetEnded(const QString &cstaId);
+    // Whether a callback of the call cstaId comes after the call's end;
+    // logs it when so.
+    bool isLate(const QString &event, const QString &cstaId);
+    // A start (ringing, dialling) of cstaId: true when it belongs to a call
+    // already told (established first, or ended first), which it opens
+    // no line for.
+    bool startIsLate(const QString &event, const QString &cstaId);
 
     QString ownDevice() const;
     bool hasCredentials() const;
     QUrl phoneUrl(const QString &path, bool withCredentials) const;
     QNetworkReply *sendGet(const QUrl &url);
     QNetworkReply *sendCsta(const QString &document, bool latin1 = false);
+    // The targets of the commands: one call of the phone, a number called.
+    static QString callTarget(const QString &cstaId);
+    static QString numberTarget(const QString &number);
     // Whether the last request sent for target (a call, a number called,
-    // the poll) is document and still waits for the phone's answer.
+    // the poll) is document and still waits for the phone's answer, with
+    // nothing told by the phone of its target since.
     bool stillWaiting(const QString &target, const QString &document) const;
-    // Sends the CSTA document for target unless it still waits.
-    void sendCommand(const QString &target, const QString &document);
+    // Sends the CSTA document for target unless it still waits; the reply,
+    // or null when nothing was sent.
+    QNetworkReply *sendCommand(const QString &target, const QString &document);
     void forgetPending(QNetworkReply *reply);
+    // The phone has told something of the call cstaId (number: of a call it
+    // dials, established or ended): what waits for it is no longer
+    // repeated by the same request.
+    void phoneToldOf(const QString &cstaId, bool aboutNumbers);
 
     QMutex m_callsIdMux;
     QMap<qulonglong, SnomCall> m_calls;
@@ -110,8 +161,14 @@ private:
     {
         QNetworkReply *reply;
         QString document;
+        // The phone has told of the target since the request was sent.
+        bool overtaken = false;
     };
     QHash<QString, Pending> m_pending;
+    // Hang-ups waiting for the phone's answer, by reply: their line.
+    QHash<QNetworkReply *, qulonglong> m_hangups;
+    QList<EndedCall> m_endedCalls;
+    QElapsedTimer m_clock;
     qulonglong m_lineIdCounter = 1;
     qulonglong m_dtmfLineId = NoLineId;
     QTimer *m_statusTimer = nullptr;

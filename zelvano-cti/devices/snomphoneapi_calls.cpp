@@ -40,23 +40,36 @@ bool SnomPhoneApi::hasCall(qulonglong lineId, const char *function)
     return known;
 }
 
-qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId)
+qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId, bool started)
 {
     QMutexLocker lock(&m_callsIdMux);
     const qulonglong lineId = ++m_lineIdCounter;
-    m_calls.insert(lineId, SnomCall{remote, cstaId});
+    m_calls.insert(lineId, SnomCall{remote, cstaId, started});
     return lineId;
 }
 
-void SnomPhoneApi::removeCall(qulonglong lineId)
+SnomCall SnomPhoneApi::removeCall(qulonglong lineId)
 {
     QMutexLocker lock(&m_callsIdMux);
-    m_calls.remove(lineId);
+    return m_calls.take(lineId);
+}
+
+void SnomPhoneApi::forgetCall(qulonglong lineId)
+{
+    const SnomCall call = removeCall(lineId);
+    if (call.cstaId.isEmpty())
+        return;
+    rememberEnded(call.cstaId, call.started);
+    if (Logger *log = logger())
+        *log << RVNL::TracePriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
+             << QVariant(QStringLiteral("Call ended without the phone's word - cstaId: ") + call.cstaId
+                         + QStringLiteral("- LineId: ") + QString::number(lineId))
+             << RVNL::EndLine;
 }
 
 void SnomPhoneApi::makeCall(const QString &number)
 {
-    sendCommand(QStringLiteral("number ") + number, SnomCsta::makeCall(ownDevice(), number));
+    sendCommand(numberTarget(number), SnomCsta::makeCall(ownDevice(), number));
 }
 
 void SnomPhoneApi::sendDtmfCode(const QString &digits, qulonglong lineId)
@@ -71,7 +84,7 @@ void SnomPhoneApi::retrieveCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::retrieveCall(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::retrieveCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::putCallOnHold(qulonglong lineId)
@@ -79,7 +92,7 @@ void SnomPhoneApi::putCallOnHold(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::holdCall(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::holdCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::setCallForward(const QString &number, bool activate)
@@ -92,7 +105,7 @@ void SnomPhoneApi::answerCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::answerCall(ownDevice(), callId));
+    sendCommand(callTarget(callId), SnomCsta::answerCall(ownDevice(), callId));
 }
 
 void SnomPhoneApi::hangupCall(qulonglong lineId)
@@ -100,7 +113,8 @@ void SnomPhoneApi::hangupCall(qulonglong lineId)
     if (!hasCall(lineId, Q_FUNC_INFO))
         return;
     const QString callId = getCstaIdFromLineId(lineId);
-    sendCommand(QStringLiteral("call ") + callId, SnomCsta::clearConnection(ownDevice(), callId));
+    if (QNetworkReply *reply = sendCommand(callTarget(callId), SnomCsta::clearConnection(ownDevice(), callId)))
+        m_hangups.insert(reply, lineId);
 }
 
 void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)
@@ -109,7 +123,7 @@ void SnomPhoneApi::redirectCall(const QString &number, qulonglong lineId)
         return;
     if (isFirmwareAtLeast(QStringLiteral("8.7.4"))) {
         const QString callId = getCstaIdFromLineId(lineId);
-        sendCommand(QStringLiteral("call ") + callId, SnomCsta::deflectCall(ownDevice(), callId, number));
+        sendCommand(callTarget(callId), SnomCsta::deflectCall(ownDevice(), callId, number));
     } else {
         // Older phones have no DeflectCall: the PBX's transfer code does it.
         startDtmfSequence(QStringLiteral("#4") + number + QLatin1Char('#'), lineId);

@@ -23,6 +23,82 @@ QString withoutZeroStar(QString text)
 
 } // namespace
 
+SnomPhoneApi::EndedCall *SnomPhoneApi::endedCall(const QString &cstaId)
+{
+    if (cstaId.isEmpty())
+        return nullptr;
+    const qint64 now = monotonicMs();
+    // Past the window nothing of an old call can still come: an id seen
+    // again then is a new call's.
+    while (!m_endedCalls.isEmpty() && now - m_endedCalls.first().endedAtMs >= LateCallbackWindowMs)
+        m_endedCalls.removeFirst();
+    for (EndedCall &ended : m_endedCalls) {
+        if (ended.cstaId == cstaId)
+            return &ended;
+    }
+    return nullptr;
+}
+
+void SnomPhoneApi::rememberEnded(const QString &cstaId, bool started)
+{
+    if (cstaId.isEmpty())
+        return;
+    forgetEnded(cstaId);
+    // Kept in the order they ended. A switchboard ends far fewer calls
+    // within the window than this; an older one past it is forgotten.
+    static constexpr int MaxEndedCalls = 256;
+    if (m_endedCalls.size() >= MaxEndedCalls)
+        m_endedCalls.removeFirst();
+    m_endedCalls << EndedCall{cstaId, started, monotonicMs()};
+}
+
+void SnomPhoneApi::forgetEnded(const QString &cstaId)
+{
+    for (auto it = m_endedCalls.begin(); it != m_endedCalls.end(); ++it) {
+        if (it->cstaId == cstaId) {
+            m_endedCalls.erase(it);
+            return;
+        }
+    }
+}
+
+bool SnomPhoneApi::isLate(const QString &event, const QString &cstaId)
+{
+    if (!endedCall(cstaId))
+        return false;
+    logTrace(Q_FUNC_INFO, QStringLiteral("Late ") + event + QStringLiteral(" of an ended call - cstaId: ") + cstaId);
+    return true;
+}
+
+bool SnomPhoneApi::startIsLate(const QString &event, const QString &cstaId)
+{
+    if (EndedCall *ended = endedCall(cstaId)) {
+        if (!ended->started) {
+            // Its end came first: this is how that call started.
+            ended->started = true;
+            return isLate(event, cstaId);
+        }
+        // Ended after its start was told: the phone reuses the id.
+        forgetEnded(cstaId);
+        return false;
+    }
+    const qulonglong lineId = getLineIdFromCstaId(cstaId);
+    if (lineId == 0)
+        return false;
+    {
+        QMutexLocker lock(&m_callsIdMux);
+        SnomCall &call = m_calls[lineId];
+        if (call.started)
+            return false;
+        // Told established first (picked up elsewhere, or its ringing
+        // held up): the line it has stays as it is.
+        call.started = true;
+    }
+    logTrace(Q_FUNC_INFO, QStringLiteral("Late ") + event + QStringLiteral(" of an established call - cstaId: ")
+                              + cstaId);
+    return true;
+}
+
 void SnomPhoneApi::endForgottenCall(const QString &cstaId)
 {
     // A new call under the id of a call never told ended: the phone lost
@@ -43,20 +119,30 @@ void SnomPhoneApi::endForgottenCall(const QString &cstaId)
 void SnomPhoneApi::onActionUrlArrived(const QString &request)
 {
     const ActionUrlEvent event = ActionUrlEvent::parse(request);
+    // What the phone tells is the state a command given again is judged
+    // against: a call dialled, established or ended makes a call to a
+    // number given again a new call.
+    if (event.incoming)
+        phoneToldOf(event.incomingFields.callId, false);
+    if (event.outgoing)
+        phoneToldOf(event.outgoingFields.callId, true);
+    if (event.kind != ActionUrlEvent::None)
+        phoneToldOf(event.fields.callId,
+                    event.kind == ActionUrlEvent::Connected || event.kind == ActionUrlEvent::Disconnected);
 
-    if (event.incoming) {
+    if (event.incoming && !startIsLate(QStringLiteral("ringing"), event.incomingFields.callId)) {
         const ActionUrlEvent::Fields &f = event.incomingFields;
         endForgottenCall(f.callId);
         const QString remote = withoutZeroStar(f.remote);
-        const qulonglong lineId = addCall(remote, f.callId);
+        const qulonglong lineId = addCall(remote, f.callId, true);
         logTrace(Q_FUNC_INFO, QStringLiteral("New incoming call - cstaId: ") + f.callId);
         emit sigIncomingCall(remote, f.displayName, lineId);
     }
-    if (event.outgoing) {
+    if (event.outgoing && !startIsLate(QStringLiteral("dialling"), event.outgoingFields.callId)) {
         const ActionUrlEvent::Fields &f = event.outgoingFields;
         endForgottenCall(f.callId);
         const QString remote = withoutZeroStar(f.remote);
-        const qulonglong lineId = addCall(remote, f.callId);
+        const qulonglong lineId = addCall(remote, f.callId, true);
         emit sigOutgoingCall(remote, withoutZeroStar(f.displayName), lineId);
     }
 
@@ -64,15 +150,29 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
     switch (event.kind) {
     case ActionUrlEvent::None:
         break;
-    case ActionUrlEvent::Missed: {
-        logTrace(Q_FUNC_INFO, QStringLiteral("New missed call - cstaId: ") + f.callId);
+    case ActionUrlEvent::Missed:
+    case ActionUrlEvent::Disconnected: {
+        const bool missed = event.kind == ActionUrlEvent::Missed;
+        if (missed)
+            logTrace(Q_FUNC_INFO, QStringLiteral("New missed call - cstaId: ") + f.callId);
         const qulonglong lineId = getLineIdFromCstaId(f.callId);
         if (lineId != 0)
-            removeCall(lineId);
-        emit sigMissedCall(f.remote, lineId);
+            rememberEnded(f.callId, removeCall(lineId).started);
+        else if (!endedCall(f.callId))
+            // The end of a call not told yet: what it tells later of how
+            // the call started comes too late.
+            rememberEnded(f.callId, false);
+        if (missed) {
+            emit sigMissedCall(f.remote, lineId);
+        } else {
+            logTrace(Q_FUNC_INFO, QStringLiteral("New finished call - cstaId: ") + f.callId);
+            emit sigDisconnectedCall(lineId);
+        }
         break;
     }
     case ActionUrlEvent::Connected: {
+        if (isLate(QStringLiteral("connection"), f.callId))
+            break;
         QString remote = f.remote;
         QString displayName = f.displayName;
         bool isNumber = false;
@@ -87,7 +187,7 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
             // Established without a ringing or dialling event first (picked
             // up elsewhere): it gets its line now.
             remote = withoutZeroStar(remote).remove(QLatin1Char('"'));
-            lineId = addCall(remote.simplified(), f.callId);
+            lineId = addCall(remote.simplified(), f.callId, false);
         }
         logTrace(Q_FUNC_INFO, QStringLiteral("New established call - cstaId: ") + f.callId
                      + QStringLiteral("- LineId: ") + QString::number(lineId));
@@ -96,19 +196,11 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
         emit sigConnectedCall(remote, lineId);
         break;
     }
-    case ActionUrlEvent::Disconnected: {
-        const qulonglong lineId = getLineIdFromCstaId(f.callId);
-        if (lineId != 0)
-            removeCall(lineId);
-        logTrace(Q_FUNC_INFO, QStringLiteral("New finished call - cstaId: ") + f.callId);
-        emit sigDisconnectedCall(lineId);
-        break;
-    }
     case ActionUrlEvent::Hold:
-        emit sigHoldCall(getLineIdFromCstaId(f.callId), false);
-        break;
     case ActionUrlEvent::Unhold:
-        emit sigHoldCall(getLineIdFromCstaId(f.callId), true);
+        if (isLate(event.kind == ActionUrlEvent::Hold ? QStringLiteral("hold") : QStringLiteral("resume"), f.callId))
+            break;
+        emit sigHoldCall(getLineIdFromCstaId(f.callId), event.kind == ActionUrlEvent::Unhold);
         break;
     }
 }

@@ -10,6 +10,7 @@ SnomReply SnomReply::read(const QByteArray &body)
         r.loginPage = true;
         return r;
     }
+    r.cstaError = text.contains(QLatin1String("CSTAErrorCode"));
     static const QString dndMarker = QStringLiteral("dnd_mode1!: ");
     const int at = text.lastIndexOf(dndMarker);
     if (at >= 0) {

@@ -3,8 +3,8 @@
 #include <QByteArray>
 
 // What a reply of the desk phone's web server tells the client: whether it
-// is the phone's login page (wrong or missing credentials) and, in a
-// settings file, the do-not-disturb state.
+// is the phone's login page (wrong or missing credentials), in a settings
+// file the do-not-disturb state, and whether a CSTA request was refused.
 class SnomReply
 {
 public:
@@ -15,4 +15,6 @@ public:
     bool loginPage = false;
     bool hasDnd = false;
     bool dndOn = false;
+    // A CSTA error answer ("CSTAErrorCode").
+    bool cstaError = false;
 };

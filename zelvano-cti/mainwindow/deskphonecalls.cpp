@@ -40,38 +40,73 @@ void DeskPhoneCalls::clear()
 {
     m_calls.clear();
     m_waiting.clear();
+    m_endedUntold.clear();
 }
 
-QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneRings(qulonglong line, const QString &number)
+DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneRings(qulonglong line, const QString &number,
+                                                     const QStringList &shown)
 {
-    return phoneStarts(line, number, State::Ringing);
+    return phoneStarts(line, number, State::Ringing, shown);
 }
 
-QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneDials(qulonglong line, const QString &number)
+DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneDials(qulonglong line, const QString &number,
+                                                     const QStringList &shown)
 {
-    return phoneStarts(line, number, State::Dialling);
+    return phoneStarts(line, number, State::Dialling, shown);
 }
 
-QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneStarts(qulonglong line, const QString &number, State state)
+DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneStarts(qulonglong line, const QString &number, State state,
+                                                      const QStringList &shown)
 {
     PhoneCall call;
     call.number = number;
     call.state = state;
+    call.shown = shown;
     m_calls.insert(line, call);
-    return collect(line);
+    PhoneTold told;
+    told.notices = collect(line);
+    PhoneCall &added = m_calls[line];
+    if (state == State::Ringing && !added.isTied())
+        hideIfEnded(added);
+    told.hidden = added.hidden;
+    return told;
 }
 
-QList<DeskPhoneCalls::Notice> DeskPhoneCalls::phoneConnects(qulonglong line, const QString &number)
+DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneConnects(qulonglong line, const QString &number,
+                                                        const QStringList &shown)
 {
     auto it = m_calls.find(line);
-    if (it == m_calls.end()) {
+    const bool known = it != m_calls.end();
+    if (!known) {
         // Established without ringing or dialling here first (picked up
         // elsewhere, a parked call taken back).
         it = m_calls.insert(line, PhoneCall());
         it->number = number;
     }
     it->state = State::Connected;
-    return collect(line);
+    if (!shown.isEmpty())
+        it->shown = shown;
+    PhoneTold told;
+    told.notices = collect(line);
+    PhoneCall &call = m_calls[line];
+    if (call.isTied())
+        // The PBX has told of it: it is a call of its own.
+        call.hidden = false;
+    else if (!known)
+        hideIfEnded(call);
+    told.hidden = call.hidden;
+    return told;
+}
+
+void DeskPhoneCalls::hideIfEnded(PhoneCall &call)
+{
+    for (int i = 0; i < m_endedUntold.size(); ++i) {
+        if (sameNumber(m_endedUntold.at(i), call.number)) {
+            m_endedUntold.removeAt(i);
+            call.hidden = true;
+            return;
+        }
+    }
 }
 
 void DeskPhoneCalls::phoneEnds(qulonglong line)
@@ -85,6 +120,18 @@ bool DeskPhoneCalls::isRinging(qulonglong line) const
     return it != m_calls.cend() && it->state == State::Ringing;
 }
 
+bool DeskPhoneCalls::isTied(qulonglong line) const
+{
+    const auto it = m_calls.constFind(line);
+    return it != m_calls.cend() && it->isTied();
+}
+
+bool DeskPhoneCalls::isHidden(qulonglong line) const
+{
+    const auto it = m_calls.constFind(line);
+    return it != m_calls.cend() && it->hidden;
+}
+
 QString DeskPhoneCalls::waitingQueue(const QString &channel) const
 {
     for (const Notice &notice : m_waiting) {
@@ -92,6 +139,20 @@ QString DeskPhoneCalls::waitingQueue(const QString &channel) const
             return notice.queue;
     }
     return QString();
+}
+
+void DeskPhoneCalls::tieTo(qulonglong line, const Notice &notice, Tie *result)
+{
+    PhoneCall &call = m_calls[line];
+    tie(call, notice);
+    result->line = line;
+    result->repeated = false;
+    if (call.hidden) {
+        call.hidden = false;
+        result->reveals = true;
+        result->state = call.state;
+        result->shown = call.shown;
+    }
 }
 
 void DeskPhoneCalls::tie(PhoneCall &call, const Notice &notice)
@@ -161,13 +222,15 @@ DeskPhoneCalls::Tie DeskPhoneCalls::ringing(const Notice &notice)
         }
     }
     // The first call still ringing with that number and no PBX call of its
-    // own: a held call from the same number is not it.
-    for (auto it = m_calls.begin(); it != m_calls.end(); ++it) {
-        if (it->state == State::Ringing && !it->isTied() && sameNumber(it->number, notice.number)) {
-            tie(*it, notice);
-            result.line = it.key();
-            result.repeated = false;
-            return result;
+    // own: a held call from the same number is not it. A call shown comes
+    // before one hidden as the late word of an ended call.
+    for (const bool hidden : {false, true}) {
+        for (auto it = m_calls.begin(); it != m_calls.end(); ++it) {
+            if (it->hidden == hidden && it->state == State::Ringing && !it->isTied()
+                && sameNumber(it->number, notice.number)) {
+                tieTo(it.key(), notice, &result);
+                return result;
+            }
         }
     }
     m_waiting << notice;
@@ -192,18 +255,19 @@ DeskPhoneCalls::Tie DeskPhoneCalls::answered(const Notice &notice)
         }
     }
     // A call of the phone with that number and no PBX call of its own,
-    // the one in conversation first.
+    // the one in conversation first, one shown before one hidden.
     qulonglong best = NoLine;
-    for (const State state : {State::Connected, State::Dialling, State::Ringing}) {
-        for (auto it = m_calls.cbegin(); it != m_calls.cend() && best == NoLine; ++it) {
-            if (it->state == state && !it->isTied() && sameNumber(it->number, notice.number))
-                best = it.key();
+    for (const bool hidden : {false, true}) {
+        for (const State state : {State::Connected, State::Dialling, State::Ringing}) {
+            for (auto it = m_calls.cbegin(); it != m_calls.cend() && best == NoLine; ++it) {
+                if (it->hidden == hidden && it->state == state && !it->isTied()
+                    && sameNumber(it->number, notice.number))
+                    best = it.key();
+            }
         }
     }
     if (best != NoLine) {
-        tie(m_calls[best], notice);
-        result.line = best;
-        result.repeated = false;
+        tieTo(best, notice, &result);
         return result;
     }
     m_waiting << notice;
@@ -212,8 +276,10 @@ DeskPhoneCalls::Tie DeskPhoneCalls::answered(const Notice &notice)
 
 qulonglong DeskPhoneCalls::ended(const QString &channel, QList<Notice> *waiting)
 {
+    QString untoldNumber;
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (!channel.isEmpty() && it->channels.contains(channel)) {
+            untoldNumber = it->number;
             if (waiting)
                 *waiting << *it;
             it = m_waiting.erase(it);
@@ -222,6 +288,16 @@ qulonglong DeskPhoneCalls::ended(const QString &channel, QList<Notice> *waiting)
         }
     }
     const qulonglong line = lineOnChannel(channel);
+    if (line == NoLine && !untoldNumber.isEmpty()) {
+        // The phone may still tell it, late: that call is not shown
+        // (hideIfEnded). A call the phone never tells at all (switched
+        // off, in do-not-disturb) only has the next call of its number
+        // wait for the PBX's word.
+        static constexpr int MaxEndedUntold = 64;
+        if (m_endedUntold.size() >= MaxEndedUntold)
+            m_endedUntold.removeFirst();
+        m_endedUntold << untoldNumber;
+    }
     m_calls.remove(line);
     return line;
 }

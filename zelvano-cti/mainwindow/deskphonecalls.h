@@ -18,6 +18,13 @@
 // told apart by what each side has already tied. A PBX call is known by its
 // channels: the channel of the own extension's leg names one call for as
 // long as it lasts, while a uid can be shared by the legs of one caller.
+//
+// A phone cut off the network tells its calls when it is back, late and in
+// any order, also after the PBX has ended them. A call the phone tells
+// ringing or established after the PBX ended a call of its number that the
+// phone had not told is taken for that call, late: it is not shown, unless
+// the PBX tells a call of its own for it (the same caller again). A call
+// being dialled is always shown: the user may just have dialled it.
 class DeskPhoneCalls
 {
 public:
@@ -39,21 +46,40 @@ public:
         QStringList args;
     };
 
+    // How the phone's call is shown: ringing, being dialled, established.
+    enum class State { Ringing, Dialling, Connected };
+
     struct Tie
     {
         qulonglong line = NoLine;
         // A notice that repeats one still waiting: it took its place.
         bool repeated = false;
+        // The notice is the PBX's word for a call of the phone not shown
+        // so far: it is shown now, as state with the texts in shown.
+        bool reveals = false;
+        State state = State::Ringing;
+        QStringList shown;
+    };
+
+    // What the window learns when the phone tells a call.
+    struct PhoneTold
+    {
+        // The notices that were waiting for this call, in the order they
+        // came.
+        QList<Notice> notices;
+        // The call is not shown: the PBX ended a call of its number before
+        // the phone told it, and has told no call of its own for it.
+        bool hidden = false;
     };
 
     // Forgets every call (another phone interface numbers its lines anew).
     void clear();
 
-    // The phone's side: each hands back the notices that were waiting for
-    // this call, in the order they came.
-    QList<Notice> phoneRings(qulonglong line, const QString &number);
-    QList<Notice> phoneDials(qulonglong line, const QString &number);
-    QList<Notice> phoneConnects(qulonglong line, const QString &number);
+    // The phone's side. shown is what the window needs to show the call
+    // when it was hidden and the PBX's word comes (Tie::shown).
+    PhoneTold phoneRings(qulonglong line, const QString &number, const QStringList &shown = {});
+    PhoneTold phoneDials(qulonglong line, const QString &number, const QStringList &shown = {});
+    PhoneTold phoneConnects(qulonglong line, const QString &number, const QStringList &shown = {});
     void phoneEnds(qulonglong line);
 
     // The PBX's side: the line of the notice's call when the phone has told
@@ -67,6 +93,10 @@ public:
 
     // Whether the line's call still rings on the phone.
     bool isRinging(qulonglong line) const;
+    // Whether the line is tied to a PBX call that has not ended.
+    bool isTied(qulonglong line) const;
+    // Whether the line's call is not shown (PhoneTold::hidden).
+    bool isHidden(qulonglong line) const;
     // The queue ("FromQ") of the ringing notice waiting on channel, if any.
     QString waitingQueue(const QString &channel) const;
     int waitingCount() const { return m_waiting.size(); }
@@ -78,24 +108,34 @@ public:
     static bool sameNumber(const QString &a, const QString &b);
 
 private:
-    enum class State { Ringing, Dialling, Connected };
-
     struct PhoneCall
     {
         QString number;
         State state = State::Ringing;
         QString uid;
         QStringList channels;
+        bool hidden = false;
+        QStringList shown;
         bool isTied() const { return !channels.isEmpty(); }
     };
 
     // A call the phone has just told of, ringing or being dialled.
-    QList<Notice> phoneStarts(qulonglong line, const QString &number, State state);
+    PhoneTold phoneStarts(qulonglong line, const QString &number, State state, const QStringList &shown);
     // Hands back the waiting notices that belong to the call on line.
     QList<Notice> collect(qulonglong line);
+    // Hides a call the phone has just told, tied to no PBX call, when the
+    // PBX ended a call of its number that the phone never told.
+    void hideIfEnded(PhoneCall &call);
+    // Ties notice to the call on line and says so in result, revealing
+    // the call when it was hidden.
+    void tieTo(qulonglong line, const Notice &notice, Tie *result);
     static void tie(PhoneCall &call, const Notice &notice);
     qulonglong lineOnChannel(const QString &channel) const;
 
     QMap<qulonglong, PhoneCall> m_calls;
     QList<Notice> m_waiting;
+    // The numbers of PBX calls that ended before the phone told them,
+    // oldest first; each is taken by the first call of the phone it
+    // explains.
+    QStringList m_endedUntold;
 };

@@ -266,6 +266,8 @@ public slots:
     // The phone's connected and disconnected callbacks.
     void onPApiConnectedCall(QString remote, qulonglong lineId);
     void onPApiDisconnectedCall(qulonglong lineId);
+    // The phone has no call to hang up on the line.
+    void onPApiHangupRefused(qulonglong lineId);
     void onZctiServicesChanged();
     void startCall(QString number, int type = 0);
     void onClipboardChanged();
@@ -541,6 +543,9 @@ private:
     void showWaitingNotices(qulonglong lineId, const QList<DeskPhoneCalls::Notice> &notices);
     // The end of an answered call that the phone never told.
     void finishUntiedCall(const DeskPhoneCalls::Notice &notice);
+    // Shows a call of the phone that was hidden until the PBX's notice,
+    // which tie names, told of it.
+    void revealPhoneCall(const DeskPhoneCalls::Tie &tie);
     // The automatic actions of a call's end (event 2).
     void runFinishedCallActions(QString number, QString name, const QString &uid, int direction,
                                 const QString &queueInfo, bool actionsWanted);

@@ -165,6 +165,8 @@ void ZPGui::notifyCall(QString uniqueId, QString from, QString toChannel, QStrin
         const DeskPhoneCalls::Tie tie = m_deskPhoneCalls.ringing(notice);
         if (tie.repeated)
             return;
+        if (tie.reveals)
+            revealPhoneCall(tie);
         lineId = tie.line;
     }
     if (lineId != NoLineId
@@ -299,6 +301,8 @@ void ZPGui::onAnsweredCall(QString uniqueId, QString to, QString from, QString r
             notice.number = remote;
             notice.args = QStringList{uniqueId, to, from, remoteCallerId};
             const DeskPhoneCalls::Tie tie = m_deskPhoneCalls.answered(notice);
+            if (tie.reveals)
+                revealPhoneCall(tie);
             lineId = tie.line;
             repeated = tie.repeated;
             waitsForPhone = lineId == NoLineId;
@@ -560,6 +564,10 @@ void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QS
         const qulonglong tied = m_deskPhoneCalls.ended(from, &untied);
         if (lineId == NoLineId && phoneTiesCalls())
             lineId = tied;
+        // What the phone still tells of the call comes too late to open
+        // its line again (a phone back on the network after a cut).
+        if (lineId != NoLineId && phoneTiesCalls())
+            m_phoneApi->forgetCall(lineId);
         for (const DeskPhoneCalls::Notice &notice : qAsConst(untied)) {
             if (notice.kind == DeskPhoneCalls::Notice::Answered)
                 finishUntiedCall(notice);

@@ -55,8 +55,30 @@ void ZPGui::finishUntiedCall(const DeskPhoneCalls::Notice &notice)
                            getQueueLabel(m_deskPhoneCalls.waitingQueue(notice.channels.value(0))), true);
 }
 
+void ZPGui::revealPhoneCall(const DeskPhoneCalls::Tie &tie)
+{
+    const QString shown = tie.shown.value(0);
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "The PBX tells the call on line " << tie.line << ": it is shown" << RVNL::EndLine;
+    // Only calls told ringing or established are ever hidden.
+    if (tie.state == DeskPhoneCalls::State::Ringing)
+        openIcomingCallLineWdg(tie.line, shown, QString());
+    else
+        openActiveLine(shown, tie.line);
+}
+
 void ZPGui::onPApiConnectedCall(QString remote, qulonglong lineId)
 {
+    DeskPhoneCalls::PhoneTold told;
+    if (m_clientMode == DeskPhone) {
+        told = m_deskPhoneCalls.phoneConnects(lineId, numberOfRemote(remote), QStringList{remote});
+        if (told.hidden) {
+            // The late word of a call the PBX has ended.
+            ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+                << "The phone tells an ended call established: line " << lineId << " is not shown" << RVNL::EndLine;
+            return;
+        }
+    }
     wdgActiveLine *dialled = m_activeLinesMap.value(lineId);
     const QString dialledNumber = dialled ? callerDisplayText(dialled->getSpeakerName()) : QString();
     wdgActiveLine *line = openActiveLine(remote, lineId);
@@ -69,7 +91,7 @@ void ZPGui::onPApiConnectedCall(QString remote, qulonglong lineId)
         dialled->setSpeakerName(remote);
     if (m_clientMode != DeskPhone)
         return;
-    showWaitingNotices(lineId, m_deskPhoneCalls.phoneConnects(lineId, numberOfRemote(remote)));
+    showWaitingNotices(lineId, told.notices);
     // An answer the PBX told while the phone still rang.
     m_muxZctiCalls.lock(Q_FUNC_INFO);
     const CtiCallInfo *call = m_zctiCallsMap.value(lineId);
@@ -84,5 +106,25 @@ void ZPGui::onPApiConnectedCall(QString remote, qulonglong lineId)
 void ZPGui::onPApiDisconnectedCall(qulonglong lineId)
 {
     m_deskPhoneCalls.phoneEnds(lineId);
+    onDisconnectedCall(lineId);
+}
+
+void ZPGui::onPApiHangupRefused(qulonglong lineId)
+{
+    if (m_clientMode != DeskPhone)
+        return;
+    if (m_deskPhoneCalls.isTied(lineId)) {
+        // The PBX still has the call: its end closes the line.
+        ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+            << "The phone has no call to hang up on line " << lineId << "; the PBX has it" << RVNL::EndLine;
+        return;
+    }
+    // Neither the phone nor the PBX has the call: the line would stay for
+    // good and take the user's digits.
+    ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+        << "Nobody has the call on line " << lineId << " any more: the line closes" << RVNL::EndLine;
+    m_deskPhoneCalls.phoneEnds(lineId);
+    if (m_phoneApi)
+        m_phoneApi->forgetCall(lineId);
     onDisconnectedCall(lineId);
 }

@@ -200,9 +200,20 @@ void ZPGui::onPApiIcomingCall(QString remote, QString name, qulonglong lineId)
         if (!contact->name.isEmpty())
             name += contact->name;
     }
-    openIcomingCallLineWdg(lineId, namedCaller(name, remote), QString());
-    if (m_clientMode == DeskPhone)
-        showWaitingNotices(lineId, m_deskPhoneCalls.phoneRings(lineId, remote));
+    const QString caller = namedCaller(name, remote);
+    if (m_clientMode != DeskPhone) {
+        openIcomingCallLineWdg(lineId, caller, QString());
+        return;
+    }
+    const DeskPhoneCalls::PhoneTold told = m_deskPhoneCalls.phoneRings(lineId, remote, QStringList{caller});
+    if (told.hidden) {
+        // The late word of a call the PBX has ended: it rang for nobody.
+        ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
+            << "The phone tells an ended call ringing: line " << lineId << " is not shown" << RVNL::EndLine;
+        return;
+    }
+    openIcomingCallLineWdg(lineId, caller, QString());
+    showWaitingNotices(lineId, told.notices);
 }
 
 void ZPGui::openBaloonMsg(QString message, QString number, int kind, qulonglong lineId, QString origin)

@@ -608,5 +608,5 @@ void ZPGui::onPApiOutgoingCall(QString remote, QString name, qulonglong lineId)
     openActiveLine(name.isEmpty() ? remote : QLatin1Char('"') + name + QLatin1String("\"\n") + remote, lineId,
                    QString(), 0);
     if (m_clientMode == DeskPhone)
-        showWaitingNotices(lineId, m_deskPhoneCalls.phoneDials(lineId, remote));
+        showWaitingNotices(lineId, m_deskPhoneCalls.phoneDials(lineId, remote).notices);
 }

@@ -142,6 +142,7 @@ void ZPGui::connectSendersAndActions()
         {m_settingsDialog, SIGNAL(sigPApiDndStatusChanged(bool)), SLOT(enableDoNotDisturb(bool)), A},
         {m_settingsDialog, SIGNAL(sigPApiConnectedCall(QString,qulonglong)), SLOT(onPApiConnectedCall(QString,qulonglong)), A},
         {m_settingsDialog, SIGNAL(sigPApiDisconnectedCall(qulonglong)), SLOT(onPApiDisconnectedCall(qulonglong)), A},
+        {m_settingsDialog, SIGNAL(sigPApiHangupRefused(qulonglong)), SLOT(onPApiHangupRefused(qulonglong)), A},
         {m_settingsDialog, SIGNAL(sigPApiHoldCall(qulonglong,bool)), SLOT(setLineOnHold(qulonglong, bool)), A},
         {m_settingsDialog, SIGNAL(sigPApiMissedCall(QString,qulonglong)), SLOT(onMissedIncomingCall(QString,qulonglong)), A},
         {m_settingsDialog, SIGNAL(sigPApiAuthFailed()), SLOT(onPhoneApiAuthFailed()), A},

@@ -156,6 +156,7 @@ signals:
     void sigPApiDisconnectedCall(qulonglong lineId);
     void sigPApiHoldCall(qulonglong lineId, bool active);
     void sigPApiMissedCall(QString remote, qulonglong lineId);
+    void sigPApiHangupRefused(qulonglong lineId);
     void sigPApiAuthFailed();
     // The desk phone stopped answering, or answers again.
     void sigPApiPhoneReachable(bool reachable);

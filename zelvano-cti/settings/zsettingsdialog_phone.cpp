@@ -104,6 +104,8 @@ void ZSettingsDialog::updatePhoneInfo(const QString &extenNum, const QString &cl
                         &ZSettingsDialog::sigPApiMissedCall);
                 connect(api, &PhoneApi::sigPhoneReachable, this,
                         &ZSettingsDialog::sigPApiPhoneReachable);
+                connect(api, &PhoneApi::sigHangupRefused, this,
+                        &ZSettingsDialog::sigPApiHangupRefused);
                 connect(api, &PhoneApi::sigPhonApiAuthError, this,
                         &ZSettingsDialog::onPApiAuthFailed);
                 connect(api, &PhoneApi::sigPhoneApiAuthorized, this,

@@ -39,7 +39,7 @@ void checkEvent(const QString &request)
     for (const ActionUrlEvent::Fields *f : {&e.incomingFields, &e.outgoingFields, &e.fields}) {
         if (f->callId != f->callId.simplified())
             std::abort();
-        if (f->remote.contains(QLatin1String("%40")))
+        if (f->remote.contains(QLatin1Char('@')))
             std::abort();
     }
     if (request.indexOf(QLatin1Char('\n')) >= 0 && path.contains(QLatin1Char('\n')))

@@ -311,8 +311,15 @@ void ScriptedDeskPhone::handle(QTcpSocket *socket, Request request)
         } else {
             const QRegularExpression element(QStringLiteral("^<\\?xml[^>]*\\?><([A-Za-z]+)"));
             const QString name = element.match(QString::fromUtf8(request.body)).captured(1);
-            body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + name.toLatin1()
-                + "Response xmlns=\"http://www.ecma-international.org/standards/ecma-323/csta/ed5\"/>";
+            static const QRegularExpression callId(QStringLiteral("<callID>([^<]*)</callID>"));
+            const QString call = callId.match(QString::fromUtf8(request.body)).captured(1);
+            if (!call.isEmpty() && m_forgottenCalls.contains(call))
+                body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CSTAErrorCode "
+                       "xmlns=\"http://www.ecma-international.org/standards/ecma-323/csta/ed5\">"
+                       "<operation>invalidConnectionID</operation></CSTAErrorCode>";
+            else
+                body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + name.toLatin1()
+                    + "Response xmlns=\"http://www.ecma-international.org/standards/ecma-323/csta/ed5\"/>";
         }
     } else {
         status = 404;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -36,6 +37,10 @@ class QTcpSocket;
 // from its address in the test's network namespace (nft), as a pulled
 // cable or a dead switch port does; the client's TCP then retransmits what
 // it sent until the phone is back or the client gives the connection up.
+//
+// A call the phone no longer has (lost in a reboot, or over long ago):
+// forgetCall(cstaId) has every CSTA request naming it answered with a CSTA
+// error, as the phone answers for a call it does not know.
 //
 // Callbacks: callBack(event, ...) calls the Action URL the client set for
 // that event ("incoming", "outgoing", "connected", "disconnected",
@@ -98,6 +103,7 @@ public:
     // Connections the phone accepted that have not yet sent a whole
     // request.
     int connectionsWithoutRequest() const;
+    void forgetCall(const QString &cstaId) { m_forgottenCalls << cstaId; }
     void setDnd(bool on) { m_dnd = on; }
     void setSettingsWithoutDnd(bool on) { m_noDnd = on; }
 
@@ -161,6 +167,7 @@ private:
     QList<Request> m_requests;
     QMap<QString, QString> m_actionUrls;
     int m_setSettingsCount = 0;
+    QStringList m_forgottenCalls;
 };
 
 #endif // SCRIPTEDDESKPHONE_H

@@ -268,6 +268,20 @@ void TestActionUrlServer::eventCutting_data()
     QTest::newRow("bad percent escapes") << "GET /MISSED/?parameters=%zz%4&name=%E2%28%A1%&callid=1" + tail
                                          << false << false << int(ActionUrlEvent::Missed)
                                          << QStringList{"%ZZ%4", QString::fromUtf8(QByteArray::fromPercentEncoding("%E2%28%A1%")), "1"};
+    // The phone writes its values as a URL does: every escape is read, a
+    // "+" stays a plus, a number comes without its blanks.
+    QTest::newRow("plus encoded") << "GET /INCOMING/?parameters=%2B39055123456&name=Rita&callid=4" + tail << true
+                                  << false << int(ActionUrlEvent::None)
+                                  << QStringList{"+39055123456", "Rita", "4"};
+    QTest::newRow("plus kept, blanks encoded")
+        << "GET /CONNECTED/?parameters=+39%20055%20123456%40pbx&name=Rita+Neri&callid=4" + tail << false << false
+        << int(ActionUrlEvent::Connected) << QStringList{"+39055123456", "Rita+Neri", "4"};
+    QTest::newRow("user with an encoded letter")
+        << "GET /OUTGOING/?parameters=%61nna%2Eb%40pbx&name=Anna%20B.&callid=%39" + tail << false << true
+        << int(ActionUrlEvent::None) << QStringList{"ANNA.B", "Anna B.", "9"};
+    QTest::newRow("a name keeps its blanks, utf-8")
+        << "GET /MISSED/?parameters=citt%C3%A0%20alta&name=x&callid=1" + tail << false << false
+        << int(ActionUrlEvent::Missed) << QStringList{QString::fromUtf8("CITTÀ ALTA"), "x", "1"};
     QTest::newRow("request line only") << QString("GET /HOLD/?parameters=1&callid=2") << false << false
                                        << int(ActionUrlEvent::Hold) << QStringList{"1&CALLID=2", "1", "2"};
     QTest::newRow("no space at all") << QString("GET") << false << false << int(ActionUrlEvent::None)

@@ -60,6 +60,7 @@ public:
     qulonglong getLineIdFromCaller(const QString &) override { return NoLineId; }
     void attendedTransfer(const QString &, qulonglong) override {}
     bool isFirmwareAtLeast(const QString &) const override { return true; }
+    void forgetCall(qulonglong) override {}
     void resetActionUrlParameters() override
     {
         ++resets;
@@ -80,6 +81,7 @@ public:
         emit sigDndStatusChanged(true);
         emit sigHoldCall(6, false);
         emit sigMissedCall(QStringLiteral("0*107"), 7);
+        emit sigHangupRefused(8);
         emit sigRedirectStatusChanged(QStringLiteral("x"));
     }
     void authError() { emit sigPhonApiAuthError(); }
@@ -374,6 +376,7 @@ void TestDeskPhoneDetection::relays()
     QSignalSpy dnd(m_dialog.get(), &ZSettingsDialog::sigPApiDndStatusChanged);
     QSignalSpy hold(m_dialog.get(), &ZSettingsDialog::sigPApiHoldCall);
     QSignalSpy missed(m_dialog.get(), &ZSettingsDialog::sigPApiMissedCall);
+    QSignalSpy refused(m_dialog.get(), &ZSettingsDialog::sigPApiHangupRefused);
     fake()->emitAll();
     QCOMPARE(connected.size(), 1);
     QCOMPARE(connected.at(0), (QList<QVariant>{QStringLiteral("\"A\" 1"), qulonglong(2)}));
@@ -383,7 +386,8 @@ void TestDeskPhoneDetection::relays()
     QCOMPARE(dnd.at(0), (QList<QVariant>{true}));
     QCOMPARE(hold.at(0), (QList<QVariant>{qulonglong(6), false}));
     QCOMPARE(missed.at(0), (QList<QVariant>{QStringLiteral("0*107"), qulonglong(7)}));
-    for (QSignalSpy *spy : {&connected, &disconnected, &incoming, &outgoing, &dnd, &hold, &missed})
+    QCOMPARE(refused.at(0), (QList<QVariant>{qulonglong(8)}));
+    for (QSignalSpy *spy : {&connected, &disconnected, &incoming, &outgoing, &dnd, &hold, &missed, &refused})
         QCOMPARE(spy->size(), 1);
 
     // After the release nothing of the old interface is relayed.

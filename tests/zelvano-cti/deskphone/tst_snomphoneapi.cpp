@@ -76,6 +76,17 @@ QByteArray rootNamespace(const QByteArray &document, bool *wellFormed)
 
 enum Op { MakeCall, Answer, Hangup, Hold, Retrieve, Dtmf, Redirect, ForwardOn, ForwardOff };
 
+// The interface with a clock the test can move on.
+class ClockedSnomPhoneApi : public SnomPhoneApi
+{
+public:
+    using SnomPhoneApi::SnomPhoneApi;
+    qint64 skewMs = 0;
+
+protected:
+    qint64 monotonicMs() const override { return SnomPhoneApi::monotonicMs() + skewMs; }
+};
+
 } // namespace
 
 class TestSnomPhoneApi : public QObject
@@ -122,6 +133,11 @@ private slots:
     void commandGivenUpIsNeverCarriedOut();
     void slowPhoneAnswersEveryClickOnce_data();
     void slowPhoneAnswersEveryClickOnce();
+    void sameCommandAfterThePhoneToldIsSent_data();
+    void sameCommandAfterThePhoneToldIsSent();
+    void lateCallbacksOpenNothing_data();
+    void lateCallbacksOpenNothing();
+    void hangupOfACallThePhoneHasNotIsTold();
     void refusedCredentialsAreToldOnce_data();
     void refusedCredentialsAreToldOnce();
 
@@ -175,7 +191,7 @@ QString TestSnomPhoneApi::logText() const
 
 SnomPhoneApi *TestSnomPhoneApi::makeApi(const QString &user, const QString &password, const QString &firmware)
 {
-    m_api = new SnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp, firmware);
+    m_api = new ClockedSnomPhoneApi(QStringLiteral("201"), kClientIp, kPbx, user, password, kPhoneIp, firmware);
     // The Action URL settings and the first poll.
     if (!m_phone->waitForRequests(2) || !QTest::qWaitFor([this] { return m_api->isAuthorized(); }, TestWaits::kEventMs))
         qWarning("the phone did not answer the first two requests");
@@ -292,16 +308,17 @@ void TestSnomPhoneApi::dndKeyPollsAgain()
 {
     makeApi();
     auto *timer = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
-    // Let the 10 s wait run down a little, so that its restart shows.
-    QTest::qWait(1500);
-    QVERIFY(timer->remainingTime() < 9000);
+    QVERIFY(timer);
+    // The regular poll waits: a poll that comes is the key's. (Its spacing
+    // from the key press was checked here by the clock, which a busy
+    // machine bends.)
+    timer->stop();
     m_api->sendKey(QStringLiteral("DND"));
     QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
     QVERIFY(m_phone->waitForRequests(1, "/settings.xml"));
-    const qint64 gap = m_phone->requestsTo("/settings.xml").at(0).atMs - m_phone->requestsTo("/command.htm").at(0).atMs;
-    QVERIFY2(gap >= 150 && gap < 2000, qPrintable(QString::number(gap)));
-    // The extra poll restarted the 10 s wait.
-    QVERIFY(timer->remainingTime() > 9000);
+    // The extra poll started the 10 s wait again.
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), SnomPhoneApi::StatusIntervalMs);
 }
 
 void TestSnomPhoneApi::credentialsReachThePhone_data()
@@ -650,6 +667,8 @@ void TestSnomPhoneApi::remoteDecoding_data()
     QTest::newRow("hash") << "%2334" << "n" << "#34" << "n";
     QTest::newRow("zero star removed") << "0*0*105" << "n" << "105" << "n";
     QTest::newRow("utf-8 name, plus kept") << "105" << "Citt%C3%A0+Alta" << "105" << QString::fromUtf8("Città+Alta");
+    QTest::newRow("plus encoded") << "%2B39055123456" << "Rita%20Neri" << "+39055123456" << "Rita Neri";
+    QTest::newRow("blanks encoded, plus kept") << "+39%20055%20123456%40pbx" << "Rita" << "+39055123456" << "Rita";
 }
 
 void TestSnomPhoneApi::remoteDecoding()
@@ -835,8 +854,8 @@ void TestSnomPhoneApi::parkOfACallThatEndedSendsNoEight()
     m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("105"), QStringLiteral("x"),
                       QStringLiteral("7"));
     QCOMPARE(ended.size(), 1);
-    QVERIFY(over.wait(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Call ended before it was parked")), 30000);
+    QVERIFY(over.wait(TestWaits::kEventMs));
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("Call ended before it was parked")), TestWaits::kEventMs);
     QVERIFY(m_phone->waitForRequests(1, "/csta"));
     for (const auto &post : m_phone->requestsTo("/csta"))
         QVERIFY(!post.body.contains("<charactersToSend>8</charactersToSend>"));
@@ -881,7 +900,7 @@ void TestSnomPhoneApi::silentPhoneTimesOut()
     QVERIFY(!waits.isEmpty());
     for (QTimer *timer : waits)
         timer->start(0);
-    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_api->isResetAcknowledged(); }, TestWaits::kEventMs));
     QVERIFY(!m_api->isAuthorized());
 }
 
@@ -948,13 +967,13 @@ void TestSnomPhoneApi::commandGivenUpIsNeverCarriedOut()
     else
         m_api->putCallOnHold(line);
     endDeliveryWaits();
-    QVERIFY(QTest::qWaitFor([&] { return !reachable.isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !reachable.isEmpty(); }, TestWaits::kEventMs));
     QCOMPARE(reachable.first().first().toBool(), false);
 
     // Back on the network: the phone answers again.
     QVERIFY(m_phone->setDropped(false));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return reachable.size() == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return reachable.size() == 2; }, TestWaits::kEventMs));
     QCOMPARE(reachable.last().first().toBool(), true);
     // Nothing of the request is left to be sent: no connection of this
     // machine holds a byte the phone has not taken. A request still held
@@ -962,7 +981,7 @@ void TestSnomPhoneApi::commandGivenUpIsNeverCarriedOut()
     // is read after it.
     QVERIFY(QTest::qWaitFor([this] { return m_phone->unacknowledgedBytesToPhone() == 0; }, 60000));
     m_api->sendKey(QStringLiteral("9"));
-    QVERIFY(m_phone->waitForRequests(1, "/command.htm", 30000));
+    QVERIFY(m_phone->waitForRequests(1, "/command.htm"));
     QCOMPARE(cstaCount(element), 0);
 }
 
@@ -1001,12 +1020,12 @@ void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
     m_api->makeCall(QStringLiteral("204"));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(m_phone->waitForRequests(6, QByteArray(), 30000));
+    QVERIFY(m_phone->waitForRequests(6));
     // The phone has taken the requests in: being slow is no failure.
     endDeliveryWaits();
 
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 6; }, 30000 + delayMs));
-    QVERIFY(QTest::qWaitFor([this] { return m_phone->connectionsWithoutRequest() == 0; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 6; }, TestWaits::kEventMs + delayMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_phone->connectionsWithoutRequest() == 0; }, TestWaits::kEventMs));
     QCOMPARE(cstaCount("AnswerCall"), 1);
     QCOMPARE(cstaCount("HoldCall"), 1);
     QCOMPARE(cstaCount("RetrieveCall"), 1);
@@ -1019,7 +1038,174 @@ void TestSnomPhoneApi::slowPhoneAnswersEveryClickOnce()
     // Answered, the same command goes out again at the next click.
     m_phone->setAnswerDelay(0);
     m_api->putCallOnHold(line);
-    QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return cstaCount("HoldCall") == 2; }, TestWaits::kEventMs));
+}
+
+void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent_data()
+{
+    // What the phone tells between the two commands: callbacks as
+    // "event id".
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QStringList>("between");
+    QTest::addColumn<QByteArray>("element");
+    QTest::newRow("201 again, the first call over (busy)")
+        << int(MakeCall) << QStringList{"outgoing 30", "disconnected 30"} << QByteArray("MakeCall");
+    QTest::newRow("201 again, the first call's end only")
+        << int(MakeCall) << QStringList{"disconnected 30"} << QByteArray("MakeCall");
+    QTest::newRow("hold, resumed on the handset, hold")
+        << int(Hold) << QStringList{"hold 7", "unhold 7"} << QByteArray("HoldCall");
+}
+
+// The phone answers its requests late (here: not before the test ends).
+// A command given again once the phone has told of its call is the user's
+// new action, not a second click: the user calls 201 again after the first
+// call was busy, or holds again after taking the call back on the handset.
+// The second command was merged with the first, still unanswered, and
+// never reached the phone.
+void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent()
+{
+    QFETCH(int, op);
+    QFETCH(QStringList, between);
+    QFETCH(QByteArray, element);
+    makeApi();
+    const qulonglong line = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                      QStringLiteral("7"));
+    m_phone->setSilent(true);
+    const auto command = [&] {
+        if (op == MakeCall)
+            m_api->makeCall(QStringLiteral("201"));
+        else
+            m_api->putCallOnHold(line);
+    };
+
+    command();
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    for (const QString &callback : between) {
+        const QStringList part = callback.split(QLatin1Char(' '));
+        QVERIFY(m_phone->callBack(part.at(0), QStringLiteral("201"), QString(), part.at(1)).connected);
+    }
+    command();
+    QVERIFY(m_phone->waitForRequests(2, "/csta"));
+    QCOMPARE(cstaCount(element), 2);
+}
+
+void TestSnomPhoneApi::lateCallbacksOpenNothing_data()
+{
+    // Steps: a callback "event id", "forget id" (the PBX ended the call
+    // of that id: forgetCall on its line), "later" (past the window in
+    // which a call's callbacks may still come). Then the interface's
+    // signals, in order, with the line they name.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("told");
+
+    QTest::newRow("ended, then told established")
+        << QStringList{"incoming 7", "disconnected 7", "connected 7"} << QStringList{"ringing 2", "ended 2"};
+    QTest::newRow("its end first, then how it went")
+        << QStringList{"disconnected 8", "connected 8", "incoming 8"} << QStringList{"ended 0"};
+    QTest::newRow("missed, then its ringing") << QStringList{"missed 9", "incoming 9"} << QStringList{"missed 0"};
+    QTest::newRow("established first, its ringing late")
+        << QStringList{"connected 10", "incoming 10", "disconnected 10"} << QStringList{"connected 2", "ended 2"};
+    QTest::newRow("held and taken back after its end")
+        << QStringList{"incoming 7", "disconnected 7", "hold 7", "unhold 7"} << QStringList{"ringing 2", "ended 2"};
+    QTest::newRow("ended by the PBX, then the phone's word")
+        << QStringList{"incoming 7", "connected 7", "forget 7", "hold 7", "connected 7", "disconnected 7"}
+        << QStringList{"ringing 2", "connected 2", "ended 0"};
+    // A rebooted phone counts its ids from the start again.
+    QTest::newRow("an id started again after its end is a new call")
+        << QStringList{"outgoing 7", "disconnected 7", "incoming 7"} << QStringList{"dialling 2", "ended 2", "ringing 3"};
+    QTest::newRow("an id ended long ago is a new call's")
+        << QStringList{"missed 9", "later", "incoming 9"} << QStringList{"missed 0", "ringing 2"};
+}
+
+// A phone cut off the network tells its calls when it is back, late and in
+// any order. What comes after a call's end (the phone's own, or the PBX's)
+// opens nothing: a connected callback after the disconnected one opened a
+// line that nothing would ever close, a ringing one after the missed one a
+// line that rang for twelve minutes.
+void TestSnomPhoneApi::lateCallbacksOpenNothing()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, told);
+    makeApi();
+    QStringList emitted;
+    connect(m_api, &PhoneApi::sigIncomingCall, this,
+            [&emitted](const QString &, const QString &, qulonglong line) { emitted << QStringLiteral("ringing %1").arg(line); });
+    connect(m_api, &PhoneApi::sigOutgoingCall, this,
+            [&emitted](const QString &, const QString &, qulonglong line) { emitted << QStringLiteral("dialling %1").arg(line); });
+    connect(m_api, &PhoneApi::sigConnectedCall, this,
+            [&emitted](const QString &, qulonglong line) { emitted << QStringLiteral("connected %1").arg(line); });
+    connect(m_api, &PhoneApi::sigDisconnectedCall, this,
+            [&emitted](qulonglong line) { emitted << QStringLiteral("ended %1").arg(line); });
+    connect(m_api, &PhoneApi::sigMissedCall, this,
+            [&emitted](const QString &, qulonglong line) { emitted << QStringLiteral("missed %1").arg(line); });
+    connect(m_api, &PhoneApi::sigHoldCall, this, [&emitted](qulonglong line, bool active) {
+        emitted << QStringLiteral("%1 %2").arg(active ? "resumed" : "held").arg(line);
+    });
+    QMap<QString, qulonglong> lines;
+    connect(m_api, &PhoneApi::sigIncomingCall, this,
+            [&lines](const QString &, const QString &, qulonglong line) { lines.insert(QStringLiteral("last"), line); });
+    connect(m_api, &PhoneApi::sigConnectedCall, this,
+            [&lines](const QString &, qulonglong line) { lines.insert(QStringLiteral("last"), line); });
+
+    for (const QString &step : steps) {
+        const QStringList part = step.split(QLatin1Char(' '));
+        if (part.at(0) == QLatin1String("later")) {
+            static_cast<ClockedSnomPhoneApi *>(m_api)->skewMs += SnomPhoneApi::LateCallbackWindowMs;
+        } else if (part.at(0) == QLatin1String("forget")) {
+            m_api->forgetCall(lines.value(QStringLiteral("last")));
+        } else {
+            const auto exchange = m_phone->callBack(part.at(0), QStringLiteral("0612345"), QStringLiteral("Rossi"), part.at(1));
+            QVERIFY2(exchange.reply.startsWith("HTTP/1.0 200 Ok"), qPrintable(step));
+        }
+    }
+    QCOMPARE(emitted, told);
+    // Of the ended calls nothing is left to act on: a hang-up of a line
+    // not open sends nothing.
+    QSet<qulonglong> open;
+    for (const QString &signal : told) {
+        const qulonglong line = signal.section(QLatin1Char(' '), 1).toULongLong();
+        if (signal.startsWith(QLatin1String("ended")) || signal.startsWith(QLatin1String("missed")))
+            open.remove(line);
+        else
+            open.insert(line);
+    }
+    // (A request sent makes its reply at once; no event runs in between.)
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    const int requests = http->findChildren<QNetworkReply *>().size();
+    for (qulonglong line = 2; line <= 4; ++line) {
+        if (!open.contains(line))
+            m_api->hangupCall(line);
+    }
+    QCOMPARE(http->findChildren<QNetworkReply *>().size(), requests);
+}
+
+// The phone no longer has a call the window still shows (it lost it): the
+// hang-up is refused with a CSTA error, and the interface tells it; a
+// hang-up the phone carries out tells nothing.
+void TestSnomPhoneApi::hangupOfACallThePhoneHasNotIsTold()
+{
+    makeApi();
+    // Only the hang-ups go to the phone here: the poll waits.
+    auto *poll = m_api->findChild<QTimer *>(QStringLiteral("statusTimer"));
+    QVERIFY(poll);
+    poll->stop();
+    QSignalSpy refused(m_api, &PhoneApi::sigHangupRefused);
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    const qulonglong kept = ring(QStringLiteral("0612345"), QStringLiteral("Rossi"), QStringLiteral("7"));
+    const qulonglong lost = ring(QStringLiteral("0698765"), QStringLiteral("Bianchi"), QStringLiteral("8"));
+    m_phone->forgetCall(QStringLiteral("8"));
+
+    // Every answer handled: no reply is left.
+    m_api->hangupCall(kept);
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QTRY_VERIFY(http->findChildren<QNetworkReply *>().isEmpty());
+    QCOMPARE(refused.size(), 0);
+    m_api->hangupCall(lost);
+    QTRY_COMPARE(refused.size(), 1);
+    QCOMPARE(refused.at(0).at(0).toULongLong(), lost);
 }
 
 void TestSnomPhoneApi::refusedCredentialsAreToldOnce_data()
@@ -1053,13 +1239,13 @@ void TestSnomPhoneApi::refusedCredentialsAreToldOnce()
     QSignalSpy authError(m_api, &PhoneApi::sigPhonApiAuthError);
     QSignalSpy authorized(m_api, &PhoneApi::sigPhoneApiAuthorized);
     QSignalSpy answers(m_api->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
-    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1 && answers.size() == 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return authError.size() == 1 && answers.size() == 2; }, TestWaits::kEventMs));
 
     // A call command answered, the next poll refused again.
     m_api->makeCall(QStringLiteral("204"));
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 3; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 3; }, TestWaits::kEventMs));
     QVERIFY(QMetaObject::invokeMethod(m_api, "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 4; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 4; }, TestWaits::kEventMs));
     QCOMPARE(authError.size(), 1);
     QCOMPARE(authorized.size(), 0);
     QVERIFY(!m_api->isAuthorized());

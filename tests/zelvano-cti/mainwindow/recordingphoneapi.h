@@ -39,6 +39,7 @@ public:
         calls << QStringLiteral("attended %1 %2").arg(number).arg(lineId);
     }
     bool isFirmwareAtLeast(const QString &) const override { return true; }
+    void forgetCall(qulonglong lineId) override { calls << QStringLiteral("forget %1").arg(lineId); }
 
 protected:
     void onActionUrlArrived(const QString &) override {}

@@ -1,4 +1,5 @@
-// One number as the desk phone and the PBX each write it.
+// One number as the desk phone and the PBX each write it; the phone's
+// late word of a call the PBX has ended.
 #include "mainwindow/deskphonecalls.h"
 
 #include <QTest>
@@ -10,6 +11,8 @@ class TestDeskPhoneCalls : public QObject
 private slots:
     void sameNumber_data();
     void sameNumber();
+    void lateWordOfAnEndedCall_data();
+    void lateWordOfAnEndedCall();
 };
 
 void TestDeskPhoneCalls::sameNumber_data()
@@ -36,6 +39,97 @@ void TestDeskPhoneCalls::sameNumber()
     QFETCH(bool, same);
     QCOMPARE(DeskPhoneCalls::sameNumber(phone, pbx), same);
     QCOMPARE(DeskPhoneCalls::sameNumber(pbx, phone), same);
+}
+
+namespace {
+
+DeskPhoneCalls::Notice notice(DeskPhoneCalls::Notice::Kind kind, const QString &uid, const QString &channel)
+{
+    DeskPhoneCalls::Notice n;
+    n.kind = kind;
+    n.uid = uid;
+    n.channels = QStringList{channel, QStringLiteral("SIP/trunk-1")};
+    n.number = QStringLiteral("0*0612345");
+    return n;
+}
+
+} // namespace
+
+void TestDeskPhoneCalls::lateWordOfAnEndedCall_data()
+{
+    // After the PBX ended a ringing call from 0612345 that the phone never
+    // told: what the phone tells next ("ring", "dial", "connect", each on
+    // a line of its own from 2 on, with its number), whether each is
+    // hidden, and the line a new call of the PBX from the same number
+    // ("pbx ring", "pbx answer") is tied to, shown by it when it was
+    // hidden.
+    QTest::addColumn<QStringList>("phone");
+    QTest::addColumn<QList<bool>>("hidden");
+    QTest::addColumn<QString>("pbx");
+    QTest::addColumn<qulonglong>("tiedLine");
+
+    QTest::newRow("its ringing, late; the caller again")
+        << QStringList{"ring 0612345"} << QList<bool>{true} << "pbx ring" << qulonglong(2);
+    QTest::newRow("established, late; answered elsewhere again")
+        << QStringList{"connect 0612345"} << QList<bool>{true} << "pbx answer" << qulonglong(2);
+    QTest::newRow("the end explains one call only; the PBX's new call is the one shown")
+        << QStringList{"ring 0612345", "ring 0612345"} << QList<bool>{true, false} << "pbx ring" << qulonglong(3);
+    QTest::newRow("a call the user dials is shown")
+        << QStringList{"dial 0612345"} << QList<bool>{false} << "pbx answer" << qulonglong(2);
+    QTest::newRow("another caller is shown")
+        << QStringList{"ring 0698765"} << QList<bool>{false} << "" << qulonglong(0);
+}
+
+void TestDeskPhoneCalls::lateWordOfAnEndedCall()
+{
+    QFETCH(QStringList, phone);
+    QFETCH(QList<bool>, hidden);
+    QFETCH(QString, pbx);
+    QFETCH(qulonglong, tiedLine);
+    DeskPhoneCalls calls;
+    const QString ended = QStringLiteral("SIP/201-1");
+    QCOMPARE(calls.ringing(notice(DeskPhoneCalls::Notice::Ringing, QStringLiteral("1.1"), ended)).line,
+             DeskPhoneCalls::NoLine);
+    QList<DeskPhoneCalls::Notice> untold;
+    QCOMPARE(calls.ended(ended, &untold), DeskPhoneCalls::NoLine);
+    QCOMPARE(untold.size(), 1);
+
+    qulonglong line = 2;
+    for (int i = 0; i < phone.size(); ++i, ++line) {
+        const QStringList part = phone.at(i).split(QLatin1Char(' '));
+        const QStringList shown{QStringLiteral("shown %1").arg(line)};
+        DeskPhoneCalls::PhoneTold told;
+        if (part.at(0) == QLatin1String("ring"))
+            told = calls.phoneRings(line, part.at(1), shown);
+        else if (part.at(0) == QLatin1String("dial"))
+            told = calls.phoneDials(line, part.at(1), shown);
+        else
+            told = calls.phoneConnects(line, part.at(1), shown);
+        QCOMPARE(told.hidden, hidden.at(i));
+        QCOMPARE(calls.isHidden(line), hidden.at(i));
+    }
+    if (pbx.isEmpty())
+        return;
+    const QString channel = QStringLiteral("SIP/201-2");
+    const DeskPhoneCalls::Tie tie = pbx == QLatin1String("pbx ring")
+        ? calls.ringing(notice(DeskPhoneCalls::Notice::Ringing, QStringLiteral("2.1"), channel))
+        : calls.answered(notice(DeskPhoneCalls::Notice::Answered, QStringLiteral("2.1"), channel));
+    QCOMPARE(tie.line, tiedLine);
+    const int tiedIndex = int(tiedLine) - 2;
+    QCOMPARE(tie.reveals, hidden.at(tiedIndex));
+    if (tie.reveals) {
+        QCOMPARE(tie.shown, QStringList{QStringLiteral("shown %1").arg(tiedLine)});
+        QCOMPARE(int(tie.state), int(phone.at(tiedIndex).startsWith(QLatin1String("ring"))
+                                         ? DeskPhoneCalls::State::Ringing
+                                         : DeskPhoneCalls::State::Connected));
+    }
+    QVERIFY(!calls.isHidden(tiedLine));
+    QVERIFY(calls.isTied(tiedLine));
+    // The hidden one that is left stays hidden.
+    for (int i = 0; i < hidden.size(); ++i) {
+        if (qulonglong(i + 2) != tiedLine)
+            QCOMPARE(calls.isHidden(qulonglong(i + 2)), hidden.at(i));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDeskPhoneCalls)

@@ -127,7 +127,7 @@ bool TestDeskPhoneNotices::reportPhoneAt(const QString &address)
     const QPointer<PhoneApi> before = api();
     const bool hadOne = before;
     m_w->send(peerList(address));
-    return QTest::qWaitFor([&] { return api() && (!hadOne || !before); }, 30000);
+    return QTest::qWaitFor([&] { return api() && (!hadOne || !before); }, TestWaits::kEventMs);
 }
 
 QString TestDeskPhoneNotices::phoneLine() const
@@ -162,7 +162,7 @@ void TestDeskPhoneNotices::slowPhoneIsNoNews()
     QVERIFY(logIn());
     BalloonRecorder balloons;
     QVERIFY(reportPhoneAt(kPhoneIp));
-    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, TestWaits::kEventMs);
     // The answers to the polls, as the interface gets them.
     int polls = 0;
     QObject context;
@@ -174,10 +174,10 @@ void TestDeskPhoneNotices::slowPhoneIsNoNews()
         m_phone->setAnswerDelay(delayMs);
         polls = 0;
         QVERIFY(QMetaObject::invokeMethod(api(), "requestPhoneStatus"));
-        QVERIFY(m_phone->waitForRequests(1, "/settings.xml", 30000));
+        QVERIFY(m_phone->waitForRequests(1, "/settings.xml", TestWaits::kEventMs));
         // Taken in by the phone: its slowness is no failure.
         endDeliveryWaits();
-        QVERIFY(QTest::qWaitFor([&] { return polls >= 1; }, 30000 + delayMs));
+        QVERIFY(QTest::qWaitFor([&] { return polls >= 1; }, TestWaits::kEventMs + delayMs));
         QCOMPARE(phoneLine(), kPhoneLine);
     }
     QCOMPARE(phoneNotices(balloons), QStringList());
@@ -193,17 +193,17 @@ void TestDeskPhoneNotices::phoneAtANewAddressThatAnswersIsTold()
     QVERIFY(logIn());
     BalloonRecorder balloons;
     QVERIFY(reportPhoneAt(kPhoneIp));
-    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, TestWaits::kEventMs);
 
     QVERIFY(m_phone->setDropped(true));
     pollNow();
-    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine + QStringLiteral(" (non risponde)"), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), QStringList{kWarning}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine + QStringLiteral(" (non risponde)"), TestWaits::kEventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), QStringList{kWarning}, TestWaits::kEventMs);
 
     QVERIFY(reportPhoneAt(kOtherIp));
-    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), (QStringList{kWarning, kBack}), 30000);
-    QVERIFY(moved.waitForRequests(2, QByteArray(), 30000));
+    QTRY_COMPARE_WITH_TIMEOUT(phoneLine(), kPhoneLine, TestWaits::kEventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), (QStringList{kWarning, kBack}), TestWaits::kEventMs);
+    QVERIFY(moved.waitForRequests(2, QByteArray(), TestWaits::kEventMs));
 }
 
 void TestDeskPhoneNotices::refusedCredentialsAreTold_data()
@@ -230,7 +230,7 @@ void TestDeskPhoneNotices::refusedCredentialsAreTold()
     QVERIFY(logIn(user, password));
     BalloonRecorder balloons;
     QVERIFY(reportPhoneAt(kPhoneIp));
-    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), QStringList{kRefused}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(phoneNotices(balloons), QStringList{kRefused}, TestWaits::kEventMs);
     QCOMPARE(phoneLine(), kPhoneLine);
     QVERIFY(!m_w->access().phoneApiAvailable());
 
@@ -238,7 +238,7 @@ void TestDeskPhoneNotices::refusedCredentialsAreTold()
     QSignalSpy answers(api()->findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished);
     m_phone->clearRequests();
     QVERIFY(QMetaObject::invokeMethod(api(), "requestPhoneStatus"));
-    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 1; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() >= 1; }, TestWaits::kEventMs));
     QVERIFY(!m_phone->requests().isEmpty());
     QCOMPARE(phoneNotices(balloons), QStringList{kRefused});
     QVERIFY(!m_w->access().phoneApiAvailable());

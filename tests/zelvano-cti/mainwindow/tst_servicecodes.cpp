@@ -51,6 +51,7 @@ public:
     void resetActionUrlParameters() override {}
     void attendedTransfer(const QString &, qulonglong) override {}
     bool isFirmwareAtLeast(const QString &) const override { return true; }
+    void forgetCall(qulonglong) override {}
 
 protected:
     void onActionUrlArrived(const QString &) override {}

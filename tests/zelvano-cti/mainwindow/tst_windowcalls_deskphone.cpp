@@ -12,6 +12,7 @@
 #include "devices/phoneapi.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,7 +123,7 @@ public:
         w.send(QStringLiteral("<ZServices><parkFirstSlot>701</parkFirstSlot><parkLastSlot>720</parkLastSlot>"
                               "</ZServices>"));
         w.send(ownPeerOnThePhone());
-        if (!QTest::qWaitFor([this] { return access().phoneApi() && access().phoneApiAvailable(); }, 30000))
+        if (!QTest::qWaitFor([this] { return access().phoneApi() && access().phoneApiAvailable(); }, TestWaits::kEventMs))
             return false;
         PhoneApi *api = access().phoneApi();
         const auto announced = [this](qulonglong line) { m_lastLine = line; };
@@ -135,7 +136,7 @@ public:
         m_marks = std::make_unique<QSignalSpy>(access().ctiLib(), &ZCtiLib::sigChannelStatusRcvd);
         watch = std::make_unique<NoticeWatch>(access().ctiLib(), w.gui.get());
         // The Action URLs are set: the phone knows where to call.
-        return QTest::qWaitFor([this] { return phone.actionUrls().size() == 7; }, 30000) && handled();
+        return QTest::qWaitFor([this] { return phone.actionUrls().size() == 7; }, TestWaits::kEventMs) && handled();
     }
 
     ZPGuiCallsTestAccess access() const { return w.access(); }
@@ -173,7 +174,7 @@ public:
                 }
                 return false;
             },
-            30000);
+            TestWaits::kEventMs);
     }
 
     // The program's log from offset on.
@@ -236,6 +237,12 @@ private slots:
     void phoneRebootedMidCall_data();
     void phoneRebootedMidCall();
     void retrievedParkedCallShowsItsParty();
+    void userActionAgainReachesASlowPhone_data();
+    void userActionAgainReachesASlowPhone();
+    void lateCallbacksAfterThePbxEndedOpenNothing_data();
+    void lateCallbacksAfterThePbxEndedOpenNothing();
+    void hangingUpALineNobodyHasClosesIt_data();
+    void hangingUpALineNobodyHasClosesIt();
 };
 
 void TestWindowCallsDeskPhone::noticeHandlersNeverWait_data()
@@ -478,11 +485,15 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
 {
     QTest::addColumn<bool>("serverAnswersFirst");
     QTest::addColumn<QString>("nextCallId");
-    QTest::newRow("the phone tells the answer first") << false << "62";
-    QTest::newRow("the server tells the answer first") << true << "62";
+    // How the phone writes +39055123456 into its callbacks.
+    QTest::addColumn<QString>("phoneNumber");
+    QTest::newRow("the phone tells the answer first") << false << "62" << "+39055123456";
+    QTest::newRow("the server tells the answer first") << true << "62" << "+39055123456";
     // Its call ids start again after the reboot: the new call has the id
     // of the one it lost.
-    QTest::newRow("the phone counts its calls from the start again") << false << "61";
+    QTest::newRow("the phone counts its calls from the start again") << false << "61" << "+39055123456";
+    QTest::newRow("the phone encodes the plus") << false << "62" << "%2B39055123456";
+    QTest::newRow("the phone encodes the blanks, the server answers first") << true << "62" << "+39%20055%20123456";
 }
 
 // A call from +39055123456 (the server writes 0*0039055123456) answered on
@@ -493,20 +504,27 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall()
 {
     QFETCH(bool, serverAnswersFirst);
     QFETCH(QString, nextCallId);
+    QFETCH(QString, phoneNumber);
     DeskPhoneDesk desk;
     QVERIFY(desk.start());
     const QString uid = QStringLiteral("700.1");
     const QString answer = answeredNotice(kTrunkChannel, kOwnChannel, uid, QStringLiteral("0*0039055123456"));
-    QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("+39055123456"), QString(), QStringLiteral("61")));
+    const QString name = QStringLiteral("Rita%20Neri");
+    QVERIFY(desk.phoneSays(QStringLiteral("incoming"), phoneNumber, name, QStringLiteral("61")));
     QVERIFY(desk.pbxSays(incomingNotice(QStringLiteral("0*0039055123456"), uid, kOwnChannel)));
     if (serverAnswersFirst)
         QVERIFY(desk.pbxSays(answer));
-    QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("+39055123456"), QString(), QStringLiteral("61")));
+    QVERIFY(desk.phoneSays(QStringLiteral("connected"), phoneNumber, name, QStringLiteral("61")));
     if (!serverAnswersFirst)
         QVERIFY(desk.pbxSays(answer));
     const qulonglong line = desk.lines.value(QStringLiteral("61"));
     QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
     QCOMPARE(desk.access().calls().keys(), QList<qulonglong>{line});
+    // The number reads as the number beside the name.
+    const QString shown = desk.access().speakerOf(line);
+    QVERIFY2(shown.contains(QStringLiteral("+39055123456")) && shown.contains(QStringLiteral("Rita Neri"))
+                 && !shown.contains(QLatin1Char('%')),
+             qPrintable(shown));
 
     // Rebooting: the phone refuses every connection for a while.
     desk.phone.stop();
@@ -547,6 +565,199 @@ void TestWindowCallsDeskPhone::retrievedParkedCallShowsItsParty()
     QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
     QVERIFY2(desk.access().speakerOf(line).contains(QStringLiteral("Rita Arancio")),
              qPrintable(desk.access().speakerOf(line)));
+}
+
+void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("204 called again, the first call busy") << false;
+    QTest::newRow("F5, resumed on the handset, F5") << true;
+}
+
+// The phone answers its requests late (here: not while the test runs). The
+// user calls 204, the call is busy, and calls 204 again; or holds with F5,
+// takes the call back on the handset and holds again. The second command
+// never reached the phone: it was merged with the first, still unanswered.
+void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone()
+{
+    QFETCH(bool, hold);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const auto sent = [&desk](const QString &request) {
+        int n = 0;
+        for (const ScriptedDeskPhone::Request &r : desk.phone.requestsTo("/csta"))
+            n += r.body.contains(QByteArray("<") + request.toUtf8()) ? 1 : 0;
+        return n;
+    };
+    auto *number = desk.w.gui->findChild<QLineEdit *>(QStringLiteral("edtCallerNumber"));
+    QVERIFY(number);
+    const auto act = [&] {
+        if (hold) {
+            desk.w.gui->holdActiveCall();
+        } else {
+            number->setText(QStringLiteral("204"));
+            desk.w.gui->phoneTxtEnterKeyClicked();
+        }
+    };
+    const QString request = hold ? QStringLiteral("HoldCall") : QStringLiteral("MakeCall");
+    qulonglong line = 0;
+    if (hold) {
+        QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                               QStringLiteral("50")));
+        QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("0612345"), QStringLiteral("Rossi"),
+                               QStringLiteral("50")));
+        line = desk.lines.value(QStringLiteral("50"));
+        QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    }
+    desk.phone.setSilent(true);
+
+    act();
+    QTRY_COMPARE(sent(request), 1);
+    if (hold) {
+        QVERIFY(desk.phoneSays(QStringLiteral("hold"), QStringLiteral("0612345"), QString(), QStringLiteral("50")));
+        QCOMPARE(desk.access().heldLines(), QList<qulonglong>{line});
+        QVERIFY(desk.phoneSays(QStringLiteral("unhold"), QStringLiteral("0612345"), QString(), QStringLiteral("50")));
+        QVERIFY(desk.access().heldLines().isEmpty());
+    } else {
+        QVERIFY(desk.phoneSays(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("60")));
+        QCOMPARE(desk.access().activeLines().size(), 1);
+        QVERIFY(desk.phoneSays(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("60")));
+        QVERIFY(desk.access().activeLines().isEmpty());
+    }
+    act();
+    QTRY_COMPARE(sent(request), 2);
+}
+
+void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
+{
+    // One call from 0612345, in the words of callsEndWithoutALineLeft:
+    // what happens before the phone is cut off the network (the PBX's end
+    // last), then the phone's callbacks as they come when it is back.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("late");
+
+    const QStringList toldRinging{"phone ring", "pbx ring", "pbx answer", "pbx end"};
+    const QStringList answeredUntold{"pbx ring", "pbx answer", "pbx end"};
+    const QStringList missedUntold{"pbx ring", "pbx end"};
+    QTest::newRow("answered, rang before the cut; its end, then its connection")
+        << toldRinging << QStringList{"phone end", "phone answer"};
+    QTest::newRow("answered, rang before the cut; its connection, then its end")
+        << toldRinging << QStringList{"phone answer", "phone end"};
+    QTest::newRow("answered, all late: ringing, connection, end")
+        << answeredUntold << QStringList{"phone ring", "phone answer", "phone end"};
+    QTest::newRow("answered, all late: connection, ringing, end")
+        << answeredUntold << QStringList{"phone answer", "phone ring", "phone end"};
+    QTest::newRow("answered, all late: end, connection, ringing")
+        << answeredUntold << QStringList{"phone end", "phone answer", "phone ring"};
+    QTest::newRow("answered, all late: connection, end, ringing")
+        << answeredUntold << QStringList{"phone answer", "phone end", "phone ring"};
+    QTest::newRow("missed, all late: missed, then ringing") << missedUntold << QStringList{"phone missed", "phone ring"};
+    QTest::newRow("missed, all late: ringing, then missed") << missedUntold << QStringList{"phone ring", "phone missed"};
+}
+
+// The phone is cut off the network for a while: the PBX ends a call, and
+// the phone's callbacks of it come when it is back, in any order. None
+// opens a line (an established line stayed "in corso" for good, a ringing
+// one rang for twelve minutes, and took the user's digits in the next
+// call). The same caller then calls again: that call rings, alone, and the
+// digits go to it.
+void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, late);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const QString number = QStringLiteral("0612345");
+    const auto run = [&desk, &number](const QString &step, const QString &callId, const QString &uid,
+                                      const QString &channel) {
+        const QString pbxNumber = QStringLiteral("0*") + number;
+        if (step == QLatin1String("phone ring"))
+            return desk.phoneSays(QStringLiteral("incoming"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("phone answer"))
+            return desk.phoneSays(QStringLiteral("connected"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("phone missed"))
+            return desk.phoneSays(QStringLiteral("missed"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("phone end"))
+            return desk.phoneSays(QStringLiteral("disconnected"), number, QStringLiteral("Ospite"), callId);
+        if (step == QLatin1String("pbx ring"))
+            return desk.pbxSays(incomingNotice(pbxNumber, uid, channel));
+        if (step == QLatin1String("pbx answer"))
+            return desk.pbxSays(answeredNotice(kTrunkChannel, channel, uid, pbxNumber));
+        if (step == QLatin1String("pbx end"))
+            return desk.pbxSays(finishedNotice(channel, uid));
+        return false;
+    };
+
+    for (const QString &step : before)
+        QVERIFY2(run(step, QStringLiteral("31"), QStringLiteral("600.1"), kOwnChannel), qPrintable(step));
+    QVERIFY(desk.access().ringingLines().isEmpty());
+    QVERIFY(desk.access().activeLines().isEmpty());
+    for (const QString &step : late) {
+        QVERIFY2(run(step, QStringLiteral("31"), QStringLiteral("600.1"), kOwnChannel), qPrintable(step));
+        QVERIFY(desk.handled());
+        QVERIFY2(desk.access().ringingLines().isEmpty(), qPrintable(step));
+        QVERIFY2(desk.access().activeLines().isEmpty(), qPrintable(step));
+    }
+    QVERIFY(desk.access().calls().isEmpty());
+
+    // The same caller again, the phone telling it first.
+    const QString channel = QStringLiteral("SIP/201-00000033");
+    QVERIFY(run(QStringLiteral("phone ring"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("pbx ring"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    const qulonglong next = desk.lines.value(QStringLiteral("32"));
+    // (A line shown by the server's notice takes its place in the column
+    // when the window next lays its lines out.)
+    QTRY_COMPARE(desk.visibleRinging(), QList<qulonglong>{next});
+    QVERIFY(run(QStringLiteral("phone answer"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("pbx answer"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{next});
+    desk.phone.clearRequests();
+    desk.w.gui->digitClicked(QStringLiteral("5"));
+    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("32")), 1);
+    QCOMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("31")), 0);
+}
+
+void TestWindowCallsDeskPhone::hangingUpALineNobodyHasClosesIt_data()
+{
+    QTest::addColumn<bool>("pbxHasIt");
+    QTest::newRow("dialled, the phone lost it, the PBX never told it") << false;
+    QTest::newRow("answered, the phone lost it, the PBX still has it") << true;
+}
+
+// A line whose call the phone no longer has (it lost it without a word):
+// hanging it up sent ClearConnection, the phone refused it, and the line
+// stayed for good. The phone's refusal closes it when the PBX has no call
+// on it either; a call the PBX still has closes with the PBX's end.
+void TestWindowCallsDeskPhone::hangingUpALineNobodyHasClosesIt()
+{
+    QFETCH(bool, pbxHasIt);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const QString uid = QStringLiteral("610.1");
+    if (pbxHasIt) {
+        QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("0612345"), QString(), QStringLiteral("80")));
+        QVERIFY(desk.pbxSays(incomingNotice(QStringLiteral("0*0612345"), uid, kOwnChannel)));
+        QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("0612345"), QString(), QStringLiteral("80")));
+        QVERIFY(desk.pbxSays(answeredNotice(kTrunkChannel, kOwnChannel, uid, QStringLiteral("0*0612345"))));
+    } else {
+        QVERIFY(desk.phoneSays(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("80")));
+    }
+    const qulonglong line = desk.lines.value(QStringLiteral("80"));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    desk.phone.forgetCall(QStringLiteral("80"));
+
+    const qint64 logged = desk.log().size();
+    desk.w.gui->hangupCall(line);
+    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("ClearConnection"), QStringLiteral("80")), 1);
+    if (!pbxHasIt) {
+        QTRY_VERIFY(desk.access().activeLines().isEmpty());
+        return;
+    }
+    QTRY_VERIFY(desk.log(logged).contains("The phone has no call to hang up on line"));
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+    QVERIFY(desk.pbxSays(finishedNotice(kOwnChannel, uid)));
+    QVERIFY(desk.access().activeLines().isEmpty());
+    QVERIFY(desk.access().calls().isEmpty());
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallsDeskPhone, QApplication)

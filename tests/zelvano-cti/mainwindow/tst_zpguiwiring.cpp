@@ -92,6 +92,7 @@ const Row FormRows[] = {
     {"m_settingsDialog", "sigPApiMissedCall(QString,qulonglong)", "onMissedIncomingCall(QString,qulonglong)"},
     {"m_settingsDialog", "sigPApiAuthFailed()", "onPhoneApiAuthFailed()"},
     {"m_settingsDialog", "sigPApiPhoneReachable(bool)", "onPhoneReachable(bool)"},
+    {"m_settingsDialog", "sigPApiHangupRefused(qulonglong)", "onPApiHangupRefused(qulonglong)"},
     {"m_settingsDialog", "sigPApiIncomingCall(QString,QString,qulonglong)", "onPApiIcomingCall(QString,QString,qulonglong)"},
     {"m_settingsDialog", "sigPApiOutgoingCall(QString,QString,qulonglong)", "onPApiOutgoingCall(QString,QString,qulonglong)"},
     {"m_settingsDialog", "sigZctiServicesChanged()", "onZctiServicesChanged()"},
