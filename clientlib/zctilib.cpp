@@ -85,8 +85,11 @@ void ZCtiLib::init()
     m_dispatchTimer->setSingleShot(true);
     m_dispatchTimer->setInterval(0);
     connect(m_dispatchTimer, SIGNAL(timeout()), this, SLOT(onDispatchTurn()));
-    // Held commands are tried again once the event loop has served the
-    // socket (its reads come before timers in a round of the loop).
+    // Commands waiting for the server's bytes to be read are tried again
+    // each time the event loop comes round, after the socket has been
+    // served. Not from the socket's report of new data: while the secure
+    // socket hands that on it keeps what is written until the report's
+    // handlers return, a whole turn of message handlers later.
     m_heldTimer = new QTimer(this);
     m_heldTimer->setObjectName(QStringLiteral("heldCommandsTimer"));
     m_heldTimer->setSingleShot(true);
@@ -233,18 +236,26 @@ void ZCtiLib::sendCmd(QString cmd)
         return;
 
     const QString envelope = envelopeOf(cmd);
+    // A command goes out at once, also while the server's messages wait for
+    // their handlers (the thousands of statuses of a wake-up or of a
+    // reconnection to a big PBX): the user's answer or hang-up must not
+    // wait behind them.
+    //
     // A server that closed the connection answers the next command with a
     // reset, and the socket then throws away what it has not read yet: the
     // rest of what the server sent before it closed (after a sleep, the
     // program's overdue timers wrote while that was still coming in, and a
-    // chat and a call's end were lost). While what the server sent waits to
-    // be read or handed on, commands wait behind it, in order.
-    if (!m_heldCommands.isEmpty() || m_turnCut || serverBytesUnread()) {
-        if (m_heldCommands.isEmpty())
-            m_heldClock.start();
-        m_heldCommands.append(envelope);
-        if (m_heldTimer)
+    // chat and a call's end were lost). So a command asked for while the
+    // server's bytes (or its close) still wait in the system waits for them
+    // to be read, not handled: the handlers pause, the event loop reads the
+    // socket at once, and the command goes out (or goes with the connection
+    // when the close came with them). Commands keep their order.
+    if (m_heldTimer && (!m_heldCommands.isEmpty() || serverBytesUnread())) {
+        if (m_heldCommands.isEmpty()) {
+            m_heldLooks = 0;
             m_heldTimer->start();
+        }
+        m_heldCommands.append(envelope);
         return;
     }
     writeEnvelope(envelope);
@@ -271,11 +282,10 @@ void ZCtiLib::sendHeldCommands()
 {
     if (m_heldCommands.isEmpty())
         return;
-    // Messages still waiting for their turn hand the commands on when done.
-    if (m_turnCut)
-        return;
-    // A server that keeps sending does not hold them for ever.
-    if (serverBytesUnread() && m_heldClock.isValid() && m_heldClock.elapsed() < HeldCommandsMaxMs) {
+    // More may have come in since the last read. A server that sends
+    // faster than this side reads does not hold them back for long: the
+    // reads come one after the other while they wait.
+    if (serverBytesUnread() && ++m_heldLooks < HeldLooksMax) {
         if (m_heldTimer)
             m_heldTimer->start();
         return;
@@ -480,7 +490,9 @@ void ZCtiLib::dispatchMessages()
     // a nested event loop (and reads more) leaves them consistent: the
     // handler's copy of the text is its own once the text is written again.
     for (;;) {
-        if (m_dispatchTimer && m_turnClock.isValid() && m_turnClock.elapsed() >= DispatchSliceMs) {
+        // Commands waiting for the socket to be read end the turn at once.
+        if (m_dispatchTimer && m_turnClock.isValid()
+            && (m_turnClock.elapsed() >= DispatchSliceMs || !m_heldCommands.isEmpty())) {
             m_turnCut = true;
             return;
         }
@@ -506,13 +518,10 @@ void ZCtiLib::dispatchMessages()
         m_framer.clear();
         m_socket->abort();
     }
-    // Every message read so far has been handed on (a handler still running
-    // finishes first): the commands that waited go out, and an end of the
-    // connection is told.
-    if (m_handlersRunning == 0) {
-        sendHeldCommands();
+    // Every message read before the connection ended has been handed on
+    // (a handler still running finishes before the end is told).
+    if (m_handlersRunning == 0)
         tellConnectionEnds();
-    }
 }
 
 void ZCtiLib::onDispatchTurn()

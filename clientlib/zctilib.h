@@ -303,9 +303,9 @@ private:
     void takeSocketRemains();
     // Writes one command's envelope, flushed at once, and logs it.
     void writeEnvelope(const QString &envelope);
-    // Writes the commands held back, unless what the server sent still
-    // waits to be read or handed on (then later: the next time the event
-    // loop comes round, or once the messages are handed on).
+    // Writes the commands held back, unless bytes from the server still
+    // wait in the system (then again the next time the event loop comes
+    // round, HeldLooksMax times at most).
     void sendHeldCommands();
     // Writes the commands held back, whatever waits.
     void writeHeldCommands();
@@ -408,12 +408,12 @@ private:
         QString error;
     };
     QList<ConnectionEnd> m_connectionEnds;
-    // Commands sent while what the server sent waited to be read or handed
-    // on: they go out, in order, once it has been (after HeldCommandsMaxMs
-    // at most, counted from the first).
-    static constexpr int HeldCommandsMaxMs = 1000;
+    // Commands asked for while bytes from the server waited in the system:
+    // they go out, in order, once those have been read (the handlers pause
+    // meanwhile), or after HeldLooksMax looks at what waits.
+    static constexpr int HeldLooksMax = 64;
     QStringList m_heldCommands;
-    QElapsedTimer m_heldClock;
+    int m_heldLooks = 0;
     QTimer *m_heldTimer = nullptr;
     int m_receiveLimit = 64 * 1024 * 1024;
     int m_ccRoleFlags = 0;

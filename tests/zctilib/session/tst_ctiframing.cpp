@@ -28,6 +28,8 @@ private slots:
     void burstIsHandedOnInTurns();
     void messagesBeforeTheCloseComeFirst_data();
     void messagesBeforeTheCloseComeFirst();
+    void commandsDoNotWaitForTheBacklog_data();
+    void commandsDoNotWaitForTheBacklog();
     void smallReadsAreHeldCompactly_data();
     void smallReadsAreHeldCompactly();
 
@@ -383,6 +385,122 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst()
     // disconnection once.
     QCOMPARE(heard.mid(firstEnd).filter(QRegularExpression(QStringLiteral("^(?!error$|disconnected$)"))), QStringList());
     QCOMPARE(heard.count(QStringLiteral("disconnected")), 1);
+}
+
+// The user's click-to-call, answer or hang-up goes to the server as soon as
+// it is asked for, while a backlog of statuses (a wake-up, a reconnection
+// to a big PBX, a server that never pauses) is still being handed to
+// handlers that take their time, as a window's lamps do. The server then
+// closes: what it sent before still reaches the handlers before the end
+// of the connection is told.
+void TestCtiFraming::commandsDoNotWaitForTheBacklog_data()
+{
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("statusesPerSend");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<int>("askEveryMs");
+
+    QTest::newRow("a burst of 5,000 statuses") << 1 << 5000 << 0 << 20;
+    // More each time than a turn of the handlers gets through: the backlog
+    // grows for as long as the server sends.
+    QTest::newRow("a stream of 250 statuses every 50 ms") << 40 << 250 << 50 << 250;
+}
+
+void TestCtiFraming::commandsDoNotWaitForTheBacklog()
+{
+    QFETCH(int, sends);
+    QFETCH(int, statusesPerSend);
+    QFETCH(int, gapMs);
+    QFETCH(int, askEveryMs);
+
+    QTemporaryDir home(m_home.filePath(QStringLiteral("XXXXXX")));
+    QVERIFY(home.isValid());
+    qputenv("HOME", QFile::encodeName(home.path()));
+    ScriptedCtiServer server;
+    QVERIFY(server.start());
+    ZCtiLib lib(2, QStringLiteral("2.1.643.0"));
+    QVERIFY(logIn(lib, server));
+
+    const int statuses = sends * statusesPerSend;
+    int handled = 0;
+    QStringList heard;
+    connect(&lib, &ZCtiLib::extenStatusUpdated, [&](const ExtenStatus &) {
+        ++handled;
+        QThread::usleep(300);
+    });
+    connect(&lib, &ZCtiLib::msgArrived, [&](const QString &, const QString &text) { heard << text; });
+    connect(&lib, &ZCtiLib::unloggedFromZelvano, [&] { heard << QStringLiteral("error"); });
+    int handledAtTheEnd = -1;
+    connect(&lib, &ZCtiLib::disconnectedFromZelvano, [&] {
+        heard << QStringLiteral("disconnected");
+        handledAtTheEnd = handled;
+    });
+
+    // The user dials a few numbers while the statuses come in, as a click
+    // does, between two turns of the handlers.
+    const int calls = 5;
+    QStringList asked;
+    QList<int> handledWhenAsked;
+    QTimer clicks;
+    clicks.setInterval(askEveryMs);
+    connect(&clicks, &QTimer::timeout, [&] {
+        if (handled == 0)
+            return;
+        asked << QString::number(3000 + asked.size());
+        handledWhenAsked << handled;
+        lib.click2call(asked.last());
+        if (asked.size() == calls)
+            clicks.stop();
+    });
+    // How far the handlers had got when each command reached the server.
+    QStringList dialled;
+    QList<int> handledWhenReceived;
+    connect(&server, &ScriptedCtiServer::commandReceived, [&](const QString &command) {
+        dialled << ZCtiLib::getTagValue(command, QStringLiteral("<Number2Call>"));
+        handledWhenReceived << handled;
+    });
+    // Once the last call has been asked for, the server says goodbye and
+    // closes.
+    for (int i = 0; i < calls; ++i) {
+        server.expect(QString(), i + 1 < calls ? QList<ScriptedCtiServer::Action>()
+                                                : QList<ScriptedCtiServer::Action>{
+                                                      ScriptedCtiServer::Action::send(probe(QStringLiteral("bye"))),
+                                                      ScriptedCtiServer::Action::close()});
+    }
+
+    QList<ScriptedCtiServer::Action> stream;
+    for (int s = 0; s < sends; ++s) {
+        QByteArray bytes;
+        for (int i = 0; i < statusesPerSend; ++i) {
+            bytes += ScriptedCtiServer::message(
+                QStringLiteral("<ExtensionStatus><EName>%1</EName><CTILogged>true</CTILogged>"
+                               "<State>0</State><blfContext></blfContext></ExtensionStatus>")
+                    .arg(10000 + s * statusesPerSend + i));
+        }
+        stream << ScriptedCtiServer::Action::send(bytes);
+        if (gapMs > 0 && s + 1 < sends)
+            stream << ScriptedCtiServer::Action::delay(gapMs);
+    }
+    clicks.start();
+    server.perform(stream);
+
+    QVERIFY(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("disconnected")); }, TestWaits::kEventMs));
+    // Every call reached the server, in the order asked, while statuses
+    // still waited for their handlers.
+    QCOMPARE(dialled, asked);
+    for (int i = 0; i < calls; ++i) {
+        QVERIFY2(handledWhenReceived.at(i) < statuses,
+                 qPrintable(QStringLiteral("call %1, asked after %2 statuses, reached the server after %3 of %4")
+                                .arg(i)
+                                .arg(handledWhenAsked.at(i))
+                                .arg(handledWhenReceived.at(i))
+                                .arg(statuses)));
+    }
+    // The close still came after everything the server had sent.
+    QCOMPARE(heard.first(), QStringLiteral("bye"));
+    QCOMPARE(heard.count(QStringLiteral("disconnected")), 1);
+    QCOMPARE(handledAtTheEnd, statuses);
+    QVERIFY(server.mismatches().isEmpty());
 }
 
 void TestCtiFraming::bytesWithoutEndTagWait()

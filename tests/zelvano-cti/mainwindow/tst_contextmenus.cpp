@@ -155,9 +155,9 @@ bool TestContextMenus::startWithLists(LoggedInWindow &w, int mode)
     ZPGuiDirectoryTestAccess a(w.gui.get());
     w.send(fixture("extenlist.xml"));
     w.send(fixture("phonebook.xml"));
-    // The window asks for the extensions' states once their list is in;
-    // the library holds that request while the phonebook is still to be
-    // read. Waited for too, so it does not come among the commands a test
+    // The window asks for the extensions' states once their list is in,
+    // and the server reads that request in a later turn of the event loop.
+    // Waited for too, so it does not come among the commands a test
     // checks.
     return QTest::qWaitFor(
         [&] {
