@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -44,6 +45,15 @@ void ZPGui::setupAccessibility()
     // a screen reader would say only "slider".
     hsldOutputAudio->setAccessibleName(tr("Volume dell'altoparlante"));
     hsldInputAudio->setAccessibleName(tr("Volume del microfono"));
+
+    // A key of the keypad clicked with the mouse leaves the keyboard in the
+    // number field, where its digit went: kept by the key, the digits typed
+    // next went nowhere (no tone into the call, no text). A key reached with
+    // Tab keeps it, and presses the digits typed on it (see eventFilter).
+    for (QPushButton *key : {bt0, bt1, bt2, bt3, bt4, bt5, bt6, bt7, bt8, bt9, btAst, btPound}) {
+        key->setFocusPolicy(Qt::TabFocus);
+        key->installEventFilter(this);
+    }
 
     // The lines open between the controls above them (the volume sliders
     // close the form's order) and the directory tabs below, and the
