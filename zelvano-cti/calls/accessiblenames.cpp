@@ -1,7 +1,5 @@
 #include "calls/accessiblenames.h"
 
-#include "directory/accessiblewindow.h"
-
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -9,8 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVariant>
@@ -241,12 +237,6 @@ void tellWhileFocused(QWidget *control, const QString &news)
     if (!teller)
         teller = new NewsTeller(control);
     teller->tell(news);
-}
-
-void followCurrentTab(QTabWidget *tabs)
-{
-    QTabBar *bar = tabs->tabBar();
-    QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { AccessibleWindow::tellNewName(bar); });
 }
 
 } // namespace AccessibleNames

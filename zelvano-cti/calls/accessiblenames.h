@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QTabWidget;
 class QWidget;
 
 // What a screen reader says of a control is its accessible name, then its
@@ -44,11 +43,5 @@ void renameFocused(QWidget *line);
 // line's control carries the line's name. A screen reader is told the new
 // name; a control without the keyboard is left as it is.
 void tellWhileFocused(QWidget *control, const QString &news);
-
-// The toolkit names a row of tabs by its current tab and tells no change of
-// that name when another tab becomes current (chosen by a shortcut, Ctrl+Tab
-// or the mouse): a screen reader would keep saying the tab it first read.
-// Tells the row's new name at each change, as a window's new title is told.
-void followCurrentTab(QTabWidget *tabs);
 
 } // namespace AccessibleNames

@@ -5,6 +5,7 @@
 #include "calls/accessiblenames.h"
 #include "directory/accessiblewindow.h"
 #include "directory/dlgcontactedit.h"
+#include "settings/tabrowname.h"
 
 #include <QIcon>
 #include <QInputDialog>
@@ -33,7 +34,7 @@ void ZPGui::setupAccessibility()
     // of its own (the call log's search finds calls, not contacts).
     tabContactsWidget->setAccessibleName(tr("Contatti e chiamate"));
     txtCdrSearch->setAccessibleName(tr("Cerca nel registro chiamate"));
-    AccessibleNames::followCurrentTab(tabContactsWidget);
+    TabRowName::follow(tabContactsWidget);
     AccessibleNames::nameControls(this);
     // Windows whose titles change after they are made: the window's own
     // states, the transfer question (blind or attended) and the contact

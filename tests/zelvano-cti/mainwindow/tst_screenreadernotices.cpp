@@ -15,6 +15,7 @@
 #include "calls/wdgonholdline.h"
 #include "calls/wdgsms.h"
 #include "directory/dlgcontactedit.h"
+#include "settings/zsettingsdialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -114,6 +117,8 @@ private slots:
     void keyboardOnTheCallsNewLineIsTold();
     void newCurrentTabIsTold_data();
     void newCurrentTabIsTold();
+    void settingsNewCurrentTabIsTold_data();
+    void settingsNewCurrentTabIsTold();
     void callsNewStateIsToldInTheNumberField_data();
     void callsNewStateIsToldInTheNumberField();
 
@@ -263,6 +268,54 @@ void TestScreenReaderNotices::newCurrentTabIsTold()
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
     QCOMPARE(bar->text(QAccessible::Name), tab);
     QVERIFY2(told(tabs->tabBar(), tab), qPrintable(tab));
+}
+
+void TestScreenReaderNotices::settingsNewCurrentTabIsTold_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("Ctrl+Tab") << QString() << int(Qt::ControlModifier) << "Impostazioni CTI" << "Azioni automatiche";
+    QTest::newRow("Ctrl+Shift+Tab") << QString() << int(Qt::ControlModifier | Qt::ShiftModifier) << "Impostazioni CTI"
+                                    << "Azioni automatiche";
+    QTest::newRow("Ctrl+Tab, english") << "english" << int(Qt::ControlModifier) << "CTI settings"
+                                       << "Automatic actions";
+}
+
+// The settings dialog's row of tabs, as the window's: a screen reader kept
+// saying "CTI settings" on the page of the automatic actions.
+void TestScreenReaderNotices::settingsNewCurrentTabIsTold()
+{
+    QFETCH(QString, language);
+    QFETCH(int, modifiers);
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto cleanup = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    GuiTestEnv env;
+    env.writeSettings(ZPGui::DeskPhone);
+    ZSettingsDialog dialog {QString(), QString(), QString()};
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestWaits::kEventMs));
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabZctiSettings"));
+    QVERIFY(tabs);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    QCOMPARE(bar->text(QAccessible::Name), first);
+    auto *user = dialog.findChild<QWidget *>(QStringLiteral("txtUsername"));
+    user->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), user);
+    toldNames.clear();
+
+    QTest::keyClick(user, Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), next);
+    QCOMPARE(bar->text(QAccessible::Name), next);
+    QVERIFY2(told(tabs->tabBar(), next), qPrintable(next));
 }
 
 void TestScreenReaderNotices::callsNewStateIsToldInTheNumberField_data()
