@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVariant>
@@ -102,17 +103,104 @@ public:
     }
 };
 
+// Words put before a control's own accessible name, each kind by its own
+// giver (the line the keyboard entered, news of a call told where the
+// keyboard is), and taken away again: the control's own name comes back as
+// it was. A name the code gives the control meanwhile becomes its own name.
+class NamePrefixes : public QObject
+{
+public:
+    // In the order they are said: the news, then the line the control is
+    // part of, then the control's own name.
+    enum Kind { News, Line, KindCount };
+
+    static NamePrefixes *find(QWidget *control)
+    {
+        return dynamic_cast<NamePrefixes *>(
+            control->findChild<QObject *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly));
+    }
+
+    static NamePrefixes *of(QWidget *control)
+    {
+        NamePrefixes *prefixes = find(control);
+        return prefixes ? prefixes : new NamePrefixes(control);
+    }
+
+    void set(Kind kind, const QString &words)
+    {
+        if (m_words[kind] == words)
+            return;
+        m_words[kind] = words;
+        apply();
+    }
+
+    static void clear(QWidget *control, Kind kind)
+    {
+        if (NamePrefixes *prefixes = control ? find(control) : nullptr)
+            prefixes->set(kind, QString());
+    }
+
+private:
+    static constexpr const char *kObjectName = "_zNamePrefixes";
+
+    explicit NamePrefixes(QWidget *control)
+        : QObject(control),
+          m_control(control)
+    {
+        setObjectName(QLatin1String(kObjectName));
+    }
+
+    void apply()
+    {
+        if (m_prefixed && m_control->accessibleName() != m_shown)
+            m_prefixed = false;
+        QStringList parts;
+        for (const QString &words : m_words) {
+            if (!words.isEmpty())
+                parts << words;
+        }
+        if (parts.isEmpty()) {
+            if (m_prefixed)
+                m_control->setAccessibleName(m_before);
+            m_prefixed = false;
+            return;
+        }
+        if (!m_prefixed) {
+            // What a reader heard of the control: without a name of its own,
+            // the toolkit's (a button's text, a list's tab).
+            m_before = m_control->accessibleName();
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_control);
+            m_own = accessible ? accessible->text(QAccessible::Name) : m_before;
+        }
+        if (!m_own.isEmpty())
+            parts << m_own;
+        m_shown = parts.join(QStringLiteral(", "));
+        m_prefixed = true;
+        if (m_control->accessibleName() != m_shown)
+            m_control->setAccessibleName(m_shown);
+    }
+
+    QWidget *m_control;
+    QString m_words[KindCount];
+    bool m_prefixed = false;
+    QString m_before;
+    QString m_own;
+    QString m_shown;
+};
+
 // Puts the line's name before the name of the control that the keyboard
 // enters the line on.
 class EntryNamer : public QObject
 {
 public:
+    static constexpr const char *kObjectName = "_zEntryNamer";
+
     EntryNamer(QWidget *line, std::function<QString()> lineName)
         : QObject(line),
           m_line(line),
           m_lineName(std::move(lineName))
     {
-        setObjectName(QStringLiteral("_zEntryNamer"));
+        setObjectName(QLatin1String(kObjectName));
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
             if (old && old == m_named && now != old)
                 giveBack();
@@ -121,31 +209,32 @@ public:
         });
     }
 
-    void name(QWidget *control)
+    static EntryNamer *of(const QWidget *line)
     {
-        giveBack();
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
-        const QString own = accessible ? accessible->text(QAccessible::Name) : control->accessibleName();
-        m_named = control;
-        m_before = control->accessibleName();
-        m_entered = m_lineName() + QStringLiteral(", ") + own;
-        control->setAccessibleName(m_entered);
+        return dynamic_cast<EntryNamer *>(
+            line->findChild<QObject *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly));
     }
 
-    void giveBack()
+    QString lineName() const { return m_lineName(); }
+
+    void name(QWidget *control)
     {
-        // A name the code changed meanwhile stays.
-        if (m_named && m_named->accessibleName() == m_entered)
-            m_named->setAccessibleName(m_before);
-        m_named = nullptr;
+        if (control != m_named)
+            giveBack();
+        m_named = control;
+        NamePrefixes::of(control)->set(NamePrefixes::Line, m_lineName());
     }
 
 private:
+    void giveBack()
+    {
+        NamePrefixes::clear(m_named, NamePrefixes::Line);
+        m_named = nullptr;
+    }
+
     QWidget *m_line;
     std::function<QString()> m_lineName;
     QPointer<QWidget> m_named;
-    QString m_before;
-    QString m_entered;
 };
 
 // Puts news before the name of a control that keeps the keyboard, and
@@ -153,41 +242,23 @@ private:
 class NewsTeller : public QObject
 {
 public:
+    static constexpr const char *kObjectName = "_zNewsTeller";
+
     explicit NewsTeller(QWidget *control)
         : QObject(control),
           m_control(control)
     {
-        setObjectName(QStringLiteral("_zNewsTeller"));
+        setObjectName(QLatin1String(kObjectName));
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
             if (old == m_control && now != old)
-                giveBack();
+                NamePrefixes::clear(m_control, NamePrefixes::News);
         });
     }
 
-    void tell(const QString &news)
-    {
-        giveBack();
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_control);
-        const QString own = accessible ? accessible->text(QAccessible::Name) : m_control->accessibleName();
-        m_before = m_control->accessibleName();
-        m_told = own.isEmpty() ? news : news + QStringLiteral(", ") + own;
-        m_telling = true;
-        m_control->setAccessibleName(m_told);
-    }
-
-    void giveBack()
-    {
-        // A name the code changed meanwhile stays.
-        if (m_telling && m_control->accessibleName() == m_told)
-            m_control->setAccessibleName(m_before);
-        m_telling = false;
-    }
+    void tell(const QString &news) { NamePrefixes::of(m_control)->set(NamePrefixes::News, news); }
 
 private:
     QWidget *m_control;
-    QString m_before;
-    QString m_told;
-    bool m_telling = false;
 };
 
 } // namespace
@@ -219,8 +290,7 @@ void nameOnEntry(QWidget *line, std::function<QString()> lineName)
 
 void renameFocused(QWidget *line)
 {
-    auto *namer = dynamic_cast<EntryNamer *>(line->findChild<QObject *>(QStringLiteral("_zEntryNamer"),
-                                                                        Qt::FindDirectChildrenOnly));
+    EntryNamer *namer = EntryNamer::of(line);
     QWidget *focused = QApplication::focusWidget();
     if (namer && focused && line->isAncestorOf(focused))
         namer->name(focused);
@@ -232,8 +302,8 @@ void tellWhileFocused(QWidget *control, const QString &news)
     // keyboard comes back to it.
     if (!control || news.isEmpty() || control->window()->focusWidget() != control)
         return;
-    auto *teller = dynamic_cast<NewsTeller *>(control->findChild<QObject *>(QStringLiteral("_zNewsTeller"),
-                                                                            Qt::FindDirectChildrenOnly));
+    auto *teller = dynamic_cast<NewsTeller *>(
+        control->findChild<QObject *>(QLatin1String(NewsTeller::kObjectName), Qt::FindDirectChildrenOnly));
     if (!teller)
         teller = new NewsTeller(control);
     teller->tell(news);
