@@ -237,29 +237,124 @@ private:
     QPointer<QWidget> m_named;
 };
 
-// Puts news before the name of a control that keeps the keyboard, and
-// gives the name back when the keyboard leaves it.
+// Tells a call's line at the control the keyboard is on outside it, for as
+// long as the keyboard stays there: the line's name as it changes, nothing
+// once the line has gone.
 class NewsTeller : public QObject
 {
 public:
-    static constexpr const char *kObjectName = "_zNewsTeller";
-
-    explicit NewsTeller(QWidget *control)
-        : QObject(control),
-          m_control(control)
+    static NewsTeller *instance()
     {
-        setObjectName(QLatin1String(kObjectName));
+        static QPointer<NewsTeller> teller;
+        if (!teller)
+            teller = new NewsTeller(qApp);
+        return teller;
+    }
+
+    void tell(QWidget *control, QWidget *line)
+    {
+        if (control != m_control)
+            drop();
+        watch(line);
+        m_control = control;
+        update();
+    }
+
+    void lineChanged(const QWidget *line)
+    {
+        if (m_line && line == m_line)
+            updateSoon();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_line && event->type() == QEvent::Hide)
+            updateSoon();
+        return false;
+    }
+
+private:
+    explicit NewsTeller(QObject *parent)
+        : QObject(parent)
+    {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            if (old == m_control && now != old)
-                NamePrefixes::clear(m_control, NamePrefixes::News);
+            if (old && old == m_control && now != old)
+                drop();
         });
     }
 
-    void tell(const QString &news) { NamePrefixes::of(m_control)->set(NamePrefixes::News, news); }
+    void watch(QWidget *line)
+    {
+        if (line == m_line)
+            return;
+        if (m_line) {
+            m_line->removeEventFilter(this);
+            disconnect(m_line, nullptr, this, nullptr);
+        }
+        m_line = line;
+        if (line) {
+            line->installEventFilter(this);
+            connect(line, &QObject::destroyed, this, [this] { updateSoon(); });
+        }
+    }
 
-private:
-    QWidget *m_control;
+    // After the events at hand: a call's line is often hidden and its next
+    // form (held, taken back) told in the same turn, and the reader hears
+    // only where the call ends up.
+    void updateSoon()
+    {
+        if (m_updatePending)
+            return;
+        m_updatePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_updatePending = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void update()
+    {
+        const EntryNamer *namer = m_line && !m_line->isHidden() ? EntryNamer::of(m_line) : nullptr;
+        const QString news = namer ? namer->lineName() : QString();
+        if (!m_control || news.isEmpty()) {
+            drop();
+            return;
+        }
+        NamePrefixes::of(m_control)->set(NamePrefixes::News, news);
+    }
+
+    void drop()
+    {
+        NamePrefixes::clear(m_control, NamePrefixes::News);
+        m_control = nullptr;
+        watch(nullptr);
+    }
+
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_line;
+    bool m_updatePending = false;
 };
+
+// The control the keyboard is on, or comes back to: while a question of the
+// program is up (a transfer's number, "Interno occupato"), or just answered
+// and gone before the window system has given the keyboard back, the
+// control of the window beneath it; while another program has the
+// keyboard, the control of line's window that had it last.
+QWidget *keyboardControl(const QWidget *line)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const QWidget *question = QApplication::activeModalWidget();
+    if (!question || (focus && focus->window() != question))
+        question = focus && !focus->window()->isVisible() ? focus->window() : nullptr;
+    if (question) {
+        const QWidget *beneath = question->parentWidget() ? question->parentWidget()->window() : line->window();
+        return beneath->focusWidget();
+    }
+    return focus ? focus : line->window()->focusWidget();
+}
 
 } // namespace
 
@@ -294,19 +389,19 @@ void renameFocused(QWidget *line)
     QWidget *focused = QApplication::focusWidget();
     if (namer && focused && line->isAncestorOf(focused))
         namer->name(focused);
+    NewsTeller::instance()->lineChanged(line);
 }
 
-void tellWhileFocused(QWidget *control, const QString &news)
+void tellWhereTheKeyboardIs(QWidget *line)
 {
-    // The window's focus widget, also while one of its questions is up: the
-    // keyboard comes back to it.
-    if (!control || news.isEmpty() || control->window()->focusWidget() != control)
+    if (!line || !EntryNamer::of(line))
         return;
-    auto *teller = dynamic_cast<NewsTeller *>(
-        control->findChild<QObject *>(QLatin1String(NewsTeller::kObjectName), Qt::FindDirectChildrenOnly));
-    if (!teller)
-        teller = new NewsTeller(control);
-    teller->tell(news);
+    // On the line itself, the control with the keyboard says the line's
+    // name already.
+    QWidget *control = keyboardControl(line);
+    if (!control || control == line || line->isAncestorOf(control))
+        return;
+    NewsTeller::instance()->tell(control, line);
 }
 
 } // namespace AccessibleNames

@@ -49,11 +49,11 @@ void ZPGui::focusFirstControl(QWidget *line)
     }
 }
 
-void ZPGui::tellLineStateAtNumberField(const QString &lineName)
+void ZPGui::tellLineState(QWidget *line)
 {
-    // The user stays in the field, and only labels without the keyboard
-    // changed: a screen reader heard nothing of the call.
-    AccessibleNames::tellWhileFocused(edtCallerNumber, lineName);
+    // The user stays where the key was pressed, and only labels without the
+    // keyboard changed: a screen reader heard nothing of the call.
+    AccessibleNames::tellWhereTheKeyboardIs(line);
 }
 
 void ZPGui::discardLineWidget(QWidget *line)
@@ -388,7 +388,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
             held->show();
             focusFirstControl(held);
         } else {
-            tellLineStateAtNumberField(held->lineName());
+            tellLineState(held);
         }
         line->hide();
         // The engine confirms a hold when the far end answers, which may be
@@ -417,7 +417,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     adjustLayout();
     m_OnHoldLinesMap.removeOne(lineId);
     m_activeLineId = lineId;
-    tellLineStateAtNumberField(line->lineName());
+    tellLineState(line);
 }
 
 void ZPGui::onRestartHoldLineRequested(qulonglong lineId)
