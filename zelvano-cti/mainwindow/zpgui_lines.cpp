@@ -584,6 +584,10 @@ void ZPGui::closeWdgActiveLine(qulonglong lineId)
         m_attendedHeldLine = NoLineId;
     if (lineId == m_blindTransferLine)
         m_blindTransferLine = NoLineId;
+    // Nor is it held any more: Ctrl+F5 takes back the first held call, and
+    // asked the phone for this one (a held call whose far end hung up),
+    // which it no longer had, while the call still held waited.
+    m_OnHoldLinesMap.removeAll(lineId);
     if (m_clientMode == Softphone && m_engine && m_engine->isBusyTonePlaying())
         m_engine->stopBusyTone();
 

@@ -94,6 +94,7 @@ private slots:
     void directoryTabsInTheOrderDrawn_data();
     void directoryTabsInTheOrderDrawn();
     void heldCallResumedFromTheKeyboard();
+    void ctrlF5TakesBackACallStillHeld();
     void digitsTypedAfterAKeypadKey_data();
     void digitsTypedAfterAKeypadKey();
     void keyboardStaysWithTheCall_data();
@@ -272,6 +273,24 @@ void TestWindowKeyboard::heldCallResumedFromTheKeyboard()
     m_api->calls.clear();
     QTest::keyClick(resume, Qt::Key_Space);
     QTRY_COMPARE(m_api->calls, QStringList{QStringLiteral("retrieve 4")});
+}
+
+// Two calls held in turn, and the first one's far end hangs up while it is
+// held: Ctrl+F5 asked the phone to take back the call that was gone (the
+// phone knew it no more) and the call still held stayed held.
+void TestWindowKeyboard::ctrlF5TakesBackACallStillHeld()
+{
+    m_w->gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    m_w->gui->setLineOnHold(4, false);
+    m_w->gui->onPApiDisconnectedCall(4);
+    m_w->gui->openActiveLine(QStringLiteral("306"), 6, QString(), 1);
+    m_w->gui->setLineOnHold(6, false);
+    QCoreApplication::sendPostedEvents();
+    auto *number = widget<QLineEdit>("edtCallerNumber");
+    focus(number);
+    m_api->calls.clear();
+    QTest::keyClick(number, Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(m_api->calls, QStringList {QStringLiteral("retrieve 6")});
 }
 
 void TestWindowKeyboard::digitsTypedAfterAKeypadKey_data()
