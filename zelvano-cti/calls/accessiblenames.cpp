@@ -1,7 +1,5 @@
 #include "calls/accessiblenames.h"
 
-#include "directory/accessiblewindow.h"
-
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -9,8 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QStringList>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVariant>
@@ -106,17 +103,104 @@ public:
     }
 };
 
+// Words put before a control's own accessible name, each kind by its own
+// giver (the line the keyboard entered, news of a call told where the
+// keyboard is), and taken away again: the control's own name comes back as
+// it was. A name the code gives the control meanwhile becomes its own name.
+class NamePrefixes : public QObject
+{
+public:
+    // In the order they are said: the news, then the line the control is
+    // part of, then the control's own name.
+    enum Kind { News, Line, KindCount };
+
+    static NamePrefixes *find(QWidget *control)
+    {
+        return dynamic_cast<NamePrefixes *>(
+            control->findChild<QObject *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly));
+    }
+
+    static NamePrefixes *of(QWidget *control)
+    {
+        NamePrefixes *prefixes = find(control);
+        return prefixes ? prefixes : new NamePrefixes(control);
+    }
+
+    void set(Kind kind, const QString &words)
+    {
+        if (m_words[kind] == words)
+            return;
+        m_words[kind] = words;
+        apply();
+    }
+
+    static void clear(QWidget *control, Kind kind)
+    {
+        if (NamePrefixes *prefixes = control ? find(control) : nullptr)
+            prefixes->set(kind, QString());
+    }
+
+private:
+    static constexpr const char *kObjectName = "_zNamePrefixes";
+
+    explicit NamePrefixes(QWidget *control)
+        : QObject(control),
+          m_control(control)
+    {
+        setObjectName(QLatin1String(kObjectName));
+    }
+
+    void apply()
+    {
+        if (m_prefixed && m_control->accessibleName() != m_shown)
+            m_prefixed = false;
+        QStringList parts;
+        for (const QString &words : m_words) {
+            if (!words.isEmpty())
+                parts << words;
+        }
+        if (parts.isEmpty()) {
+            if (m_prefixed)
+                m_control->setAccessibleName(m_before);
+            m_prefixed = false;
+            return;
+        }
+        if (!m_prefixed) {
+            // What a reader heard of the control: without a name of its own,
+            // the toolkit's (a button's text, a list's tab).
+            m_before = m_control->accessibleName();
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_control);
+            m_own = accessible ? accessible->text(QAccessible::Name) : m_before;
+        }
+        if (!m_own.isEmpty())
+            parts << m_own;
+        m_shown = parts.join(QStringLiteral(", "));
+        m_prefixed = true;
+        if (m_control->accessibleName() != m_shown)
+            m_control->setAccessibleName(m_shown);
+    }
+
+    QWidget *m_control;
+    QString m_words[KindCount];
+    bool m_prefixed = false;
+    QString m_before;
+    QString m_own;
+    QString m_shown;
+};
+
 // Puts the line's name before the name of the control that the keyboard
 // enters the line on.
 class EntryNamer : public QObject
 {
 public:
+    static constexpr const char *kObjectName = "_zEntryNamer";
+
     EntryNamer(QWidget *line, std::function<QString()> lineName)
         : QObject(line),
           m_line(line),
           m_lineName(std::move(lineName))
     {
-        setObjectName(QStringLiteral("_zEntryNamer"));
+        setObjectName(QLatin1String(kObjectName));
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
             if (old && old == m_named && now != old)
                 giveBack();
@@ -125,74 +209,152 @@ public:
         });
     }
 
-    void name(QWidget *control)
+    static EntryNamer *of(const QWidget *line)
     {
-        giveBack();
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
-        const QString own = accessible ? accessible->text(QAccessible::Name) : control->accessibleName();
-        m_named = control;
-        m_before = control->accessibleName();
-        m_entered = m_lineName() + QStringLiteral(", ") + own;
-        control->setAccessibleName(m_entered);
+        return dynamic_cast<EntryNamer *>(
+            line->findChild<QObject *>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly));
     }
 
+    QString lineName() const { return m_lineName(); }
+
+    void name(QWidget *control)
+    {
+        if (control != m_named)
+            giveBack();
+        m_named = control;
+        NamePrefixes::of(control)->set(NamePrefixes::Line, m_lineName());
+    }
+
+private:
     void giveBack()
     {
-        // A name the code changed meanwhile stays.
-        if (m_named && m_named->accessibleName() == m_entered)
-            m_named->setAccessibleName(m_before);
+        NamePrefixes::clear(m_named, NamePrefixes::Line);
         m_named = nullptr;
     }
 
-private:
     QWidget *m_line;
     std::function<QString()> m_lineName;
     QPointer<QWidget> m_named;
-    QString m_before;
-    QString m_entered;
 };
 
-// Puts news before the name of a control that keeps the keyboard, and
-// gives the name back when the keyboard leaves it.
+// Tells a call's line at the control the keyboard is on outside it, for as
+// long as the keyboard stays there: the line's name as it changes, nothing
+// once the line has gone.
 class NewsTeller : public QObject
 {
 public:
-    explicit NewsTeller(QWidget *control)
-        : QObject(control),
-          m_control(control)
+    static NewsTeller *instance()
     {
-        setObjectName(QStringLiteral("_zNewsTeller"));
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            if (old == m_control && now != old)
-                giveBack();
-        });
+        static QPointer<NewsTeller> teller;
+        if (!teller)
+            teller = new NewsTeller(qApp);
+        return teller;
     }
 
-    void tell(const QString &news)
+    void tell(QWidget *control, QWidget *line)
     {
-        giveBack();
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_control);
-        const QString own = accessible ? accessible->text(QAccessible::Name) : m_control->accessibleName();
-        m_before = m_control->accessibleName();
-        m_told = own.isEmpty() ? news : news + QStringLiteral(", ") + own;
-        m_telling = true;
-        m_control->setAccessibleName(m_told);
+        if (control != m_control)
+            drop();
+        watch(line);
+        m_control = control;
+        update();
     }
 
-    void giveBack()
+    void lineChanged(const QWidget *line)
     {
-        // A name the code changed meanwhile stays.
-        if (m_telling && m_control->accessibleName() == m_told)
-            m_control->setAccessibleName(m_before);
-        m_telling = false;
+        if (m_line && line == m_line)
+            updateSoon();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_line && event->type() == QEvent::Hide)
+            updateSoon();
+        return false;
     }
 
 private:
-    QWidget *m_control;
-    QString m_before;
-    QString m_told;
-    bool m_telling = false;
+    explicit NewsTeller(QObject *parent)
+        : QObject(parent)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (old && old == m_control && now != old)
+                drop();
+        });
+    }
+
+    void watch(QWidget *line)
+    {
+        if (line == m_line)
+            return;
+        if (m_line) {
+            m_line->removeEventFilter(this);
+            disconnect(m_line, nullptr, this, nullptr);
+        }
+        m_line = line;
+        if (line) {
+            line->installEventFilter(this);
+            connect(line, &QObject::destroyed, this, [this] { updateSoon(); });
+        }
+    }
+
+    // After the events at hand: a call's line is often hidden and its next
+    // form (held, taken back) told in the same turn, and the reader hears
+    // only where the call ends up.
+    void updateSoon()
+    {
+        if (m_updatePending)
+            return;
+        m_updatePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_updatePending = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void update()
+    {
+        const EntryNamer *namer = m_line && !m_line->isHidden() ? EntryNamer::of(m_line) : nullptr;
+        const QString news = namer ? namer->lineName() : QString();
+        if (!m_control || news.isEmpty()) {
+            drop();
+            return;
+        }
+        NamePrefixes::of(m_control)->set(NamePrefixes::News, news);
+    }
+
+    void drop()
+    {
+        NamePrefixes::clear(m_control, NamePrefixes::News);
+        m_control = nullptr;
+        watch(nullptr);
+    }
+
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_line;
+    bool m_updatePending = false;
 };
+
+// The control the keyboard is on, or comes back to: while a question of the
+// program is up (a transfer's number, "Interno occupato"), or just answered
+// and gone before the window system has given the keyboard back, the
+// control of the window beneath it; while another program has the
+// keyboard, the control of line's window that had it last.
+QWidget *keyboardControl(const QWidget *line)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const QWidget *question = QApplication::activeModalWidget();
+    if (!question || (focus && focus->window() != question))
+        question = focus && !focus->window()->isVisible() ? focus->window() : nullptr;
+    if (question) {
+        const QWidget *beneath = question->parentWidget() ? question->parentWidget()->window() : line->window();
+        return beneath->focusWidget();
+    }
+    return focus ? focus : line->window()->focusWidget();
+}
 
 } // namespace
 
@@ -223,30 +385,23 @@ void nameOnEntry(QWidget *line, std::function<QString()> lineName)
 
 void renameFocused(QWidget *line)
 {
-    auto *namer = dynamic_cast<EntryNamer *>(line->findChild<QObject *>(QStringLiteral("_zEntryNamer"),
-                                                                        Qt::FindDirectChildrenOnly));
+    EntryNamer *namer = EntryNamer::of(line);
     QWidget *focused = QApplication::focusWidget();
     if (namer && focused && line->isAncestorOf(focused))
         namer->name(focused);
+    NewsTeller::instance()->lineChanged(line);
 }
 
-void tellWhileFocused(QWidget *control, const QString &news)
+void tellWhereTheKeyboardIs(QWidget *line)
 {
-    // The window's focus widget, also while one of its questions is up: the
-    // keyboard comes back to it.
-    if (!control || news.isEmpty() || control->window()->focusWidget() != control)
+    if (!line || !EntryNamer::of(line))
         return;
-    auto *teller = dynamic_cast<NewsTeller *>(control->findChild<QObject *>(QStringLiteral("_zNewsTeller"),
-                                                                            Qt::FindDirectChildrenOnly));
-    if (!teller)
-        teller = new NewsTeller(control);
-    teller->tell(news);
-}
-
-void followCurrentTab(QTabWidget *tabs)
-{
-    QTabBar *bar = tabs->tabBar();
-    QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] { AccessibleWindow::tellNewName(bar); });
+    // On the line itself, the control with the keyboard says the line's
+    // name already.
+    QWidget *control = keyboardControl(line);
+    if (!control || control == line || line->isAncestorOf(control))
+        return;
+    NewsTeller::instance()->tell(control, line);
 }
 
 } // namespace AccessibleNames

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QTabWidget;
 class QWidget;
 
 // What a screen reader says of a control is its accessible name, then its
@@ -33,22 +32,19 @@ void nameControls(QWidget *root);
 // control its own name back.
 void nameOnEntry(QWidget *line, std::function<QString()> lineName);
 
-// Gives the line's name again to the line's control that has the focus,
-// when there is one (the line's state changed while the user is on it).
+// The line's state changed: the control that carries the line's name says
+// the new one, the line's control that has the focus as well as a control
+// outside the line told of it (tellWhereTheKeyboardIs).
 void renameFocused(QWidget *line);
 
 // A call's line changed (held, taken back, a transfer started or called
-// off) while the keyboard stays in a control outside it, as in the number
-// field, where F5, Ctrl+F5, F7 and Delete work as on the line: that control
-// carries the news before its own name until the keyboard leaves it, as a
-// line's control carries the line's name. A screen reader is told the new
-// name; a control without the keyboard is left as it is.
-void tellWhileFocused(QWidget *control, const QString &news);
-
-// The toolkit names a row of tabs by its current tab and tells no change of
-// that name when another tab becomes current (chosen by a shortcut, Ctrl+Tab
-// or the mouse): a screen reader would keep saying the tab it first read.
-// Tells the row's new name at each change, as a window's new title is told.
-void followCurrentTab(QTabWidget *tabs);
+// off) while the keyboard is outside it: F5, Ctrl+F5, F6, F7 and Delete work
+// in the whole program, in the number field, a list or another window, as
+// on the line. The control the keyboard is on (or comes back to once a
+// question is answered) carries the line's name, as nameOnEntry gives it,
+// before its own until the keyboard leaves it, as a line's control carries
+// it; the name follows the line's state and goes when the line goes. A
+// screen reader is told each new name.
+void tellWhereTheKeyboardIs(QWidget *line);
 
 } // namespace AccessibleNames

@@ -683,10 +683,10 @@ private:
     bool holdsKeyboard(const QWidget *line) const;
     // Gives the keyboard to the line's first control in the Tab order.
     void focusFirstControl(QWidget *line);
-    // A line's new state, told to a screen reader through the number field
-    // when the keyboard is there (the keys that hold, take back or transfer
-    // a call work from it as from the line).
-    void tellLineStateAtNumberField(const QString &lineName);
+    // A line's new state, told to a screen reader where the keyboard is
+    // when it is not on the line (the keys that hold, take back or transfer
+    // a call work in the whole program as on the line).
+    void tellLineState(QWidget *line);
     // The window's screen, its free area.
     QRect screenArea() const;
     // The window manager's frame around the window (the title bar's guessed

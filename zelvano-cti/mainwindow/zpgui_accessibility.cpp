@@ -5,12 +5,14 @@
 #include "calls/accessiblenames.h"
 #include "directory/accessiblewindow.h"
 #include "directory/dlgcontactedit.h"
+#include "settings/tabrowname.h"
 
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -32,7 +34,7 @@ void ZPGui::setupAccessibility()
     // of its own (the call log's search finds calls, not contacts).
     tabContactsWidget->setAccessibleName(tr("Contatti e chiamate"));
     txtCdrSearch->setAccessibleName(tr("Cerca nel registro chiamate"));
-    AccessibleNames::followCurrentTab(tabContactsWidget);
+    TabRowName::follow(tabContactsWidget);
     AccessibleNames::nameControls(this);
     // Windows whose titles change after they are made: the window's own
     // states, the transfer question (blind or attended) and the contact
@@ -44,6 +46,15 @@ void ZPGui::setupAccessibility()
     // a screen reader would say only "slider".
     hsldOutputAudio->setAccessibleName(tr("Volume dell'altoparlante"));
     hsldInputAudio->setAccessibleName(tr("Volume del microfono"));
+
+    // A key of the keypad clicked with the mouse leaves the keyboard in the
+    // number field, where its digit went: kept by the key, the digits typed
+    // next went nowhere (no tone into the call, no text). A key reached with
+    // Tab keeps it, and presses the digits typed on it (see eventFilter).
+    for (QPushButton *key : {bt0, bt1, bt2, bt3, bt4, bt5, bt6, bt7, bt8, bt9, btAst, btPound}) {
+        key->setFocusPolicy(Qt::TabFocus);
+        key->installEventFilter(this);
+    }
 
     // The lines open between the controls above them (the volume sliders
     // close the form's order) and the directory tabs below, and the

@@ -49,11 +49,11 @@ void ZPGui::focusFirstControl(QWidget *line)
     }
 }
 
-void ZPGui::tellLineStateAtNumberField(const QString &lineName)
+void ZPGui::tellLineState(QWidget *line)
 {
-    // The user stays in the field, and only labels without the keyboard
-    // changed: a screen reader heard nothing of the call.
-    AccessibleNames::tellWhileFocused(edtCallerNumber, lineName);
+    // The user stays where the key was pressed, and only labels without the
+    // keyboard changed: a screen reader heard nothing of the call.
+    AccessibleNames::tellWhereTheKeyboardIs(line);
 }
 
 void ZPGui::discardLineWidget(QWidget *line)
@@ -388,7 +388,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
             held->show();
             focusFirstControl(held);
         } else {
-            tellLineStateAtNumberField(held->lineName());
+            tellLineState(held);
         }
         line->hide();
         // The engine confirms a hold when the far end answers, which may be
@@ -417,7 +417,7 @@ void ZPGui::setLineOnHold(qulonglong lineId, bool active)
     adjustLayout();
     m_OnHoldLinesMap.removeOne(lineId);
     m_activeLineId = lineId;
-    tellLineStateAtNumberField(line->lineName());
+    tellLineState(line);
 }
 
 void ZPGui::onRestartHoldLineRequested(qulonglong lineId)
@@ -584,6 +584,10 @@ void ZPGui::closeWdgActiveLine(qulonglong lineId)
         m_attendedHeldLine = NoLineId;
     if (lineId == m_blindTransferLine)
         m_blindTransferLine = NoLineId;
+    // Nor is it held any more: Ctrl+F5 takes back the first held call, and
+    // asked the phone for this one (a held call whose far end hung up),
+    // which it no longer had, while the call still held waited.
+    m_OnHoldLinesMap.removeAll(lineId);
     if (m_clientMode == Softphone && m_engine && m_engine->isBusyTonePlaying())
         m_engine->stopBusyTone();
 

@@ -134,7 +134,7 @@ void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee
             if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
                 line->setTransferInProgress(true, dstCallee);
                 line->stopCallTimer();
-                tellLineStateAtNumberField(line->lineName());
+                tellLineState(line);
             }
         }
         return;
@@ -160,7 +160,7 @@ void ZPGui::requestUnTransferEstablishedCall(qulonglong lineId, customShortcut *
     m_engine->holdCall(int(lineId), false);
     line->setCallStatus(2);
     edtCallerNumber->setFocus(Qt::TabFocusReason);
-    tellLineStateAtNumberField(line->lineName());
+    tellLineState(line);
     m_blindTransferLine = lineId;
     m_attendedHeldLine = NoLineId;
     showTransferPlaceholders(tr("Digita il numero a cui trasferire"));
@@ -203,7 +203,7 @@ void ZPGui::requestTransferEstablishedCall(qulonglong lineId)
     line->setCallStatus(2);
     m_engine->holdCall(int(lineId), false);
     edtCallerNumber->setFocus(Qt::TabFocusReason);
-    tellLineStateAtNumberField(line->lineName());
+    tellLineState(line);
     m_attendedHeldLine = lineId;
     m_blindTransferLine = NoLineId;
     showTransferPlaceholders(tr("Digita il numero \na cui trasferire"));
@@ -228,7 +228,7 @@ void ZPGui::attendedTransferCall(QString target, qulonglong lineId, QString chan
         if (line) {
             m_transferPending = true;
             line->setTransferInProgress(true, target);
-            tellLineStateAtNumberField(line->lineName());
+            tellLineState(line);
         }
         if (m_engine) {
             triggeraTransfer();
@@ -240,7 +240,7 @@ void ZPGui::attendedTransferCall(QString target, qulonglong lineId, QString chan
         if (line) {
             m_transferPending = true;
             line->setTransferInProgress(true, target);
-            tellLineStateAtNumberField(line->lineName());
+            tellLineState(line);
         }
         m_phoneApi->attendedTransfer(target, lineId);
     } else if (m_clientMode == DeskPhone) {
@@ -313,14 +313,14 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
             m_engine->holdCall(int(heldLine), true);
             if (wdgActiveLine *held = m_activeLinesMap.value(heldLine)) {
                 held->setCallStatus(1);
-                tellLineStateAtNumberField(held->lineName());
+                tellLineState(held);
             }
             m_attendedHeldLine = NoLineId;
         } else if (lineId == m_blindTransferLine && m_activeLinesMap.value(lineId)) {
             m_engine->holdCall(int(lineId), true);
             m_blindTransferLine = NoLineId;
             m_activeLinesMap.value(lineId)->setCallStatus(1);
-            tellLineStateAtNumberField(m_activeLinesMap.value(lineId)->lineName());
+            tellLineState(m_activeLinesMap.value(lineId));
         }
         restoreSearchPlaceholders();
     } else if (m_clientMode == DeskPhone && m_phoneApi && m_transferPending) {
@@ -333,7 +333,7 @@ void ZPGui::cancelCallTranfer(qulonglong lineId)
         for (wdgActiveLine *line : qAsConst(m_activeLinesMap)) {
             if (line && line->getCallStatus() == 2) {
                 line->transferCancelled();
-                tellLineStateAtNumberField(line->lineName());
+                tellLineState(line);
             }
         }
     }

@@ -28,9 +28,26 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <QKeyEvent>
 #include <QTranslator>
 
 namespace {
+
+// The keypad key ("0" to "9", "Ast", "Pound") of a digit, "*" or "#" typed,
+// with or without Shift or the number pad; none for any other key.
+QString keypadKeyTyped(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QString();
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9'))
+        return typed;
+    if (typed == QLatin1String("*"))
+        return QStringLiteral("Ast");
+    if (typed == QLatin1String("#"))
+        return QStringLiteral("Pound");
+    return QString();
+}
 
 // Sizes of the visually-impaired style by the primary screen's width.
 struct ViSizes
@@ -601,6 +618,9 @@ void ZPGui::onNumPadClicked()
     if (!key.startsWith(QLatin1String("bt")))
         return;
     edtCallerNumber->insertKeypadDigit(key.remove(0, 2));
+    const QWidget *focus = focusWidget();
+    if (!focus || !gbKeyPad->isAncestorOf(focus))
+        edtCallerNumber->setFocus(Qt::OtherFocusReason);
 }
 
 void ZPGui::onShortcutRequested(QString key)
@@ -778,6 +798,16 @@ bool ZPGui::eventFilter(QObject *watched, QEvent *event)
             m_loaderMovie->start();
         else if (event->type() == QEvent::Hide)
             m_loaderMovie->stop();
+    }
+    // A digit typed while a key of the keypad has the keyboard is that
+    // digit's key pressed.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && gbKeyPad->isAncestorOf(static_cast<QWidget *>(watched))) {
+        const QString key = keypadKeyTyped(static_cast<QKeyEvent *>(event));
+        if (!key.isEmpty()) {
+            edtCallerNumber->insertKeypadDigit(key);
+            return true;
+        }
     }
     return false;
 }

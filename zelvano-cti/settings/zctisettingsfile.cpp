@@ -25,17 +25,31 @@ public:
         return m_values.value(m_prefix + key, missing);
     }
     bool contains(const QString &key) const { return m_values.contains(m_prefix + key); }
-    // The number of groups inside this one.
-    int childGroupCount() const
+    // The names of the groups inside this one that are numbers, in the
+    // order of their numbers ("2" before "10"), whatever the numbers are:
+    // an entry's lines deleted by hand leave a gap, and the entries after
+    // it are read all the same. A group whose name is no number is noted.
+    QStringList numberedChildGroups(const QString &groupName, QStringList *notes) const
     {
-        QSet<QString> groups;
+        QMap<QPair<qlonglong, QString>, QString> numbered;
+        QSet<QString> seen;
         for (auto it = m_values.lowerBound(m_prefix); it != m_values.cend() && it.key().startsWith(m_prefix); ++it) {
             const QString rest = it.key().mid(m_prefix.size());
             const int slash = rest.indexOf(QLatin1Char('/'));
-            if (slash > 0)
-                groups.insert(rest.left(slash));
+            if (slash <= 0)
+                continue;
+            const QString name = rest.left(slash);
+            if (seen.contains(name))
+                continue;
+            seen.insert(name);
+            bool ok = false;
+            const qlonglong number = name.toLongLong(&ok);
+            if (ok)
+                numbered.insert({number, name}, name);
+            else
+                notes->append(QStringLiteral("%1/%2 is no numbered entry: not read").arg(groupName, name.left(64)));
         }
-        return groups.size();
+        return numbered.values();
     }
 
 private:
@@ -139,23 +153,33 @@ ZctiSettingsFile ZctiSettingsFile::fromValues(const QMap<QString, QVariant> &val
     f.phoneUser = cti.value(QStringLiteral("phoneUsername")).toString();
     f.phonePwd = unscramblePassword(cti.value(QStringLiteral("phonePwd")).toString());
 
+    // Read in the order of their numbers and kept without them: the next
+    // write numbers them 1 to n again. An entry that gives nothing (no
+    // contact, no action text) is left out, so nothing empty is written back.
     const Group favourites(values, QStringLiteral("FAVOURITES"));
-    const int favouriteCount = favourites.childGroupCount();
-    for (int i = 1; i <= favouriteCount; ++i)
-        f.favourites.append(favourites.value(QString::number(i) + QStringLiteral("/contact")).toString());
+    for (const QString &name : favourites.numberedChildGroups(QStringLiteral("FAVOURITES"), &f.outOfRange)) {
+        const QString contact = favourites.value(name + QStringLiteral("/contact")).toString();
+        if (contact.isEmpty())
+            f.outOfRange.append(QStringLiteral("FAVOURITES/%1 holds no contact: not read").arg(name));
+        else
+            f.favourites.append(contact);
+    }
 
     const Group actions(values, QStringLiteral("ACTIONS"));
     const Choice actionChoice(actions, QStringLiteral("ACTIONS"), &f.outOfRange);
-    const int actionCount = actions.childGroupCount();
-    for (int i = 1; i <= actionCount; ++i) {
-        const QString prefix = QString::number(i) + QLatin1Char('/');
-        f.actions.insert(i - 1, AutomaticAction(actions.value(prefix + QStringLiteral("actionText")).toString(),
-                                                actionChoice.read(prefix + QStringLiteral("actionType"),
-                                                                  AutoActionOpenUrl, AutoActionRunProgram,
-                                                                  AutoActionOpenUrl),
-                                                actionChoice.read(prefix + QStringLiteral("event"),
-                                                                  AutoActionOnRinging, AutoActionOnFinished,
-                                                                  AutoActionOnRinging)));
+    for (const QString &name : actions.numberedChildGroups(QStringLiteral("ACTIONS"), &f.outOfRange)) {
+        const QString prefix = name + QLatin1Char('/');
+        const QString text = actions.value(prefix + QStringLiteral("actionText")).toString();
+        if (text.isEmpty()) {
+            f.outOfRange.append(QStringLiteral("ACTIONS/%1 holds no action text: not read").arg(name));
+            continue;
+        }
+        f.actions.insert(f.actions.size(),
+                         AutomaticAction(text,
+                                         actionChoice.read(prefix + QStringLiteral("actionType"), AutoActionOpenUrl,
+                                                           AutoActionRunProgram, AutoActionOpenUrl),
+                                         actionChoice.read(prefix + QStringLiteral("event"), AutoActionOnRinging,
+                                                           AutoActionOnFinished, AutoActionOnRinging)));
     }
 
     const Group gui(values, QStringLiteral("GUI"));

@@ -40,9 +40,10 @@ struct ZctiSettingsFile
     QString phoneUser;
     QString phonePwd;
 
-    // Groups FAVOURITES and ACTIONS: numbered child groups, read as 1 .. n
-    // whatever they are called. Actions are keyed from 0; their events and
-    // types are the known ones.
+    // Groups FAVOURITES and ACTIONS: numbered child groups, every one read
+    // in the order of its number, gaps or not; one that holds nothing (no
+    // contact, no action text) is left out and noted. Actions are keyed from
+    // 0; their events and types are the known ones.
     QStringList favourites;
     QMap<int, AutomaticAction> actions;
 
@@ -58,7 +59,7 @@ struct ZctiSettingsFile
     bool visuallyImpaired = false;
 
     // Values the file holds that their settings cannot take, read as their
-    // defaults: one text per value, for the log.
+    // defaults, and entries not read: one text each, for the log.
     QStringList outOfRange;
     // The file is there but could not be read (another user's file, a
     // folder in its place): every value is a default.

@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include "settings/zmessageboxes.h"
+#include "settings/tabrowname.h"
 #include "settings/zsettingsfiles.h"
 #include "ui_zsettingsdialog.h"
 
@@ -65,6 +66,7 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
     // The audio page holds nothing but the softphone's devices: without an
     // engine it would be blank, so it joins the tabs when one is attached.
     m_ui->tabZctiSettings->removeTab(m_ui->tabZctiSettings->indexOf(m_ui->tab_2));
+    TabRowName::follow(m_ui->tabZctiSettings);
 
     connect(m_ui->chkShowPass, &QCheckBox::clicked, this, &ZSettingsDialog::showPassChars);
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ZSettingsDialog::changeSettings);

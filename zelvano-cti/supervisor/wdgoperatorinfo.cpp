@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QStringList>
 
 wdgOperatorInfo::wdgOperatorInfo(int extenNum, int queueId, QWidget *parent)
     : QWidget(parent), m_extenNum(extenNum), m_queueId(queueId)
@@ -73,6 +74,20 @@ bool wdgOperatorInfo::eventFilter(QObject *watched, QEvent *event)
 void wdgOperatorInfo::describePauseButton(const QString &owner)
 {
     btPause->setAccessibleDescription(owner);
+}
+
+QString wdgOperatorInfo::spokenText() const
+{
+    const QString age = pauseAgeText(m_stateAgeBase + static_cast<qulonglong>(m_stateClock.elapsed()));
+    QStringList words {tr("Chiamate prese: %1").arg(lblCalls->text())};
+    if (m_operatorStatus == 1)
+        words << tr("membro dinamico");
+    words << (m_paused ? tr("in pausa da %1") : tr("attivo da %1")).arg(age);
+    // "-" stands for no call yet, which is nothing to hear.
+    const QString lastCall = lblLastCall->wholeText();
+    if (!lastCall.isEmpty() && lastCall != QLatin1String("-"))
+        words << tr("ultima chiamata: %1").arg(lastCall);
+    return words.join(QStringLiteral(", "));
 }
 
 void wdgOperatorInfo::setExtenNum(int num)

@@ -23,6 +23,10 @@ public:
     int queueId() const { return m_queueId; }
     // 1 for a dynamic member.
     int operatorStatus() const { return m_operatorStatus; }
+    // What the card shows, in words for a screen reader: the served calls,
+    // a dynamic member, the time in the pause state as it is now, the last
+    // call.
+    QString spokenText() const;
 
 signals:
     void sigPauseTrigger(int exten_num, int queueId, bool pauseRequest);

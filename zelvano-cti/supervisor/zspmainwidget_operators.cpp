@@ -6,6 +6,7 @@
 #include "app/debugtraces.h"
 #include "directory/contextmenuplace.h"
 #include "supervisor/frozencolumnsview.h"
+#include "supervisor/operatorcellitem.h"
 #include "directory/menutext.h"
 #include "directory/reusedmenuentries.h"
 #include "supervisor/wdgadddynamicoperator.h"
@@ -313,7 +314,7 @@ void ZspMainWidget::addOperatorInfoWdg(QueueUserStatus status, int queueId)
 
     QTableWidgetItem *item = ui.tbOperators->item(row, column);
     if (!item) {
-        item = new QTableWidgetItem;
+        item = new OperatorCellItem;
         ui.tbOperators->setItem(row, column, item);
     }
     item->setBackground(status.paused ? QColor(255, 170, 0) : QColor(QStringLiteral("lightgreen")));

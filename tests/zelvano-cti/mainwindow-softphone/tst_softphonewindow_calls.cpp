@@ -4,13 +4,19 @@
 // server's call notices add the PBX's data to the lines the softphone opened.
 #include "softphonewindow.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QInputDialog>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QThread>
 #include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 using namespace CtiNotices;
 using namespace SoftphoneTestBed;
@@ -29,6 +35,7 @@ private slots:
     void holdConfirmedTwiceShowsOneHeldLine();
     void blindTransferThroughThePbx();
     void blindTransferByDialling();
+    void blindTransferFromThePhonebookIsToldThere();
     void newCallAsksWhileAHandedOverLineWaits();
     void attendedTransferBridgedByThePbx();
     void answeredCallKeepsTheCallersName_data();
@@ -331,6 +338,52 @@ void TestSoftphoneWindowCalls::blindTransferByDialling()
              QStringLiteral("cerca contatto in rubrica"));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
     QVERIFY2(target.waitPassed(), qPrintable(target.output()));
+}
+
+// Ctrl+F6 pressed in the phonebook asks for the number and hands the call
+// to it, and the keyboard stays in the phonebook: a screen reader heard
+// nothing of the transfer there. The list says the call's state before its
+// own name until the PBX ends the call.
+void TestSoftphoneWindowCalls::blindTransferFromThePhonebookIsToldThere()
+{
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    m_window.gui->show();
+    m_window.gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.gui.get(), TestWaits::kEventMs));
+    const auto hide = qScopeGuard([this] { m_window.gui->hide(); });
+    auto *tabs = m_window.access().widget<QTabWidget>("tabContactsWidget");
+    tabs->setCurrentWidget(m_window.access().widget<QWidget>("contactsTabWidget"));
+    m_window.access().widget<QStackedWidget>("stackedContacts")->setCurrentIndex(0);
+    auto *phonebook = m_window.access().widget<QWidget>("tvContacts");
+    phonebook->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), phonebook);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(phonebook);
+    const QString own = accessible->text(QAccessible::Name);
+    QCOMPARE(own, QStringLiteral("Rubrica"));
+
+    QTimer::singleShot(0, [] {
+        if (auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            question->setTextValue(QStringLiteral("209"));
+            question->accept();
+        }
+    });
+    QTest::keyClick(phonebook, Qt::Key_F6, Qt::ControlModifier);
+    QCOMPARE(waitDigits(QStringLiteral("#4209#")), QStringLiteral("#4209#"));
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QVERIFY(active);
+    QVERIFY2(active->lineName().startsWith(QStringLiteral("Trasferimento a 209 in corso con ")),
+             qPrintable(active->lineName()));
+    // The keyboard comes back from the question (the offscreen platform
+    // leaves that to the program).
+    m_window.gui->activateWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), phonebook);
+    QTRY_COMPARE(accessible->text(QAccessible::Name), active->lineName() + QStringLiteral(", ") + own);
+
+    // The PBX takes the call away.
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("hangup")));
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
+    QTRY_COMPARE(accessible->text(QAccessible::Name), own);
 }
 
 // The line's transfer button holds the call; the consultation call to

@@ -15,6 +15,7 @@
 #include "calls/wdgonholdline.h"
 #include "calls/wdgsms.h"
 #include "directory/dlgcontactedit.h"
+#include "settings/zsettingsdialog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -92,6 +96,39 @@ void rejectNextDialog(QString *title)
     });
 }
 
+// The control a key is pressed in: the number field or one of the lists,
+// on its page of the directory.
+QWidget *pressedIn(LoggedInWindow &w, const QString &name)
+{
+    auto *tabs = w.access().widget<QTabWidget>("tabContactsWidget");
+    if (name == QLatin1String("tvExtensions"))
+        tabs->setCurrentWidget(w.access().widget<QWidget>("extTabWidget"));
+    if (name == QLatin1String("tvContacts")) {
+        tabs->setCurrentWidget(w.access().widget<QWidget>("contactsTabWidget"));
+        // The phonebook's list, not its loading page.
+        w.access().widget<QStackedWidget>("stackedContacts")->setCurrentIndex(0);
+    }
+    return w.access().widget<QWidget>(name.toLatin1().constData());
+}
+
+void press(QWidget *control, const QString &key)
+{
+    const QKeySequence sequence(key);
+    QTest::keyClick(control, Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                    Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+}
+
+// Gives the next transfer question its number.
+void answerNextTransferQuestion(const QString &number = QStringLiteral("306"))
+{
+    QTimer::singleShot(0, [number] {
+        if (auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            question->setTextValue(number);
+            question->accept();
+        }
+    });
+}
+
 } // namespace
 
 class TestScreenReaderNotices : public QObject
@@ -114,8 +151,12 @@ private slots:
     void keyboardOnTheCallsNewLineIsTold();
     void newCurrentTabIsTold_data();
     void newCurrentTabIsTold();
-    void callsNewStateIsToldInTheNumberField_data();
-    void callsNewStateIsToldInTheNumberField();
+    void settingsNewCurrentTabIsTold_data();
+    void settingsNewCurrentTabIsTold();
+    void callsNewStateIsToldWhereTheKeyIsPressed_data();
+    void callsNewStateIsToldWhereTheKeyIsPressed();
+    void toldStateGoesWithTheCall_data();
+    void toldStateGoesWithTheCall();
 
 private:
     TrayDisplay *m_display;
@@ -265,66 +306,120 @@ void TestScreenReaderNotices::newCurrentTabIsTold()
     QVERIFY2(told(tabs->tabBar(), tab), qPrintable(tab));
 }
 
-void TestScreenReaderNotices::callsNewStateIsToldInTheNumberField_data()
+void TestScreenReaderNotices::settingsNewCurrentTabIsTold_data()
 {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("Ctrl+Tab") << QString() << int(Qt::ControlModifier) << "Impostazioni CTI" << "Azioni automatiche";
+    QTest::newRow("Ctrl+Shift+Tab") << QString() << int(Qt::ControlModifier | Qt::ShiftModifier) << "Impostazioni CTI"
+                                    << "Azioni automatiche";
+    QTest::newRow("Ctrl+Tab, english") << "english" << int(Qt::ControlModifier) << "CTI settings"
+                                       << "Automatic actions";
+}
+
+// The settings dialog's row of tabs, as the window's: a screen reader kept
+// saying "CTI settings" on the page of the automatic actions.
+void TestScreenReaderNotices::settingsNewCurrentTabIsTold()
+{
+    QFETCH(QString, language);
+    QFETCH(int, modifiers);
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto cleanup = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    GuiTestEnv env;
+    env.writeSettings(ZPGui::DeskPhone);
+    ZSettingsDialog dialog {QString(), QString(), QString()};
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, TestWaits::kEventMs));
+    auto *tabs = dialog.findChild<QTabWidget *>(QStringLiteral("tabZctiSettings"));
+    QVERIFY(tabs);
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    QCOMPARE(bar->text(QAccessible::Name), first);
+    auto *user = dialog.findChild<QWidget *>(QStringLiteral("txtUsername"));
+    user->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), user);
+    toldNames.clear();
+
+    QTest::keyClick(user, Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), next);
+    QCOMPARE(bar->text(QAccessible::Name), next);
+    QVERIFY2(told(tabs->tabBar(), next), qPrintable(next));
+}
+
+void TestScreenReaderNotices::callsNewStateIsToldWhereTheKeyIsPressed_data()
+{
+    QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("phoneAsked");
     QTest::addColumn<QString>("state");
-    QTest::newRow("F5, held") << "F5" << "hold 4" << "Chiamata in attesa da Carla Neri 305";
-    QTest::newRow("Ctrl+F5, taken back") << "Ctrl+F5" << "retrieve 4" << "Ch. in corso con Carla Neri 305";
-    QTest::newRow("F7, transfer started") << "F7" << "attended 306 4" << "Trasferimento a 306 in corso con Carla Neri 305";
-    QTest::newRow("Delete, transfer called off") << "Delete" << "dtmf *0 4" << "Ch. in corso con Carla Neri 305";
+    const struct
+    {
+        const char *key;
+        const char *phoneAsked;
+        const char *state;
+    } keys[] = {
+        {"F5", "hold 4", "Chiamata in attesa da Carla Neri 305"},
+        {"Ctrl+F5", "retrieve 4", "Ch. in corso con Carla Neri 305"},
+        {"F7", "attended 306 4", "Trasferimento a 306 in corso con Carla Neri 305"},
+        {"Delete", "dtmf *0 4", "Ch. in corso con Carla Neri 305"},
+    };
+    // The keys work in the whole program: in the number field, and in the
+    // lists (a reader heard nothing there).
+    for (const char *from : {"edtCallerNumber", "tvExtensions", "tvContacts"}) {
+        for (const auto &k : keys) {
+            QTest::addRow("%s, %s", k.key, from) << QString::fromLatin1(from) << QString::fromLatin1(k.key)
+                                                 << QString::fromLatin1(k.phoneAsked) << QString::fromLatin1(k.state);
+        }
+    }
 }
 
-// F5, Ctrl+F5, F7 and Delete work from the number field as on the line, and
-// the keyboard stays in the field: only labels without the keyboard
-// changed, and a screen reader heard nothing of the call. The field now
-// says the line's new state before its own name, and its own name again
-// once the keyboard leaves it.
-void TestScreenReaderNotices::callsNewStateIsToldInTheNumberField()
+// F5, Ctrl+F5, F7 and Delete work wherever the keyboard is as on the line,
+// and the keyboard stays there: only labels without the keyboard changed,
+// and a screen reader heard nothing of the call. The control with the
+// keyboard says the line's new state before its own name, and its own name
+// again once the keyboard leaves it.
+void TestScreenReaderNotices::callsNewStateIsToldWhereTheKeyIsPressed()
 {
+    QFETCH(QString, from);
     QFETCH(QString, key);
     QFETCH(QString, phoneAsked);
     QFETCH(QString, state);
     ActiveDeskPhoneWindow shown;
     QVERIFY(shown.start(true));
     LoggedInWindow &w = shown.window;
-    auto *number = w.access().widget<QLineEdit>("edtCallerNumber");
-    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(number);
-    const QString own = field->text(QAccessible::Name);
+    QWidget *control = pressedIn(w, from);
+    QVERIFY(control);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    const QString own = accessible->text(QAccessible::Name);
+    QVERIFY(!own.isEmpty());
     w.gui->openActiveLine(QStringLiteral("\"Carla Neri\" 305"), 4, QString(), 1);
     QCoreApplication::sendPostedEvents();
     if (key == QLatin1String("Ctrl+F5")) {
         w.gui->setLineOnHold(4, false);
         QCoreApplication::sendPostedEvents();
     }
-    number->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+    control->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
     if (key == QLatin1String("Delete")) {
-        // A transfer under way, started from the field.
-        QTimer::singleShot(0, [] {
-            if (auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-                question->setTextValue(QStringLiteral("306"));
-                question->accept();
-            }
-        });
-        QTest::keyClick(number, Qt::Key_F7);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+        // A transfer under way, started from the same place.
+        answerNextTransferQuestion();
+        press(control, QStringLiteral("F7"));
+        QTRY_COMPARE(QApplication::focusWidget(), control);
     }
     shown.phone.calls.clear();
     toldNames.clear();
 
-    if (key == QLatin1String("F7")) {
-        QTimer::singleShot(0, [] {
-            if (auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-                question->setTextValue(QStringLiteral("306"));
-                question->accept();
-            }
-        });
-    }
-    const QKeySequence sequence(key);
-    QTest::keyClick(number, Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
-                    Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+    if (key == QLatin1String("F7"))
+        answerNextTransferQuestion();
+    press(control, key);
     QCOMPARE(shown.phone.calls, QStringList {phoneAsked});
     // The phone confirms a hold or its end.
     if (key == QLatin1String("F5"))
@@ -333,15 +428,87 @@ void TestScreenReaderNotices::callsNewStateIsToldInTheNumberField()
         w.gui->setLineOnHold(4, true);
     QCoreApplication::sendPostedEvents();
 
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(number));
+    QTRY_COMPARE(QApplication::focusWidget(), control);
     const QString heard = state + QStringLiteral(", ") + own;
-    QCOMPARE(field->text(QAccessible::Name), heard);
-    QVERIFY2(told(number, heard), qPrintable(heard));
+    QTRY_COMPARE(accessible->text(QAccessible::Name), heard);
+    QVERIFY2(told(control, heard), qPrintable(heard));
 
-    // Leaving the field, its own name comes back.
-    w.access().widget<QWidget>("tvFavourites")->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(QApplication::focusWidget() != number);
-    QCOMPARE(field->text(QAccessible::Name), own);
+    // Leaving the control, its own name comes back.
+    QWidget *elsewhere = w.access().widget<QWidget>(from == QLatin1String("edtCallerNumber") ? "btnStartAudioCall"
+                                                                                              : "edtCallerNumber");
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), elsewhere);
+    QCOMPARE(accessible->text(QAccessible::Name), own);
+}
+
+void TestScreenReaderNotices::toldStateGoesWithTheCall_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("held, the far end hangs up")
+        << "edtCallerNumber" << "F5" << "far end" << "Chiamata in attesa da Chiara Ricci 306";
+    QTest::newRow("taken back, the far end hangs up")
+        << "edtCallerNumber" << "Ctrl+F5" << "far end" << "Ch. in corso con Chiara Ricci 306";
+    QTest::newRow("taken back, End") << "edtCallerNumber" << "Ctrl+F5" << "End" << "Ch. in corso con Chiara Ricci 306";
+    QTest::newRow("transfer started, End")
+        << "edtCallerNumber" << "F7" << "End" << "Trasferimento a 307 in corso con Chiara Ricci 306";
+    QTest::newRow("transfer started, the far end hangs up")
+        << "edtCallerNumber" << "F7" << "far end" << "Trasferimento a 307 in corso con Chiara Ricci 306";
+    QTest::newRow("held from the extensions, the far end hangs up")
+        << "tvExtensions" << "F5" << "far end" << "Chiamata in attesa da Chiara Ricci 306";
+    QTest::newRow("taken back from the phonebook, End")
+        << "tvContacts" << "Ctrl+F5" << "End" << "Ch. in corso con Chiara Ricci 306";
+}
+
+// A call told where the keyboard is ends while the keyboard stays there:
+// the control kept saying "Chiamata in attesa da Chiara Ricci 306" for a
+// call that no longer was ("where am I" and a braille display gave it). Its
+// own name comes back with the call's end, and is told.
+void TestScreenReaderNotices::toldStateGoesWithTheCall()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, key);
+    QFETCH(QString, end);
+    QFETCH(QString, state);
+    ActiveDeskPhoneWindow shown;
+    QVERIFY(shown.start(true));
+    LoggedInWindow &w = shown.window;
+    QWidget *control = pressedIn(w, from);
+    QVERIFY(control);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+    const QString own = accessible->text(QAccessible::Name);
+    w.gui->openActiveLine(QStringLiteral("\"Chiara Ricci\" 306"), 4, QString(), 1);
+    QCoreApplication::sendPostedEvents();
+    if (key == QLatin1String("Ctrl+F5")) {
+        w.gui->setLineOnHold(4, false);
+        QCoreApplication::sendPostedEvents();
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    if (key == QLatin1String("F7"))
+        answerNextTransferQuestion(QStringLiteral("307"));
+    press(control, key);
+    if (key == QLatin1String("F5"))
+        w.gui->setLineOnHold(4, false);
+    else if (key == QLatin1String("Ctrl+F5"))
+        w.gui->setLineOnHold(4, true);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QTRY_COMPARE(accessible->text(QAccessible::Name), state + QStringLiteral(", ") + own);
+
+    shown.phone.calls.clear();
+    toldNames.clear();
+    if (end == QLatin1String("End")) {
+        press(control, QStringLiteral("End"));
+        QCOMPARE(shown.phone.calls, QStringList {QStringLiteral("hangup 4")});
+    }
+    // The phone reports the call's end.
+    w.gui->onPApiDisconnectedCall(4);
+    QTRY_VERIFY(w.access().activeLines().isEmpty());
+    QTRY_COMPARE(accessible->text(QAccessible::Name), own);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QVERIFY2(told(control, own), qPrintable(own));
 }
 
 // The test's own session bus with the accessibility bus on it, as a desktop

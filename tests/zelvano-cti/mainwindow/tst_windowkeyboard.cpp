@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -93,6 +94,9 @@ private slots:
     void directoryTabsInTheOrderDrawn_data();
     void directoryTabsInTheOrderDrawn();
     void heldCallResumedFromTheKeyboard();
+    void ctrlF5TakesBackACallStillHeld();
+    void digitsTypedAfterAKeypadKey_data();
+    void digitsTypedAfterAKeypadKey();
     void keyboardStaysWithTheCall_data();
     void keyboardStaysWithTheCall();
     void menusOpenWithAltAndTheirLetter_data();
@@ -269,6 +273,64 @@ void TestWindowKeyboard::heldCallResumedFromTheKeyboard()
     m_api->calls.clear();
     QTest::keyClick(resume, Qt::Key_Space);
     QTRY_COMPARE(m_api->calls, QStringList{QStringLiteral("retrieve 4")});
+}
+
+// Two calls held in turn, and the first one's far end hangs up while it is
+// held: Ctrl+F5 asked the phone to take back the call that was gone (the
+// phone knew it no more) and the call still held stayed held.
+void TestWindowKeyboard::ctrlF5TakesBackACallStillHeld()
+{
+    m_w->gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    m_w->gui->setLineOnHold(4, false);
+    m_w->gui->onPApiDisconnectedCall(4);
+    m_w->gui->openActiveLine(QStringLiteral("306"), 6, QString(), 1);
+    m_w->gui->setLineOnHold(6, false);
+    QCoreApplication::sendPostedEvents();
+    auto *number = widget<QLineEdit>("edtCallerNumber");
+    focus(number);
+    m_api->calls.clear();
+    QTest::keyClick(number, Qt::Key_F5, Qt::ControlModifier);
+    QCOMPARE(m_api->calls, QStringList {QStringLiteral("retrieve 6")});
+}
+
+void TestWindowKeyboard::digitsTypedAfterAKeypadKey_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("click");
+    QTest::newRow("a key clicked, the keyboard in the number field") << "edtCallerNumber" << true;
+    QTest::newRow("a key clicked, the keyboard on the extensions") << "tvExtensions" << true;
+    QTest::newRow("a key pressed with Space, reached with Tab") << "bt5" << false;
+}
+
+// An IVR menu driven half with the mouse, half with the keyboard: after a
+// key of the keypad was clicked the key kept the keyboard, and "59#" typed
+// next sent nothing into the call and wrote nothing. The digits typed after
+// a click go on in the number field; typed on a key that the keyboard
+// reached (and keeps), they are that key's digits pressed.
+void TestWindowKeyboard::digitsTypedAfterAKeypadKey()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, click);
+    m_w->gui->openActiveLine(QStringLiteral("305"), 4, QString(), 1);
+    QCoreApplication::sendPostedEvents();
+    auto *five = widget<QPushButton>("bt5");
+    auto *number = widget<QLineEdit>("edtCallerNumber");
+    number->clear();
+    focus(widget<QWidget>(from.toLatin1().constData()));
+    m_api->calls.clear();
+
+    if (click)
+        QTest::mouseClick(five, Qt::LeftButton);
+    else
+        QTest::keyClick(five, Qt::Key_Space);
+    QTRY_COMPARE(m_api->calls, QStringList {QStringLiteral("dtmf 5 4")});
+    QWidget *typedInto = QApplication::focusWidget();
+    QCOMPARE(typedInto, click ? static_cast<QWidget *>(number) : static_cast<QWidget *>(five));
+    QTest::keyClicks(typedInto, QStringLiteral("59#"));
+    QTRY_COMPARE(m_api->calls, (QStringList {QStringLiteral("dtmf 5 4"), QStringLiteral("dtmf 5 4"),
+                                             QStringLiteral("dtmf 9 4"), QStringLiteral("dtmf # 4")}));
+    QCOMPARE(number->text(), QStringLiteral("559#"));
+    QCOMPARE(QApplication::focusWidget(), typedInto);
 }
 
 void TestWindowKeyboard::keyboardStaysWithTheCall_data()

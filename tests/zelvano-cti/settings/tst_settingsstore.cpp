@@ -113,7 +113,8 @@ private slots:
     void firstRunKeepsDefaults();
     void savedText();
     void actionsFromFile();
-    void actionGroupsWithGaps();
+    void numberedEntriesWhateverTheirNumbers_data();
+    void numberedEntriesWhateverTheirNumbers();
     void favouritesRewriteWholeGroup();
     void volumesAndTabStates();
     void permissionsAfterEveryWrite();
@@ -598,19 +599,95 @@ void TestSettingsStore::actionsFromFile()
              QList<AutomaticAction>{AutomaticAction(QStringLiteral("/usr/bin/logger <uid>"), 1, 2)});
 }
 
-void TestSettingsStore::actionGroupsWithGaps()
+void TestSettingsStore::numberedEntriesWhateverTheirNumbers_data()
 {
-    // Two child groups named 1 and 3: read as 1 and 2, so the second one is
-    // an empty action and group 3 is not read.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QStringList>("notes");
+
+    // An action's lines deleted by hand: action 3 was lost and an empty
+    // action 2 written back at the quit.
+    QTest::newRow("actions 1 and 3")
+        << QByteArray("[ACTIONS]\n"
+                      "1\\event=1\n1\\actionType=0\n1\\actionText=first\n"
+                      "3\\event=2\n3\\actionType=1\n3\\actionText=third\n")
+        << QByteArray("[ACTIONS]\n"
+                      "1\\actionText=first\n1\\actionType=0\n1\\event=1\n"
+                      "2\\actionText=third\n2\\actionType=1\n2\\event=2\n")
+        << QStringList();
+    // Favourite 5 was not shown, and an empty favourite 2 was read.
+    QTest::newRow("favourites 1 and 5")
+        << QByteArray("[FAVOURITES]\n1\\contact=E201\n5\\contact=E205\n")
+        << QByteArray("[FAVOURITES]\n1\\contact=E201\n2\\contact=E205\n") << QStringList();
+    QTest::newRow("numbers past 9, out of order")
+        << QByteArray("[FAVOURITES]\n10\\contact=E210\n2\\contact=E202\n9\\contact=E209\n")
+        << QByteArray("[FAVOURITES]\n1\\contact=E202\n2\\contact=E209\n3\\contact=E210\n") << QStringList();
+    QTest::newRow("actions past 9")
+        << QByteArray("[ACTIONS]\n"
+                      "11\\event=0\n11\\actionType=0\n11\\actionText=eleventh\n"
+                      "4\\event=0\n4\\actionType=0\n4\\actionText=fourth\n")
+        << QByteArray("[ACTIONS]\n"
+                      "1\\actionText=fourth\n1\\actionType=0\n1\\event=0\n"
+                      "2\\actionText=eleventh\n2\\actionType=0\n2\\event=0\n")
+        << QStringList();
+    // Nothing empty is written back, and what was not read is noted.
+    QTest::newRow("a favourite without a contact")
+        << QByteArray("[FAVOURITES]\n1\\contact=E201\n2\\label=x\n3\\contact=E203\n")
+        << QByteArray("[FAVOURITES]\n1\\contact=E201\n2\\contact=E203\n")
+        << QStringList {QStringLiteral("FAVOURITES/2 holds no contact: not read")};
+    QTest::newRow("an action without a text")
+        << QByteArray("[ACTIONS]\n"
+                      "1\\event=1\n1\\actionType=0\n"
+                      "2\\event=2\n2\\actionType=1\n2\\actionText=second\n")
+        << QByteArray("[ACTIONS]\n1\\actionText=second\n1\\actionType=1\n1\\event=2\n")
+        << QStringList {QStringLiteral("ACTIONS/1 holds no action text: not read")};
+    QTest::newRow("a favourite that is no numbered entry")
+        << QByteArray("[FAVOURITES]\n1\\contact=E201\nextra\\contact=E299\n")
+        << QByteArray("[FAVOURITES]\n1\\contact=E201\n")
+        << QStringList {QStringLiteral("FAVOURITES/extra is no numbered entry: not read")};
+}
+
+// Every numbered entry of the file is read, in the order of its number
+// whatever the number, and written back as 1 to n with nothing empty: the
+// numbers 1 to n that other readers of the file count on.
+void TestSettingsStore::numberedEntriesWhateverTheirNumbers()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, notes);
     SettingsTestHome home;
-    home.writeZcti("[ACTIONS]\n"
-                   "1\\event=1\n1\\actionType=0\n1\\actionText=first\n"
-                   "3\\event=2\n3\\actionType=1\n3\\actionText=third\n");
-    ZSettingsDialog settings{QString(), QString(), QString()};
-    QCOMPARE(settings.getActionsForEvent(1),
-             QList<AutomaticAction>{AutomaticAction(QStringLiteral("first"), 0, 1)});
-    QCOMPARE(settings.getActionsForEvent(0), QList<AutomaticAction>{AutomaticAction()});
-    QVERIFY(!settings.hasActionForEvent(2));
+    home.writeZcti(file + "\n[CTI]\nuser=u\n");
+    {
+        ZSettingsDialog settings{QString(), QString(), QString()};
+        QStringList noted;
+        for (const QString &note : settings.readNotes()) {
+            QVERIFY2(note.startsWith(home.zctiIni() + QStringLiteral(": ")), qPrintable(note));
+            noted << note.mid(home.zctiIni().size() + 2);
+        }
+        QCOMPARE(noted, notes);
+        // The quit's save, and a favourite added and taken away again.
+        settings.saveSettings();
+        settings.addFavourite(QStringLiteral("E999"));
+        settings.removeFavourite(QStringLiteral("E999"));
+    }
+    const QByteArray saved = SettingsTestHome::read(home.zctiIni());
+    const QByteArray group = written.left(written.indexOf('\n') + 1);
+    const int start = saved.indexOf(group);
+    QVERIFY2(start >= 0, saved.constData());
+    const int end = saved.indexOf("\n[", start);
+    QCOMPARE(QString::fromLatin1(saved.mid(start, end < 0 ? -1 : end - start)), QString::fromLatin1(written));
+
+    // Read again, the file gives the same entries.
+    ZSettingsDialog again{QString(), QString(), QString()};
+    QVERIFY(again.readNotes().isEmpty());
+    if (group.startsWith("[FAVOURITES]")) {
+        for (const QByteArray &line : written.split('\n')) {
+            if (line.contains("contact="))
+                QVERIFY2(again.isFavourite(QString::fromLatin1(line.mid(line.indexOf('=') + 1))), line.constData());
+        }
+    } else {
+        QVERIFY(again.hasActionForEvent(written.contains("event=1") ? 1 : written.contains("event=2") ? 2 : 0));
+    }
 }
 
 void TestSettingsStore::favouritesRewriteWholeGroup()

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMovie>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -269,6 +270,8 @@ private slots:
     void readerHearsWhatTablesAndListsAreFor_data();
     void readerHearsWhatTablesAndListsAreFor();
     void panelReadAsAWindowByItsTitle();
+    void readerHearsWhatTheCardsShow_data();
+    void readerHearsWhatTheCardsShow();
 
 private:
     QTableWidget *queues() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbQueues")); }
@@ -2219,6 +2222,83 @@ void TestSupervisorPanel::panelReadAsAWindowByItsTitle()
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::Window);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Zelvano Supervisor Panel"));
+}
+
+void TestSupervisorPanel::readerHearsWhatTheCardsShow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("exten");
+    QTest::addColumn<QString>("queueName");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<QString>("heard");
+    const QString pause = QStringLiteral("<QueueMemberPause><Operator>202</Operator><Queue>queue_3</Queue>"
+                                         "<Pause>1</Pause></QueueMemberPause>");
+    const QString joined = QStringLiteral("<QueueMemberAdded><Operator>202</Operator><Queue>queue_7</Queue>"
+                                          "<Membership>dynamic</Membership></QueueMemberAdded>");
+    // The state's time runs on while the test goes: its seconds are any.
+    QTest::newRow("a dynamic member with a last call")
+        << QString() << 201 << "Assistenza" << QString() << -1
+        << "Chiamate prese: 0, membro dinamico, attivo da 1:02:\\d\\d, ultima chiamata: LAST";
+    QTest::newRow("paused, no call yet") << QString() << 203 << "Vendite" << QString() << -1
+                                         << "Chiamate prese: 0, in pausa da 0:0\\d:\\d\\d";
+    QTest::newRow("calls counted, then paused") << QString() << 202 << "Vendite" << pause << 12
+                                                << "Chiamate prese: 12, in pausa da 0:0\\d:\\d\\d";
+    QTest::newRow("a member who joins") << QString() << 202 << "Assistenza" << joined << -1
+                                        << "Chiamate prese: 0, membro dinamico, attivo da 0:0\\d:\\d\\d";
+    QTest::newRow("english") << "english" << 201 << "Assistenza" << QString() << -1
+                             << "Calls taken: 0, dynamic member, active for 1:02:\\d\\d, last call: LAST";
+    QTest::newRow("spanish") << "spanish" << 203 << "Vendite" << QString() << -1
+                             << QStringLiteral("Llamadas atendidas: 0, en pausa desde hace 0:0\\d:\\d\\d");
+}
+
+// A screen reader reads the operator table's cells by their texts, and a
+// card is drawn over a cell without one: it heard "table cell ''" where the
+// card shows the served calls, the "D" of a dynamic member and the time in
+// the pause state. The cell says what its card shows, as it shows it.
+void TestSupervisorPanel::readerHearsWhatTheCardsShow()
+{
+    QFETCH(QString, language);
+    QFETCH(int, exten);
+    QFETCH(QString, queueName);
+    QFETCH(QString, event);
+    QFETCH(int, calls);
+    QFETCH(QString, heard);
+    QTranslator translator;
+    if (!language.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral(":/languages/%1.qm").arg(language)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    const auto cleanup = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    m_panel = std::make_unique<ZspMainWidget>();
+    m_panel->setExtensionsMap(&m_extensions);
+    startPanel(2);
+    QVERIFY(deliver(twoQueues()));
+    if (!event.isEmpty())
+        QVERIFY(deliver(event));
+    if (calls >= 0) {
+        QVERIFY(cardOf(operators(), exten, queueName));
+        cardOf(operators(), exten, queueName)->setCalls(calls);
+    }
+
+    int row = -1;
+    int column = -1;
+    for (int r = 0; r < operators()->rowCount(); ++r) {
+        if (operators()->item(r, 0) && operators()->item(r, 0)->data(Qt::UserRole).toInt() == exten)
+            row = r;
+    }
+    for (int c = 2; c < operators()->columnCount(); ++c) {
+        if (operators()->horizontalHeaderItem(c)->text() == queueName)
+            column = c;
+    }
+    QVERIFY(row >= 0 && column >= 0);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(operators());
+    QAccessibleInterface *cell = table->tableInterface()->cellAt(row, column);
+    QVERIFY(cell);
+    const QString lastCall = QLocale().toString(QDateTime::fromSecsSinceEpoch(1428676200), QStringLiteral("dd.MM.yyyy hh:mm"));
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(heard.replace(QStringLiteral("LAST"), lastCall)));
+    const QString name = cell->text(QAccessible::Name);
+    QVERIFY2(expected.match(name).hasMatch(), qPrintable(name));
 }
 
 QTEST_MAIN(TestSupervisorPanel)

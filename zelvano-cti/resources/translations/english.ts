@@ -2223,6 +2223,29 @@ QLabel
     </message>
 </context>
 <context>
+    <name>wdgOperatorInfo</name>
+    <message>
+        <source>Chiamate prese: %1</source>
+        <translation>Calls taken: %1</translation>
+    </message>
+    <message>
+        <source>membro dinamico</source>
+        <translation>dynamic member</translation>
+    </message>
+    <message>
+        <source>in pausa da %1</source>
+        <translation>paused for %1</translation>
+    </message>
+    <message>
+        <source>attivo da %1</source>
+        <translation>active for %1</translation>
+    </message>
+    <message>
+        <source>ultima chiamata: %1</source>
+        <translation>last call: %1</translation>
+    </message>
+</context>
+<context>
     <name>wdgQueueStats</name>
     <message>
         <source>Form</source>

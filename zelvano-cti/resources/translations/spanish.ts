@@ -2223,6 +2223,29 @@ QLabel
     </message>
 </context>
 <context>
+    <name>wdgOperatorInfo</name>
+    <message>
+        <source>Chiamate prese: %1</source>
+        <translation>Llamadas atendidas: %1</translation>
+    </message>
+    <message>
+        <source>membro dinamico</source>
+        <translation>miembro dinámico</translation>
+    </message>
+    <message>
+        <source>in pausa da %1</source>
+        <translation>en pausa desde hace %1</translation>
+    </message>
+    <message>
+        <source>attivo da %1</source>
+        <translation>activo desde hace %1</translation>
+    </message>
+    <message>
+        <source>ultima chiamata: %1</source>
+        <translation>última llamada: %1</translation>
+    </message>
+</context>
+<context>
     <name>wdgQueueStats</name>
     <message>
         <source>Form</source>
