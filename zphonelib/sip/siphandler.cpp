@@ -51,6 +51,8 @@ constexpr unsigned IncompleteRequestMs = 10000;
 constexpr unsigned IdleConnectionMs = 30000;
 // How often the stack's name servers are compared with the system's.
 constexpr int ResolverRefreshMs = 10000;
+// The shortest session interval accepted from a peer, in seconds.
+constexpr unsigned MinSessionIntervalS = 90;
 
 QByteArray latin1(const QString& text)
 {
@@ -111,6 +113,11 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // stack's own offer/answer layer would parse every
                            // remote SDP before they could check it.
                            NUTAG_MEDIA_ENABLE(0), TPTAG_TIMEOUT(IncompleteRequestMs), TPTAG_IDLE(IdleConnectionMs),
+                           // The shortest session interval a peer may ask for
+                           // (RFC 4028): PBXs ask for 90 s, and the stack's
+                           // own 120 refused such a call with 422 and turned
+                           // down the peer's refreshes of one it had accepted.
+                           NUTAG_MIN_SE(MinSessionIntervalS),
                            // The built-in registrar answers REGISTER itself, so
                            // the stack must pass them up instead of refusing
                            // them. REFER is answered here too: only one inside a

@@ -155,6 +155,8 @@ private:
     void handleParamRequests(tagi_t tags[]);
     void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleReInviteResponse(int line, int status, sip_t const* sip);
+    // The answer to a re-INVITE the stack sent on its own (a session refresh).
+    void handleRefreshResponse(int line, int status, sip_t const* sip);
     void handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
                                 nua_handle_t* nh, sip_t const* sip);
     void handleInfoResponse(int line, int status, sip_t const* sip);

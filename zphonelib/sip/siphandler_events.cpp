@@ -336,6 +336,10 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         if (status >= 200 && account)
             unregistrationEnded(account);
         break;
+    case nua_r_update:
+        // Only the stack sends UPDATEs, to refresh a session.
+        log(status >= 300 ? 100 : 10000, "Session refresh on line %d answered %d", line, status);
+        break;
     case nua_i_state:
     case nua_r_bye:
     case nua_i_notify:
@@ -393,6 +397,12 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
         m_lines->releaseLine(line);
         return;
     }
+    // A caller may leave the session's refreshes to us (RFC 4028). The
+    // stack's own refresh of a call it did not place is a re-INVITE without
+    // SDP, whose 200 brings an offer the ACK could not answer; an UPDATE
+    // refreshes without any, where the caller takes it.
+    if (sip && sip_is_allowed(sip->sip_allow, sip_method_update, nullptr))
+        nua_set_hparams(nh, NUTAG_UPDATE_REFRESH(1), TAG_END());
     // Re-INVITEs of this call are answered by us, not by the stack, so that
     // each one is checked against the line's media.
     nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());

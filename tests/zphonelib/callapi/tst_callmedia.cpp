@@ -134,6 +134,8 @@ private slots:
     void reInvitesMoveTheMedia();
     void answerWithMediaNeverOfferedEndsTheCall_data();
     void answerWithMediaNeverOfferedEndsTheCall();
+    void sessionRefreshesPassUnseen_data();
+    void sessionRefreshesPassUnseen();
 
 private:
     void writeIni();
@@ -352,6 +354,108 @@ void TestCallMedia::answerWithMediaNeverOfferedEndsTheCall()
     QCOMPARE(errors.at(0).at(1).toInt(), 488);
     QCOMPARE(finished.at(0).at(0).toInt(), line);
     QCOMPARE(established.count(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::sessionRefreshesPassUnseen_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("in conversation") << false;
+    QTest::newRow("on hold") << true;
+}
+
+// A PBX asks for session timers in its 200 ("Session-Expires: 90;refresher=
+// uac"): the engine refreshes the session itself, about 45 s on, with a
+// re-INVITE repeating its last offer and naming the interval the PBX set
+// (SIPp checks), and accepts the PBX's own refresh, an UPDATE naming 90 s
+// (SIPp wants its 200). A refresh is no hold and no resume: nothing is
+// reported, the call keeps its hold state and its audio goes on as it was.
+void TestCallMedia::sessionRefreshesPassUnseen()
+{
+    QFETCH(bool, held);
+    const QString acceptHold = QStringLiteral(
+        "  <recv request=\"INVITE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Contact: <sip:[local_ip]:[local_port];transport=[transport]>\nSupported: timer\nRequire: timer\n"
+        "Session-Expires: 90;refresher=uac\nContent-Type: application/sdp\nContent-Length: [len]\n\n"
+        "v=0\no=- 1 2 IN IP4 [local_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\nm=audio @media_port@ RTP/AVP 0 101\n"
+        "a=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\na=recvonly\n]]></send>\n"
+        "  <recv request=\"ACK\"/>\n");
+    // Then it says so by INFO and waits for the engine's BYE.
+    const QString ending = QStringLiteral(
+        "  <send retrans=\"500\"><![CDATA[\nINFO [next_url] SIP/2.0\n"
+        "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n[routes]\n"
+        "From: [$engineto];tag=[pid]SIPpTag01[call_number]\nTo: [$enginefrom]\nCall-ID: [call_id]\nCSeq: 2 INFO\n"
+        "Contact: <sip:[local_ip]:[local_port];transport=[transport]>\nMax-Forwards: 70\n"
+        "Content-Type: text/plain\nContent-Length: [len]\n\nrefreshed]]></send>\n"
+        "  <recv response=\"200\"/>\n"
+        "  <recv request=\"BYE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Content-Length: 0\n\n]]></send>\n");
+    SipPeers::Sipp callee(m_dir->path(), QStringLiteral("uas_session_timer.xml"), kSippIp, 5090);
+    callee.setValue(QStringLiteral("held"), held ? acceptHold : QString());
+    callee.setValue(QStringLiteral("ending"), ending);
+    callee.setValue(QStringLiteral("refresh_direction"), held ? QStringLiteral("recvonly") : QStringLiteral("sendrecv"));
+    callee.setValue(QStringLiteral("media_port"), QString::number(kSinkPorts[SippPort]));
+    callee.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600") });
+    QVERIFY(callee.start());
+    QVERIFY2(callee.waitListening(kWaitMs), qPrintable(callee.output()));
+
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy established(m_engine.get(), &ORXQtEngine::sigCallEstablished);
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    QSignalSpy holdFailed(m_engine.get(), &ORXQtEngine::sigOnHoldFail);
+    QSignalSpy errors(m_engine.get(), &ORXQtEngine::sigSipError);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QCOMPARE(m_engine->setActiveSipAccount(1), 0);
+    const int line = m_engine->startAudioCall(kCallee);
+    QVERIFY(line >= 0);
+    QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(callee.output()));
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    const Step talking{ "talking", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX };
+    expectRtp(line, talking);
+    if (QTest::currentTestFailed())
+        return;
+    if (held) {
+        QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return holdOk.count() == 1; }, kWaitMs), qPrintable(callee.output()));
+        QCOMPARE(m_engine->getLineOnHoldStatus(line), int(ON_HOLD));
+    }
+    const int holdReports = holdOk.count();
+
+    // The engine's refresh is due half the interval after the last 200;
+    // the far end's UPDATE follows its answer, then its INFO (or SIPp has
+    // given up).
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 1 || !callee.isRunning(); }, 45000 + kWaitMs)
+                 && infos.count() == 1,
+             qPrintable(callee.output()));
+    QCOMPARE(holdFailed.count(), 0);
+    QCOMPARE(holdOk.count(), holdReports);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    MoIpLine* moip = MoIpLineManager::instance()->getLine(line);
+    if (held) {
+        QCOMPARE(m_engine->getLineOnHoldStatus(line), int(ON_HOLD));
+        QVERIFY(moip->isOutgoingAudioPaused());
+    } else {
+        QVERIFY(!moip->isOutgoingAudioPaused() && !moip->isIncomingAudioPaused());
+        expectRtp(line, talking);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY2(callee.waitPassed(kWaitMs), qPrintable(callee.output()));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 }
 

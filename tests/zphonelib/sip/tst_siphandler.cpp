@@ -142,6 +142,7 @@ private slots:
     void reInviteWithUnacceptableSdp();
     void holdAndResumeByEngine();
     void holdRefusedWith491();
+    void sessionRefreshOfAnIncomingCallIsAnUpdate();
 
     void referFromPeer();
     void referFromEngine_data();
@@ -1031,6 +1032,28 @@ void TestSipHandler::holdRefusedWith491()
 
     m_sip->sendBye(handle);
     QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+}
+
+// A caller that leaves the session's refreshes to the called side and
+// takes UPDATE: about 45 s on, the engine refreshes with an UPDATE without
+// a body (SIPp checks), which is no hold and no new media.
+void TestSipHandler::sessionRefreshOfAnIncomingCallIsAnUpdate()
+{
+    startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
+    auto caller = sipp(QStringLiteral("uac_session_timer.xml"), true, {},
+                       { QStringLiteral("-timeout"), QStringLiteral("600") });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    const int applied = m_pool->line(0).mediaApplied;
+    QVERIFY2(m_events->waitFor(QStringLiteral("info 0 refreshed"), 45000 + TestWaits::kEventMs),
+             qPrintable(diagnostics()));
+    QCOMPARE(m_pool->line(0).mediaApplied, applied);
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::FullDuplex));
+    m_sip->sendBye(m_pool->sipHandle(0));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("hold")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
 }
 
 // ---------------------------------------------------------------- REFER, INFO, MESSAGE
