@@ -126,7 +126,11 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // afterwards, a REFER in the first moments was
                            // accepted by the stack itself).
                            NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
-                           NUTAG_APPL_METHOD("REFER"), TAG_END());
+                           NUTAG_APPL_METHOD("REFER"),
+                           // An UPDATE may carry a new description of the
+                           // call's media, answered as a re-INVITE's is; the
+                           // stack would accept it without looking at it.
+                           NUTAG_APPL_METHOD("UPDATE"), TAG_END());
     }
     if (!m_nua) {
         m_status = StackNotCreated;

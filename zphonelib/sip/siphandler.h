@@ -144,6 +144,11 @@ private:
                        sip_t const* sip, tagi_t tags[]);
     void handleIncomingInvite(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingUpdate(int line, int status, nua_handle_t* nh, sip_t const* sip);
+    // Answers a new description of a call's media, from a re-INVITE or an
+    // UPDATE: 200 with our answer once the media follow it, 488 when they
+    // cannot.
+    void answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body);
     void handleIncomingRegister(int line, int status, char const* phrase, nua_handle_t* nh,
                                 sip_t const* sip);
     void handleCallActive(int line);

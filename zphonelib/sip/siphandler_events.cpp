@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
 #include <sofia-sip/auth_module.h>
 #include <sofia-sip/nua_tag.h>
@@ -189,9 +190,11 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                 nua_handle_destroy(nh);
                 return;
             }
+            // An UPDATE belongs to a call: one outside them all is refused
+            // below and takes no line.
             const bool internal = event == nua_r_set_params || event == nua_r_get_params || event == nua_i_options
-                || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse) || !sip
-                || !sip->sip_request;
+                || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse)
+                || event == nua_i_update || !sip || !sip->sip_request;
             if (internal) {
                 log(10000, "This was an internal message, no line reserved");
                 strayHandle = request;
@@ -213,6 +216,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     switch (event) {
     case nua_i_invite:
         handleIncomingInvite(line, status, nh, sip);
+        break;
+    case nua_i_update:
+        handleIncomingUpdate(line, status, nh, sip);
         break;
     case nua_i_cancel:
         log(1000, "Arrived a CANCEL for this line");
@@ -450,13 +456,56 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
                     SIPTAG_PAYLOAD_STR(offer.constData()), TAG_END());
         return;
     }
-    const QByteArray body = payloadOf(sip);
+    answerOfferInCall(line, nh, payloadOf(sip));
+}
+
+void SipHandler::handleIncomingUpdate(int line, int status, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "Arrived an UPDATE");
+    // One the stack has answered itself (a session interval below ours,
+    // 422) is over.
+    if (status >= 200 || !sip)
+        return;
+    if (line < 0) {
+        log(100, "UPDATE outside any call refused (481)");
+        nua_respond(nh, 481, sip_481_No_transaction, NUTAG_WITH_THIS(m_nua), TAG_END());
+        return;
+    }
+    if (!hasPayload(sip)) {
+        // A refresh of the session (RFC 4028) or of the peer's address: the
+        // media stay as they are.
+        nua_respond(nh, 200, sip_200_OK, NUTAG_WITH_THIS(m_nua), TAG_END());
+        return;
+    }
+    // Only one offer is open at a time (RFC 3311, 5.2): ours, in a hold
+    // or resume re-INVITE or in the answer to an INVITE without one, waits
+    // for its answer; a call not yet answered has the INVITE's offer open.
+    const int hold = m_lines->holdStatus(line);
+    if (m_offerInAck.contains(line) || hold == SipLinePool::HoldRequested || hold == SipLinePool::ResumeRequested
+        || hold == SipLinePool::InactiveRequested) {
+        log(100, "UPDATE with an offer refused (491): our own offer waits for its answer");
+        nua_respond(nh, 491, sip_491_Request_pending, NUTAG_WITH_THIS(m_nua), TAG_END());
+        return;
+    }
+    if (m_lines->lineStatus(line) != SipLinePool::AudioCallInProgress) {
+        log(100, "UPDATE with an offer refused (500): the call's first offer is not answered yet");
+        const QByteArray retryAfter = QByteArray::number(QRandomGenerator::global()->bounded(11));
+        nua_respond(nh, 500, sip_500_Internal_server_error, NUTAG_WITH_THIS(m_nua),
+                    SIPTAG_RETRY_AFTER_STR(retryAfter.constData()), TAG_END());
+        return;
+    }
+    answerOfferInCall(line, nh, payloadOf(sip));
+}
+
+void SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body)
+{
     // The new description is answered 200 only once the call's media
     // follows it (codec, packet time, where the RTP goes). One that cannot
-    // be taken is refused and leaves the call as it was (RFC 3261, 14.2).
+    // be taken is refused and leaves the call as it was (RFC 3261, 14.2;
+    // RFC 3311, 5.2).
     if (!negotiateOrRestore(line, body)) {
         log(100, "New description refused (488): the call keeps its media");
-        nua_respond(nh, 488, sip_488_Not_acceptable, TAG_END());
+        nua_respond(nh, 488, sip_488_Not_acceptable, NUTAG_WITH_THIS(m_nua), TAG_END());
         return;
     }
     if (sdpHasAttribute(body, "a=sendonly")) {
@@ -483,7 +532,7 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         pauseAudio(line, false);
     }
     const QByteArray answer = sdpBody(m_lines->negotiatedSdp(line));
-    nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
+    nua_respond(nh, 200, "Ok", NUTAG_WITH_THIS(m_nua), SIPTAG_CONTENT_TYPE_STR("application/sdp"),
                 SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
 }
 

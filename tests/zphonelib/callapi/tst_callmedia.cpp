@@ -59,10 +59,10 @@ struct Step {
     int hold;                // the line's hold state as the engine reports it
 };
 
-// A re-INVITE step of uac_reinvite_media.xml: the offer, its answer (the
-// codec a 200 names), the ACK, then the INFO "done N" and the wait for the
-// engine's INFO.
-QString reInviteStep(int n, int cseq, const Step& step)
+// A step of uac_reinvite_media.xml: the offer in a re-INVITE or an UPDATE,
+// its answer (the codec a 200 names), the ACK of a re-INVITE, then the INFO
+// "done N" and the wait for the engine's INFO.
+QString offerStep(const QString& method, int n, int cseq, const Step& step)
 {
     // SIPp wants every variable it assigns to be used: Reference does.
     const QString check = step.answer == 200
@@ -82,14 +82,20 @@ QString reInviteStep(int n, int cseq, const Step& step)
     QString ack = inDialog;
     if (step.answer != 200)
         ack.replace(QLatin1String("branch=[branch]"), QLatin1String("branch=[branch-3]"));
-    return QStringLiteral("  <send retrans=\"500\"><![CDATA[\nINVITE sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
-                          "CSeq: %2 INVITE\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+    // An UPDATE's answer is final without an ACK.
+    const QString ackStep = method == QLatin1String("UPDATE")
+        ? QString()
+        : QStringLiteral("  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                         "CSeq: %2 ACK\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+                         "Content-Length: 0\n\n]]></send>\n")
+              .arg(ack)
+              .arg(cseq);
+    return QStringLiteral("  <send retrans=\"500\"><![CDATA[\n%9 sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                          "CSeq: %2 %9\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
                           "Content-Type: application/sdp\nContent-Length: [len]\n\n%3\n]]></send>\n"
                           "  <recv response=\"100\" optional=\"true\"/>\n"
                           "  <recv response=\"%4\">%5"
-                          "  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%8"
-                          "CSeq: %2 ACK\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
-                          "Content-Length: 0\n\n]]></send>\n"
+                          "%8"
                           "  <send retrans=\"500\"><![CDATA[\nINFO sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
                           "CSeq: %6 INFO\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
                           "Content-Type: text/plain\nContent-Length: [len]\n\ndone %7]]></send>\n"
@@ -104,7 +110,8 @@ QString reInviteStep(int n, int cseq, const Step& step)
         .arg(check)
         .arg(cseq + 1)
         .arg(n)
-        .arg(ack);
+        .arg(ackStep)
+        .arg(method);
 }
 
 // A steady tone for the engine to send, so that every packet carries audio.
@@ -131,7 +138,8 @@ private slots:
     void init();
     void cleanup();
 
-    void reInvitesMoveTheMedia();
+    void newDescriptionsMoveTheMedia_data();
+    void newDescriptionsMoveTheMedia();
     void answerWithMediaNeverOfferedEndsTheCall_data();
     void answerWithMediaNeverOfferedEndsTheCall();
     void sessionRefreshesPassUnseen_data();
@@ -240,13 +248,21 @@ void TestCallMedia::expectRtp(int line, const Step& step)
     QCOMPARE(m_engine->getLineOnHoldStatus(line), step.hold);
 }
 
-// The far end moves the call's media by re-INVITEs, one after the other,
-// and the engine's RTP follows each it answers 200: another codec, another
-// port, another address, the old-style hold (c=0.0.0.0) and back with 40 ms
-// packets. An offer it cannot take is refused with 488 and the media stays
-// as it was.
-void TestCallMedia::reInvitesMoveTheMedia()
+void TestCallMedia::newDescriptionsMoveTheMedia_data()
 {
+    QTest::addColumn<QString>("method");
+    QTest::newRow("re-INVITE") << QStringLiteral("INVITE");
+    QTest::newRow("UPDATE") << QStringLiteral("UPDATE");
+}
+
+// The far end moves the call's media by re-INVITEs or UPDATEs, one after the
+// other, and the engine's RTP follows each it answers 200 with its answer:
+// another codec, another port, another address, the old-style hold
+// (c=0.0.0.0) and back with 40 ms packets. An offer it cannot take is
+// refused with 488 and the media stays as it was.
+void TestCallMedia::newDescriptionsMoveTheMedia()
+{
+    QFETCH(QString, method);
     const QString sipp = kSippIp;
     const QString moved = kMovedIp;
     const int port = kSinkPorts[SippPort];
@@ -274,7 +290,7 @@ void TestCallMedia::reInvitesMoveTheMedia()
     QString reInvites;
     int cseq = 3;
     for (int n = 1; n < steps.size(); ++n, cseq += 2)
-        reInvites += reInviteStep(n, cseq, steps.at(n));
+        reInvites += offerStep(method, n, cseq, steps.at(n));
     SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
     caller.setValue(QStringLiteral("offer"), steps.first().offer);
     caller.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
