@@ -157,6 +157,8 @@ private:
     void handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[]);
     void refuseReferOutsideDialog(nua_handle_t* nh, int status);
     void handleIncomingAck(int line, sip_t const* sip);
+    // The caller's answer to the offer we sent in the 200 of its INVITE.
+    void takeAnswerInAck(int line, sip_t const* sip);
     void handleParamRequests(tagi_t tags[]);
     void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleReInviteResponse(int line, int status, sip_t const* sip);

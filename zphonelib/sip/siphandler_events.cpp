@@ -538,14 +538,40 @@ void SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray&
 
 void SipHandler::handleIncomingAck(int line, sip_t const* sip)
 {
-    if (line < 0 || !m_offerInAck.removeAll(line))
+    if (line < 0)
         return;
+    if (!m_offerInAck.removeAll(line)) {
+        // A call answered with our offer, its INVITE having had none.
+        if (m_lines->remoteSdp(line).isEmpty())
+            takeAnswerInAck(line, sip);
+        return;
+    }
     if (!hasPayload(sip))
         return;
     if (!negotiateOrRestore(line, payloadOf(sip))) {
         log(0, "Negotiation failed, releasing the line");
         emit m_notifier->receivedNegotiationError(line);
     }
+}
+
+void SipHandler::takeAnswerInAck(int line, sip_t const* sip)
+{
+    if (hasPayload(sip) && negotiateOrRestore(line, payloadOf(sip))) {
+        log(1000, "The caller's answer in the ACK sets the media of line %d", line);
+        // Reported active before its media were known, the call is
+        // reported again now that it can be set up.
+        if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
+            emit m_notifier->receivedCallActive(line);
+        return;
+    }
+    // The call is up on the wire with no media it can carry: it is ended
+    // (RFC 3261, 13.2.2.4, as for an answer that cannot be used in a 200),
+    // not left silent.
+    log(0, "The ACK brought %s: ending the call on line %d",
+        hasPayload(sip) ? "an answer the line cannot take" : "no answer to our offer", line);
+    m_lines->setLineStatus(line, SipLinePool::LineClosing);
+    nua_bye(m_lines->sipHandle(line), TAG_END());
+    emit m_notifier->receivedNegotiationError(line);
 }
 
 void SipHandler::handleCallActive(int line)

@@ -3,6 +3,8 @@
 // it (ORXQtEngine) inside a network namespace of the test's own: the engine
 // at 127.0.0.2:5080, SIPp at 127.0.0.3:5090, the far end's RTP ports at
 // 127.0.0.3 and 127.0.0.6.
+#include "codecs/audiocodec.h"
+#include "codecs/codecfactory.h"
 #include "moipline.h"
 #include "moiplinemanager.h"
 #include "orxqtengine.h"
@@ -128,6 +130,21 @@ uint32_t packetsSent(int line)
     return MoIpLineManager::instance()->getLine(line)->getRtpSession()->GetSentPacketCount();
 }
 
+// Headerless A-law samples of a steady tone, as SIPp streams them.
+QByteArray alawTone(int samples)
+{
+    std::unique_ptr<AudioCodec> alaw(CodecFactory::newCodecForPayloadType(8));
+    const CodecFrameParams params{ 0, 1, 2 };
+    QByteArray coded;
+    for (int i = 0; i < samples; ++i) {
+        const int16_t pcm = int16_t(8000.0 * std::sin(2.0 * M_PI * 1000.0 * double(i) / 8000.0));
+        uint8_t code = 0;
+        alaw->encode(&pcm, &code, &params);
+        coded.append(char(code));
+    }
+    return coded;
+}
+
 } // namespace
 
 class TestCallMedia : public QObject
@@ -144,6 +161,8 @@ private slots:
     void answerWithMediaNeverOfferedEndsTheCall();
     void sessionRefreshesPassUnseen_data();
     void sessionRefreshesPassUnseen();
+    void invitationWithoutOfferGetsOurs_data();
+    void invitationWithoutOfferGetsOurs();
 
 private:
     void writeIni();
@@ -472,6 +491,85 @@ void TestCallMedia::sessionRefreshesPassUnseen()
     QVERIFY2(callee.waitPassed(kWaitMs), qPrintable(callee.output()));
     QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
     QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::invitationWithoutOfferGetsOurs_data()
+{
+    QTest::addColumn<QString>("ack");
+    QTest::addColumn<bool>("usable");
+    const QString answer = QStringLiteral("Content-Type: application/sdp\nContent-Length: [len]\n\n");
+    QTest::newRow("answer in the ACK") << answer + sdp(1, kSippIp, kSinkPorts[SippPort], kPcma) << true;
+    QTest::newRow("no answer in the ACK") << QStringLiteral("Content-Length: 0\n") << false;
+    QTest::newRow("answer the line cannot take")
+        << answer + sdp(1, kSippIp, kSinkPorts[SippPort], QStringLiteral("9\na=rtpmap:9 G722/8000")) << false;
+}
+
+// An INVITE without SDP, as PBXs send after a pickup or a transfer, rings;
+// answered, it gets the engine's offer in the 200 (SIPp checks) and the
+// caller's answer in the ACK sets the call's media: the engine's RTP goes
+// where and how the answer says, and the caller's stream is heard. An ACK
+// without an answer, or with one the line cannot take, ends the call with
+// a BYE (SIPp waits for it) and frees the line.
+void TestCallMedia::invitationWithoutOfferGetsOurs()
+{
+    QFETCH(QString, ack);
+    QFETCH(bool, usable);
+    const QString stream = m_dir->filePath(QStringLiteral("tone.alaw"));
+    QFile streamFile(stream);
+    QVERIFY(streamFile.open(QIODevice::WriteOnly));
+    streamFile.write(alawTone(8000));
+    streamFile.close();
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_invite_without_offer.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("ack"), ack);
+    caller.setValue(QStringLiteral("after_ack"),
+                    usable ? QStringLiteral("  <nop><action><exec rtp_stream=\"%1,-1,8\"/></action></nop>").arg(stream)
+                           : QString());
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-mi"), kSippIp,
+                          QStringLiteral("-s"), QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy established(m_engine.get(), &ORXQtEngine::sigCallEstablished);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    if (!usable) {
+        QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+        QCOMPARE(finished.at(0).at(0).toInt(), line);
+        QCOMPARE(established.count(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+        return;
+    }
+
+    // As the program answers: the devices join the line once it is up.
+    QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    QCOMPARE(m_engine->getCodecInUse(line), QStringLiteral("PCMA"));
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int recorder = m_engine->getFileOutputDevice(m_dir->filePath(QStringLiteral("heard.wav")));
+    QVERIFY(player >= 0 && recorder >= 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QCOMPARE(m_engine->connectLineToDevice(line, recorder), 0);
+    expectRtp(line, { "answer in the ACK", QString(), 200, "PCMA", SippPort, 8, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([&] { return m_engine->getLineIncomingPeakLevel(line, AUDIO_CHANNEL_LEFT) > 10; },
+                             kWaitMs),
+             "the caller's stream is not heard");
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disconnectLineFromDevice(line, recorder), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QCOMPARE(m_engine->disposeFileOutputDevice(recorder), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 }
 
