@@ -1,7 +1,9 @@
-// A call's media follows every description of the far end, checked where the
-// engine's RTP goes and in which codec. The engine runs as the program runs
-// it (ORXQtEngine) inside a network namespace of the test's own: the engine
-// at 127.0.0.2:5080, SIPp at 127.0.0.3:5090, the far end's RTP ports at
+// A call's media follows every description of the far end (in a re-INVITE,
+// an UPDATE, the ACK of an INVITE that had none, an offer of several media
+// lines), checked on the wire: the answers SIPp gets, where the engine's RTP
+// goes and in which codec. The engine runs as the program runs it
+// (ORXQtEngine) inside a network namespace of the test's own: the engine at
+// 127.0.0.2:5080, SIPp at 127.0.0.3:5090, the far end's RTP ports at
 // 127.0.0.3 and 127.0.0.6.
 #include "codecs/audiocodec.h"
 #include "codecs/codecfactory.h"
@@ -16,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QRegularExpression>
 
 #include <cmath>
 #include <memory>
@@ -130,6 +134,12 @@ uint32_t packetsSent(int line)
     return MoIpLineManager::instance()->getLine(line)->getRtpSession()->GetSentPacketCount();
 }
 
+// The media lines of a message's description, in their order.
+QStringList mediaLines(const QString& message)
+{
+    return message.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^m=")));
+}
+
 // Headerless A-law samples of a steady tone, as SIPp streams them.
 QByteArray alawTone(int samples)
 {
@@ -163,6 +173,8 @@ private slots:
     void sessionRefreshesPassUnseen();
     void invitationWithoutOfferGetsOurs_data();
     void invitationWithoutOfferGetsOurs();
+    void offerWithSeveralMediaLinesTakesThePlainOne_data();
+    void offerWithSeveralMediaLinesTakesThePlainOne();
 
 private:
     void writeIni();
@@ -570,6 +582,115 @@ void TestCallMedia::invitationWithoutOfferGetsOurs()
     QCOMPARE(m_engine->disconnectLineFromDevice(line, recorder), 0);
     QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QCOMPARE(m_engine->disposeFileOutputDevice(recorder), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::offerWithSeveralMediaLinesTakesThePlainOne_data()
+{
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<int>("plainLine");
+    const QString session = QStringLiteral("v=0\no=- 1 1 IN IP4 127.0.0.3\ns=-\nc=IN IP4 127.0.0.3\nt=0 0\n");
+    const QString encrypted =
+        QStringLiteral("m=audio %1 RTP/SAVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n"
+                       "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz")
+            .arg(kSinkPorts[SippOtherPort]);
+    const QString plain = QStringLiteral("m=audio %1 RTP/AVP 8 101\na=rtpmap:8 PCMA/8000\na=rtpmap:101 telephone-event/8000")
+                              .arg(kSinkPorts[SippPort]);
+    const QString turnedDown = QStringLiteral("^m=audio 0 RTP/SAVP 0 101$");
+    const QString taken = QStringLiteral("^m=audio [1-9][0-9]* RTP/AVP 8 101$");
+    QTest::newRow("encrypted first") << session + encrypted + QLatin1Char('\n') + plain
+                                     << QStringList{ turnedDown, taken } << 1;
+    QTest::newRow("encrypted second") << session + plain + QLatin1Char('\n') + encrypted
+                                      << QStringList{ taken, turnedDown } << 0;
+}
+
+// An offer of the same audio twice, encrypted (RTP/SAVP) and in clear: the
+// call rings and is answered with the plain line, the other turned down
+// with port 0 in its place in the answer (RFC 3264, 6), and the RTP goes to
+// the plain line's port only. The engine's hold offer later keeps both
+// lines in their order, its direction on the plain one.
+void TestCallMedia::offerWithSeveralMediaLinesTakesThePlainOne()
+{
+    QFETCH(QString, offer);
+    QFETCH(QStringList, answer);
+    QFETCH(int, plainLine);
+    const QString turnedDown = QStringLiteral("m=audio 0 RTP/SAVP 0\n");
+    const QString held = QStringLiteral("m=audio %1 RTP/AVP 8 101\na=rtpmap:8 PCMA/8000\n"
+                                        "a=rtpmap:101 telephone-event/8000\na=recvonly\n")
+                             .arg(kSinkPorts[SippPort]);
+    const QString holdAnswer = QStringLiteral("v=0\no=- 1 2 IN IP4 127.0.0.3\ns=-\nc=IN IP4 127.0.0.3\nt=0 0\n")
+        + (plainLine == 0 ? held + turnedDown : turnedDown + held);
+    const QString acceptHold = QStringLiteral(
+        "  <recv request=\"INVITE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Contact: <sip:200@[local_ip]:[local_port]>\nContent-Type: application/sdp\nContent-Length: [len]\n\n%1]]></send>\n"
+        "  <recv request=\"ACK\"/>\n").arg(holdAnswer);
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("offer"), offer);
+    caller.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
+    caller.setValue(QStringLiteral("reinvites"), acceptHold);
+    caller.setValue(QStringLiteral("bye_cseq"), QStringLiteral("3"));
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-s"),
+                          QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+
+    expectRtp(line, { "the plain line", QString(), 200, "PCMA", SippPort, 8, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    // The hold once the INFO has its answer: the stack sends no re-INVITE
+    // asked for while a request of the call is still open (and never
+    // later).
+    QSignalSpy infoAnswered(m_engine.get(), &ORXQtEngine::sigRecvdSipInfoResponse);
+    QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+    QVERIFY(QTest::qWaitFor([&] { return infoAnswered.count() == 1; }, kWaitMs));
+    QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    QCOMPARE(holdOk.count(), 1);
+    // SIPp's log is complete once it has ended.
+    const QStringList answered = mediaLines(caller.receivedAnswer(QStringLiteral("200"), QStringLiteral("1 INVITE")));
+    QCOMPARE(answered.size(), answer.size());
+    for (int i = 0; i < answer.size(); ++i)
+        QVERIFY2(answered.at(i).contains(QRegularExpression(answer.at(i))), qPrintable(answered.join(QLatin1Char('\n'))));
+    QString holdOffer;
+    for (const QString& message : caller.receivedMessages()) {
+        if (message.startsWith(QLatin1String("INVITE ")))
+            holdOffer = message;
+    }
+    QStringList media = mediaLines(holdOffer);
+    QCOMPARE(media.size(), answer.size());
+    for (int i = 0; i < answer.size(); ++i)
+        QVERIFY2(media.at(i).contains(QRegularExpression(answer.at(i))), qPrintable(holdOffer));
+    // The direction in the block of the plain line, none in the other.
+    int block = -1;
+    for (const QString& text : holdOffer.split(QLatin1Char('\n'))) {
+        if (text.startsWith(QLatin1String("m=")))
+            ++block;
+        else if (text.contains(QRegularExpression(QStringLiteral("^a=(sendonly|recvonly|sendrecv|inactive)$"))))
+            QVERIFY2(block == plainLine && text == QLatin1String("a=sendonly"), qPrintable(holdOffer));
+    }
+    QVERIFY2(holdOffer.split(QLatin1Char('\n')).contains(QLatin1String("a=sendonly")), qPrintable(holdOffer));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 }
 
