@@ -3,6 +3,7 @@
 #include "media/audioformatconverter.h"
 #include "media/internalaudioformat.h"
 #include "media/mediaclock.h"
+#include "media/moipline.h"
 #include "media/rawaudiorbuf.h"
 #include "media/timeticker.h"
 #include "media/virtualinputdevice.h"
@@ -190,6 +191,23 @@ void ClockTickLateness(benchmark::State& state)
     }
 }
 BENCHMARK(ClockTickLateness)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One negotiation of the peer's description on a call line, as a call's
+// offer, a re-INVITE or an UPDATE has it: one audio line, and the same audio
+// offered encrypted first and in clear after it.
+void NegotiateOffer(benchmark::State& state, const char* media)
+{
+    MoIpLine line;
+    line.buildLocalSdp(0);
+    const QByteArray offer = QByteArray("v=0\r\no=- 1 1 IN IP4 127.0.9.2\r\ns=-\r\nc=IN IP4 127.0.9.2\r\nt=0 0\r\n") + media;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(line.setIncomingSdp(offer.constData()));
+}
+BENCHMARK_CAPTURE(NegotiateOffer, one_line, "m=audio 40000 RTP/AVP 8 0 101\r\na=rtpmap:101 telephone-event/8000\r\n");
+BENCHMARK_CAPTURE(NegotiateOffer, encrypted_then_plain,
+                  "m=audio 40002 RTP/SAVP 0 101\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 "
+                  "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n"
+                  "m=audio 40000 RTP/AVP 8 0 101\r\na=rtpmap:101 telephone-event/8000\r\n");
 
 } // namespace
 

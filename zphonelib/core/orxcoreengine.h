@@ -333,6 +333,8 @@ private:
     // Negotiated codec, RTP session and codec binding of an incoming call;
     // the call is refused with 488 when one of them fails.
     int prepareAnswerMedia(int line, const char *codecFailureText);
+    // Answers a ringing call whose INVITE had no offer with ours.
+    int answerWithOffer(int line);
 
     // Account helpers.
     // The account for an account number, or null (refusal logged by the caller).

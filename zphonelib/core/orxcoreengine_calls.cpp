@@ -250,6 +250,11 @@ int ORXCoreEngine::answerAudioCall(int line)
     if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
         return -42;
 
+    // A call without an offer (an INVITE without SDP, as PBXs send after a
+    // pickup or a transfer) gets ours in the 200; the caller's answer comes
+    // in the ACK (RFC 3261, 13.2.1), which sets the call's media.
+    if (status == MoIpLine::LineReserved && moip->getRemoteSdp().isEmpty())
+        return answerWithOffer(line);
     // A call in session progress got its media with the 183 already.
     if (status == MoIpLine::LineReserved) {
         const int media =
@@ -264,6 +269,24 @@ int ORXCoreEngine::answerAudioCall(int line)
     return 0;
 }
 
+int ORXCoreEngine::answerWithOffer(int line)
+{
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const int media = createMediaFlow(moip);
+    if (media != 0) {
+        m_coreLogger->log(InternalLogger::Critical,
+                          "Rejecting call on line %d for we couldn't create the media flow", line);
+        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+        return media;
+    }
+    const QString offer = moip->buildLocalSdp(FlowAudio);
+    if (!markCallAnswered(line))
+        return -42;
+    m_coreLogger->log(InternalLogger::Info, "The call on line %d came without an offer: ours goes in the 200", line);
+    m_sipHandler->sendOK(line, offer);
+    return 0;
+}
+
 int ORXCoreEngine::sendSessionProgress(int line)
 {
     const int check = checkLine(line);
@@ -271,6 +294,10 @@ int ORXCoreEngine::sendSessionProgress(int line)
         return check;
     MoIpLine *moip = m_lineManager->getLine(line);
     if (moip->getLineStatus() != MoIpLine::LineReserved)
+        return -42;
+    // Early media needs the caller's offer; without one the call can only
+    // be answered (our offer then goes in the 200) or refused.
+    if (moip->getRemoteSdp().isEmpty())
         return -42;
     const int media =
         prepareAnswerMedia(line, "Refusing call on line %d since we were not able to setup codec properly");

@@ -94,6 +94,152 @@ bool isDottedIpv4(const char *text)
     in_addr a{};
     return text && inet_pton(AF_INET, text, &a) == 1;
 }
+
+// What one media line of the peer's description settles when the line can
+// take it.
+struct MediaChoice {
+    const sdp_connection_t *connection = nullptr;
+    unsigned long port = 0;
+    int ptime = 0;
+    int maxptime = 0;
+    QString codecName;
+    int clockRate = -1;
+    int payloadType = -1;
+    int codecMode = -1;
+    int dtmfPayloadType = 101;
+};
+
+// A media line of the peer's offer that the answer turns down: the same
+// media, transport and formats with port 0 (RFC 3264, 6).
+QString refusedMediaLine(const sdp_media_t *media)
+{
+    QString formats;
+    for (const sdp_rtpmap_t *r = media->m_rtpmaps; r; r = r->rm_next)
+        formats += QLatin1Char(' ') + QString::number(r->rm_pt);
+    for (const sdp_list_t *f = media->m_format; formats.isEmpty() && f; f = f->l_next) {
+        if (f->l_text)
+            formats += QLatin1Char(' ') + QString::fromLatin1(f->l_text);
+    }
+    if (formats.isEmpty())
+        formats = QStringLiteral(" 0");
+    return QStringLiteral("m=%1 0 %2%3\r\n")
+        .arg(QString::fromLatin1(media->m_type_name ? media->m_type_name : "audio"),
+             QString::fromLatin1(media->m_proto_name ? media->m_proto_name : "RTP/AVP"), formats);
+}
+// Whether the line can take this media line of the peer's description, and
+// with what; the choice comes in with the call's media so far, which the
+// line keeps where the description says nothing.
+int chooseMedia(const sdp_session_t *remote, const sdp_media_t *media, const sdp_rtpmap_t *localMaps,
+                InternalLogger *logger, MediaChoice &choice)
+{
+    qCDebug(EngineTraces::media, "Media Type: %s", media->m_type_name ? media->m_type_name : "");
+    if (media->m_connections)
+        qCDebug(EngineTraces::media, "Address (Media): %s", media->m_connections->c_address);
+    else if (remote->sdp_connection)
+        qCDebug(EngineTraces::media, "Address (Session): %s", remote->sdp_connection->c_address);
+    qCDebug(EngineTraces::media, "Media Port: %lu", media->m_port);
+
+    // What the description sets is kept only once it has been accepted as a
+    // whole: a refused one leaves the call's media as it was.
+    int ptime = choice.ptime;
+    int maxptime = choice.maxptime;
+    for (sdp_attribute_t *a = media->m_attributes; a; a = a->a_next) {
+        qCDebug(EngineTraces::media, "Examining attribute %s with value %s", a->a_name, a->a_value ? a->a_value : "");
+        if (qstricmp(a->a_name, "ptime") == 0 || qstricmp(a->a_name, "maxptime") == 0) {
+            const int value = leadingNumber(a->a_value);
+            if (value < kMinPtime || value > kMaxPtime)
+                continue;
+            if (qstricmp(a->a_name, "ptime") == 0)
+                ptime = value;
+            else
+                maxptime = value;
+        }
+    }
+
+    const sdp_connection_t *connection = media->m_connections ? media->m_connections : remote->sdp_connection;
+    if (connection == nullptr || !isDottedIpv4(connection->c_address) || media->m_port > 65535) {
+        logger->log(0, "Could not determine destination media address, rejecting call");
+        return kResultBadSdp;
+    }
+    // The line carries plain RTP only: a stream offered encrypted (RTP/SAVP
+    // with its keys) or under another profile cannot be answered, and an
+    // answer in clear would break what the peer asked for. A stream with
+    // port 0 is one the peer has switched off.
+    if (media->m_proto != sdp_proto_rtp || media->m_port == 0) {
+        logger->log(100, "Remote media line (%s, port %lu) is no plain RTP stream the engine can take",
+                      media->m_proto_name ? media->m_proto_name : "", media->m_port);
+        return kResultNoMatchingCodec;
+    }
+
+    if (media->m_type == sdp_media_audio)
+        qCDebug(EngineTraces::media, "This is an audio session (type %d)", media->m_type);
+    else if (media->m_type == sdp_media_video)
+        qCDebug(EngineTraces::media, "This is a video session (type %d)", media->m_type);
+    else
+        qCDebug(EngineTraces::media, "This is an unhandled session (type %d)", media->m_type);
+
+    // Codec choice: the peer's first codec when we offer it, else our first
+    // codec when the peer offers it, else the first codec of the peer's list
+    // that we support at all.
+    const sdp_rtpmap_t *remoteMaps = media->m_rtpmaps;
+    if (localMaps == nullptr)
+        return kResultNoMatchingCodec;
+    const sdp_rtpmap_t *codec = nullptr;
+    if (remoteMaps)
+        codec = sdp_rtpmap_find_matching(localMaps, remoteMaps);
+    if (codec == nullptr)
+        codec = sdp_rtpmap_find_matching(remoteMaps, localMaps);
+    for (const sdp_rtpmap_t *r = remoteMaps; codec == nullptr && r; r = r->rm_next) {
+        if (!sameName(r->rm_encoding, "telephone-event"))
+            codec = sdp_rtpmap_find_matching(localMaps, r);
+    }
+    if (codec == nullptr || codec->rm_encoding == nullptr || sameName(codec->rm_encoding, "telephone-event"))
+        return kResultNoMatchingCodec;
+    const QString codecName = QString::fromUtf8(codec->rm_encoding);
+    const int clockRate = static_cast<int>(codec->rm_rate);
+
+    int payloadType = codec->rm_pt;
+    int codecMode = choice.codecMode;
+    int dtmfPayloadType = choice.dtmfPayloadType;
+    for (const sdp_rtpmap_t *r = remoteMaps; r; r = r->rm_next) {
+        if (sameName(r->rm_encoding, "telephone-event")) {
+            qCDebug(EngineTraces::media) << " -=-=-=-==- Tel Ev PT is: " << r->rm_pt;
+            if (r->rm_pt >= 96 && r->rm_pt <= 127)
+                dtmfPayloadType = r->rm_pt;
+            continue;
+        }
+        if (sameName(r->rm_encoding, codec->rm_encoding) && static_cast<int>(r->rm_rate) == clockRate) {
+            payloadType = r->rm_pt;
+            codecMode = 0;
+            if (r->rm_fmtp) {
+                const QStringList pieces = QString::fromUtf8(r->rm_fmtp).split(QLatin1Char('='));
+                for (int i = 0; i + 1 < pieces.size(); ++i) {
+                    if (pieces[i].trimmed() == QLatin1String("mode"))
+                        codecMode = static_cast<int16_t>(leadingNumber(pieces[i + 1].toUtf8().constData()));
+                    if (r->rm_pt == 18 && pieces[i].trimmed() == QLatin1String("annexb")
+                        && pieces[i + 1].trimmed().toUpper() == QLatin1String("NO")) {
+                        qCDebug(EngineTraces::media, "we should use ANNEX A");
+                        codecMode = 1;
+                    }
+                }
+            }
+        }
+    }
+    if (codecName.toUpper() == QLatin1String("SPEEX"))
+        codecMode = clockRate == 16000 ? 1 : (clockRate == 32000 ? 2 : 0);
+
+    choice.connection = connection;
+    choice.port = media->m_port;
+    choice.ptime = ptime;
+    choice.maxptime = maxptime;
+    choice.codecName = codecName;
+    choice.clockRate = clockRate;
+    choice.payloadType = payloadType;
+    choice.codecMode = codecMode;
+    choice.dtmfPayloadType = dtmfPayloadType;
+    return 0;
+}
+
 } // namespace
 
 QString MoIpLine::sdpTemplateWithPort(const QString &port) const
@@ -221,111 +367,44 @@ int MoIpLine::negotiateSdp()
     qCDebug(EngineTraces::media, "Parsed _Remote_ SDP message: %s\n", printed(remote).toUtf8().constData());
     if (local)
         qCDebug(EngineTraces::media, "Parsed *Local* SDP message: %s", printed(local).toUtf8().constData());
-
-    qCDebug(EngineTraces::media, "Media Type: %s", remoteMedia->m_type_name ? remoteMedia->m_type_name : "");
-    if (remoteMedia->m_connections)
-        qCDebug(EngineTraces::media, "Address (Media): %s", remoteMedia->m_connections->c_address);
-    else if (remote->sdp_connection)
-        qCDebug(EngineTraces::media, "Address (Session): %s", remote->sdp_connection->c_address);
-    qCDebug(EngineTraces::media, "Media Port: %lu", remoteMedia->m_port);
-
-    // What the description sets is kept only once it has been accepted as a
-    // whole: a refused one leaves the call's media as it was.
-    int ptime = m_ptime;
-    int maxptime = m_maxptime;
-    for (sdp_attribute_t *a = remoteMedia->m_attributes; a; a = a->a_next) {
-        qCDebug(EngineTraces::media, "Examining attribute %s with value %s", a->a_name, a->a_value ? a->a_value : "");
-        if (qstricmp(a->a_name, "ptime") == 0 || qstricmp(a->a_name, "maxptime") == 0) {
-            const int value = leadingNumber(a->a_value);
-            if (value < kMinPtime || value > kMaxPtime)
-                continue;
-            if (qstricmp(a->a_name, "ptime") == 0)
-                ptime = value;
-            else
-                maxptime = value;
-        }
-    }
-
-    const sdp_connection_t *connection = remoteMedia->m_connections ? remoteMedia->m_connections : remote->sdp_connection;
-    if (connection == nullptr || !isDottedIpv4(connection->c_address) || remoteMedia->m_port > 65535) {
-        m_logger->log(0, "Could not determine destination media address, rejecting call");
-        return kResultBadSdp;
-    }
-    // The line carries plain RTP only: a stream offered encrypted (RTP/SAVP
-    // with its keys) or under another profile cannot be answered, and an
-    // answer in clear would break what the peer asked for. A stream with
-    // port 0 is one the peer has switched off.
-    if (remoteMedia->m_proto != sdp_proto_rtp || remoteMedia->m_port == 0) {
-        m_logger->log(100, "Remote media line (%s, port %lu) is no plain RTP stream the engine can take",
-                      remoteMedia->m_proto_name ? remoteMedia->m_proto_name : "", remoteMedia->m_port);
-        return kResultNoMatchingCodec;
-    }
-
-    if (remoteMedia->m_type == sdp_media_audio)
-        qCDebug(EngineTraces::media, "This is an audio session (type %d)", remoteMedia->m_type);
-    else if (remoteMedia->m_type == sdp_media_video)
-        qCDebug(EngineTraces::media, "This is a video session (type %d)", remoteMedia->m_type);
-    else
-        qCDebug(EngineTraces::media, "This is an unhandled session (type %d)", remoteMedia->m_type);
-
-    // Codec choice: the peer's first codec when we offer it, else our first
-    // codec when the peer offers it, else the first codec of the peer's list
-    // that we support at all.
     const sdp_rtpmap_t *localMaps = (local && local->sdp_media) ? local->sdp_media->m_rtpmaps : nullptr;
-    const sdp_rtpmap_t *remoteMaps = remoteMedia->m_rtpmaps;
-    if (localMaps == nullptr)
-        return kResultNoMatchingCodec;
-    const sdp_rtpmap_t *chosen = nullptr;
-    if (remoteMaps)
-        chosen = sdp_rtpmap_find_matching(localMaps, remoteMaps);
+
+    // The call takes the first media line the line can carry; every other
+    // one is turned down in the answer. An offer may list the same stream
+    // twice, encrypted first and in clear after it, for a peer that cannot
+    // encrypt.
+    MediaChoice choice;
+    const sdp_media_t *chosen = nullptr;
+    int result = kResultNoMatchingCodec;
+    int index = 0;
+    for (const sdp_media_t *media = remoteMedia; media; media = media->m_next, ++index) {
+        MediaChoice tryChoice;
+        tryChoice.ptime = m_ptime;
+        tryChoice.maxptime = m_maxptime;
+        tryChoice.codecMode = m_codecMode;
+        tryChoice.dtmfPayloadType = m_remoteDtmfPayloadType;
+        const int tried = chooseMedia(remote, media, localMaps, m_logger, tryChoice);
+        if (tried == 0) {
+            choice = tryChoice;
+            chosen = media;
+            break;
+        }
+        // A description none of whose lines can be taken fails as its first does.
+        if (index == 0)
+            result = tried;
+    }
     if (chosen == nullptr)
-        chosen = sdp_rtpmap_find_matching(remoteMaps, localMaps);
-    for (const sdp_rtpmap_t *r = remoteMaps; chosen == nullptr && r; r = r->rm_next) {
-        if (!sameName(r->rm_encoding, "telephone-event"))
-            chosen = sdp_rtpmap_find_matching(localMaps, r);
-    }
-    if (chosen == nullptr || chosen->rm_encoding == nullptr || sameName(chosen->rm_encoding, "telephone-event"))
-        return kResultNoMatchingCodec;
-    const QString codecName = QString::fromUtf8(chosen->rm_encoding);
-    const int clockRate = static_cast<int>(chosen->rm_rate);
+        return result;
 
-    int payloadType = chosen->rm_pt;
-    int codecMode = m_codecMode;
-    for (const sdp_rtpmap_t *r = remoteMaps; r; r = r->rm_next) {
-        if (sameName(r->rm_encoding, "telephone-event")) {
-            qCDebug(EngineTraces::media) << " -=-=-=-==- Tel Ev PT is: " << r->rm_pt;
-            if (r->rm_pt >= 96 && r->rm_pt <= 127)
-                m_remoteDtmfPayloadType = r->rm_pt;
-            continue;
-        }
-        if (sameName(r->rm_encoding, chosen->rm_encoding) && static_cast<int>(r->rm_rate) == clockRate) {
-            payloadType = r->rm_pt;
-            codecMode = 0;
-            if (r->rm_fmtp) {
-                const QStringList pieces = QString::fromUtf8(r->rm_fmtp).split(QLatin1Char('='));
-                for (int i = 0; i + 1 < pieces.size(); ++i) {
-                    if (pieces[i].trimmed() == QLatin1String("mode"))
-                        codecMode = static_cast<int16_t>(leadingNumber(pieces[i + 1].toUtf8().constData()));
-                    if (r->rm_pt == 18 && pieces[i].trimmed() == QLatin1String("annexb")
-                        && pieces[i + 1].trimmed().toUpper() == QLatin1String("NO")) {
-                        qCDebug(EngineTraces::media, "we should use ANNEX A");
-                        codecMode = 1;
-                    }
-                }
-            }
-        }
-    }
-    if (codecName.toUpper() == QLatin1String("SPEEX"))
-        codecMode = clockRate == 16000 ? 1 : (clockRate == 32000 ? 2 : 0);
-
-    m_codecName = codecName;
-    m_clockRate = clockRate;
-    m_payloadType = payloadType;
-    m_codecMode = static_cast<int16_t>(codecMode);
-    m_ptime = ptime;
-    m_maxptime = maxptime;
-    m_networkWriter->setRemoteAddress(QString::fromLatin1(connection->c_address));
-    m_networkWriter->setRemotePort(static_cast<uint32_t>(remoteMedia->m_port));
+    m_codecName = choice.codecName;
+    m_clockRate = choice.clockRate;
+    m_payloadType = choice.payloadType;
+    m_codecMode = static_cast<int16_t>(choice.codecMode);
+    m_ptime = choice.ptime;
+    m_maxptime = choice.maxptime;
+    m_remoteDtmfPayloadType = choice.dtmfPayloadType;
+    m_networkWriter->setRemoteAddress(QString::fromLatin1(choice.connection->c_address));
+    m_networkWriter->setRemotePort(static_cast<uint32_t>(choice.port));
     // The negotiated SDP states the peer's telephone-event payload type for
     // both directions.
     m_networkReader->setDtmfPayloadType(m_remoteDtmfPayloadType);
@@ -334,15 +413,34 @@ int MoIpLine::negotiateSdp()
     m_logger->log(1000, "Negotiated codec %s : %d", m_codecName.toUtf8().constData(), m_clockRate);
     qCDebug(EngineTraces::media, "Negotiated codec %s : %d\n", m_codecName.toUtf8().constData(), m_clockRate);
 
-    const int protocol = m_localSdp.indexOf(QStringLiteral("RTP/AVP"));
-    QString negotiated = protocol >= 0 ? m_localSdp.left(protocol + 8) : m_localSdp;
+    // The answer has a media line for every one of the offer, in its order
+    // (RFC 3264, 6): ours for the one taken, the others with port 0.
+    const int mediaStart = m_localSdp.indexOf(QStringLiteral("\nm=")) + 1;
+    const int protocol = m_localSdp.indexOf(QStringLiteral("RTP/AVP"), mediaStart);
+    QString ownMedia;
+    if (mediaStart > 0 && protocol >= 0) {
+        ownMedia = m_localSdp.mid(mediaStart, protocol + 8 - mediaStart);
+        ownMedia = QStringLiteral("m=") + QString::fromUtf8(chosen->m_type_name) + ownMedia.mid(ownMedia.indexOf(QLatin1Char(' ')));
+    }
     const int te = m_remoteDtmfPayloadType;
-    negotiated += QStringLiteral("%1 %2\r\n").arg(m_payloadType).arg(te);
-    negotiated += QStringLiteral("a=rtpmap:%1 %2/%3\r\n").arg(m_payloadType).arg(m_codecName).arg(m_clockRate);
-    negotiated += QStringLiteral("a=rtpmap:%1 telephone-event/8000\r\n").arg(te);
+    ownMedia += QStringLiteral("%1 %2\r\n").arg(m_payloadType).arg(te);
+    ownMedia += QStringLiteral("a=rtpmap:%1 %2/%3\r\n").arg(m_payloadType).arg(m_codecName).arg(m_clockRate);
+    ownMedia += QStringLiteral("a=rtpmap:%1 telephone-event/8000\r\n").arg(te);
     if (m_codecMode > 0 && m_codecName.toUpper() == QLatin1String("ILBC"))
-        negotiated += QStringLiteral("a=fmtp:%1 mode=%2\r\n").arg(m_payloadType).arg(m_codecMode);
-    negotiated += QStringLiteral("a=fmtp:%1 0-16\r\n").arg(te);
+        ownMedia += QStringLiteral("a=fmtp:%1 mode=%2\r\n").arg(m_payloadType).arg(m_codecMode);
+    ownMedia += QStringLiteral("a=fmtp:%1 0-16\r\n").arg(te);
+    QString negotiated = mediaStart > 0 && protocol >= 0 ? m_localSdp.left(mediaStart) : QString();
+    for (const sdp_media_t *media = remoteMedia; media; media = media->m_next) {
+        if (media != chosen) {
+            negotiated += refusedMediaLine(media);
+            continue;
+        }
+        negotiated += ownMedia;
+        // A direction set for hold later replaces this one in place instead
+        // of landing on the turned-down line after it.
+        if (media->m_next)
+            negotiated += QStringLiteral("a=sendrecv\r\n");
+    }
     m_negotiatedSdp = negotiated;
 
     m_logger->log(1000, "Negotiated SDP: \n%s", m_negotiatedSdp.toUtf8().constData());

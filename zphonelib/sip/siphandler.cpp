@@ -59,6 +59,8 @@ constexpr unsigned NeverIdle = UINT_MAX;
 // How often the stack's resolver configuration and the relay's name servers
 // are compared with the system's.
 constexpr int ResolverRefreshMs = 1000;
+// The shortest session interval accepted from a peer, in seconds.
+constexpr unsigned MinSessionIntervalS = 90;
 
 QByteArray latin1(const QString& text)
 {
@@ -130,6 +132,11 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // stack's own offer/answer layer would parse every
                            // remote SDP before they could check it.
                            NUTAG_MEDIA_ENABLE(0), TPTAG_TIMEOUT(IncompleteRequestMs), TPTAG_IDLE(NeverIdle),
+                           // The shortest session interval a peer may ask for
+                           // (RFC 4028): PBXs ask for 90 s, and the stack's
+                           // own 120 refused such a call with 422 and turned
+                           // down the peer's refreshes of one it had accepted.
+                           NUTAG_MIN_SE(MinSessionIntervalS),
                            // The built-in registrar answers REGISTER itself, so
                            // the stack must pass them up instead of refusing
                            // them. REFER is answered here too: only one inside a
@@ -138,7 +145,11 @@ SipHandler::SipHandler(SipLinePool* lines)
                            // afterwards, a REFER in the first moments was
                            // accepted by the stack itself).
                            NUTAG_USER_AGENT("ORX"), NUTAG_ALLOW("REGISTER"), NUTAG_APPL_METHOD("REGISTER"),
-                           NUTAG_APPL_METHOD("REFER"), TAG_END());
+                           NUTAG_APPL_METHOD("REFER"),
+                           // An UPDATE may carry a new description of the
+                           // call's media, answered as a re-INVITE's is; the
+                           // stack would accept it without looking at it.
+                           NUTAG_APPL_METHOD("UPDATE"), TAG_END());
     }
     if (!m_nua) {
         m_status = StackNotCreated;

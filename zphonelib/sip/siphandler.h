@@ -148,6 +148,11 @@ private:
                        sip_t const* sip, tagi_t tags[]);
     void handleIncomingInvite(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingUpdate(int line, int status, nua_handle_t* nh, sip_t const* sip);
+    // Answers a new description of a call's media, from a re-INVITE or an
+    // UPDATE: 200 with our answer once the media follow it, 488 when they
+    // cannot.
+    void answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body);
     void handleIncomingRegister(int line, int status, char const* phrase, nua_handle_t* nh,
                                 sip_t const* sip);
     void handleCallActive(int line);
@@ -156,9 +161,13 @@ private:
     void handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[]);
     void refuseReferOutsideDialog(nua_handle_t* nh, int status);
     void handleIncomingAck(int line, sip_t const* sip);
+    // The caller's answer to the offer we sent in the 200 of its INVITE.
+    void takeAnswerInAck(int line, sip_t const* sip);
     void handleParamRequests(tagi_t tags[]);
     void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleReInviteResponse(int line, int status, sip_t const* sip);
+    // The answer to a re-INVITE the stack sent on its own (a session refresh).
+    void handleRefreshResponse(int line, int status, sip_t const* sip);
     void handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
                                 nua_handle_t* nh, sip_t const* sip);
     void handleInfoResponse(int line, int status, sip_t const* sip);

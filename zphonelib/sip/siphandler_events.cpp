@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
 #include <sofia-sip/auth_module.h>
 #include <sofia-sip/nua_tag.h>
@@ -189,9 +190,11 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                 nua_handle_destroy(nh);
                 return;
             }
+            // An UPDATE belongs to a call: one outside them all is refused
+            // below and takes no line.
             const bool internal = event == nua_r_set_params || event == nua_r_get_params || event == nua_i_options
-                || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse) || !sip
-                || !sip->sip_request;
+                || event == nua_i_subscribe || (event == nua_i_message && !m_manualMessageResponse)
+                || event == nua_i_update || !sip || !sip->sip_request;
             if (internal) {
                 log(10000, "This was an internal message, no line reserved");
                 strayHandle = request;
@@ -216,6 +219,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     switch (event) {
     case nua_i_invite:
         handleIncomingInvite(line, status, nh, sip);
+        break;
+    case nua_i_update:
+        handleIncomingUpdate(line, status, nh, sip);
         break;
     case nua_i_cancel:
         log(1000, "Arrived a CANCEL for this line");
@@ -340,6 +346,10 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         if (status >= 200 && account)
             unregistrationEnded(account);
         break;
+    case nua_r_update:
+        // Only the stack sends UPDATEs, to refresh a session.
+        log(status >= 300 ? 100 : 10000, "Session refresh on line %d answered %d", line, status);
+        break;
     case nua_i_state:
     case nua_r_bye:
     case nua_i_notify:
@@ -397,6 +407,12 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
         m_lines->releaseLine(line);
         return;
     }
+    // A caller may leave the session's refreshes to us (RFC 4028). The
+    // stack's own refresh of a call it did not place is a re-INVITE without
+    // SDP, whose 200 brings an offer the ACK could not answer; an UPDATE
+    // refreshes without any, where the caller takes it.
+    if (sip && sip_is_allowed(sip->sip_allow, sip_method_update, nullptr))
+        nua_set_hparams(nh, NUTAG_UPDATE_REFRESH(1), TAG_END());
     // Re-INVITEs of this call are answered by us, not by the stack, so that
     // each one is checked against the line's media.
     nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());
@@ -444,13 +460,56 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
                     SIPTAG_PAYLOAD_STR(offer.constData()), TAG_END());
         return;
     }
-    const QByteArray body = payloadOf(sip);
+    answerOfferInCall(line, nh, payloadOf(sip));
+}
+
+void SipHandler::handleIncomingUpdate(int line, int status, nua_handle_t* nh, sip_t const* sip)
+{
+    log(1000, "Arrived an UPDATE");
+    // One the stack has answered itself (a session interval below ours,
+    // 422) is over.
+    if (status >= 200 || !sip)
+        return;
+    if (line < 0) {
+        log(100, "UPDATE outside any call refused (481)");
+        nua_respond(nh, 481, sip_481_No_transaction, NUTAG_WITH_THIS(m_nua), TAG_END());
+        return;
+    }
+    if (!hasPayload(sip)) {
+        // A refresh of the session (RFC 4028) or of the peer's address: the
+        // media stay as they are.
+        nua_respond(nh, 200, sip_200_OK, NUTAG_WITH_THIS(m_nua), TAG_END());
+        return;
+    }
+    // Only one offer is open at a time (RFC 3311, 5.2): ours, in a hold
+    // or resume re-INVITE or in the answer to an INVITE without one, waits
+    // for its answer; a call not yet answered has the INVITE's offer open.
+    const int hold = m_lines->holdStatus(line);
+    if (m_offerInAck.contains(line) || hold == SipLinePool::HoldRequested || hold == SipLinePool::ResumeRequested
+        || hold == SipLinePool::InactiveRequested) {
+        log(100, "UPDATE with an offer refused (491): our own offer waits for its answer");
+        nua_respond(nh, 491, sip_491_Request_pending, NUTAG_WITH_THIS(m_nua), TAG_END());
+        return;
+    }
+    if (m_lines->lineStatus(line) != SipLinePool::AudioCallInProgress) {
+        log(100, "UPDATE with an offer refused (500): the call's first offer is not answered yet");
+        const QByteArray retryAfter = QByteArray::number(QRandomGenerator::global()->bounded(11));
+        nua_respond(nh, 500, sip_500_Internal_server_error, NUTAG_WITH_THIS(m_nua),
+                    SIPTAG_RETRY_AFTER_STR(retryAfter.constData()), TAG_END());
+        return;
+    }
+    answerOfferInCall(line, nh, payloadOf(sip));
+}
+
+void SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body)
+{
     // The new description is answered 200 only once the call's media
     // follows it (codec, packet time, where the RTP goes). One that cannot
-    // be taken is refused and leaves the call as it was (RFC 3261, 14.2).
+    // be taken is refused and leaves the call as it was (RFC 3261, 14.2;
+    // RFC 3311, 5.2).
     if (!negotiateOrRestore(line, body)) {
         log(100, "New description refused (488): the call keeps its media");
-        nua_respond(nh, 488, sip_488_Not_acceptable, TAG_END());
+        nua_respond(nh, 488, sip_488_Not_acceptable, NUTAG_WITH_THIS(m_nua), TAG_END());
         return;
     }
     if (sdpHasAttribute(body, "a=sendonly")) {
@@ -477,20 +536,46 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
         pauseAudio(line, false);
     }
     const QByteArray answer = sdpBody(m_lines->negotiatedSdp(line));
-    nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
+    nua_respond(nh, 200, "Ok", NUTAG_WITH_THIS(m_nua), SIPTAG_CONTENT_TYPE_STR("application/sdp"),
                 SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
 }
 
 void SipHandler::handleIncomingAck(int line, sip_t const* sip)
 {
-    if (line < 0 || !m_offerInAck.removeAll(line))
+    if (line < 0)
         return;
+    if (!m_offerInAck.removeAll(line)) {
+        // A call answered with our offer, its INVITE having had none.
+        if (m_lines->remoteSdp(line).isEmpty())
+            takeAnswerInAck(line, sip);
+        return;
+    }
     if (!hasPayload(sip))
         return;
     if (!negotiateOrRestore(line, payloadOf(sip))) {
         log(0, "Negotiation failed, releasing the line");
         emit m_notifier->receivedNegotiationError(line);
     }
+}
+
+void SipHandler::takeAnswerInAck(int line, sip_t const* sip)
+{
+    if (hasPayload(sip) && negotiateOrRestore(line, payloadOf(sip))) {
+        log(1000, "The caller's answer in the ACK sets the media of line %d", line);
+        // Reported active before its media were known, the call is
+        // reported again now that it can be set up.
+        if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
+            emit m_notifier->receivedCallActive(line);
+        return;
+    }
+    // The call is up on the wire with no media it can carry: it is ended
+    // (RFC 3261, 13.2.2.4, as for an answer that cannot be used in a 200),
+    // not left silent.
+    log(0, "The ACK brought %s: ending the call on line %d",
+        hasPayload(sip) ? "an answer the line cannot take" : "no answer to our offer", line);
+    m_lines->setLineStatus(line, SipLinePool::LineClosing);
+    nua_bye(m_lines->sipHandle(line), TAG_END());
+    emit m_notifier->receivedNegotiationError(line);
 }
 
 void SipHandler::handleCallActive(int line)

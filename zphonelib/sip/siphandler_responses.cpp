@@ -146,6 +146,12 @@ void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
 {
     log(1000, "RESPONSE was for an already ongoing call");
     qCDebug(EngineTraces::sip, "[SIP] RESPONSE was for an already ongoing call\n");
+    const int hold = m_lines->holdStatus(line);
+    if (hold != SipLinePool::HoldRequested && hold != SipLinePool::ResumeRequested
+        && hold != SipLinePool::InactiveRequested) {
+        handleRefreshResponse(line, status, sip);
+        return;
+    }
     if (status == 488 || status == 491) {
         log(1000, "Request was not accepted, setting line's status to the previous saved");
         m_lines->restoreHoldStatus(line);
@@ -168,7 +174,6 @@ void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
     log(10000, "Provided SDP was:\n%s", body.constData());
     log(10000, "SIP payload was %s", body.constData());
 
-    const int hold = m_lines->holdStatus(line);
     if (hold == SipLinePool::HoldRequested && sdpHasAttribute(body, "a=recvonly")) {
         log(1000, "Request to hold on the call has been accepted by peer, setting line's status to RemoteOnHold");
         m_lines->setHoldStatus(line, SipLinePool::RemoteOnHold);
@@ -188,6 +193,23 @@ void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
             emit m_notifier->onHoldRequestOk(line, body.constData());
         else
             emit m_notifier->onHoldRequestFail(line);
+    }
+}
+
+void SipHandler::handleRefreshResponse(int line, int status, sip_t const* sip)
+{
+    // Nothing was asked of this call: the re-INVITE is the stack's own, a
+    // refresh of the session's timer (RFC 4028) that repeats the call's last
+    // offer. Its answer keeps the media up to date and is no hold or resume:
+    // the call stays as it is, and a refused refresh leaves the session to
+    // its timer.
+    log(1000, "Session refresh on line %d answered %d", line, status);
+    const QByteArray body = payloadOf(sip);
+    if (status < 200 || status >= 300 || body.isEmpty())
+        return;
+    if (m_lines->setIncomingSdp(line, body.constData()) != 0 || m_lines->applyNegotiatedMedia(line) != 0) {
+        log(0, "Negotiation failed, releasing the line");
+        emit m_notifier->receivedNegotiationError(line);
     }
 }
 

@@ -322,6 +322,11 @@ bool Sipp::waitPassed(int timeoutMs)
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+bool Sipp::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
 QString Sipp::output() const
 {
     QString text = QString::fromLocal8Bit(const_cast<PeerProcess&>(m_process).readAll());
@@ -332,6 +337,36 @@ QString Sipp::output() const
             text += QStringLiteral("\n--- %1\n").arg(name) + QString::fromLocal8Bit(file.readAll());
     }
     return text;
+}
+
+QStringList Sipp::receivedMessages() const
+{
+    QStringList messages;
+    const QStringList logs = QDir(m_dir).entryList({ QStringLiteral("*_messages.log") });
+    for (const QString& name : logs) {
+        QFile file(m_dir + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Each entry: a line of dashes and the time, what happened, a blank
+        // line, the message.
+        const QString log = QString::fromLatin1(file.readAll());
+        for (const QString& entry : log.split(QStringLiteral("-----------------------------------------------"))) {
+            const int start = entry.indexOf(QLatin1String("bytes :\n"));
+            if (start >= 0 && entry.contains(QLatin1String("message received")))
+                messages << entry.mid(start + 8).remove(QLatin1Char('\r')).trimmed();
+        }
+    }
+    return messages;
+}
+
+QString Sipp::receivedAnswer(const QString& status, const QString& cseq) const
+{
+    for (const QString& message : receivedMessages()) {
+        if (message.startsWith(QStringLiteral("SIP/2.0 ") + status + QLatin1Char(' '))
+            && message.contains(QStringLiteral("\nCSeq: ") + cseq + QLatin1Char('\n')))
+            return message;
+    }
+    return QString();
 }
 
 Baresip::Baresip(const QString& dir, const QString& address, int sipPort)

@@ -70,7 +70,16 @@ public:
     bool waitListening(int timeoutMs = TestWaits::kEventMs);
     // Waits for the end of the scenario; true when SIPp passed it.
     bool waitPassed(int timeoutMs = TestWaits::kEventMs);
+    // False once SIPp has ended (passed or failed).
+    bool isRunning() const;
     QString output() const;
+    // The SIP messages SIPp has received, from its message log, each with
+    // LF line ends. SIPp writes its log in blocks: complete only once SIPp
+    // has ended.
+    QStringList receivedMessages() const;
+    // The first answer received with that status ("200") to that CSeq
+    // ("1 UPDATE"); empty when none came.
+    QString receivedAnswer(const QString& status, const QString& cseq) const;
 
 private:
     QString m_dir;

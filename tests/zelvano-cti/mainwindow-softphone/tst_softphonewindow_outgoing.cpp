@@ -26,6 +26,7 @@ private slots:
     void answerWithMediaNeverOfferedIsTold();
     void refusedBlindTransferIsTold_data();
     void refusedBlindTransferIsTold();
+    void sessionRefreshShowsNothing();
 
 private:
     void dial(const QString &number);
@@ -249,6 +250,47 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
     QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
     QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(asked.size(), 1);
+}
+
+// The PBX asks for session timers in its 200 ("Session-Expires: 90;
+// refresher=uac"), as most do: about 45 s on the engine refreshes the
+// session and the PBX sends its own refresh (SIPp checks both), then hangs
+// up. The user sees nothing of the refreshes: no box about a hold, the call
+// in conversation until the PBX ends it.
+void TestSoftphoneWindowOutgoing::sessionRefreshShowsNothing()
+{
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_session_timer.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("held"), QString());
+    callee.setValue(QStringLiteral("ending"),
+                    QStringLiteral("  <send retrans=\"500\"><![CDATA[\nBYE [next_url] SIP/2.0\n"
+                                   "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n[routes]\n"
+                                   "From: [$engineto];tag=[pid]SIPpTag01[call_number]\nTo: [$enginefrom]\n"
+                                   "Call-ID: [call_id]\nCSeq: 2 BYE\nMax-Forwards: 70\nContent-Length: 0\n\n]]></send>\n"
+                                   "  <recv response=\"200\"/>\n"));
+    callee.setValue(QStringLiteral("refresh_direction"), QStringLiteral("sendrecv"));
+    callee.setValue(QStringLiteral("media_port"), QStringLiteral("6000"));
+    callee.setArguments({QStringLiteral("-timeout"), QStringLiteral("600")});
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening());
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    QTRY_COMPARE(m_window.access().activeLines().value(line)->getCallStatus(), 1);
+
+    // The line stays in conversation, never held, until the PBX ends the
+    // call after the refreshes.
+    bool heldMeanwhile = false;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            heldMeanwhile = heldMeanwhile || !m_window.access().held().isEmpty();
+            return m_window.access().activeLines().isEmpty();
+        },
+        45000 + TestWaits::kEventMs);
+    QVERIFY2(ended && callee.waitPassed(), qPrintable(callee.output()));
+    for (const ZMessageBoxes::Request &box : m_window.env->boxes.asked())
+        QVERIFY2(!box.text.contains(QLatin1String("onhold")), qPrintable(box.title + QLatin1Char('\n') + box.text));
+    QVERIFY(!heldMeanwhile);
+    QVERIFY(!callee.receivedAnswer(QStringLiteral("200"), QStringLiteral("1 UPDATE")).isEmpty());
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowOutgoing)

@@ -1,8 +1,12 @@
-// A call's media follows every description of the far end, checked where the
-// engine's RTP goes and in which codec. The engine runs as the program runs
-// it (ORXQtEngine) inside a network namespace of the test's own: the engine
-// at 127.0.0.2:5080, SIPp at 127.0.0.3:5090, the far end's RTP ports at
+// A call's media follows every description of the far end (in a re-INVITE,
+// an UPDATE, the ACK of an INVITE that had none, an offer of several media
+// lines), checked on the wire: the answers SIPp gets, where the engine's RTP
+// goes and in which codec. The engine runs as the program runs it
+// (ORXQtEngine) inside a network namespace of the test's own: the engine at
+// 127.0.0.2:5080, SIPp at 127.0.0.3:5090, the far end's RTP ports at
 // 127.0.0.3 and 127.0.0.6.
+#include "codecs/audiocodec.h"
+#include "codecs/codecfactory.h"
 #include "moipline.h"
 #include "moiplinemanager.h"
 #include "orxqtengine.h"
@@ -14,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QRegularExpression>
 
 #include <cmath>
 #include <memory>
@@ -59,10 +65,10 @@ struct Step {
     int hold;                // the line's hold state as the engine reports it
 };
 
-// A re-INVITE step of uac_reinvite_media.xml: the offer, its answer (the
-// codec a 200 names), the ACK, then the INFO "done N" and the wait for the
-// engine's INFO.
-QString reInviteStep(int n, int cseq, const Step& step)
+// A step of uac_reinvite_media.xml: the offer in a re-INVITE or an UPDATE,
+// its answer (the codec a 200 names), the ACK of a re-INVITE, then the INFO
+// "done N" and the wait for the engine's INFO.
+QString offerStep(const QString& method, int n, int cseq, const Step& step)
 {
     // SIPp wants every variable it assigns to be used: Reference does.
     const QString check = step.answer == 200
@@ -82,14 +88,20 @@ QString reInviteStep(int n, int cseq, const Step& step)
     QString ack = inDialog;
     if (step.answer != 200)
         ack.replace(QLatin1String("branch=[branch]"), QLatin1String("branch=[branch-3]"));
-    return QStringLiteral("  <send retrans=\"500\"><![CDATA[\nINVITE sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
-                          "CSeq: %2 INVITE\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+    // An UPDATE's answer is final without an ACK.
+    const QString ackStep = method == QLatin1String("UPDATE")
+        ? QString()
+        : QStringLiteral("  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                         "CSeq: %2 ACK\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+                         "Content-Length: 0\n\n]]></send>\n")
+              .arg(ack)
+              .arg(cseq);
+    return QStringLiteral("  <send retrans=\"500\"><![CDATA[\n%9 sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                          "CSeq: %2 %9\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
                           "Content-Type: application/sdp\nContent-Length: [len]\n\n%3\n]]></send>\n"
                           "  <recv response=\"100\" optional=\"true\"/>\n"
                           "  <recv response=\"%4\">%5"
-                          "  <send><![CDATA[\nACK sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%8"
-                          "CSeq: %2 ACK\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
-                          "Content-Length: 0\n\n]]></send>\n"
+                          "%8"
                           "  <send retrans=\"500\"><![CDATA[\nINFO sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
                           "CSeq: %6 INFO\nContact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
                           "Content-Type: text/plain\nContent-Length: [len]\n\ndone %7]]></send>\n"
@@ -104,7 +116,8 @@ QString reInviteStep(int n, int cseq, const Step& step)
         .arg(check)
         .arg(cseq + 1)
         .arg(n)
-        .arg(ack);
+        .arg(ackStep)
+        .arg(method);
 }
 
 // A steady tone for the engine to send, so that every packet carries audio.
@@ -121,6 +134,27 @@ uint32_t packetsSent(int line)
     return MoIpLineManager::instance()->getLine(line)->getRtpSession()->GetSentPacketCount();
 }
 
+// The media lines of a message's description, in their order.
+QStringList mediaLines(const QString& message)
+{
+    return message.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^m=")));
+}
+
+// Headerless A-law samples of a steady tone, as SIPp streams them.
+QByteArray alawTone(int samples)
+{
+    std::unique_ptr<AudioCodec> alaw(CodecFactory::newCodecForPayloadType(8));
+    const CodecFrameParams params{ 0, 1, 2 };
+    QByteArray coded;
+    for (int i = 0; i < samples; ++i) {
+        const int16_t pcm = int16_t(8000.0 * std::sin(2.0 * M_PI * 1000.0 * double(i) / 8000.0));
+        uint8_t code = 0;
+        alaw->encode(&pcm, &code, &params);
+        coded.append(char(code));
+    }
+    return coded;
+}
+
 } // namespace
 
 class TestCallMedia : public QObject
@@ -131,9 +165,16 @@ private slots:
     void init();
     void cleanup();
 
-    void reInvitesMoveTheMedia();
+    void newDescriptionsMoveTheMedia_data();
+    void newDescriptionsMoveTheMedia();
     void answerWithMediaNeverOfferedEndsTheCall_data();
     void answerWithMediaNeverOfferedEndsTheCall();
+    void sessionRefreshesPassUnseen_data();
+    void sessionRefreshesPassUnseen();
+    void invitationWithoutOfferGetsOurs_data();
+    void invitationWithoutOfferGetsOurs();
+    void offerWithSeveralMediaLinesTakesThePlainOne_data();
+    void offerWithSeveralMediaLinesTakesThePlainOne();
 
 private:
     void writeIni();
@@ -238,13 +279,21 @@ void TestCallMedia::expectRtp(int line, const Step& step)
     QCOMPARE(m_engine->getLineOnHoldStatus(line), step.hold);
 }
 
-// The far end moves the call's media by re-INVITEs, one after the other,
-// and the engine's RTP follows each it answers 200: another codec, another
-// port, another address, the old-style hold (c=0.0.0.0) and back with 40 ms
-// packets. An offer it cannot take is refused with 488 and the media stays
-// as it was.
-void TestCallMedia::reInvitesMoveTheMedia()
+void TestCallMedia::newDescriptionsMoveTheMedia_data()
 {
+    QTest::addColumn<QString>("method");
+    QTest::newRow("re-INVITE") << QStringLiteral("INVITE");
+    QTest::newRow("UPDATE") << QStringLiteral("UPDATE");
+}
+
+// The far end moves the call's media by re-INVITEs or UPDATEs, one after the
+// other, and the engine's RTP follows each it answers 200 with its answer:
+// another codec, another port, another address, the old-style hold
+// (c=0.0.0.0) and back with 40 ms packets. An offer it cannot take is
+// refused with 488 and the media stays as it was.
+void TestCallMedia::newDescriptionsMoveTheMedia()
+{
+    QFETCH(QString, method);
     const QString sipp = kSippIp;
     const QString moved = kMovedIp;
     const int port = kSinkPorts[SippPort];
@@ -272,7 +321,7 @@ void TestCallMedia::reInvitesMoveTheMedia()
     QString reInvites;
     int cseq = 3;
     for (int n = 1; n < steps.size(); ++n, cseq += 2)
-        reInvites += reInviteStep(n, cseq, steps.at(n));
+        reInvites += offerStep(method, n, cseq, steps.at(n));
     SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
     caller.setValue(QStringLiteral("offer"), steps.first().offer);
     caller.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
@@ -352,6 +401,296 @@ void TestCallMedia::answerWithMediaNeverOfferedEndsTheCall()
     QCOMPARE(errors.at(0).at(1).toInt(), 488);
     QCOMPARE(finished.at(0).at(0).toInt(), line);
     QCOMPARE(established.count(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::sessionRefreshesPassUnseen_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("in conversation") << false;
+    QTest::newRow("on hold") << true;
+}
+
+// A PBX asks for session timers in its 200 ("Session-Expires: 90;refresher=
+// uac"): the engine refreshes the session itself, about 45 s on, with a
+// re-INVITE repeating its last offer and naming the interval the PBX set
+// (SIPp checks), and accepts the PBX's own refresh, an UPDATE naming 90 s
+// (SIPp wants its 200). A refresh is no hold and no resume: nothing is
+// reported, the call keeps its hold state and its audio goes on as it was.
+void TestCallMedia::sessionRefreshesPassUnseen()
+{
+    QFETCH(bool, held);
+    const QString acceptHold = QStringLiteral(
+        "  <recv request=\"INVITE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Contact: <sip:[local_ip]:[local_port];transport=[transport]>\nSupported: timer\nRequire: timer\n"
+        "Session-Expires: 90;refresher=uac\nContent-Type: application/sdp\nContent-Length: [len]\n\n"
+        "v=0\no=- 1 2 IN IP4 [local_ip]\ns=-\nc=IN IP4 [media_ip]\nt=0 0\nm=audio @media_port@ RTP/AVP 0 101\n"
+        "a=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\na=recvonly\n]]></send>\n"
+        "  <recv request=\"ACK\"/>\n");
+    // Then it says so by INFO and waits for the engine's BYE.
+    const QString ending = QStringLiteral(
+        "  <send retrans=\"500\"><![CDATA[\nINFO [next_url] SIP/2.0\n"
+        "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n[routes]\n"
+        "From: [$engineto];tag=[pid]SIPpTag01[call_number]\nTo: [$enginefrom]\nCall-ID: [call_id]\nCSeq: 2 INFO\n"
+        "Contact: <sip:[local_ip]:[local_port];transport=[transport]>\nMax-Forwards: 70\n"
+        "Content-Type: text/plain\nContent-Length: [len]\n\nrefreshed]]></send>\n"
+        "  <recv response=\"200\"/>\n"
+        "  <recv request=\"BYE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Content-Length: 0\n\n]]></send>\n");
+    SipPeers::Sipp callee(m_dir->path(), QStringLiteral("uas_session_timer.xml"), kSippIp, 5090);
+    callee.setValue(QStringLiteral("held"), held ? acceptHold : QString());
+    callee.setValue(QStringLiteral("ending"), ending);
+    callee.setValue(QStringLiteral("refresh_direction"), held ? QStringLiteral("recvonly") : QStringLiteral("sendrecv"));
+    callee.setValue(QStringLiteral("media_port"), QString::number(kSinkPorts[SippPort]));
+    callee.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600") });
+    QVERIFY(callee.start());
+    QVERIFY2(callee.waitListening(kWaitMs), qPrintable(callee.output()));
+
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy established(m_engine.get(), &ORXQtEngine::sigCallEstablished);
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    QSignalSpy holdFailed(m_engine.get(), &ORXQtEngine::sigOnHoldFail);
+    QSignalSpy errors(m_engine.get(), &ORXQtEngine::sigSipError);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QCOMPARE(m_engine->setActiveSipAccount(1), 0);
+    const int line = m_engine->startAudioCall(kCallee);
+    QVERIFY(line >= 0);
+    QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(callee.output()));
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    const Step talking{ "talking", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX };
+    expectRtp(line, talking);
+    if (QTest::currentTestFailed())
+        return;
+    if (held) {
+        QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return holdOk.count() == 1; }, kWaitMs), qPrintable(callee.output()));
+        QCOMPARE(m_engine->getLineOnHoldStatus(line), int(ON_HOLD));
+    }
+    const int holdReports = holdOk.count();
+
+    // The engine's refresh is due half the interval after the last 200;
+    // the far end's UPDATE follows its answer, then its INFO (or SIPp has
+    // given up).
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 1 || !callee.isRunning(); }, 45000 + kWaitMs)
+                 && infos.count() == 1,
+             qPrintable(callee.output()));
+    QCOMPARE(holdFailed.count(), 0);
+    QCOMPARE(holdOk.count(), holdReports);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    MoIpLine* moip = MoIpLineManager::instance()->getLine(line);
+    if (held) {
+        QCOMPARE(m_engine->getLineOnHoldStatus(line), int(ON_HOLD));
+        QVERIFY(moip->isOutgoingAudioPaused());
+    } else {
+        QVERIFY(!moip->isOutgoingAudioPaused() && !moip->isIncomingAudioPaused());
+        expectRtp(line, talking);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY2(callee.waitPassed(kWaitMs), qPrintable(callee.output()));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::invitationWithoutOfferGetsOurs_data()
+{
+    QTest::addColumn<QString>("ack");
+    QTest::addColumn<bool>("usable");
+    const QString answer = QStringLiteral("Content-Type: application/sdp\nContent-Length: [len]\n\n");
+    QTest::newRow("answer in the ACK") << answer + sdp(1, kSippIp, kSinkPorts[SippPort], kPcma) << true;
+    QTest::newRow("no answer in the ACK") << QStringLiteral("Content-Length: 0\n") << false;
+    QTest::newRow("answer the line cannot take")
+        << answer + sdp(1, kSippIp, kSinkPorts[SippPort], QStringLiteral("9\na=rtpmap:9 G722/8000")) << false;
+}
+
+// An INVITE without SDP, as PBXs send after a pickup or a transfer, rings;
+// answered, it gets the engine's offer in the 200 (SIPp checks) and the
+// caller's answer in the ACK sets the call's media: the engine's RTP goes
+// where and how the answer says, and the caller's stream is heard. An ACK
+// without an answer, or with one the line cannot take, ends the call with
+// a BYE (SIPp waits for it) and frees the line.
+void TestCallMedia::invitationWithoutOfferGetsOurs()
+{
+    QFETCH(QString, ack);
+    QFETCH(bool, usable);
+    const QString stream = m_dir->filePath(QStringLiteral("tone.alaw"));
+    QFile streamFile(stream);
+    QVERIFY(streamFile.open(QIODevice::WriteOnly));
+    streamFile.write(alawTone(8000));
+    streamFile.close();
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_invite_without_offer.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("ack"), ack);
+    caller.setValue(QStringLiteral("after_ack"),
+                    usable ? QStringLiteral("  <nop><action><exec rtp_stream=\"%1,-1,8\"/></action></nop>").arg(stream)
+                           : QString());
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-mi"), kSippIp,
+                          QStringLiteral("-s"), QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy established(m_engine.get(), &ORXQtEngine::sigCallEstablished);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    if (!usable) {
+        QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+        QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+        QCOMPARE(finished.at(0).at(0).toInt(), line);
+        QCOMPARE(established.count(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+        return;
+    }
+
+    // As the program answers: the devices join the line once it is up.
+    QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    QCOMPARE(m_engine->getCodecInUse(line), QStringLiteral("PCMA"));
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int recorder = m_engine->getFileOutputDevice(m_dir->filePath(QStringLiteral("heard.wav")));
+    QVERIFY(player >= 0 && recorder >= 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QCOMPARE(m_engine->connectLineToDevice(line, recorder), 0);
+    expectRtp(line, { "answer in the ACK", QString(), 200, "PCMA", SippPort, 8, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(QTest::qWaitFor([&] { return m_engine->getLineIncomingPeakLevel(line, AUDIO_CHANNEL_LEFT) > 10; },
+                             kWaitMs),
+             "the caller's stream is not heard");
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disconnectLineFromDevice(line, recorder), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QCOMPARE(m_engine->disposeFileOutputDevice(recorder), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::offerWithSeveralMediaLinesTakesThePlainOne_data()
+{
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QStringList>("answer");
+    QTest::addColumn<int>("plainLine");
+    const QString session = QStringLiteral("v=0\no=- 1 1 IN IP4 127.0.0.3\ns=-\nc=IN IP4 127.0.0.3\nt=0 0\n");
+    const QString encrypted =
+        QStringLiteral("m=audio %1 RTP/SAVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n"
+                       "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz")
+            .arg(kSinkPorts[SippOtherPort]);
+    const QString plain = QStringLiteral("m=audio %1 RTP/AVP 8 101\na=rtpmap:8 PCMA/8000\na=rtpmap:101 telephone-event/8000")
+                              .arg(kSinkPorts[SippPort]);
+    const QString turnedDown = QStringLiteral("^m=audio 0 RTP/SAVP 0 101$");
+    const QString taken = QStringLiteral("^m=audio [1-9][0-9]* RTP/AVP 8 101$");
+    QTest::newRow("encrypted first") << session + encrypted + QLatin1Char('\n') + plain
+                                     << QStringList{ turnedDown, taken } << 1;
+    QTest::newRow("encrypted second") << session + plain + QLatin1Char('\n') + encrypted
+                                      << QStringList{ taken, turnedDown } << 0;
+}
+
+// An offer of the same audio twice, encrypted (RTP/SAVP) and in clear: the
+// call rings and is answered with the plain line, the other turned down
+// with port 0 in its place in the answer (RFC 3264, 6), and the RTP goes to
+// the plain line's port only. The engine's hold offer later keeps both
+// lines in their order, its direction on the plain one.
+void TestCallMedia::offerWithSeveralMediaLinesTakesThePlainOne()
+{
+    QFETCH(QString, offer);
+    QFETCH(QStringList, answer);
+    QFETCH(int, plainLine);
+    const QString turnedDown = QStringLiteral("m=audio 0 RTP/SAVP 0\n");
+    const QString held = QStringLiteral("m=audio %1 RTP/AVP 8 101\na=rtpmap:8 PCMA/8000\n"
+                                        "a=rtpmap:101 telephone-event/8000\na=recvonly\n")
+                             .arg(kSinkPorts[SippPort]);
+    const QString holdAnswer = QStringLiteral("v=0\no=- 1 2 IN IP4 127.0.0.3\ns=-\nc=IN IP4 127.0.0.3\nt=0 0\n")
+        + (plainLine == 0 ? held + turnedDown : turnedDown + held);
+    const QString acceptHold = QStringLiteral(
+        "  <recv request=\"INVITE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Contact: <sip:200@[local_ip]:[local_port]>\nContent-Type: application/sdp\nContent-Length: [len]\n\n%1]]></send>\n"
+        "  <recv request=\"ACK\"/>\n").arg(holdAnswer);
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("offer"), offer);
+    caller.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
+    caller.setValue(QStringLiteral("reinvites"), acceptHold);
+    caller.setValue(QStringLiteral("bye_cseq"), QStringLiteral("3"));
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-s"),
+                          QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+
+    expectRtp(line, { "the plain line", QString(), 200, "PCMA", SippPort, 8, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    // The hold once the INFO has its answer: the stack sends no re-INVITE
+    // asked for while a request of the call is still open (and never
+    // later).
+    QSignalSpy infoAnswered(m_engine.get(), &ORXQtEngine::sigRecvdSipInfoResponse);
+    QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+    QVERIFY(QTest::qWaitFor([&] { return infoAnswered.count() == 1; }, kWaitMs));
+    QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    QCOMPARE(holdOk.count(), 1);
+    // SIPp's log is complete once it has ended.
+    const QStringList answered = mediaLines(caller.receivedAnswer(QStringLiteral("200"), QStringLiteral("1 INVITE")));
+    QCOMPARE(answered.size(), answer.size());
+    for (int i = 0; i < answer.size(); ++i)
+        QVERIFY2(answered.at(i).contains(QRegularExpression(answer.at(i))), qPrintable(answered.join(QLatin1Char('\n'))));
+    QString holdOffer;
+    for (const QString& message : caller.receivedMessages()) {
+        if (message.startsWith(QLatin1String("INVITE ")))
+            holdOffer = message;
+    }
+    QStringList media = mediaLines(holdOffer);
+    QCOMPARE(media.size(), answer.size());
+    for (int i = 0; i < answer.size(); ++i)
+        QVERIFY2(media.at(i).contains(QRegularExpression(answer.at(i))), qPrintable(holdOffer));
+    // The direction in the block of the plain line, none in the other.
+    int block = -1;
+    for (const QString& text : holdOffer.split(QLatin1Char('\n'))) {
+        if (text.startsWith(QLatin1String("m=")))
+            ++block;
+        else if (text.contains(QRegularExpression(QStringLiteral("^a=(sendonly|recvonly|sendrecv|inactive)$"))))
+            QVERIFY2(block == plainLine && text == QLatin1String("a=sendonly"), qPrintable(holdOffer));
+    }
+    QVERIFY2(holdOffer.split(QLatin1Char('\n')).contains(QLatin1String("a=sendonly")), qPrintable(holdOffer));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 }
 

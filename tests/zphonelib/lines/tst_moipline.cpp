@@ -8,6 +8,7 @@
 #include "timeticker.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,8 @@ private slots:
     void terminateWithoutSession();
     void negotiation_data();
     void negotiation();
+    void answerHasALineForEachOffered_data();
+    void answerHasALineForEachOffered();
     void g729aQuirk();
     void ptimeKeptAcrossNegotiations();
     void answerGetsTheRealPort();
@@ -290,6 +293,72 @@ void TestMoIpLine::negotiation()
     QVERIFY(negotiated.contains(QString("a=rtpmap:%1 %2/%3\r\n").arg(payloadType).arg(codec).arg(rate)));
     QVERIFY(negotiated.contains(QString("a=rtpmap:%1 telephone-event/8000\r\na=fmtp:%1 0-16\r\n").arg(dtmfPt)));
     QVERIFY(line.getRemotePort() == 40000);
+}
+
+void TestMoIpLine::answerHasALineForEachOffered_data()
+{
+    QTest::addColumn<QString>("remote");
+    QTest::addColumn<int>("result");
+    // The answer's media lines, "P" for the line's own port.
+    QTest::addColumn<QStringList>("media");
+    QTest::addColumn<int>("remotePort");
+
+    const QString encrypted = "m=audio 40002 RTP/SAVP 0 101\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 "
+                              "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n";
+    const QString plain = "m=audio 40000 RTP/AVP 8 101\r\n";
+    const QString video = "m=video 40004 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+    QTest::newRow("encrypted first") << offer(encrypted + plain) << 0
+                                     << QStringList{"m=audio 0 RTP/SAVP 0 101", "m=audio P RTP/AVP 8 101"} << 40000;
+    QTest::newRow("encrypted second") << offer(plain + encrypted) << 0
+                                      << QStringList{"m=audio P RTP/AVP 8 101", "m=audio 0 RTP/SAVP 0 101"} << 40000;
+    QTest::newRow("video beside") << offer(plain + video) << 0
+                                  << QStringList{"m=audio P RTP/AVP 8 101", "m=video 0 RTP/AVP 96"} << 40000;
+    QTest::newRow("video without a codec first") << offer(video + plain) << 0
+                                                 << QStringList{"m=video 0 RTP/AVP 96", "m=audio P RTP/AVP 8 101"}
+                                                 << 40000;
+    QTest::newRow("switched-off line first") << offer("m=audio 0 RTP/AVP 0\r\n" + plain) << 0
+                                             << QStringList{"m=audio 0 RTP/AVP 0", "m=audio P RTP/AVP 8 101"} << 40000;
+    QTest::newRow("no line usable") << offer(encrypted + video) << -24 << QStringList() << 0;
+}
+
+// An offer of several media lines: the line takes the first it can carry,
+// and its answer has one media line for each offered, in the offer's order,
+// those not taken with port 0 (RFC 3264, 6). A direction set later (hold)
+// lands in the taken line's block.
+void TestMoIpLine::answerHasALineForEachOffered()
+{
+    QFETCH(QString, remote);
+    QFETCH(int, result);
+    QFETCH(QStringList, media);
+    QFETCH(int, remotePort);
+
+    MoIpLine line;
+    QCOMPARE(line.createRtpSession(0), 0);
+    line.buildLocalSdp(0);
+    QCOMPARE(line.setIncomingSdp(remote.toUtf8().constData()), result);
+    if (result != 0)
+        return;
+    QCOMPARE(int(line.getRemotePort()), remotePort);
+    const QString answer = line.getNegotiatedSdp();
+    const QStringList lines = answer.split("\r\n");
+    QStringList answered = lines.filter(QRegularExpression("^m="));
+    answered.replaceInStrings(QRegularExpression("^(m=\\w+ )" + QString::number(line.getLocalPort()) + " "), "\\1P ");
+    QCOMPARE(answered, media);
+    // Attributes only in the taken line's block; a direction there when a
+    // line not taken follows it.
+    int taken = 0;
+    while (!media.at(taken).contains(" P "))
+        ++taken;
+    int block = -1;
+    bool direction = false;
+    for (const QString &text : lines) {
+        if (text.startsWith("m="))
+            ++block;
+        else if (text.startsWith("a="))
+            QVERIFY2(block == taken, qPrintable(answer));
+        direction = direction || text == "a=sendrecv";
+    }
+    QCOMPARE(direction, taken + 1 < media.size());
 }
 
 void TestMoIpLine::g729aQuirk()

@@ -151,6 +151,9 @@ private slots:
     void reInviteWithUnacceptableSdp();
     void holdAndResumeByEngine();
     void holdRefusedWith491();
+    void sessionRefreshOfAnIncomingCallIsAnUpdate();
+    void updateOfferWhileTheCallRingsIsRefused();
+    void updateOfferCrossingOurHoldIsRefused();
 
     void referFromPeer();
     void referFromEngine_data();
@@ -1124,6 +1127,65 @@ void TestSipHandler::holdRefusedWith491()
     QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
 }
 
+// A caller that leaves the session's refreshes to the called side and
+// takes UPDATE: about 45 s on, the engine refreshes with an UPDATE without
+// a body (SIPp checks), which is no hold and no new media.
+void TestSipHandler::sessionRefreshOfAnIncomingCallIsAnUpdate()
+{
+    startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
+    auto caller = sipp(QStringLiteral("uac_session_timer.xml"), true, {},
+                       { QStringLiteral("-timeout"), QStringLiteral("600") });
+    QVERIFY(caller->start());
+    QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+    const int applied = m_pool->line(0).mediaApplied;
+    QVERIFY2(m_events->waitFor(QStringLiteral("info 0 refreshed"), 45000 + TestWaits::kEventMs),
+             qPrintable(diagnostics()));
+    QCOMPARE(m_pool->line(0).mediaApplied, applied);
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::FullDuplex));
+    m_sip->sendBye(m_pool->sipHandle(0));
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
+    QCOMPARE(m_events->count(QStringLiteral("hold")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
+}
+
+// An UPDATE may carry an offer only while no other is open (RFC 3311, 5.2):
+// one for a call that still rings, whose INVITE's offer is not answered, is
+// refused with 500 and a Retry-After (SIPp checks both, then cancels the
+// call), and changes nothing.
+void TestSipHandler::updateOfferWhileTheCallRingsIsRefused()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_update_early.xml"), true);
+    QVERIFY(caller->start());
+    WAIT_EVENT("invite 0");
+    WAIT_EVENT("cancel 0");
+    QVERIFY(!m_pool->line(0).remoteSdp.contains(QLatin1String("PCMA")));
+    QCOMPARE(m_pool->line(0).mediaApplied, 0);
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
+}
+
+// The far end's UPDATE with an offer crosses the engine's hold re-INVITE:
+// it is refused with 491 (SIPp wants it), and the hold's answer that
+// follows puts the call on hold as ever.
+void TestSipHandler::updateOfferCrossingOurHoldIsRefused()
+{
+    startHandler();
+    auto callee = sipp(QStringLiteral("uas_hold_update_glare.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening());
+    nua_handle_t* handle = callSipp();
+    WAIT_EVENT("active 0");
+    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
+    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    WAIT_EVENT("holdOk 0");
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    QVERIFY(!m_pool->line(0).remoteSdp.contains(QLatin1String("PCMA")));
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+}
+
 // ---------------------------------------------------------------- REFER, INFO, MESSAGE
 
 void TestSipHandler::referFromPeer()
@@ -1351,6 +1413,7 @@ void TestSipHandler::requestOutsideADialog_data()
     QTest::newRow("OPTIONS") << outside << "OPTIONS" << "200" << false << QString();
     QTest::newRow("MESSAGE") << outside << "MESSAGE" << "200" << false << QStringLiteral("msg -1");
     QTest::newRow("REFER") << outside << "REFER" << "481" << false << QString();
+    QTest::newRow("UPDATE") << outside << "UPDATE" << "481" << false << QString();
     QTest::newRow("INVITE with no line free") << QStringLiteral("uac_invite_refused.xml") << "INVITE" << "486"
                                               << true << QString();
 }
