@@ -75,6 +75,13 @@ private slots:
 private:
     void build(int mode, const QByteArray &gui = QByteArray());
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
+    // The form's content where the window shows it: beyond the window's
+    // edges, or scrolled, where the window is smaller than the content.
+    QRect content() const
+    {
+        const QWidget *form = access().widget<QWidget>("centralwidget");
+        return QRect(form->mapTo(m_gui.get(), QPoint(0, 0)), form->size());
+    }
 
     std::unique_ptr<GuiTestEnv> m_env;
     std::unique_ptr<ZPGui> m_gui;
@@ -121,7 +128,7 @@ void TestZPGuiViews::slimThenExtended()
     build(0);
     ZPGuiTestAccess a = access();
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
-    auto *central = static_cast<QBoxLayout *>(m_gui->centralWidget()->layout());
+    auto *central = static_cast<QBoxLayout *>(a.widget<QWidget>("centralwidget")->layout());
     QCOMPARE(central->indexOf(tabs), 2);
     m_gui->move(40, 30);
     // The user has made the window taller than its content needs.
@@ -214,10 +221,10 @@ void TestZPGuiViews::extendedWindowHoldsItsContent()
     }
     QTest::qWait(50);
     // Nothing of the form lies beyond the window's edges.
-    QVERIFY2(m_gui->rect().contains(m_gui->centralWidget()->geometry()),
+    QVERIFY2(m_gui->rect().contains(content()),
              qPrintable(QStringLiteral("window %1 wide, content %2")
                             .arg(m_gui->width())
-                            .arg(m_gui->centralWidget()->geometry().right() + 1)));
+                            .arg(content().right() + 1)));
 }
 
 // Ringing lines take their room from the directory tabs: keypad and volume
@@ -239,11 +246,11 @@ void TestZPGuiViews::callLinesTakeRoomFromTheTabs()
         QTest::qWait(0);
         QCOMPARE(keypad->height(), keypadHeight);
         QCOMPARE(slider->height(), sliderHeight);
-        QVERIFY2(m_gui->rect().contains(m_gui->centralWidget()->geometry()),
+        QVERIFY2(m_gui->rect().contains(content()),
                  qPrintable(QStringLiteral("%1 lines: window %2 high, content %3")
                                 .arg(line)
                                 .arg(m_gui->height())
-                                .arg(m_gui->centralWidget()->geometry().bottom() + 1)));
+                                .arg(content().bottom() + 1)));
     }
 }
 
@@ -306,7 +313,7 @@ void TestZPGuiViews::volumeSlidersOnlyInSoftphoneMode()
     QCOMPARE(row->indexOf(a.widget<QWidget>("gbKeyPad")), 1);
     QCOMPARE(volumes->isVisible(), sliders);
     QCOMPARE(row->indexOf(volumes), sliders ? 2 : -1);
-    QVERIFY(m_gui->rect().contains(m_gui->centralWidget()->geometry()));
+    QVERIFY(m_gui->rect().contains(content()));
 }
 
 void TestZPGuiViews::storedKeypadAndButtons_data()
@@ -419,12 +426,12 @@ void TestZPGuiViews::visuallyImpairedWindowHoldsItsContent()
     m_gui->onVimpairedViewRequested(true);
     QTest::qWait(50);
     const QRect window = m_gui->rect();
-    QVERIFY2(window.contains(m_gui->centralWidget()->geometry()),
+    QVERIFY2(window.contains(content()),
              qPrintable(QStringLiteral("window %1x%2, content to %3,%4")
                             .arg(m_gui->width())
                             .arg(m_gui->height())
-                            .arg(m_gui->centralWidget()->geometry().right() + 1)
-                            .arg(m_gui->centralWidget()->geometry().bottom() + 1)));
+                            .arg(content().right() + 1)
+                            .arg(content().bottom() + 1)));
     for (const char *name : {"gbKeyPad", "btnStartAudioCall", "edtCallerNumber", "volumesFrame", "bt3", "btPound"}) {
         auto *w = a.widget<QWidget>(name);
         if (!w->isVisibleTo(m_gui.get()))
