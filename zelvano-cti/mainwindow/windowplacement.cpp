@@ -29,10 +29,14 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
     // is not known yet: its title bar's height is guessed.
     const QMargins titleBar(0, titleHeight, 0, 0);
 
-    // The place of a window beyond the primary screen's free area, or on no
-    // screen at all, is not the user's to find again: the window opens in
-    // the middle of the primary screen.
-    const bool beyondPrimary = stored.x() > primary.width() || stored.y() > primary.height();
+    // The place of a window beyond the primary screen's free area (right of
+    // its right edge or below its bottom edge), or on no screen at all, is
+    // not the user's to find again: the window opens in the middle of the
+    // primary screen. The edges are the area's own: a primary screen right
+    // of another does not start at 0 (compared with its width, every place
+    // on it was taken for one beyond it).
+    const bool beyondPrimary =
+        stored.x() > primary.x() + primary.width() || stored.y() > primary.y() + primary.height();
     if (beyondPrimary || !isReachable(stored, titleHeight, areas)) {
         QRect client = WindowFrameFit::fitInto(stored, minimum, titleBar, primary);
         // Centres as the integer half of the sum of the two edges.

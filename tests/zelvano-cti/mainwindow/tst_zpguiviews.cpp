@@ -690,6 +690,19 @@ void TestZPGuiViews::placementRules_data()
     QTest::newRow("on a second screen at the left stays") << QRect(-1000, 100, 700, 600) << small << two
                                                           << QRect(-1000, 100, 700, 600);
     QTest::newRow("left screen unplugged") << QRect(-1000, 100, 700, 600) << small << one << centred;
+    // A laptop on the left and the primary screen right of it, as the
+    // desktop lays them out: places on either stay.
+    const QRect rightPrimary(1600, 0, 1920, 1040);
+    const QRect leftLaptop(0, 0, 1600, 860);
+    const QList<QRect> primaryRight {rightPrimary, leftLaptop};
+    QTest::newRow("primary on the right: its left part") << QRect(2000, 150, 700, 600) << small << primaryRight
+                                                         << QRect(2000, 150, 700, 600);
+    QTest::newRow("primary on the right: its middle") << QRect(2300, 400, 700, 600) << small << primaryRight
+                                                      << QRect(2300, 400, 700, 600);
+    QTest::newRow("primary on the right: the laptop") << QRect(200, 150, 700, 600) << small << primaryRight
+                                                      << QRect(200, 150, 700, 600);
+    QTest::newRow("primary on the right: beyond its right edge") << QRect(3521, 150, 700, 600) << small
+                                                                 << primaryRight << QRect(2210, 220, 700, 600);
     QTest::newRow("larger than the screen fits it") << QRect(0, 30, 1900, 1200) << small << one
                                                     << QRect(0, 20, 1366, 708);
     QTest::newRow("larger than the screen and off it") << QRect(5000, 0, 1900, 1200) << small << one
