@@ -51,6 +51,19 @@ const ViSizes ViTable[] = {
     {0, "18pt", "14pt", 40, 53, 55},
 };
 
+// Notes a size or place the window gave itself, newest last. The window
+// system confirms the window's own changes late and in order: the last few
+// are kept, more than can be waiting for their confirmation.
+template<typename T>
+void rememberOwn(QList<T> &own, const T &value)
+{
+    const int kept = 16;
+    own.removeAll(value);
+    own.append(value);
+    if (own.size() > kept)
+        own.removeFirst();
+}
+
 } // namespace
 
 void ZPGui::onLanguageChangeRequested(int index)
@@ -462,10 +475,7 @@ void ZPGui::rememberOwnPlace(const QPoint &place)
 {
     // As with sizes, the window manager confirms the window's own moves
     // late: those places are still the window's own, not the user's.
-    m_ownPlaces.removeAll(place);
-    m_ownPlaces.append(place);
-    if (m_ownPlaces.size() > 16)
-        m_ownPlaces.removeFirst();
+    rememberOwn(m_ownPlaces, place);
 }
 
 void ZPGui::moveEvent(QMoveEvent *event)
@@ -487,10 +497,7 @@ void ZPGui::rememberOwnSize(const QSize &size)
     // later, in order: while lines come and go quickly its late answers
     // carry sizes the window has left already, and those are still the
     // window's own, not the user's.
-    m_ownSizes.removeAll(size);
-    m_ownSizes.append(size);
-    if (m_ownSizes.size() > 16)
-        m_ownSizes.removeFirst();
+    rememberOwn(m_ownSizes, size);
 }
 
 void ZPGui::resizeEvent(QResizeEvent *event)
