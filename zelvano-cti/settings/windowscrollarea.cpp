@@ -1,7 +1,10 @@
 #include "settings/windowscrollarea.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
+
+#include <cmath>
 
 WindowScrollArea::WindowScrollArea(QWidget *parent)
     : PageScrollArea(parent)
@@ -22,12 +25,19 @@ void WindowScrollArea::setRoom(const QSize &room)
     updateGeometry();
 }
 
+QSize WindowScrollArea::contentMinimumSize() const
+{
+    if (!widget())
+        return QSize(0, 0);
+    const int frame = 2 * frameWidth();
+    return widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) + QSize(frame, frame);
+}
+
 QSize WindowScrollArea::minimumSizeHint() const
 {
     if (!widget())
         return PageScrollArea::minimumSizeHint();
-    const int frame = 2 * frameWidth();
-    const QSize content = widget()->minimumSizeHint().expandedTo(widget()->minimumSize()) + QSize(frame, frame);
+    const QSize content = contentMinimumSize();
     if (!m_room.isValid())
         return content;
     // Lower than its content, the content scrolls, and its bar takes room
@@ -43,4 +53,17 @@ bool WindowScrollArea::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
     return PageScrollArea::event(event);
+}
+
+void WindowScrollArea::resizeEvent(QResizeEvent *event)
+{
+    // At a fractional scale the window system's sizes come back rounded: a
+    // window may get a logical pixel less than the height it asked for, and
+    // its content a pixel less than its smallest height (of its bottom
+    // margin). That is no reason for a scroll bar beside the whole window.
+    const qreal ratio = devicePixelRatioF();
+    const bool roundedShort = ratio != std::floor(ratio)
+        && contentMinimumSize().height() - event->size().height() == 1;
+    setVerticalScrollBarPolicy(roundedShort ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    PageScrollArea::resizeEvent(event);
 }

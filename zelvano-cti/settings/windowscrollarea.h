@@ -22,9 +22,12 @@ public:
     QSize room() const { return m_room; }
 
     QSize minimumSizeHint() const override;
+    // The content's smallest size, whatever the room.
+    QSize contentMinimumSize() const;
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QSize m_room;

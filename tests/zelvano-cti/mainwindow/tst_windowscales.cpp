@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -164,6 +165,7 @@ private slots:
     void mainWindowFitsTheScreen_data();
     void mainWindowFitsTheScreen();
     void callLinesFitTheScreen();
+    void ringingBurstFitsTheScreen();
     void settingsDialogFitsTheScreen();
     void otherWindowsFitTheScreen_data();
     void otherWindowsFitTheScreen();
@@ -287,6 +289,41 @@ void TestWindowScales::callLinesFitTheScreen()
     QTRY_COMPARE(speaker->text(), QStringLiteral("\"Franco Rossi\"\n204"));
     verifyFits(m_gui.get(), QStringLiteral("main window with two calls"));
     saveScreenshot(QStringLiteral("window-calls"));
+}
+
+// Twelve calls ring at once: the window grows up to the screen's edge and
+// the lines scroll in their column. Where the screen has the room for the
+// window with a line (up to 150 % here), the rest of the window does not
+// scroll: at 150 % the whole content scrolled too, the column's room
+// measured against the window's smallest size, which the screen bounds.
+void TestWindowScales::ringingBurstFitsTheScreen()
+{
+    QVERIFY(startFramed(QStringLiteral("PopupCall=0\n")));
+    QByteArray burst;
+    for (int call = 0; call < 12; ++call)
+        burst += ScriptedCtiServer::message(
+            QStringLiteral("<IncomingCall><From>0*06%1 Cliente %2</From><Uid>1765790000.%2</Uid>"
+                           "<toChannel>SIP/201-%3</toChannel><FromQ></FromQ></IncomingCall>")
+                .arg(5550000 + call)
+                .arg(call)
+                .arg(0x1000 + call, 8, 16, QLatin1Char('0')));
+    m_server->send(burst);
+    // Each rings until the test is done: a line nobody answers gives up
+    // after 20 s, and the window then had the room again.
+    QTRY_VERIFY([this] {
+        const QList<QWidget *> ringing = m_gui->findChildren<QWidget *>(QStringLiteral("wdgIncomingCallLine"));
+        for (QWidget *line : ringing)
+            line->findChild<QTimer *>(QStringLiteral("closeTimer"))->stop();
+        return ringing.size() == 12;
+    }());
+    auto *lines = m_gui->findChild<QAbstractScrollArea *>(QStringLiteral("lineArea"));
+    QTRY_VERIFY(lines->isVisible() && lines->verticalScrollBar()->maximum() > 0);
+    verifyFits(m_gui.get(), QStringLiteral("main window with twelve calls"));
+    const bool roomForALine = m_gui->devicePixelRatioF() < 2;
+    auto *content = m_gui->findChild<QAbstractScrollArea *>(QStringLiteral("windowScrollArea"));
+    if (roomForALine)
+        QTRY_VERIFY(!content->verticalScrollBar()->isVisible());
+    saveScreenshot(QStringLiteral("window-burst"));
 }
 
 // At 150 % the dialog was 1148 x 968 px with Salva and Annulla below the
