@@ -173,7 +173,7 @@ private slots:
 private:
     // The window logged in, framed by the window manager, with the settings
     // file's further lines.
-    bool startFramed(const QString &guiSettings = QString());
+    bool startFramed(const QString &ctiSettings = QString(), const QString &guiSettings = QString());
     // Framed on the server, and the window knows its frame.
     bool framed(const QWidget *w) const
     {
@@ -221,10 +221,11 @@ void TestWindowScales::cleanup()
     m_env.reset();
 }
 
-bool TestWindowScales::startFramed(const QString &guiSettings)
+bool TestWindowScales::startFramed(const QString &ctiSettings, const QString &guiSettings)
 {
-    m_env->home.writeZcti(
-        QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n[GUI]\n%1").arg(guiSettings).toLatin1());
+    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n%1[GUI]\n%2")
+                              .arg(ctiSettings, guiSettings)
+                              .toLatin1());
     m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
     if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
@@ -255,11 +256,14 @@ void TestWindowScales::saveScreenshot(const QString &what) const
 
 void TestWindowScales::mainWindowFitsTheScreen_data()
 {
-    QTest::addColumn<QString>("settings");
-    QTest::newRow("first start") << QString();
+    QTest::addColumn<QString>("cti");
+    QTest::addColumn<QString>("gui");
+    QTest::newRow("first start") << QString() << QString();
     // The size an earlier start at 100 % stored.
-    QTest::newRow("stored at 100 %") << QStringLiteral("x=434\ny=83\nwidth=497\nheight=602\n");
-    QTest::newRow("slim") << QStringLiteral("slimMode=1\n");
+    QTest::newRow("stored at 100 %") << QString() << QStringLiteral("x=434\ny=83\nwidth=497\nheight=602\n");
+    QTest::newRow("slim") << QString() << QStringLiteral("slimMode=1\n");
+    QTest::newRow("english") << QStringLiteral("Language=1\n") << QString();
+    QTest::newRow("spanish") << QStringLiteral("Language=2\n") << QString();
 }
 
 // At 150 % the window was drawn at 200 % and was 1016 x 792 px, its status
@@ -267,8 +271,9 @@ void TestWindowScales::mainWindowFitsTheScreen_data()
 // screen and scrolls.
 void TestWindowScales::mainWindowFitsTheScreen()
 {
-    QFETCH(QString, settings);
-    QVERIFY(startFramed(settings));
+    QFETCH(QString, cti);
+    QFETCH(QString, gui);
+    QVERIFY(startFramed(cti, gui));
     verifyFits(m_gui.get(), QStringLiteral("main window"));
     saveScreenshot(QStringLiteral("window-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
 }
@@ -278,7 +283,7 @@ void TestWindowScales::mainWindowFitsTheScreen()
 // under the name is whole (at 125 % its lower part was cut).
 void TestWindowScales::callLinesFitTheScreen()
 {
-    QVERIFY(startFramed(QStringLiteral("PopupCall=0\n")));
+    QVERIFY(startFramed());
     m_server->send(ScriptedCtiServer::message(
         QStringLiteral("<IncomingCall><From>0*0612345678 Studio Bianchi</From><Uid>80.2</Uid>"
                        "<toChannel>SIP/201-0000002f</toChannel><FromQ></FromQ></IncomingCall>")));
@@ -298,7 +303,7 @@ void TestWindowScales::callLinesFitTheScreen()
 // measured against the window's smallest size, which the screen bounds.
 void TestWindowScales::ringingBurstFitsTheScreen()
 {
-    QVERIFY(startFramed(QStringLiteral("PopupCall=0\n")));
+    QVERIFY(startFramed());
     QByteArray burst;
     for (int call = 0; call < 12; ++call)
         burst += ScriptedCtiServer::message(
