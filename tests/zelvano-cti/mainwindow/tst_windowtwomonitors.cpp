@@ -223,11 +223,19 @@ void TestWindowTwoMonitors::balloonShowsOnThePrimaryMonitor()
         balloon = nullptr;
         return false;
     }());
-    balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"))->stop();
+    // At rest: slid in (its slide, once it has begun, run to its end at
+    // once) and where the display has it. A balloon shown on a busy machine
+    // may not have begun its slide yet.
     auto *slide = balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"));
-    slide->setCurrentTime(slide->duration());
+    auto *autoHide = balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"));
+    QTRY_VERIFY([&] {
+        autoHide->stop();
+        if (slide->state() == QAbstractAnimation::Running)
+            slide->setCurrentTime(slide->duration());
+        return slide->state() == QAbstractAnimation::Stopped && slide->currentTime() == slide->duration()
+            && m_display->frameOf(balloon->winId()).client == balloon->pos();
+    }());
     const QRect area = primaryArea();
-    QTRY_COMPARE(m_display->frameOf(balloon->winId()).client, balloon->pos());
     const QRect place(balloon->pos(), balloon->size());
     QVERIFY2(area.contains(place), qPrintable(QStringLiteral("balloon %1 on a primary monitor of %2")
                                                   .arg(describe(place), describe(area))));
