@@ -62,10 +62,20 @@ void watchDisplayLoss(QtMsgType type, const QMessageLogContext &context, const Q
 
 void StartupCycles::prepareProcess(CrashReporter &reporter, const QString &reportFolder)
 {
+    prepareScaling();
+    reporter.install(reportFolder.toLocal8Bit().toStdString());
+}
+
+void StartupCycles::prepareScaling()
+{
     // Scaled by each screen's pixel density; the same as the environment's
     // QT_DEVICE_PIXEL_RATIO=auto, which Qt reports as deprecated.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    reporter.install(reportFolder.toLocal8Bit().toStdString());
+    // At the desktop's own factor: rounded, a 150 % desktop was drawn at
+    // 200 %, and the window and the settings dialog were taller than a
+    // 1366 x 768 screen; a 125 % one was drawn at 100 % with its fonts at
+    // 125 %, too large for the call lines' fixed heights.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 QString StartupCycles::userKey(const QString &key)

@@ -28,6 +28,10 @@ public:
     // Once per process, before the first cycle: the toolkit's pixel-ratio
     // variable and the crash report, written into reportFolder.
     static void prepareProcess(CrashReporter &reporter, const QString &reportFolder);
+    // The screens' scaling alone (part of prepareProcess), before the first
+    // application object: windows follow the desktop's scale factor as it
+    // is, 1.25 and 1.5 included.
+    static void prepareScaling();
 
     // The name of the guard's segment for the user running the process:
     // the key, then the user's id. One instance runs per user: users share

@@ -60,6 +60,14 @@ wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kin
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     move(area.x() + area.width(), area.y() + area.height() - height());
 
+    // The buttons take a press only with the balloon at rest: while it
+    // slides, the button under the pointer is not the one the user saw there
+    // a moment before (sliding in, the refuse button passes where the answer
+    // button was; a receptionist clicking the green button as it appeared
+    // refused the call). The press is aimed again once it stands.
+    for (QPushButton *button : {lblStartAudioCall, lblHangup, lblTransferCall, lblIgnoreCall})
+        button->installEventFilter(this);
+
     connect(m_hideAnimation, &QPropertyAnimation::finished, this, &wdgBalloonMessage::onHideAnimationFinished);
     connect(lblHangup, &QPushButton::clicked, this, &wdgBalloonMessage::onRefuseCallSelected);
     connect(m_autoHideTimer, &QTimer::timeout, this, &wdgBalloonMessage::startHideAnimation);
@@ -214,6 +222,20 @@ void wdgBalloonMessage::onTransferCall()
 {
     emit sigTransferIncomingCall(m_lineId, m_numToCall);
     startHideAnimation();
+}
+
+bool wdgBalloonMessage::isSliding() const
+{
+    return m_showAnimation->state() == QAbstractAnimation::Running
+        || m_hideAnimation->state() == QAbstractAnimation::Running;
+}
+
+bool wdgBalloonMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && isSliding())
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void wdgBalloonMessage::paintEvent(QPaintEvent *)

@@ -65,8 +65,13 @@ protected slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Keeps the buttons' presses while the balloon slides.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sliding in or out: its buttons move under a pointer that stays.
+    bool isSliding() const;
+
     QPropertyAnimation *m_showAnimation;
     QPropertyAnimation *m_hideAnimation;
     QTimer *m_autoHideTimer;

@@ -1,5 +1,7 @@
 #include "mainwindow/windowplacement.h"
 
+#include "settings/windowframefit.h"
+
 #include <QtGlobal>
 
 bool WindowPlacement::isReachable(const QRect &client, int titleHeight, const QList<QRect> &areas)
@@ -17,22 +19,6 @@ bool WindowPlacement::isReachable(const QRect &client, int titleHeight, const QL
     return false;
 }
 
-QRect WindowPlacement::fitInto(QRect client, const QSize &minimum, const QMargins &frame, const QRect &area)
-{
-    client.setWidth(qMax(qMin(client.width(), area.width() - frame.left() - frame.right()), minimum.width()));
-    client.setHeight(qMax(qMin(client.height(), area.height() - frame.top() - frame.bottom()), minimum.height()));
-    if (client.right() + frame.right() > area.right())
-        client.moveRight(area.right() - frame.right());
-    if (client.left() - frame.left() < area.left())
-        client.moveLeft(area.left() + frame.left());
-    if (client.bottom() + frame.bottom() > area.bottom()) {
-        client.moveBottom(area.bottom() - frame.bottom());
-        if (client.top() - frame.top() < area.top())
-            client.moveTop(area.top() + frame.top());
-    }
-    return client;
-}
-
 QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titleHeight,
                              const QList<QRect> &areas, const QRect &primary)
 {
@@ -43,12 +29,16 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
     // is not known yet: its title bar's height is guessed.
     const QMargins titleBar(0, titleHeight, 0, 0);
 
-    // The place of a window beyond the primary screen's free area, or on no
-    // screen at all, is not the user's to find again: the window opens in
-    // the middle of the primary screen.
-    const bool beyondPrimary = stored.x() > primary.width() || stored.y() > primary.height();
+    // The place of a window beyond the primary screen's free area (right of
+    // its right edge or below its bottom edge), or on no screen at all, is
+    // not the user's to find again: the window opens in the middle of the
+    // primary screen. The edges are the area's own: a primary screen right
+    // of another does not start at 0 (compared with its width, every place
+    // on it was taken for one beyond it).
+    const bool beyondPrimary =
+        stored.x() > primary.x() + primary.width() || stored.y() > primary.y() + primary.height();
     if (beyondPrimary || !isReachable(stored, titleHeight, areas)) {
-        QRect client = fitInto(stored, minimum, titleBar, primary);
+        QRect client = WindowFrameFit::fitInto(stored, minimum, titleBar, primary);
         // Centres as the integer half of the sum of the two edges.
         const int centreX = (primary.left() + primary.right()) / 2;
         const int centreY = (primary.top() + primary.bottom()) / 2;
@@ -59,7 +49,7 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
     }
     for (const QRect &area : areas) {
         if (isReachable(stored, titleHeight, {area}))
-            return fitInto(stored, minimum, titleBar, area);
+            return WindowFrameFit::fitInto(stored, minimum, titleBar, area);
     }
     return stored;
 }

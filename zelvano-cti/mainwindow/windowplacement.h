@@ -31,11 +31,4 @@ public:
     // Whether the lowest MinGripHeight rows of the title bar above client
     // lie on one of the areas, over at least MinGripWidth pixels.
     static bool isReachable(const QRect &client, int titleHeight, const QList<QRect> &areas);
-
-    // The client rectangle moved, and if it must made smaller (never below
-    // minimum), so that it lies on area whole with the frame around it:
-    // moved up only as far as the title bar stays on the area (a title bar
-    // partly above the top edge, with room to grab it, stays where the user
-    // left it).
-    static QRect fitInto(QRect client, const QSize &minimum, const QMargins &frame, const QRect &area);
 };

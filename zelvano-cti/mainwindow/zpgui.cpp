@@ -25,6 +25,8 @@
 #include "directory/extenfavouritefilterproxymodel.h"
 #include "directory/extenfilterproxymodel.h"
 #include "directory/extenitemdelegate.h"
+#include "settings/windowframefit.h"
+#include "settings/windowscrollarea.h"
 #include "settings/zsettingsdialog.h"
 #include "supervisor/zspmainwidget.h"
 #include "zctilib.h"
@@ -158,6 +160,7 @@ void ZPGui::setupGuiLayout()
 {
     setupUi(this);
     installLineArea();
+    installContentArea();
     txtExtSearch->setPlaceholderText(tr("cerca interno"));
     txtContactsSearch->setPlaceholderText(tr("cerca contatto in rubrica"));
     txtCdrSearch->setPlaceholderText(tr("cerca contatto nel registro chiamate"));
@@ -298,14 +301,15 @@ void ZPGui::setupGuiLayout()
     const QList<QLayout *> layouts = findChildren<QLayout *>();
     for (QLayout *each : layouts)
         each->invalidate();
-    centralWidget()->layout()->activate();
+    centralwidget->layout()->activate();
+    fitContentRoom();
     const QSize fitted = size().expandedTo(minimumSizeHint());
     if (fitted != size()) {
         resize(fitted);
         placeWindow();
     }
     m_userSize = size();
-    fitFrameOnceFramed(50);
+    fitFrameOnceFramed();
 }
 
 void ZPGui::installLineArea()
@@ -314,28 +318,32 @@ void ZPGui::installLineArea()
     const int at = verticalLayout_2->indexOf(vLineLayout);
     verticalLayout_2->removeItem(vLineLayout);
     vLineLayout->setParent(nullptr);
-    m_lineArea = new CustomLineArea(vLineLayout, centralWidget());
+    m_lineArea = new CustomLineArea(vLineLayout, centralwidget);
     verticalLayout_2->insertWidget(at, m_lineArea);
     m_lineArea->hide();
 }
 
-void ZPGui::fitFrameOnceFramed(int attempts)
+void ZPGui::installContentArea()
+{
+    m_contentArea = new WindowScrollArea;
+    m_contentArea->setWidget(takeCentralWidget());
+    centralwidget->setAutoFillBackground(false);
+    setCentralWidget(m_contentArea);
+}
+
+void ZPGui::fitFrameOnceFramed()
 {
     // The frame the window manager puts around the window is known only
     // once it has framed the window: then the window, placed by a guess of
     // its title bar, is fitted into the screen with its whole frame (its
     // status bar was below the screen's edge).
-    if (attempts <= 0)
-        return;
-    if (!isVisible() || frameGeometry() == geometry()) {
-        QTimer::singleShot(100, this, [this, attempts] { fitFrameOnceFramed(attempts - 1); });
-        return;
-    }
-    fitFrameIntoScreen();
+    WindowFrameFit::whenFramed(this, [this] { fitFrameIntoScreen(); });
 }
 
 void ZPGui::placeWindow()
 {
+    fitContentRoom();
+    layout()->activate();
     // The stored place is the client area's corner: the frame around it is
     // the window manager's and is not known before the window is mapped.
     QList<QRect> areas;

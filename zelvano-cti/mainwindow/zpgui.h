@@ -40,6 +40,7 @@ struct ContactDetails;
 class CustomTreeView;
 class CtiCallInfo;
 class CustomLineArea;
+class WindowScrollArea;
 class LineTabOrder;
 class DateFilterProxyModel;
 class DlgContactEdit;
@@ -653,6 +654,11 @@ private:
     void placeWindow();
     // Puts the form's column of call lines into a scroll area.
     void installLineArea();
+    // Puts the form's content into the window's scroll area.
+    void installContentArea();
+    // Gives the content the room its screen leaves it beside the menu bar
+    // and the window manager's frame.
+    void fitContentRoom();
     // The window at the size its content needs, within the screen: at least
     // the user's size, larger as far as call lines need (they scroll where
     // the screen ends), and back to the user's size when they go. changed:
@@ -698,9 +704,8 @@ private:
     // Moves, and if it must shrinks, the window so that it lies on its
     // screen whole, frame included.
     void fitFrameIntoScreen();
-    // Fits the window into the screen once it is framed, looking again
-    // every 100 ms at most attempts times.
-    void fitFrameOnceFramed(int attempts);
+    // Fits the window into the screen once it is framed.
+    void fitFrameOnceFramed();
     // The chat window of a message sender, by extension number or, for a
     // sender that is no number, by its text; null when none is open.
     wdgChatTab *chatTabOf(const QString &sender) const;
@@ -750,6 +755,9 @@ private:
     QSize m_extendedSize;
     // The column of call lines (holding vLineLayout).
     CustomLineArea *m_lineArea = nullptr;
+    // Holds the form's content (centralwidget): it scrolls where the screen
+    // is smaller than the content's smallest size.
+    WindowScrollArea *m_contentArea = nullptr;
     // Keeps the lines' controls in the Tab chain where they are drawn.
     LineTabOrder *m_lineTabOrder = nullptr;
     // The size the user gave the window, which call lines may enlarge for a

@@ -76,8 +76,12 @@ void ZPGui::showChatMessage(const QString &sender, const QString &msg)
             m_chatTabsMap.insert(exten, chat);
         else
             m_namedChatTabs.insert(sender, chat);
+        // Counted from the primary screen's own corner, not the desktop's:
+        // with the primary right of another screen the window opened on the
+        // other one.
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-        chat->move(free.width() - chat->width() - ChatRightMargin, free.height() - chat->height() - ChatBottomMargin);
+        chat->move(free.x() + free.width() - chat->width() - ChatRightMargin,
+                   free.y() + free.height() - chat->height() - ChatBottomMargin);
         m_chatWindowOpened = true;
         QTimer::singleShot(0, this, &ZPGui::showHeldChatMessages);
     }

@@ -5,7 +5,6 @@
 #include "mainwindow/customlinearea.h"
 #include "mainwindow/customshortcut.h"
 #include "mainwindow/linetaborder.h"
-#include "mainwindow/windowplacement.h"
 #include "mainwindow/zphonelogger.h"
 
 #include "calls/wdgactiveline.h"
@@ -14,6 +13,8 @@
 #include "directory/contactitemdelegate.h"
 #include "directory/extenitemdelegate.h"
 #include "devices/zpengine.h"
+#include "settings/windowframefit.h"
+#include "settings/windowscrollarea.h"
 #include "settings/zsettingsdialog.h"
 
 #include <QApplication>
@@ -66,6 +67,19 @@ const ViSizes ViTable[] = {
     {1280, "24pt", "20pt", 40, 65, 60},
     {0, "18pt", "14pt", 40, 53, 55},
 };
+
+// Notes a size or place the window gave itself, newest last. The window
+// system confirms the window's own changes late and in order: the last few
+// are kept, more than can be waiting for their confirmation.
+template<typename T>
+void rememberOwn(QList<T> &own, const T &value)
+{
+    const int kept = 16;
+    own.removeAll(value);
+    own.append(value);
+    if (own.size() > kept)
+        own.removeFirst();
+}
 
 } // namespace
 
@@ -142,7 +156,7 @@ void ZPGui::onSlimModeSelected()
 
     tabContactsWidget->hide();
     verticalLayout_2->removeWidget(tabContactsWidget);
-    centralWidget()->adjustSize();
+    centralwidget->adjustSize();
     adjustSize();
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     show();
@@ -191,13 +205,7 @@ QRect ZPGui::screenArea() const
 
 QMargins ZPGui::windowFrameMargins() const
 {
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    if (frame != client)
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                        frame.bottom() - client.bottom());
-    // Not framed yet: the title bar, as the style guesses it.
-    return QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
+    return WindowFrameFit::frameMargins(this);
 }
 
 void ZPGui::capLineArea()
@@ -230,8 +238,9 @@ void ZPGui::capLineArea()
     // the lines there were then, and lines that came since (three calls,
     // then nine more) were given all the room they took, past the screen.
     m_lineArea->updateGeometry();
-    centralWidget()->layout()->invalidate();
-    centralWidget()->layout()->activate();
+    centralwidget->layout()->invalidate();
+    centralwidget->layout()->activate();
+    m_contentArea->updateGeometry();
     layout()->invalidate();
     const int window = m_slimMode ? sizeHint().height() : minimumSizeHint().height();
     const int lines = m_slimMode ? m_lineArea->sizeHint().height() : m_lineArea->minimumSizeHint().height();
@@ -243,6 +252,17 @@ void ZPGui::capLineArea()
     m_lineArea->setHeightCap(qMax(oneLine, area.height() - frame.top() - frame.bottom() - (window - lines)));
 }
 
+void ZPGui::fitContentRoom()
+{
+    const QRect area = screenArea();
+    if (!area.isValid())
+        return;
+    const QMargins frame = windowFrameMargins();
+    const int menu = menuWidget() && !menuWidget()->isHidden() ? menuWidget()->sizeHint().height() : 0;
+    m_contentArea->setRoom(QSize(area.width() - frame.left() - frame.right(),
+                                 area.height() - frame.top() - frame.bottom() - menu));
+}
+
 void ZPGui::fitFrameIntoScreen()
 {
     if (isMaximized() || isFullScreen() || isMinimized())
@@ -250,7 +270,9 @@ void ZPGui::fitFrameIntoScreen()
     const QRect area = screenArea();
     if (!area.isValid())
         return;
-    const QRect client = WindowPlacement::fitInto(geometry(), minimumSize(), windowFrameMargins(), area);
+    fitContentRoom();
+    layout()->activate();
+    const QRect client = WindowFrameFit::fitInto(geometry(), minimumSize(), windowFrameMargins(), area);
     if (client != geometry())
         setGeometry(client);
 }
@@ -380,12 +402,13 @@ void ZPGui::fitWindowToContent(QLayout *changed)
         if (m_lineTabOrder)
             m_lineTabOrder->apply();
     }
+    fitContentRoom();
     // The form's own minimum width keeps the window from taking the
     // minimum its content needs: it is given the room here, in slim mode by
     // shrinking to the size hints as always.
     if (m_slimMode) {
         capLineArea();
-        centralWidget()->adjustSize();
+        centralwidget->adjustSize();
         adjustSize();
         return;
     }
@@ -402,8 +425,8 @@ void ZPGui::fitWindowToContent(QLayout *changed)
         holder = static_cast<QLayout *>(holder->parent());
     if (changed == vLineLayout) {
         vLineLayout->invalidate();
-        centralWidget()->layout()->invalidate();
-    } else if (holder && holder == centralWidget()->layout()) {
+        centralwidget->layout()->invalidate();
+    } else if (holder && holder == centralwidget->layout()) {
         for (QLayout *layout = changed; layout; layout = qobject_cast<QLayout *>(layout->parent()))
             layout->invalidate();
     } else {
@@ -412,7 +435,8 @@ void ZPGui::fitWindowToContent(QLayout *changed)
             each->invalidate();
     }
     capLineArea();
-    centralWidget()->layout()->activate();
+    centralwidget->layout()->activate();
+    m_contentArea->updateGeometry();
 
     // The user's size, or as much more as the content needs (the lines ask
     // for no more than the screen leaves them: they scroll beyond), and back
@@ -444,7 +468,7 @@ void ZPGui::fitWindowToContent(QLayout *changed)
             m_clientBeforeLines = geometry().topLeft();
             rememberOwnPlace(pos());
         }
-        const int top = WindowPlacement::fitInto(QRect(geometry().topLeft(), target), target, frame, area).top();
+        const int top = WindowFrameFit::fitInto(QRect(geometry().topLeft(), target), target, frame, area).top();
         moveToOwnPlace(pos() + QPoint(0, top - geometry().top()));
         m_movedForLines = true;
     } else if (m_movedForLines && target == userSize) {
@@ -452,7 +476,7 @@ void ZPGui::fitWindowToContent(QLayout *changed)
         // drag meanwhile may have made taller. (Moved by the user meanwhile,
         // it would have stayed where the user put it: see moveEvent.)
         const QPoint client = geometry().topLeft() - pos();
-        const QRect back = WindowPlacement::fitInto(QRect(m_clientBeforeLines, target), target, frame, area);
+        const QRect back = WindowFrameFit::fitInto(QRect(m_clientBeforeLines, target), target, frame, area);
         moveToOwnPlace(back.topLeft() - client);
         m_movedForLines = false;
     }
@@ -468,10 +492,7 @@ void ZPGui::rememberOwnPlace(const QPoint &place)
 {
     // As with sizes, the window manager confirms the window's own moves
     // late: those places are still the window's own, not the user's.
-    m_ownPlaces.removeAll(place);
-    m_ownPlaces.append(place);
-    if (m_ownPlaces.size() > 16)
-        m_ownPlaces.removeFirst();
+    rememberOwn(m_ownPlaces, place);
 }
 
 void ZPGui::moveEvent(QMoveEvent *event)
@@ -493,10 +514,7 @@ void ZPGui::rememberOwnSize(const QSize &size)
     // later, in order: while lines come and go quickly its late answers
     // carry sizes the window has left already, and those are still the
     // window's own, not the user's.
-    m_ownSizes.removeAll(size);
-    m_ownSizes.append(size);
-    if (m_ownSizes.size() > 16)
-        m_ownSizes.removeFirst();
+    rememberOwn(m_ownSizes, size);
 }
 
 void ZPGui::resizeEvent(QResizeEvent *event)

@@ -1,7 +1,9 @@
 #include "settings/pagescrollarea.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 PageScrollArea::PageScrollArea(QWidget *parent)
     : QScrollArea(parent)
@@ -19,6 +21,19 @@ void PageScrollArea::keepFocusInSight(QScrollArea *area)
         if (now && area->widget() && area->widget()->isAncestorOf(now))
             area->ensureWidgetVisible(now);
     });
+}
+
+void PageScrollArea::takeLayoutOf(QWidget *owner)
+{
+    auto *page = new QWidget;
+    page->setObjectName(owner->objectName() + QStringLiteral("Page"));
+    // The layout comes away from owner with its widgets.
+    page->setLayout(owner->layout());
+    page->setAutoFillBackground(false);
+    setWidget(page);
+    auto *only = new QVBoxLayout(owner);
+    only->setContentsMargins(0, 0, 0, 0);
+    only->addWidget(this);
 }
 
 QSize PageScrollArea::sizeHint() const

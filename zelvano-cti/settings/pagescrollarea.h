@@ -16,6 +16,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Moves the layout of owner, with everything in it, into the area's
+    // page, and the area into owner as its only content.
+    void takeLayoutOf(QWidget *owner);
+
     // Scrolls area to each of its fields as it takes the keyboard, however
     // the keyboard came: the toolkit scrolls only when Tab moves between
     // two fields inside the area, so a field entered from outside it (the

@@ -12,6 +12,8 @@
 #include <QStandardItemModel>
 #include <QStyle>
 
+#include "settings/pagescrollarea.h"
+#include "settings/windowframefit.h"
 #include "settings/zmessageboxes.h"
 #include "settings/tabrowname.h"
 #include "settings/zsettingsfiles.h"
@@ -30,6 +32,17 @@ ZSettingsDialog::ZSettingsDialog(const QString &user, const QString &password,
       m_cmdAddress(address)
 {
     m_ui->setupUi(this);
+    // The other pages scroll as the main one does: at 200 % on a 1366 x 768
+    // screen the actions page alone was taller than the screen, and the
+    // dialog with it, Salva and Annulla below the screen's edge.
+    for (QWidget *page : {m_ui->tab, m_ui->tab_2}) {
+        auto *area = new PageScrollArea;
+        area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        area->takeLayoutOf(page);
+    }
     // The action's fields wait for an action to edit. Disabled here, not in
     // the form: a label made inside a disabled group is named after the
     // group for good by the toolkit, so a screen reader heard the group's
@@ -154,6 +167,7 @@ int ZSettingsDialog::exec()
     // button box after the dialog labelled it: label it again.
     labelButtonsAndTips();
     fitToScreen();
+    WindowFrameFit::fitOnceFramed(this);
     return QDialog::exec();
 }
 
@@ -173,16 +187,18 @@ void ZSettingsDialog::fitToScreen()
     // The page's scroll area hears nothing of changes inside the page (a
     // label given its lines, texts of another language): the size hints
     // kept of it and of the tabs around it are dropped first.
-    m_ui->mainTabScroll->updateGeometry();
+    const QList<PageScrollArea *> pages = findChildren<PageScrollArea *>();
+    for (PageScrollArea *page : pages)
+        page->updateGeometry();
     m_ui->tabZctiSettings->updateGeometry();
     const QList<QLayout *> layouts = findChildren<QLayout *>();
     for (QLayout *each : layouts)
         each->invalidate();
-    // The window manager's frame is only known once the dialog was shown.
-    const int frameHeight = frameGeometry().height() > height()
-        ? frameGeometry().height() - height()
-        : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const int frameWidth = frameGeometry().width() - width();
+    // The window manager's frame is only known once the dialog was shown:
+    // the dialog is fitted again, with its frame, once it is framed.
+    const QMargins frame = WindowFrameFit::frameMargins(this);
+    const int frameHeight = frame.top() + frame.bottom();
+    const int frameWidth = frame.left() + frame.right();
     QSize wanted = sizeHint().expandedTo(minimumSize());
     if (wanted.height() > area.height() - frameHeight) {
         wanted.setHeight(area.height() - frameHeight);

@@ -4,6 +4,8 @@
 #include "app/wallclock.h"
 
 #include "directory/accessiblewindow.h"
+#include "settings/windowframefit.h"
+#include "settings/windowscrollarea.h"
 #include "supervisor/dbhandler.h"
 #include "supervisor/frozencolumnsview.h"
 #include "supervisor/zsplog.h"
@@ -23,6 +25,9 @@
 #include <QTimer>
 
 namespace {
+// A window manager's borders and title bar around the panel, before it has
+// framed it.
+const QSize OpeningFrame(8, 40);
 
 const int kFiveMinutes = 300000;
 
@@ -82,10 +87,39 @@ ZspMainWidget::ZspMainWidget(QWidget *parent) : QWidget(parent)
     hide();
     // No fixed minimum: the panel may be as small as its layout allows, so
     // that it fits a laptop's screen; it opens as large as the screen lets.
-    setGeometry(openingGeometry(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                  : QRect(),
-                                minimumSizeHint()));
+    const QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect();
+    fitContentRoom(area);
+    setGeometry(openingGeometry(area, minimumSizeHint()));
     updateLogoFile(QStringLiteral(":/images/supervisor-logo.png"));
+}
+
+void ZspMainWidget::fitContentRoom(const QRect &screenArea)
+{
+    if (!screenArea.isValid())
+        return;
+    // The window manager's frame once it has framed the panel; before, the
+    // frame openingGeometry leaves room for.
+    QSize frame = OpeningFrame;
+    if (frameGeometry() != geometry()) {
+        const QMargins margins = WindowFrameFit::frameMargins(this);
+        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    m_contentArea->setRoom(screenArea.size() - frame);
+}
+
+void ZspMainWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown on a screen of its own (another monitor, another scale), and
+    // framed: the frame's real size may differ from the one left room for.
+    if (screen())
+        fitContentRoom(screen()->availableGeometry());
+    WindowFrameFit::whenFramed(this, [this] {
+        if (screen())
+            fitContentRoom(screen()->availableGeometry());
+        layout()->activate();
+        WindowFrameFit::fitOnceFramed(this);
+    });
 }
 
 QRect ZspMainWidget::openingGeometry(const QRect &room, const QSize &minimum)
@@ -94,7 +128,7 @@ QRect ZspMainWidget::openingGeometry(const QRect &room, const QSize &minimum)
     // manager's title bar and borders) has that room; less where it has not,
     // but never below what the layout needs. Centred in the free area.
     const QSize liked(1280, 900);
-    const QSize frame(8, 40);
+    const QSize frame = OpeningFrame;
     QSize size = liked;
     if (room.isValid())
         size = size.boundedTo(room.size() - frame);
@@ -133,6 +167,13 @@ ZspMainWidget::~ZspMainWidget()
 void ZspMainWidget::initUi()
 {
     ui.setupUi(this);
+    // As high as its text at the screen's scale: the form's 18 px cut the
+    // letters' lower parts at 125 %.
+    ui.lblBottomStatus->setMinimumHeight(0);
+    ui.lblBottomStatus->setMaximumHeight(QWIDGETSIZE_MAX);
+    ui.lblBottomStatus->setSizePolicy(ui.lblBottomStatus->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    m_contentArea = new WindowScrollArea;
+    m_contentArea->takeLayoutOf(this);
     loadStatusIcons();
 
     m_loaderMovie = new QMovie(QStringLiteral(":/images/loader.gif"));
@@ -166,10 +207,11 @@ void ZspMainWidget::initUi()
     // What a screen reader calls the tables and the period list. A
     // drop-down list is named by its value on this desktop and labelled by
     // the label that has it as buddy; the panel shows none beside the
-    // period (the list says it), so the reader's label is kept unseen.
+    // period (the list says it), so the reader's label is kept unseen. It
+    // is the list's sibling: a reader looks for the label among them.
     ui.tbQueues->setAccessibleName(tr("Statistiche delle code"));
     ui.tbOperators->setAccessibleName(tr("Operatori delle code"));
-    auto *periodLabel = new QLabel(tr("Periodo delle statistiche"), this);
+    auto *periodLabel = new QLabel(tr("Periodo delle statistiche"), ui.cbTimeRange->parentWidget());
     periodLabel->setBuddy(ui.cbTimeRange);
     periodLabel->hide();
 

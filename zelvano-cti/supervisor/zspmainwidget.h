@@ -27,6 +27,7 @@ class QTableWidget;
 class QTableWidgetItem;
 class QThread;
 class QTimer;
+class WindowScrollArea;
 class ZCtiLib;
 class wdgOperatorInfo;
 
@@ -120,6 +121,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void adjustTbOperatorColumns();
@@ -147,6 +149,9 @@ private slots:
 
 private:
     void initUi();
+    // The room the panel's screen leaves its content inside the window
+    // manager's frame.
+    void fitContentRoom(const QRect &screenArea);
     void loadStatusIcons();
     void updateOperatorsNum(int queueId);
     // Sums row 0 of the queue table into lblTotCall; gives the sum.
@@ -187,6 +192,9 @@ private:
 
     Ui::zspMainWidget ui;
     QThread *m_dbThread;
+    // The whole content: it scrolls on a screen smaller than its smallest
+    // size (the tables and cards need more than 1366 x 768 at 150 %).
+    WindowScrollArea *m_contentArea = nullptr;
     QMenu *m_opsMenu = nullptr;
     DbHandler *m_dbHandler;
     QDateTime m_periodFrom;

@@ -187,9 +187,12 @@ private slots:
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
         ScriptedCrashReporter reporter;
         StartupCycles::prepareProcess(reporter, QStringLiteral("/home/someone/ZCti/"));
-        // Scaling by pixel density, without the variable Qt warns about.
+        // Scaling by pixel density, without the variable Qt warns about,
+        // at the desktop's own factor (1.5 is not rounded to 2).
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_EnableHighDpiScaling));
         QVERIFY(!qEnvironmentVariableIsSet("QT_DEVICE_PIXEL_RATIO"));
+        QCOMPARE(QGuiApplication::highDpiScaleFactorRoundingPolicy(),
+                 Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
         QCOMPARE(reporter.installedFolders(), std::vector<std::string>{"/home/someone/ZCti/"});
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, false);
     }

@@ -247,6 +247,64 @@ private slots:
         QCOMPARE(closing.count(), 1);
     }
 
+    void clickWhileSlidingLandsOnNoOtherButton_data()
+    {
+        QTest::addColumn<bool>("slidingIn");
+        // The one the user aims at, and the one that passes under the
+        // pointer by the time the click is handled.
+        QTest::addColumn<QString>("aimed");
+        QTest::addColumn<QString>("passing");
+        QTest::newRow("sliding in: refuse passes where answer was") << true << "lblStartAudioCall" << "lblHangup";
+        QTest::newRow("sliding out: answer passes where refuse was") << false << "lblHangup" << "lblStartAudioCall";
+    }
+    // The balloon slides in from the right for half a second with its
+    // refuse button 29 px right of the answer button: a receptionist who
+    // clicked the green button as it appeared hit refuse (9 calls of 38 in a
+    // day), and the caller heard busy. While the balloon slides, a click
+    // takes none of its buttons; at rest it takes the one under the pointer.
+    void clickWhileSlidingLandsOnNoOtherButton()
+    {
+        QFETCH(bool, slidingIn);
+        QFETCH(QString, aimed);
+        QFETCH(QString, passing);
+        wdgBalloonMessage b(2, QStringLiteral("0612345678"), 0, 7);
+        b.setVerticalOffset(0);
+        b.startShowAnimation();
+        QPropertyAnimation *slide = child<QPropertyAnimation>(b, "showAnimation");
+        if (!slidingIn) {
+            finish(slide);
+            b.startHideAnimation();
+            slide = child<QPropertyAnimation>(b, "hideAnimation");
+        }
+        QSignalSpy answer(&b, &wdgBalloonMessage::sigAnswerAudioCallSelected);
+        QSignalSpy refuse(&b, &wdgBalloonMessage::sigRefuseCallSelected);
+
+        // Where the user sees the button, a fifth of the way in.
+        slide->setCurrentTime(100);
+        auto *target = child<QPushButton>(b, qPrintable(aimed));
+        const QPoint seen = target->mapToGlobal(target->rect().center());
+        // The slide goes on until the other button is under the pointer.
+        QWidget *under = nullptr;
+        for (int ms = 100; ms < slide->duration() && under != child<QPushButton>(b, qPrintable(passing)); ms += 5) {
+            slide->setCurrentTime(ms);
+            under = b.childAt(b.mapFromGlobal(seen));
+        }
+        QCOMPARE(under, child<QPushButton>(b, qPrintable(passing)));
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(seen));
+        QTest::mouseDClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFromGlobal(seen));
+        QCOMPARE(answer.count(), 0);
+        QCOMPARE(refuse.count(), 0);
+        if (!slidingIn)
+            return;
+
+        // At rest the button under the pointer takes the click.
+        finish(slide);
+        QTest::mouseClick(target, Qt::LeftButton);
+        QCOMPARE(answer.count(), 1);
+        QCOMPARE(answer.first().first().toULongLong(), 7ULL);
+        QCOMPARE(refuse.count(), 0);
+    }
+
     void numberCanBeReplaced()
     {
         wdgBalloonMessage b(2, QStringLiteral("201"), 0, 2);

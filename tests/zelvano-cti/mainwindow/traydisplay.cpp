@@ -2,8 +2,11 @@
 
 #include "testwaits.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVector>
 
 #include <xcb/xcb.h>
@@ -134,7 +137,52 @@ void stop(pid_t &pid)
     pid = -1;
 }
 
+// Xorg's dummy driver: its outputs DUMMY0, DUMMY1, ... each get a monitor
+// of the test's with one mode of the monitor's size, at the monitor's place.
+QByteArray dummyConfig(const QList<QRect> &monitors, int primary)
+{
+    QByteArray config = "Section \"ServerFlags\"\n"
+                        "    Option \"AutoAddDevices\" \"false\"\n"
+                        "    Option \"AutoAddGPU\" \"false\"\n"
+                        "    Option \"DontVTSwitch\" \"true\"\n"
+                        "EndSection\n";
+    QByteArray outputs;
+    QRect desktop;
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect m = monitors.at(i);
+        desktop |= m;
+        const QByteArray mode = QByteArray::number(m.width()) + 'x' + QByteArray::number(m.height());
+        // Any timing will do for a screen nobody looks at: 60 Hz, short
+        // blanking.
+        const int hTotal = m.width() + 160;
+        const int vTotal = m.height() + 30;
+        const QByteArray clock = QByteArray::number(hTotal * vTotal * 60 / 1000000.0, 'f', 2);
+        config += "Section \"Monitor\"\n    Identifier \"monitor" + QByteArray::number(i) + "\"\n"
+            + "    Modeline \"" + mode + "\" " + clock + ' ' + QByteArray::number(m.width()) + ' '
+            + QByteArray::number(m.width() + 48) + ' ' + QByteArray::number(m.width() + 80) + ' '
+            + QByteArray::number(hTotal) + ' ' + QByteArray::number(m.height()) + ' '
+            + QByteArray::number(m.height() + 3) + ' ' + QByteArray::number(m.height() + 8) + ' '
+            + QByteArray::number(vTotal) + " -hsync +vsync\n"
+            + "    Option \"PreferredMode\" \"" + mode + "\"\n"
+            + "    Option \"Position\" \"" + QByteArray::number(m.x()) + ' ' + QByteArray::number(m.y()) + "\"\n"
+            + "    Option \"Enable\" \"true\"\n" + (i == primary ? "    Option \"Primary\" \"true\"\n" : "")
+            + "EndSection\n";
+        outputs += "    Option \"Monitor-DUMMY" + QByteArray::number(i) + "\" \"monitor" + QByteArray::number(i) + "\"\n";
+    }
+    config += "Section \"Device\"\n    Identifier \"dummy\"\n    Driver \"dummy\"\n    VideoRam 256000\n" + outputs
+        + "EndSection\n"
+          "Section \"Screen\"\n    Identifier \"screen\"\n    Device \"dummy\"\n    DefaultDepth 24\n"
+          "    SubSection \"Display\"\n        Depth 24\n        Virtual "
+        + QByteArray::number(desktop.right() + 1) + ' ' + QByteArray::number(desktop.bottom() + 1)
+        + "\n    EndSubSection\nEndSection\n";
+    return config;
+}
+
+const char *const DummyDriver = "/usr/lib/xorg/modules/drivers/dummy_drv.so";
+
 } // namespace
+
+TrayDisplay::TrayDisplay() = default;
 
 TrayDisplay::~TrayDisplay()
 {
@@ -167,8 +215,46 @@ bool TrayDisplay::start(const QByteArray &screen)
 
 bool TrayDisplay::startServer(const QByteArray &screen)
 {
-    // Xvfb writes the number of the display it took to the descriptor
-    // given with -displayfd, once it accepts clients.
+    return spawnServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp"}, QStringLiteral("Xvfb"));
+}
+
+QString TrayDisplay::missingForMonitors()
+{
+    for (const char *program : {"Xorg", "openbox"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty())
+            return QLatin1String(program);
+    }
+    if (!QFileInfo::exists(QLatin1String(DummyDriver)))
+        return QStringLiteral("Xorg's dummy video driver");
+    return QString();
+}
+
+bool TrayDisplay::startMonitors(const QList<QRect> &monitors, int primary)
+{
+    m_serverFiles = std::make_unique<QTemporaryDir>();
+    const QString config = m_serverFiles->filePath(QStringLiteral("xorg.conf"));
+    QFile file(config);
+    if (!m_serverFiles->isValid() || !file.open(QIODevice::WriteOnly) || file.write(dummyConfig(monitors, primary)) < 0) {
+        m_reason = QStringLiteral("no configuration for Xorg");
+        return false;
+    }
+    file.close();
+    // No server reset when the last client leaves (the test's own short
+    // connections come and go before the application's); no terminal.
+    const QList<QByteArray> args {"Xorg", "-config", config.toLocal8Bit(), "-logfile",
+                                  m_serverFiles->filePath(QStringLiteral("xorg.log")).toLocal8Bit(), "-noreset",
+                                  "-nolisten", "tcp", "-novtswitch", "-sharevts"};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (spawnServer(args, QStringLiteral("Xorg")))
+            return true;
+    }
+    return false;
+}
+
+bool TrayDisplay::spawnServer(QList<QByteArray> args, const QString &name)
+{
+    // The server writes the number of the display it took to the
+    // descriptor given with -displayfd, once it accepts clients.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         m_reason = QStringLiteral("no pipe");
@@ -176,9 +262,9 @@ bool TrayDisplay::startServer(const QByteArray &screen)
     }
     const int writeFd = fcntl(pipeFds[1], F_DUPFD, 3);
     close(pipeFds[1]);
-    m_server = spawn({"Xvfb", "-displayfd", QByteArray::number(writeFd), "-screen", "0", screen,
-                      "-nolisten", "tcp"},
-                     QByteArray(), writeFd);
+    args.insert(1, "-displayfd");
+    args.insert(2, QByteArray::number(writeFd));
+    m_server = spawn(args, QByteArray(), writeFd);
     close(writeFd);
 
     QByteArray number;
@@ -194,7 +280,7 @@ bool TrayDisplay::startServer(const QByteArray &screen)
     }
     close(pipeFds[0]);
     if (m_server <= 0 || !number.endsWith('\n')) {
-        m_reason = QStringLiteral("Xvfb did not start");
+        m_reason = name + QStringLiteral(" did not start");
         stop(m_server);
         return false;
     }

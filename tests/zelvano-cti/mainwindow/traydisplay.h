@@ -1,25 +1,34 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 #include <sys/types.h>
+
+class QTemporaryDir;
 
 // An X server of the test's own (Xvfb on a display it picks itself, so tests
 // run side by side) with a system tray host (trayer) that the test starts
 // and stops: the tray icon is embedded the way a desktop panel embeds it.
 // A window manager (openbox) can be started too, where a test needs windows
-// framed with a title bar as on a desktop.
+// framed with a title bar as on a desktop. Where a test needs several
+// monitors side by side on one X screen, which Xvfb cannot give (the toolkit
+// takes its screens from the X server's outputs, not from monitors added to
+// Xvfb's one output), the server is Xorg with its dummy video driver, whose
+// outputs are laid out by the test.
 // The server has to run before the application object is made, since the
 // platform connects to the display at start.
 class TrayDisplay
 {
 public:
-    TrayDisplay() = default;
+    TrayDisplay();
     ~TrayDisplay();
     TrayDisplay(const TrayDisplay &) = delete;
     TrayDisplay &operator=(const TrayDisplay &) = delete;
@@ -30,6 +39,13 @@ public:
     // Starts the X server with one screen of that size ("width x height x
     // depth"); false, with the reason, when it did not come up.
     bool start(const QByteArray &screen = QByteArrayLiteral("1280x1024x24"));
+    // The programs and driver the monitors need, the first one missing, or
+    // empty.
+    static QString missingForMonitors();
+    // Starts Xorg with one X screen holding a monitor at each rectangle
+    // (positions as the desktop lays them out), the one at index primary the
+    // primary monitor; false, with the reason, when it did not come up.
+    bool startMonitors(const QList<QRect> &monitors, int primary);
     // Starts the tray host on the display; true once it serves the tray.
     bool startTray();
     // Stops the tray host.
@@ -72,10 +88,15 @@ public:
 
 private:
     bool startServer(const QByteArray &screen);
+    // Runs the server's command with "-displayfd" and the descriptor, and
+    // waits for the display's number.
+    bool spawnServer(QList<QByteArray> args, const QString &name);
 
     pid_t m_server = -1;
     pid_t m_tray = -1;
     pid_t m_windowManager = -1;
     QByteArray m_display;
     QString m_reason;
+    // Xorg's configuration and log.
+    std::unique_ptr<QTemporaryDir> m_serverFiles;
 };

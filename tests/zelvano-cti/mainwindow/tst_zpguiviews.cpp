@@ -75,6 +75,13 @@ private slots:
 private:
     void build(int mode, const QByteArray &gui = QByteArray());
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
+    // The form's content where the window shows it: beyond the window's
+    // edges, or scrolled, where the window is smaller than the content.
+    QRect content() const
+    {
+        const QWidget *form = access().widget<QWidget>("centralwidget");
+        return QRect(form->mapTo(m_gui.get(), QPoint(0, 0)), form->size());
+    }
 
     std::unique_ptr<GuiTestEnv> m_env;
     std::unique_ptr<ZPGui> m_gui;
@@ -121,7 +128,7 @@ void TestZPGuiViews::slimThenExtended()
     build(0);
     ZPGuiTestAccess a = access();
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
-    auto *central = static_cast<QBoxLayout *>(m_gui->centralWidget()->layout());
+    auto *central = static_cast<QBoxLayout *>(a.widget<QWidget>("centralwidget")->layout());
     QCOMPARE(central->indexOf(tabs), 2);
     m_gui->move(40, 30);
     // The user has made the window taller than its content needs.
@@ -214,10 +221,10 @@ void TestZPGuiViews::extendedWindowHoldsItsContent()
     }
     QTest::qWait(50);
     // Nothing of the form lies beyond the window's edges.
-    QVERIFY2(m_gui->rect().contains(m_gui->centralWidget()->geometry()),
+    QVERIFY2(m_gui->rect().contains(content()),
              qPrintable(QStringLiteral("window %1 wide, content %2")
                             .arg(m_gui->width())
-                            .arg(m_gui->centralWidget()->geometry().right() + 1)));
+                            .arg(content().right() + 1)));
 }
 
 // Ringing lines take their room from the directory tabs: keypad and volume
@@ -239,11 +246,11 @@ void TestZPGuiViews::callLinesTakeRoomFromTheTabs()
         QTest::qWait(0);
         QCOMPARE(keypad->height(), keypadHeight);
         QCOMPARE(slider->height(), sliderHeight);
-        QVERIFY2(m_gui->rect().contains(m_gui->centralWidget()->geometry()),
+        QVERIFY2(m_gui->rect().contains(content()),
                  qPrintable(QStringLiteral("%1 lines: window %2 high, content %3")
                                 .arg(line)
                                 .arg(m_gui->height())
-                                .arg(m_gui->centralWidget()->geometry().bottom() + 1)));
+                                .arg(content().bottom() + 1)));
     }
 }
 
@@ -306,7 +313,7 @@ void TestZPGuiViews::volumeSlidersOnlyInSoftphoneMode()
     QCOMPARE(row->indexOf(a.widget<QWidget>("gbKeyPad")), 1);
     QCOMPARE(volumes->isVisible(), sliders);
     QCOMPARE(row->indexOf(volumes), sliders ? 2 : -1);
-    QVERIFY(m_gui->rect().contains(m_gui->centralWidget()->geometry()));
+    QVERIFY(m_gui->rect().contains(content()));
 }
 
 void TestZPGuiViews::storedKeypadAndButtons_data()
@@ -419,12 +426,12 @@ void TestZPGuiViews::visuallyImpairedWindowHoldsItsContent()
     m_gui->onVimpairedViewRequested(true);
     QTest::qWait(50);
     const QRect window = m_gui->rect();
-    QVERIFY2(window.contains(m_gui->centralWidget()->geometry()),
+    QVERIFY2(window.contains(content()),
              qPrintable(QStringLiteral("window %1x%2, content to %3,%4")
                             .arg(m_gui->width())
                             .arg(m_gui->height())
-                            .arg(m_gui->centralWidget()->geometry().right() + 1)
-                            .arg(m_gui->centralWidget()->geometry().bottom() + 1)));
+                            .arg(content().right() + 1)
+                            .arg(content().bottom() + 1)));
     for (const char *name : {"gbKeyPad", "btnStartAudioCall", "edtCallerNumber", "volumesFrame", "bt3", "btPound"}) {
         auto *w = a.widget<QWidget>(name);
         if (!w->isVisibleTo(m_gui.get()))
@@ -683,6 +690,19 @@ void TestZPGuiViews::placementRules_data()
     QTest::newRow("on a second screen at the left stays") << QRect(-1000, 100, 700, 600) << small << two
                                                           << QRect(-1000, 100, 700, 600);
     QTest::newRow("left screen unplugged") << QRect(-1000, 100, 700, 600) << small << one << centred;
+    // A laptop on the left and the primary screen right of it, as the
+    // desktop lays them out: places on either stay.
+    const QRect rightPrimary(1600, 0, 1920, 1040);
+    const QRect leftLaptop(0, 0, 1600, 860);
+    const QList<QRect> primaryRight {rightPrimary, leftLaptop};
+    QTest::newRow("primary on the right: its left part") << QRect(2000, 150, 700, 600) << small << primaryRight
+                                                         << QRect(2000, 150, 700, 600);
+    QTest::newRow("primary on the right: its middle") << QRect(2300, 400, 700, 600) << small << primaryRight
+                                                      << QRect(2300, 400, 700, 600);
+    QTest::newRow("primary on the right: the laptop") << QRect(200, 150, 700, 600) << small << primaryRight
+                                                      << QRect(200, 150, 700, 600);
+    QTest::newRow("primary on the right: beyond its right edge") << QRect(3521, 150, 700, 600) << small
+                                                                 << primaryRight << QRect(2210, 220, 700, 600);
     QTest::newRow("larger than the screen fits it") << QRect(0, 30, 1900, 1200) << small << one
                                                     << QRect(0, 20, 1366, 708);
     QTest::newRow("larger than the screen and off it") << QRect(5000, 0, 1900, 1200) << small << one

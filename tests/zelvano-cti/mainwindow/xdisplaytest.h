@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -44,6 +46,30 @@ int runOnTrayDisplay(int argc, char **argv, const QByteArray &screen)
     if (!missing.isEmpty())
         unavailable = missing + QStringLiteral(" is not installed (packages xvfb and trayer)");
     if (unavailable.isEmpty() && display.start(screen)) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display.display());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(translations);
+    Test test(&display, unavailable);
+    return QTest::qExec(&test, argc, argv);
+}
+
+// The same for a desktop of several monitors side by side (Xorg with its
+// dummy driver; see TrayDisplay::startMonitors), the one at index primary
+// the primary monitor.
+template<typename Test>
+int runOnMonitors(int argc, char **argv, const QList<QRect> &monitors, int primary)
+{
+    TrayDisplay display;
+    QString unavailable;
+    const QString missing = TrayDisplay::missingForMonitors();
+    if (!missing.isEmpty())
+        unavailable = missing + QStringLiteral(" is not installed (packages xserver-xorg-core, "
+                                               "xserver-xorg-video-dummy and openbox)");
+    if (unavailable.isEmpty() && display.startMonitors(monitors, primary)) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         qputenv("DISPLAY", display.display());
     } else {

@@ -278,6 +278,17 @@ private:
     QTableWidget *operators() { return m_panel->findChild<QTableWidget *>(QStringLiteral("tbOperators")); }
     // Starts the panel as the main window does at login.
     void startPanel(int flags);
+    // Shows the panel at that size. The test's screen is smaller than the
+    // screens it stands for: the panel, which fits itself into its screen as
+    // it is shown, is made larger once it is on it.
+    bool showAt(const QSize &size)
+    {
+        m_panel->show();
+        if (!QTest::qWaitForWindowExposed(m_panel.get()))
+            return false;
+        m_panel->resize(size);
+        return QTest::qWaitFor([&] { return m_panel->size() == size; }, TestWaits::kEventMs);
+    }
     bool deliver(const QString &body) { return m_session->deliver(body); }
     // Commands the server received after the first `from`.
     QStringList commandsFrom(int from) { return m_session->server().commands().mid(from); }
@@ -1270,9 +1281,7 @@ void TestSupervisorPanel::panelFitsALaptopScreen()
         eight << queue(q + 1, QStringLiteral("Coda %1").arg(q + 1), q, members);
     }
     QVERIFY(deliver(statsMessage(eight)));
-    m_panel->resize(laptop);
-    m_panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QVERIFY(showAt(laptop));
     QApplication::processEvents();
     QCOMPARE(m_panel->size(), laptop);
 
@@ -1359,9 +1368,7 @@ void TestSupervisorPanel::cardsReadWholeWithManyQueues()
     }
     QVERIFY(deliver(statsMessage(queuesList)));
     const QSize laptop(1366, 768 - 40 - 40);
-    m_panel->resize(laptop);
-    m_panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QVERIFY(showAt(laptop));
     QTRY_COMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Coda 7")), "lblCalls"), QStringLiteral("8882"));
     // The count widens its card, and the columns follow once the table has
     // had the card's layout request: waited for, not slept (on two busy
@@ -1705,9 +1712,7 @@ void TestSupervisorPanel::splitterKeepsBothTables()
 {
     startPanel(2);
     QVERIFY(deliver(twoQueues()));
-    m_panel->resize(1280, 720);
-    m_panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    QVERIFY(showAt(QSize(1280, 720)));
     auto *splitter = m_panel->findChild<QSplitter *>();
     QSplitterHandle *handle = splitter->handle(1);
     const auto drag = [handle](int dy) {
@@ -1958,11 +1963,7 @@ void TestSupervisorPanel::panelWithoutQueuesReadsWhole()
     m_panel = std::make_unique<ZspMainWidget>();
     m_panel->setExtensionsMap(&m_extensions);
     startPanel(2);
-    const auto open = [this] {
-        m_panel->resize(1366, 768 - 40 - 40);
-        m_panel->show();
-        return QTest::qWaitForWindowExposed(m_panel.get());
-    };
+    const auto open = [this] { return showAt(QSize(1366, 768 - 40 - 40)); };
     if (shownWithQueues) {
         QVERIFY(deliver(twoQueues()));
         QVERIFY(open());

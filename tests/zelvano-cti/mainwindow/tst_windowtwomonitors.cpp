@@ -1,0 +1,251 @@
+// The program on a desktop of two monitors side by side, on a real X server
+// with a window manager (Xorg's dummy driver and openbox, started by the
+// test): a laptop's 1600 x 900 and an external 1920 x 1080 set as the
+// primary monitor, the primary on the right of the laptop
+// (ZELVANO_PRIMARY=right) or on its left (ZELVANO_PRIMARY=left). The main
+// window opens where it was left on the primary monitor and on a monitor left
+// of it; a place beyond the primary's right edge opens in its middle. A chat
+// window opened by a message and a call's balloon show at the bottom right of
+// the primary monitor.
+#include "guitestenv.h"
+#include "traydisplay.h"
+#include "xdisplaytest.h"
+
+#include "calls/wdgballoonmessage.h"
+#include "calls/wdgchattab.h"
+#include "mainwindow/zpgui.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+const QRect Laptop(0, 0, 1600, 900);
+const QRect External(0, 0, 1920, 1080);
+
+bool primaryOnTheRight()
+{
+    return qgetenv("ZELVANO_PRIMARY") != "left";
+}
+
+// The monitors as the desktop lays them out; the external one is primary.
+QList<QRect> monitors()
+{
+    if (primaryOnTheRight())
+        return {Laptop, External.translated(Laptop.width(), 0)};
+    return {Laptop.translated(External.width(), 0), External};
+}
+
+const int PrimaryMonitor = 1;
+
+const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
+                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
+// The login command and the window's initial requests after the answer.
+const int LoginCommands = 9;
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+class TestWindowTwoMonitors : public QObject
+{
+    Q_OBJECT
+
+public:
+    TestWindowTwoMonitors(TrayDisplay *display, const QString &unavailable)
+        : m_display(display), m_unavailable(unavailable)
+    {
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowOpensWhereItWasLeft_data();
+    void windowOpensWhereItWasLeft();
+    void chatWindowOpensOnThePrimaryMonitor();
+    void balloonShowsOnThePrimaryMonitor();
+
+private:
+    bool startFramed(const QRect &stored, const QString &ctiSettings = QString());
+    bool framed(const QWidget *w) const
+    {
+        return m_display->frameOf(w->winId()).hasTitleBar() && w->windowHandle()
+            && !w->windowHandle()->frameMargins().isNull();
+    }
+    // The primary monitor's free area, as the program sees it.
+    static QRect primaryArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    TrayDisplay *m_display;
+    QString m_unavailable;
+    std::unique_ptr<GuiTestEnv> m_env;
+    std::unique_ptr<ScriptedCtiServer> m_server;
+    std::unique_ptr<ZPGui> m_gui;
+};
+
+void TestWindowTwoMonitors::initTestCase()
+{
+    if (!m_unavailable.isEmpty())
+        QSKIP(qPrintable(m_unavailable));
+    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
+    GuiTestEnv::trustTestServer();
+    QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
+    // The program sees the two monitors where the desktop has them.
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    QCOMPARE(QGuiApplication::primaryScreen()->geometry(), monitors().at(PrimaryMonitor));
+}
+
+void TestWindowTwoMonitors::init()
+{
+    m_env = std::make_unique<GuiTestEnv>();
+    QVERIFY(m_env->home.isValid());
+    m_server = std::make_unique<ScriptedCtiServer>();
+    QVERIFY(m_server->start());
+    QVERIFY(m_server->issueAddressCertificate());
+}
+
+void TestWindowTwoMonitors::cleanup()
+{
+    m_gui.reset();
+    m_server.reset();
+    QTest::qWait(0);
+    m_env.reset();
+}
+
+bool TestWindowTwoMonitors::startFramed(const QRect &stored, const QString &ctiSettings)
+{
+    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n%5"
+                                         "[GUI]\nx=%1\ny=%2\nwidth=%3\nheight=%4\n")
+                              .arg(stored.x())
+                              .arg(stored.y())
+                              .arg(stored.width())
+                              .arg(stored.height())
+                              .arg(ctiSettings)
+                              .toLatin1());
+    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
+    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
+        return false;
+    return QTest::qWaitFor([this] { return framed(m_gui.get()); }, TestWaits::kEventMs);
+}
+
+void TestWindowTwoMonitors::windowOpensWhereItWasLeft_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("stays");
+    const QRect primary = monitors().at(PrimaryMonitor);
+    const QRect other = monitors().at(1 - PrimaryMonitor);
+    // The places the window was left at, at every start opened centred at
+    // 2120,300 with the primary on the right: the check compared them with
+    // the primary's width and height, not with its edges.
+    QTest::newRow("primary, near its left edge") << QRect(primary.x() + 400, 150, 500, 450) << true;
+    QTest::newRow("primary, in its middle") << QRect(primary.x() + 700, 500, 500, 450) << true;
+    if (primaryOnTheRight()) {
+        QTest::newRow("laptop, left of the primary") << QRect(other.x() + 200, 150, 500, 450) << true;
+    } else {
+        // Beyond the primary's right edge: the primary's middle.
+        QTest::newRow("laptop, right of the primary") << QRect(other.x() + 200, 150, 500, 450) << false;
+    }
+}
+
+void TestWindowTwoMonitors::windowOpensWhereItWasLeft()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, stays);
+    QVERIFY(startFramed(stored));
+    QGuiApplication::sync();
+    if (stays) {
+        QTRY_COMPARE(m_display->frameOf(m_gui->winId()).client, stored.topLeft());
+        QCOMPARE(m_gui->geometry().topLeft(), stored.topLeft());
+        return;
+    }
+    const QRect area = primaryArea();
+    QTRY_VERIFY2(qAbs(m_display->frameOf(m_gui->winId()).frame.center().x() - area.center().x()) <= 1
+                     && qAbs(m_display->frameOf(m_gui->winId()).frame.center().y() - area.center().y()) <= 12,
+                 qPrintable(QStringLiteral("frame %1 on a primary monitor of %2")
+                                .arg(describe(m_display->frameOf(m_gui->winId()).frame), describe(area))));
+}
+
+// A message opens its chat window at the primary monitor's bottom right; it
+// opened on the laptop, its place counted from the desktop's corner.
+void TestWindowTwoMonitors::chatWindowOpensOnThePrimaryMonitor()
+{
+    const QRect primary = monitors().at(PrimaryMonitor);
+    QVERIFY(startFramed(QRect(primary.x() + 100, 100, 500, 450)));
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<NewMessage><From>204</From><Message>Mi richiami?</Message></NewMessage>")));
+    wdgChatTab *chat = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if ((chat = qobject_cast<wdgChatTab *>(top)) && chat->isVisible())
+                return true;
+        }
+        chat = nullptr;
+        return false;
+    }());
+    QVERIFY(QTest::qWaitFor([&] { return framed(chat); }, TestWaits::kEventMs));
+    QGuiApplication::sync();
+    const QRect area = primaryArea();
+    const QRect frame = m_display->frameOf(chat->winId()).frame;
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("chat window %1 on a primary monitor of %2")
+                                                  .arg(describe(frame), describe(area))));
+    // At its bottom right, not at its top left.
+    QVERIFY2(frame.center().x() > area.center().x() && frame.center().y() > area.center().y(),
+             qPrintable(QStringLiteral("chat window %1").arg(describe(frame))));
+}
+
+// A ringing call's balloon comes to rest at the primary monitor's bottom
+// right.
+void TestWindowTwoMonitors::balloonShowsOnThePrimaryMonitor()
+{
+    const QRect primary = monitors().at(PrimaryMonitor);
+    QVERIFY(startFramed(QRect(primary.x() + 100, 100, 500, 450), QStringLiteral("PopupCall=1\n")));
+    m_server->send(ScriptedCtiServer::message(
+        QStringLiteral("<IncomingCall><From>0*0612345678 Studio Bianchi</From><Uid>80.2</Uid>"
+                       "<toChannel>SIP/201-0000002f</toChannel><FromQ></FromQ></IncomingCall>")));
+    wdgBalloonMessage *balloon = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if ((balloon = qobject_cast<wdgBalloonMessage *>(top)) && balloon->isVisible())
+                return true;
+        }
+        balloon = nullptr;
+        return false;
+    }());
+    // At rest: slid in (its slide, once it has begun, run to its end at
+    // once) and where the display has it. A balloon shown on a busy machine
+    // may not have begun its slide yet.
+    auto *slide = balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"));
+    auto *autoHide = balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"));
+    QTRY_VERIFY([&] {
+        autoHide->stop();
+        if (slide->state() == QAbstractAnimation::Running)
+            slide->setCurrentTime(slide->duration());
+        return slide->state() == QAbstractAnimation::Stopped && slide->currentTime() == slide->duration()
+            && m_display->frameOf(balloon->winId()).client == balloon->pos();
+    }());
+    const QRect area = primaryArea();
+    const QRect place(balloon->pos(), balloon->size());
+    QVERIFY2(area.contains(place), qPrintable(QStringLiteral("balloon %1 on a primary monitor of %2")
+                                                  .arg(describe(place), describe(area))));
+    QCOMPARE(place.right(), area.right() - 10);
+    QCOMPARE(place.bottom(), area.bottom());
+}
+
+int main(int argc, char **argv)
+{
+    return runOnMonitors<TestWindowTwoMonitors>(argc, argv, monitors(), PrimaryMonitor);
+}
+
+#include "tst_windowtwomonitors.moc"
