@@ -146,23 +146,7 @@ void ZPGui::incomingAudioCall(qulonglong lineId, QString callerText)
 {
     m_referredLines.remove(lineId);
     m_engineCallLines.insert(lineId);
-    if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
-        if (line->getCallStatus() != -1 && line->getCallStatus() != 3) {
-            // The engine gives a line to a new call only once the call it
-            // carried has ended, so the end of that one never reached the
-            // window. Left alone, the new call would ring unseen, and the
-            // old line's End would act on it: the old call is closed as
-            // ended and the new one is shown.
-            ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
-                << "Line " + QString::number(lineId) + " still showed a call the engine had ended: closed for the new call"
-                << RVNL::EndLine;
-            line->setCallStatus(3);
-            line->stopCallTimer();
-            finalizeCall(lineId, line->getQueueInfo());
-        } else {
-            closeWdgActiveLine(lineId);
-        }
-    }
+    closeLineTakenByNewCall(lineId);
     m_lastSipLine = int(lineId);
     if (m_engine && m_engine->isStarted()) {
         if (m_activeLinesMap.isEmpty())

@@ -4,6 +4,8 @@
 // server's call notices add the PBX's data to the lines the softphone opened.
 #include "softphonewindow.h"
 
+#include "../mainwindow/callstarttestaccess.h"
+
 #include <QAction>
 #include <QJsonObject>
 #include <QPointer>
@@ -36,6 +38,8 @@ private slots:
     void noToTheHoldQuestionKeepsTheCallAnswerable();
     void callGoneWhileTheHoldQuestionIsOpenHoldsNothing();
     void heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing();
+    void heldCallGoneUnderTheBusyTargetQuestionSendsNothing_data();
+    void heldCallGoneUnderTheBusyTargetQuestionSendsNothing();
     void endAfterTheActiveCallEndedLeavesTheOthers();
     void lateHoldAnswerLeavesTheAnsweredCallActive_data();
     void lateHoldAnswerLeavesTheAnsweredCallActive();
@@ -561,6 +565,64 @@ void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNoth
 
     m_window.gui->hangupCall(talking);
     QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
+void TestSoftphoneWindowCalls::heldCallGoneUnderTheBusyTargetQuestionSendsNothing_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+// A call waits on hold for its blind-transfer target (the line's button),
+// and the number typed is a busy extension: "Interno occupato" asks whether
+// to go on. The caller hangs up while the question is open. Whatever the
+// answer, nothing is sent for the call that is gone and nothing goes wrong
+// in the program's log, and the next call starts as usual. (Yes asked the
+// engine to transfer a line that no longer existed: an error in the log.)
+void TestSoftphoneWindowCalls::heldCallGoneUnderTheBusyTargetQuestionSendsNothing()
+{
+    QFETCH(bool, yes);
+    ZPGuiCallStartTestAccess(m_window.gui.get()).addExtension(202, QStringLiteral("Giulia Bianchi"), 2);
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QPointer<wdgActiveLine> held = m_window.access().activeLines().value(line);
+    // The far end takes the call on hold before it hangs up (a hold still
+    // unanswered when the call ends fails, and says so).
+    QSignalSpy holdAnswered(engine, &ZPEngine::sigOnHoldOk);
+    QTest::mouseClick(held->findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer")), Qt::LeftButton);
+    QTRY_VERIFY(!holdAnswered.isEmpty());
+    QCOMPARE(held->getCallStatus(), 2);
+    const qint64 mark = m_window.logMark();
+
+    bool gone = false;
+    m_window.env->boxes.whileAsked([&] {
+        m_window.bed->control()->command(QStringLiteral("hangup"));
+        gone = QTest::qWaitFor([&] { return held.isNull(); }, TestWaits::kEventMs);
+    });
+    m_window.env->boxes.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    QTest::keyClicks(field, QStringLiteral("202"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    QVERIFY(gone);
+    QStringList asked;
+    for (const ZMessageBoxes::Request &box : m_window.env->boxes.asked())
+        asked << box.title + QStringLiteral(": ") + box.text;
+    QVERIFY2(asked.size() == 1 && asked.at(0).startsWith(QLatin1String("Interno occupato: ")),
+             qPrintable(asked.join(QLatin1Char('\n'))));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(!m_window.access().transferPending());
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+    const QStringList errors = m_window.loggedErrors(mark);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+
+    // The next call: from a new baresip, answered and hung up.
+    const qulonglong next = establishedCall();
+    QVERIFY2(next != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    m_window.gui->hangupCall(next);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
              qPrintable(m_window.bed->diagnostics()));
 }
 
