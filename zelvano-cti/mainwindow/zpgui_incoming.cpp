@@ -327,7 +327,15 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
         if (wdgBalloonMessage *balloon = m_balloonMap.value(lineId))
             balloon->keepRinging();
     };
-    if (confirmHoldFor([this, lineId] { return m_incomingLinesMap.contains(lineId); }) != 0) {
+    // The ringing call the question is about: the same call, not only its
+    // line, must still ring once the user has answered (a caller who gave up
+    // leaves the line to the next caller).
+    const bool ringingShown = m_incomingLinesMap.contains(lineId);
+    const QPointer<wdgIncomingCallLine> asked = m_incomingLinesMap.value(lineId);
+    const auto stillRinging = [this, lineId, ringingShown, asked] {
+        return ringingShown && m_incomingLinesMap.contains(lineId) && m_incomingLinesMap.value(lineId) == asked;
+    };
+    if (confirmHoldFor(stillRinging) != 0) {
         keepRinging();
         return;
     }
@@ -388,6 +396,11 @@ void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString dest
 {
     Q_UNUSED(caller)
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfering incoming call from line ") + QString::number(lineId));
+    // The ringing call the question is about; the caller may give up while
+    // the user types, and the engine give the line to the next caller, who
+    // must not be forwarded in his place.
+    const QPointer<wdgIncomingCallLine> ringing = m_incomingLinesMap.value(lineId);
+    const bool ringingShown = ringing;
     if (destination.isEmpty()) {
         // Guarded: a quit under the question deletes it with the window.
         QPointer<QInputDialog> dialog = new QInputDialog(this);
@@ -402,7 +415,7 @@ void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString dest
             destination = dialog->textValue();
         delete dialog;
     }
-    if (destination.isEmpty()) {
+    if (destination.isEmpty() || (ringingShown && (!ringing || m_incomingLinesMap.value(lineId) != ringing))) {
         adjustLayout();
         return;
     }

@@ -7,6 +7,8 @@
 #include "../mainwindow/callstarttestaccess.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QInputDialog>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSettings>
@@ -38,6 +40,7 @@ private slots:
     void noToTheHoldQuestionKeepsTheCallAnswerable();
     void callGoneWhileTheHoldQuestionIsOpenHoldsNothing();
     void heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing();
+    void callReplacedOnItsLineUnderTheHoldQuestionIsNotAnswered();
     void heldCallGoneUnderTheBusyTargetQuestionSendsNothing_data();
     void heldCallGoneUnderTheBusyTargetQuestionSendsNothing();
     void endAfterTheActiveCallEndedLeavesTheOthers();
@@ -47,6 +50,7 @@ private slots:
     void transferNotCompletedWithoutTheServersCallsSaysWhy_data();
     void transferNotCompletedWithoutTheServersCallsSaysWhy();
     void forwardedWhileRinging();
+    void callReplacedOnItsLineUnderTheForwardQuestionIsNotForwarded();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
     void ordinaryEndsLogNoError_data();
@@ -568,6 +572,51 @@ void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNoth
              qPrintable(m_window.bed->diagnostics()));
 }
 
+// A second call rings while the first is in conversation, and its answer
+// asks "Nuova chiamata". Its caller gives up while the question is open, and
+// a third call rings on the line the second had (the engine gives the lowest
+// free line). The user's Yes was for the call that rang then: nothing is
+// answered and nothing held, and the third call rings on. (It was answered,
+// and the first call held for it.)
+void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheHoldQuestionIsNotAnswered()
+{
+    const qulonglong first = establishedCall();
+    QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    const QString target = QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"), target));
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
+    const qulonglong second = m_window.access().ringing().firstKey();
+    qulonglong third = ZPGui::NoLineId;
+    m_window.env->boxes.whileAsked([&] {
+        // baresip hangs up its newest call, the one ringing here, and calls
+        // again.
+        if (!m_window.bed->control()->command(QStringLiteral("hangup"))
+            || !QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs)
+            || !m_window.bed->control()->command(QStringLiteral("dial"), target)
+            || !QTest::qWaitFor([&] { return !m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs))
+            return;
+        third = m_window.access().ringing().firstKey();
+    });
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    m_window.access().ringing().value(second)->answerCall();
+    QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QCOMPARE(third, second);
+
+    QVERIFY(m_window.access().ringing().contains(third));
+    QVERIFY(m_window.access().ringing().value(third)->findChild<QPushButton *>(QStringLiteral("btnAnswerCall"))->isEnabled());
+    QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{first});
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(engine->isLineActive(int(first)));
+    QVERIFY(!engine->isLineActive(int(third)));
+    QCOMPARE(m_window.access().activeLineId(), first);
+
+    m_window.gui->refuseIncomingCall(third, QString());
+    m_window.gui->hangupCall(first);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 3).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(m_window.access().held().isEmpty());
+}
+
 void TestSoftphoneWindowCalls::heldCallGoneUnderTheBusyTargetQuestionSendsNothing_data()
 {
     QTest::addColumn<bool>("yes");
@@ -840,6 +889,46 @@ void TestSoftphoneWindowCalls::forwardedWhileRinging()
     QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+}
+
+// The ringing call's forward asks for the number; its caller gives up while
+// the question is open and a new call rings on the same line of the engine.
+// The number the user then gives was for the call that is gone: the new
+// call is not forwarded and rings on. (It was sent away with a 302.)
+void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheForwardQuestionIsNotForwarded()
+{
+    const qlonglong first = m_window.callFromBaresip();
+    QVERIFY2(first >= 0, qPrintable(m_window.reason()));
+    const qulonglong line = qulonglong(first);
+    const QString target = QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp));
+    bool replaced = false;
+    bool answered = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!question || answered)
+            return;
+        answered = true;
+        replaced = m_window.bed->control()->command(QStringLiteral("hangup"))
+            && QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs)
+            && m_window.bed->control()->command(QStringLiteral("dial"), target)
+            && QTest::qWaitFor([&] { return m_window.access().ringing().contains(line); }, TestWaits::kEventMs);
+        question->setTextValue(QStringLiteral("300"));
+        question->accept();
+    });
+    watch.start(20);
+    m_window.access().ringing().value(line)->findChild<QPushButton *>(QStringLiteral("btnTransferCall"))->click();
+    watch.stop();
+    QVERIFY(answered);
+    QVERIFY2(replaced, qPrintable(m_window.bed->diagnostics()));
+
+    QVERIFY(m_window.access().ringing().contains(line));
+    QVERIFY(m_window.access().balloons().contains(line));
+    QCOMPARE(m_window.bed->control()->eventCount(QStringLiteral("CALL_CLOSED")), 1);
+    QVERIFY2(m_window.answer(line), qPrintable(m_window.reason()));
+    m_window.gui->hangupCall(line);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
 }
 
 void TestSoftphoneWindowCalls::refusedWhileRinging()

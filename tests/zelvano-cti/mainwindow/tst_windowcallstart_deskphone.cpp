@@ -40,6 +40,7 @@ private slots:
     void transferQuestionGoesWithItsCall_data();
     void transferQuestionGoesWithItsCall();
     void callEndedUnderTheNewCallQuestion();
+    void callEndedUnderTheBusyTargetQuestionIsNotTransferred();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -330,6 +331,54 @@ void TestWindowCallStartDeskPhone::callEndedUnderTheNewCallQuestion()
     QVERIFY(m_phone->waitForRequests(1, "/csta"));
     QCOMPARE(calledNumbers(), QStringList{"0612345"});
     // A hold of the call that is gone would have been refused here, at
+    // once, with the phone asked nothing.
+    const QByteArray logged = SettingsTestHome::read(logPath).mid(logMark);
+    QVERIFY2(!logged.contains("callId not found"), logged.constData());
+}
+
+// A blind transfer of the call to 204: the number given is 205, a busy
+// extension, and "Interno occupato" asks whether to go on. The phone reports
+// the call's end while that question is open; the user's Yes then asks the
+// phone for nothing. (The phone was asked to transfer a call it no longer
+// had: "callId not found".)
+void TestWindowCallStartDeskPhone::callEndedUnderTheBusyTargetQuestionIsNotTransferred()
+{
+    access().addExtension(205, QStringLiteral("Anna Verdi"), 2);
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    QTRY_COMPARE(access().active().size(), 1);
+    QPointer<wdgActiveLine> subject = access().active().first();
+    QTRY_COMPARE(subject->getCallStatus(), 1);
+    const qulonglong lineId = subject->getLineId();
+    m_phone->clearRequests();
+    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
+    const qint64 logMark = SettingsTestHome::read(logPath).size();
+
+    bool gone = false;
+    m_w->env->boxes.whileAsked([&] {
+        m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+        gone = QTest::qWaitFor([&] { return subject.isNull(); }, TestWaits::kEventMs);
+    });
+    m_w->env->boxes.answer(QMessageBox::Yes);
+    // The number is typed into the transfer's own question.
+    bool numberGiven = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!open || numberGiven)
+            return;
+        numberGiven = true;
+        open->setTextValue(QStringLiteral("205"));
+        open->accept();
+    });
+    watch.start(20);
+    m_w->gui->requestUnTransferEstablishedCall(lineId);
+    watch.stop();
+    QVERIFY(numberGiven);
+    QVERIFY(gone);
+    QCOMPARE(m_w->env->boxes.asked().size(), 1);
+    QCOMPARE(m_w->env->boxes.asked().at(0).title, QStringLiteral("Interno occupato"));
+    // A transfer of the call that is gone would have been refused here, at
     // once, with the phone asked nothing.
     const QByteArray logged = SettingsTestHome::read(logPath).mid(logMark);
     QVERIFY2(!logged.contains("callId not found"), logged.constData());
