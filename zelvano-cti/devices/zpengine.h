@@ -279,6 +279,18 @@ private:
     // end are no mark: one handled late would be taken for the end of the
     // next call on the same line.)
     QSet<int> m_placingLines;
+    // Lines of the calls answered here whose start the engine has not
+    // reported yet: the caller has not acknowledged the answer, or its ACK
+    // is still on its way through the engine's thread.
+    QSet<int> m_answeredLines;
+    // Those of them hung up meanwhile. An answered call can no longer be
+    // cancelled (a CANCEL is the caller's; the stack refused it with 481,
+    // took the ACK that came next as the start of a call nobody wanted and
+    // kept the dialog up while the line went back to the pool), and SIP lets
+    // the one who answered end the call only once the caller has
+    // acknowledged the answer: the BYE goes when the start is reported. An
+    // ACK that never comes ends the call by the stack's own BYE.
+    QSet<int> m_hangupOnStart;
     // Percent levels last set on the engine's microphone and speaker
     // devices, -1 before the first.
     int m_inputLevel = -1;

@@ -92,6 +92,7 @@ int ZPEngine::answerAudioCall(int line)
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call answered on line " << line << RVNL::EndLine;
     const int result = m_engine->answerAudioCall(line);
     if (result >= 0) {
+        m_answeredLines.insert(line);
         stopRinging();
         stopCallNotice();
     } else {
@@ -150,6 +151,18 @@ void ZPEngine::hangupAudioCall(int line)
     // state. The sound devices' routing cannot tell, since a held call left
     // alone after the active one ended is routed nowhere any more.
     if (m_engine->getLineOnHoldStatus(line) < 0) {
+        if (m_answeredLines.contains(line)) {
+            // Answered here, its start not reported yet: it ends with a BYE
+            // once the caller has acknowledged the answer.
+            if (!m_hangupOnStart.contains(line)) {
+                log(RVNL::TracePriority, Q_FUNC_INFO)
+                    << "Call on line " << line << " hung up before its answer was acknowledged: it ends as it starts"
+                    << RVNL::EndLine;
+                m_hangupOnStart.insert(line);
+                tellHeadset(HeadsetNotice::EndCall, line);
+            }
+            return;
+        }
         // Never established: the call is still being set up, or it is over
         // already (refused, cancelled by the caller, answered with an error,
         // its BYE answered), which is when the main window hangs up on the

@@ -7,6 +7,16 @@
 
 void ZPEngine::callEstablished(int line)
 {
+    m_answeredLines.remove(line);
+    if (m_hangupOnStart.remove(line)) {
+        log(RVNL::TracePriority, Q_FUNC_INFO) << "Aborting call on line " << line << " hung up before it started"
+                                              << RVNL::EndLine;
+        const int result = m_engine->abortCall(line);
+        if (result < 0)
+            log(RVNL::ErrorPriority, Q_FUNC_INFO) << "Error occurred trying to abort a call - " + engineText(result)
+                                                  << RVNL::EndLine;
+        return;
+    }
     if (m_micLine == line)
         return;
     // The engine reports the call from its own thread; a hang-up here may
@@ -73,6 +83,8 @@ void ZPEngine::callEstablished(int line)
 void ZPEngine::callTerminated(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call terminated : line " << line << RVNL::EndLine;
+    m_answeredLines.remove(line);
+    m_hangupOnStart.remove(line);
     unrouteLine(line);
     emit sigCallTerminated(line);
     if (m_currentLine == line)
@@ -127,6 +139,8 @@ void ZPEngine::outgoingCallEnded(int line)
 void ZPEngine::callCanceled(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Received signal sigCallCanceled on line " << line << RVNL::EndLine;
+    m_answeredLines.remove(line);
+    m_hangupOnStart.remove(line);
     // Another call may still ring.
     stopAlertingFor(line);
     emit sigCallCanceled(line);

@@ -643,8 +643,17 @@ private:
     // confirmHoldForNewCall for a call that may go while the question is
     // open (the caller gives up, the held call ends): when stillWanted
     // says no after the user's Yes, the current call is not held and 1
-    // comes back.
+    // comes back. A call to hold that ended under the question is not held:
+    // 0 comes back and the new call goes ahead.
     int confirmHoldFor(const std::function<bool()> &stillWanted);
+    // Whether the line is the shown line of a call the user is on (in
+    // conversation, being dialled or being transferred): not held, not set
+    // aside for a blind transfer, not one that only shows how its call
+    // ended, and still the widget the window keeps for the line id.
+    bool isLiveLine(qulonglong lineId, const wdgActiveLine *line) const;
+    // A new softphone call has the engine's line id that a line of the
+    // window still shows: that line is closed first.
+    void closeLineTakenByNewCall(qulonglong lineId);
     // The quit's work once it is decided: log-off, settings and volumes
     // saved, calls hung up, engine shut down, the event loop ended. Once.
     void closeApplication(bool isRestartRequired);

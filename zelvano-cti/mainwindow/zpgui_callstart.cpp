@@ -122,10 +122,18 @@ void ZPGui::startAudioCall(QString callee)
                                        + QString::number(freeLines));
             return;
         }
-        if (confirmHoldForNewCall() == 1)
+        // A call waiting on hold for its blind-transfer target is handed
+        // over instead: that call must still be waiting once the user has
+        // answered the question.
+        const qulonglong referred = m_blindTransferLine;
+        if (confirmHoldFor([this, referred] { return m_blindTransferLine == referred; }) == 1)
+            return;
+        // The question waited for the user: the session may have been
+        // dropped meanwhile, and its softphone with it.
+        if (!m_engine)
             return;
 
-        if (m_blindTransferLine == NoLineId) {
+        if (referred == NoLineId) {
             const int line = m_engine->startAudioCall(callee);
             if (line < 0) {
                 error(Q_FUNC_INFO, QStringLiteral("StartAudioCall Failed - LineId = ") + QString::number(line));
@@ -138,6 +146,9 @@ void ZPGui::startAudioCall(QString callee)
             const QString speaker = contact->name.isEmpty()
                 ? callee
                 : QLatin1Char('"') + contact->name + QLatin1String("\"\n") + QString(callee).remove(QLatin1String("0*"));
+            // The line of a call that was refused a moment ago, still
+            // showing why, may be the one the engine gives the new call.
+            closeLineTakenByNewCall(qulonglong(line));
             m_referredLines.remove(qulonglong(line));
             m_engineCallLines.insert(qulonglong(line));
             openActiveLine(speaker, qulonglong(line), QString(), 0);
@@ -145,12 +156,16 @@ void ZPGui::startAudioCall(QString callee)
         }
 
         // A call waits on hold for its blind-transfer target: this is it.
-        if (!confirmTransferToBusyExtension(callee)) {
-            cancelCallTranfer(m_blindTransferLine);
+        const bool confirmed = confirmTransferToBusyExtension(callee);
+        // The held call may have ended while the user was asked (its line
+        // id may carry another call by now), or the softphone gone.
+        if (m_blindTransferLine != referred || !m_engine)
+            return;
+        if (!confirmed) {
+            cancelCallTranfer(referred);
             return;
         }
         ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(callee));
-        const qulonglong referred = m_blindTransferLine;
         if (m_engine->transferEstablishedCall(int(referred), callee) < 0) {
             // Nothing was sent (the call is no longer one that can be
             // handed over): the call is taken back.
@@ -171,8 +186,9 @@ void ZPGui::startAudioCall(QString callee)
     }
 
     if (deskPhoneApiAvailable()) {
-        // The phone's outgoing-call report opens the line.
-        if (confirmHoldForNewCall() == 0)
+        // The phone's outgoing-call report opens the line. The phone may
+        // have been lost while the question was open.
+        if (confirmHoldForNewCall() == 0 && deskPhoneApiAvailable())
             m_phoneApi->makeCall(callee);
         return;
     }
@@ -189,7 +205,7 @@ void ZPGui::startCall(QString number, int type)
     if (m_clientMode == Softphone) {
         startAudioCall(number);
     } else if (deskPhoneApiAvailable()) {
-        if (confirmHoldForNewCall() == 0)
+        if (confirmHoldForNewCall() == 0 && deskPhoneApiAvailable())
             m_phoneApi->makeCall(number);
     } else if (m_ctiLib && m_ctiConnected) {
         m_ctiLib->click2call(number, type);

@@ -146,23 +146,7 @@ void ZPGui::incomingAudioCall(qulonglong lineId, QString callerText)
 {
     m_referredLines.remove(lineId);
     m_engineCallLines.insert(lineId);
-    if (wdgActiveLine *line = m_activeLinesMap.value(lineId)) {
-        if (line->getCallStatus() != -1 && line->getCallStatus() != 3) {
-            // The engine gives a line to a new call only once the call it
-            // carried has ended, so the end of that one never reached the
-            // window. Left alone, the new call would ring unseen, and the
-            // old line's End would act on it: the old call is closed as
-            // ended and the new one is shown.
-            ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
-                << "Line " + QString::number(lineId) + " still showed a call the engine had ended: closed for the new call"
-                << RVNL::EndLine;
-            line->setCallStatus(3);
-            line->stopCallTimer();
-            finalizeCall(lineId, line->getQueueInfo());
-        } else {
-            closeWdgActiveLine(lineId);
-        }
-    }
+    closeLineTakenByNewCall(lineId);
     m_lastSipLine = int(lineId);
     if (m_engine && m_engine->isStarted()) {
         if (m_activeLinesMap.isEmpty())
@@ -354,7 +338,15 @@ void ZPGui::answerIncomingCall(qulonglong lineId, QString number)
         if (wdgBalloonMessage *balloon = m_balloonMap.value(lineId))
             balloon->keepRinging();
     };
-    if (confirmHoldFor([this, lineId] { return m_incomingLinesMap.contains(lineId); }) != 0) {
+    // The ringing call the question is about: the same call, not only its
+    // line, must still ring once the user has answered (a caller who gave up
+    // leaves the line to the next caller).
+    const bool ringingShown = m_incomingLinesMap.contains(lineId);
+    const QPointer<wdgIncomingCallLine> asked = m_incomingLinesMap.value(lineId);
+    const auto stillRinging = [this, lineId, ringingShown, asked] {
+        return ringingShown && m_incomingLinesMap.contains(lineId) && m_incomingLinesMap.value(lineId) == asked;
+    };
+    if (confirmHoldFor(stillRinging) != 0) {
         keepRinging();
         return;
     }
@@ -415,6 +407,11 @@ void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString dest
 {
     Q_UNUSED(caller)
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfering incoming call from line ") + QString::number(lineId));
+    // The ringing call the question is about; the caller may give up while
+    // the user types, and the engine give the line to the next caller, who
+    // must not be forwarded in his place.
+    const QPointer<wdgIncomingCallLine> ringing = m_incomingLinesMap.value(lineId);
+    const bool ringingShown = ringing;
     if (destination.isEmpty()) {
         // Guarded: a quit under the question deletes it with the window.
         QPointer<QInputDialog> dialog = new QInputDialog(this);
@@ -429,7 +426,7 @@ void ZPGui::transferIncomingCall(qulonglong lineId, QString caller, QString dest
             destination = dialog->textValue();
         delete dialog;
     }
-    if (destination.isEmpty()) {
+    if (destination.isEmpty() || (ringingShown && (!ringing || m_incomingLinesMap.value(lineId) != ringing))) {
         adjustLayout();
         return;
     }

@@ -16,6 +16,8 @@
 #include "settings/zmessageboxes.h"
 #include "zctilib.h"
 
+#include <QPointer>
+
 void ZPGui::addLineWidget(QWidget *line)
 {
     // Shown at once while the column waits for the fit that lays out the
@@ -90,17 +92,28 @@ int ZPGui::confirmHoldForNewCall()
     return confirmHoldFor(nullptr);
 }
 
-int ZPGui::confirmHoldFor(const std::function<bool()> &stillWanted)
+bool ZPGui::isLiveLine(qulonglong lineId, const wdgActiveLine *line) const
 {
-    wdgActiveLine *current = nullptr;
     // Lines set aside do not count: held lines and lines handed over by a
     // blind transfer, whose widgets were hidden on purpose. Visibility alone
     // cannot tell, since it is also false while the window sits in the tray
-    // or before a new line has been laid out.
+    // or before a new line has been laid out. Nor does a line that only
+    // shows how its call ended (a refusal such as "Occupato (486)", or the
+    // end itself) until it closes: nobody is on that call.
+    if (!line || m_activeLinesMap.value(lineId) != line || m_heldLinesMap.contains(lineId))
+        return false;
+    const bool hiddenOnPurpose = line->isHidden() && line->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    const int status = line->getCallStatus();
+    return !hiddenOnPurpose && status != -1 && status != 3;
+}
+
+int ZPGui::confirmHoldFor(const std::function<bool()> &stillWanted)
+{
+    qulonglong currentId = NoLineId;
+    wdgActiveLine *current = nullptr;
     for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
-        const wdgActiveLine *line = it.value();
-        const bool hiddenOnPurpose = line && line->isHidden() && line->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        if (line && !m_heldLinesMap.contains(it.key()) && !hiddenOnPurpose) {
+        if (isLiveLine(it.key(), it.value())) {
+            currentId = it.key();
             current = it.value();
             break;
         }
@@ -118,14 +131,44 @@ int ZPGui::confirmHoldFor(const std::function<bool()> &stillWanted)
     request.text = tr("Attualmente si è impegnati in un'altra conversazione.\n"
                       "Si desidera mettere in attesa la chiamata in corso e avviarne una nuova?");
     request.buttons = QMessageBox::Yes | QMessageBox::No;
+    // The question waits for the user while calls go on: the line it is
+    // about may close under it, and its widget goes with it.
+    const QPointer<wdgActiveLine> asked = current;
+    current = nullptr;
     if (ZMessageBoxes::ask(request) != QMessageBox::Yes)
         return 1;
-    // The question waited for the user: the call it was asked for may be
-    // gone by now, and the current call is then not held for nothing.
+    // The call the question was asked for may be gone by now, and the
+    // current call is then not held for nothing.
     if (stillWanted && !stillWanted())
         return 1;
-    current->holdCall();
+    // The call to hold has ended meanwhile (or is held already): Yes was
+    // for the new call, which goes ahead with nothing to hold.
+    if (isLiveLine(currentId, asked) && asked->getCallStatus() == 1)
+        asked->holdCall();
     return 0;
+}
+
+void ZPGui::closeLineTakenByNewCall(qulonglong lineId)
+{
+    wdgActiveLine *line = m_activeLinesMap.value(lineId);
+    if (!line)
+        return;
+    // The engine gives a line to a new call only once the call it carried
+    // has ended. A line that shows how that call ended gives way now (its
+    // busy tone with it); any other line means the end never reached the
+    // window. Left alone, the new call would go unseen behind the old line,
+    // and the old line's End, or its close, would act on it: the old call is
+    // closed as ended and the new one is shown.
+    if (line->getCallStatus() == -1 || line->getCallStatus() == 3) {
+        closeWdgActiveLine(lineId);
+        return;
+    }
+    ZPhoneLogger::line(RVNL::WarningPriority, Q_FUNC_INFO)
+        << "Line " + QString::number(lineId) + " still showed a call the engine had ended: closed for the new call"
+        << RVNL::EndLine;
+    line->setCallStatus(3);
+    line->stopCallTimer();
+    finalizeCall(lineId, line->getQueueInfo());
 }
 
 wdgActiveLine *ZPGui::openActiveLine(QString speaker, qulonglong lineId, QString queueInfo, int callStatus)

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolTip>
 
 namespace {
@@ -122,11 +123,18 @@ bool ZPGui::askTransferTarget(qulonglong lineId, const QString &title, QString *
 
 void ZPGui::askForUnTransferEstablishedCall(qulonglong lineId, QString dstCallee)
 {
+    // The call the questions below are about; they wait for the user while
+    // it goes on, and it may end meanwhile (its line id may then carry the
+    // next call).
+    const QPointer<wdgActiveLine> subject = m_activeLinesMap.value(lineId);
+    const bool shown = subject;
     if (dstCallee.isEmpty())
         askTransferTarget(lineId, m_title + tr(" - Trasferimento cieco di chiamata"), &dstCallee);
     if (dstCallee.isEmpty())
         return;
     if (!confirmTransferToBusyExtension(dstCallee))
+        return;
+    if (shown && (!subject || m_activeLinesMap.value(lineId) != subject))
         return;
     ZPhoneLogger::trace(Q_FUNC_INFO, QStringLiteral("Transfer the active call to ") + loggedNumber(dstCallee));
     if (m_clientMode == Softphone) {

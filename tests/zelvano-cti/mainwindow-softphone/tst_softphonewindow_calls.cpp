@@ -4,6 +4,8 @@
 // server's call notices add the PBX's data to the lines the softphone opened.
 #include "softphonewindow.h"
 
+#include "../mainwindow/callstarttestaccess.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -45,6 +47,9 @@ private slots:
     void noToTheHoldQuestionKeepsTheCallAnswerable();
     void callGoneWhileTheHoldQuestionIsOpenHoldsNothing();
     void heldCallGoneWhileTheResumeQuestionIsOpenHoldsNothing();
+    void callReplacedOnItsLineUnderTheHoldQuestionIsNotAnswered();
+    void heldCallGoneUnderTheBusyTargetQuestionSendsNothing_data();
+    void heldCallGoneUnderTheBusyTargetQuestionSendsNothing();
     void endAfterTheActiveCallEndedLeavesTheOthers();
     void lateHoldAnswerLeavesTheAnsweredCallActive_data();
     void lateHoldAnswerLeavesTheAnsweredCallActive();
@@ -52,6 +57,7 @@ private slots:
     void transferNotCompletedWithoutTheServersCallsSaysWhy_data();
     void transferNotCompletedWithoutTheServersCallsSaysWhy();
     void forwardedWhileRinging();
+    void callReplacedOnItsLineUnderTheForwardQuestionIsNotForwarded();
     void refusedWhileRinging();
     void callerGivesUpWhileRinging();
     void refusalReportedLateLeavesTheNextCallAlone();
@@ -620,6 +626,109 @@ void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNoth
              qPrintable(m_window.bed->diagnostics()));
 }
 
+// A second call rings while the first is in conversation, and its answer
+// asks "Nuova chiamata". Its caller gives up while the question is open, and
+// a third call rings on the line the second had (the engine gives the lowest
+// free line). The user's Yes was for the call that rang then: nothing is
+// answered and nothing held, and the third call rings on. (It was answered,
+// and the first call held for it.)
+void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheHoldQuestionIsNotAnswered()
+{
+    const qulonglong first = establishedCall();
+    QVERIFY2(first != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    const QString target = QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp));
+    QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"), target));
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
+    const qulonglong second = m_window.access().ringing().firstKey();
+    qulonglong third = ZPGui::NoLineId;
+    m_window.env->boxes.whileAsked([&] {
+        // baresip hangs up its newest call, the one ringing here, and calls
+        // again.
+        if (!m_window.bed->control()->command(QStringLiteral("hangup"))
+            || !QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs)
+            || !m_window.bed->control()->command(QStringLiteral("dial"), target)
+            || !QTest::qWaitFor([&] { return !m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs))
+            return;
+        third = m_window.access().ringing().firstKey();
+    });
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    m_window.access().ringing().value(second)->answerCall();
+    QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QCOMPARE(third, second);
+
+    QVERIFY(m_window.access().ringing().contains(third));
+    QVERIFY(m_window.access().ringing().value(third)->findChild<QPushButton *>(QStringLiteral("btnAnswerCall"))->isEnabled());
+    QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{first});
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(engine->isLineActive(int(first)));
+    QVERIFY(!engine->isLineActive(int(third)));
+    QCOMPARE(m_window.access().activeLineId(), first);
+
+    m_window.gui->refuseIncomingCall(third, QString());
+    m_window.gui->hangupCall(first);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 3).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(m_window.access().held().isEmpty());
+}
+
+void TestSoftphoneWindowCalls::heldCallGoneUnderTheBusyTargetQuestionSendsNothing_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+// A call waits on hold for its blind-transfer target (the line's button),
+// and the number typed is a busy extension: "Interno occupato" asks whether
+// to go on. The caller hangs up while the question is open. Whatever the
+// answer, nothing is sent for the call that is gone and nothing goes wrong
+// in the program's log, and the next call starts as usual. (Yes asked the
+// engine to transfer a line that no longer existed: an error in the log.)
+void TestSoftphoneWindowCalls::heldCallGoneUnderTheBusyTargetQuestionSendsNothing()
+{
+    QFETCH(bool, yes);
+    ZPGuiCallStartTestAccess(m_window.gui.get()).addExtension(202, QStringLiteral("Giulia Bianchi"), 2);
+    const qulonglong line = establishedCall();
+    QVERIFY2(line != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    ZPEngine *engine = m_window.access().engine();
+    QPointer<wdgActiveLine> held = m_window.access().activeLines().value(line);
+    // The far end takes the call on hold before it hangs up (a hold still
+    // unanswered when the call ends fails, and says so).
+    QSignalSpy holdAnswered(engine, &ZPEngine::sigOnHoldOk);
+    QTest::mouseClick(held->findChild<QPushButton *>(QStringLiteral("btnUnattendTransfer")), Qt::LeftButton);
+    QTRY_VERIFY(!holdAnswered.isEmpty());
+    QCOMPARE(held->getCallStatus(), 2);
+    const qint64 mark = m_window.logMark();
+
+    bool gone = false;
+    m_window.env->boxes.whileAsked([&] {
+        m_window.bed->control()->command(QStringLiteral("hangup"));
+        gone = QTest::qWaitFor([&] { return held.isNull(); }, TestWaits::kEventMs);
+    });
+    m_window.env->boxes.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    auto *field = m_window.access().widget<QLineEdit>("edtCallerNumber");
+    QTest::keyClicks(field, QStringLiteral("202"));
+    QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+    QVERIFY(gone);
+    QStringList asked;
+    for (const ZMessageBoxes::Request &box : m_window.env->boxes.asked())
+        asked << box.title + QStringLiteral(": ") + box.text;
+    QVERIFY2(asked.size() == 1 && asked.at(0).startsWith(QLatin1String("Interno occupato: ")),
+             qPrintable(asked.join(QLatin1Char('\n'))));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY(!m_window.access().transferPending());
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+    const QStringList errors = m_window.loggedErrors(mark);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+
+    // The next call: from a new baresip, answered and hung up.
+    const qulonglong next = establishedCall();
+    QVERIFY2(next != ZPGui::NoLineId, qPrintable(m_window.reason()));
+    m_window.gui->hangupCall(next);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+}
+
 // Two calls up, one held: the active one is hung up. End then has no call
 // to act on: the held call stays, and a new call ringing on the line the
 // ended call had (the engine gives the lowest free line) keeps ringing.
@@ -834,6 +943,46 @@ void TestSoftphoneWindowCalls::forwardedWhileRinging()
     QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+}
+
+// The ringing call's forward asks for the number; its caller gives up while
+// the question is open and a new call rings on the same line of the engine.
+// The number the user then gives was for the call that is gone: the new
+// call is not forwarded and rings on. (It was sent away with a 302.)
+void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheForwardQuestionIsNotForwarded()
+{
+    const qlonglong first = m_window.callFromBaresip();
+    QVERIFY2(first >= 0, qPrintable(m_window.reason()));
+    const qulonglong line = qulonglong(first);
+    const QString target = QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp));
+    bool replaced = false;
+    bool answered = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!question || answered)
+            return;
+        answered = true;
+        replaced = m_window.bed->control()->command(QStringLiteral("hangup"))
+            && QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs)
+            && m_window.bed->control()->command(QStringLiteral("dial"), target)
+            && QTest::qWaitFor([&] { return m_window.access().ringing().contains(line); }, TestWaits::kEventMs);
+        question->setTextValue(QStringLiteral("300"));
+        question->accept();
+    });
+    watch.start(20);
+    m_window.access().ringing().value(line)->findChild<QPushButton *>(QStringLiteral("btnTransferCall"))->click();
+    watch.stop();
+    QVERIFY(answered);
+    QVERIFY2(replaced, qPrintable(m_window.bed->diagnostics()));
+
+    QVERIFY(m_window.access().ringing().contains(line));
+    QVERIFY(m_window.access().balloons().contains(line));
+    QCOMPARE(m_window.bed->control()->eventCount(QStringLiteral("CALL_CLOSED")), 1);
+    QVERIFY2(m_window.answer(line), qPrintable(m_window.reason()));
+    m_window.gui->hangupCall(line);
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED"), TestWaits::kEventMs, 2).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
 }
 
 void TestSoftphoneWindowCalls::refusedWhileRinging()

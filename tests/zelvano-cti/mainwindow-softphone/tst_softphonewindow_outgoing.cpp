@@ -27,6 +27,9 @@ private slots:
     void refusedBlindTransferIsTold_data();
     void refusedBlindTransferIsTold();
     void sessionRefreshShowsNothing();
+    void callEndedUnderTheNewCallQuestion_data();
+    void callEndedUnderTheNewCallQuestion();
+    void lineShowingARefusalAsksNothing();
 
 private:
     void dial(const QString &number);
@@ -291,6 +294,120 @@ void TestSoftphoneWindowOutgoing::sessionRefreshShowsNothing()
         QVERIFY2(!box.text.contains(QLatin1String("onhold")), qPrintable(box.title + QLatin1Char('\n') + box.text));
     QVERIFY(!heldMeanwhile);
     QVERIFY(!callee.receivedAnswer(QStringLiteral("200"), QStringLiteral("1 UPDATE")).isEmpty());
+}
+
+void TestSoftphoneWindowOutgoing::callEndedUnderTheNewCallQuestion_data()
+{
+    QTest::addColumn<bool>("fromTheHeadset");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("far end hangs up, Yes") << false << true;
+    QTest::newRow("far end hangs up, No") << false << false;
+    QTest::newRow("hung up from the headset, Yes") << true << true;
+}
+
+// In a call to 200 (baresip), 300 is dialled: "Nuova chiamata" asks whether
+// to hold the call. The call ends while the question is open, its line
+// closes and its widget is deleted; then the user answers. Yes places the
+// new call with nothing left to hold; No places nothing. (Yes held the
+// deleted line: SIGSEGV.)
+void TestSoftphoneWindowOutgoing::callEndedUnderTheNewCallQuestion()
+{
+    QFETCH(bool, fromTheHeadset);
+    QFETCH(bool, yes);
+    QVERIFY2(m_window.bed->startBaresip(true, QStringLiteral("auto")), qPrintable(m_window.bed->reason()));
+    dial(QStringLiteral("200"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong first = m_window.access().activeLines().firstKey();
+    QTRY_COMPARE(m_window.access().activeLines().value(first)->getCallStatus(), 1);
+    ZPEngine *engine = m_window.access().engine();
+    QTRY_VERIFY(engine->isLineActive(int(first)));
+
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
+    if (yes) {
+        QVERIFY(callee.start());
+        QVERIFY(callee.waitListening());
+    }
+    m_window.env->boxes.clear();
+    QPointer<wdgActiveLine> asked = m_window.access().activeLines().value(first);
+    bool gone = false;
+    m_window.env->boxes.whileAsked([&] {
+        if (fromTheHeadset)
+            emit engine->sigPlantronicsHangupRequest(first);
+        else
+            m_window.bed->control()->command(QStringLiteral("hangup"));
+        gone = QTest::qWaitFor([&] { return asked.isNull(); }, TestWaits::kEventMs);
+    });
+    m_window.env->boxes.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+    dial(QStringLiteral("300"));
+    QVERIFY(gone);
+    QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QCOMPARE(m_window.env->boxes.asked().at(0).title, QStringLiteral("ZelvanoCTI - Nuova chiamata"));
+    QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+             qPrintable(m_window.bed->diagnostics()));
+    QVERIFY(m_window.access().held().isEmpty());
+    QVERIFY(m_window.access().heldOrder().isEmpty());
+    if (!yes) {
+        QVERIFY(m_window.access().activeLines().isEmpty());
+        QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+        return;
+    }
+
+    // The new call goes ahead on a line of its own.
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong second = m_window.access().activeLines().firstKey();
+    wdgActiveLine *active = m_window.access().activeLines().value(second);
+    QCOMPARE(active->getSpeakerName(), QStringLiteral("300"));
+    QTRY_COMPARE(active->getCallStatus(), 1);
+    QCOMPARE(m_window.access().activeLineId(), second);
+    QTRY_VERIFY(engine->isLineActive(int(second)));
+    m_window.gui->hangupCall(second);
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+}
+
+// 300 (SIPp) answers busy: the line shows "Occupato (486)" with the busy
+// tone until it closes. Nobody is on a call: 300, dialled again meanwhile,
+// is called at once, with no question about holding the refused line. The
+// engine gives the new call the refused call's line, whose refusal gives
+// way to it with its busy tone. (The question was asked; its Yes, once the
+// refused line had closed, held a deleted line. Without the question, the
+// new call stayed hidden behind the refusal, which closed it from the
+// window when its time was over.)
+void TestSoftphoneWindowOutgoing::lineShowingARefusalAsksNothing()
+{
+    SipPeers::Sipp busy(m_window.bed->dir(), QStringLiteral("uas_ring_refuse.xml"), QLatin1String(kSippIp), 5090);
+    busy.setValue(QStringLiteral("status"), QStringLiteral("486"));
+    QVERIFY(busy.start());
+    QVERIFY(busy.waitListening());
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong refused = m_window.access().activeLines().firstKey();
+    QPointer<wdgActiveLine> shown = m_window.access().activeLines().value(refused);
+    QTRY_COMPARE(shown->getCallStatus(), -1);
+    QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), QStringLiteral("Occupato (486)"));
+    ZPEngine *engine = m_window.access().engine();
+    QVERIFY(engine->isBusyTonePlaying());
+    QVERIFY2(busy.waitPassed(), qPrintable(busy.output()));
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_answer.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening());
+    m_window.env->boxes.clear();
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.env->boxes.asked().size(), 0);
+    QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{refused});
+    wdgActiveLine *active = m_window.access().activeLines().value(refused);
+    QTRY_VERIFY(shown.isNull());
+    QVERIFY(!engine->isBusyTonePlaying());
+    QCOMPARE(active->getSpeakerName(), QStringLiteral("300"));
+    QTRY_COMPARE(active->getCallStatus(), 1);
+    QCOMPARE(m_window.access().activeLineId(), refused);
+    QTRY_VERIFY(engine->isLineActive(int(refused)));
+    m_window.gui->hangupCall(refused);
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QCOMPARE(m_window.env->boxes.asked().size(), 0);
 }
 
 SOFTPHONE_WINDOW_TEST_MAIN(TestSoftphoneWindowOutgoing)

@@ -20,6 +20,7 @@ private slots:
 
     void callEndingInAnyOrderLeavesTheWindow_data();
     void callEndingInAnyOrderLeavesTheWindow();
+    void hangUpBeforeTheAnswerIsAcknowledgedEndsTheCall();
     void lineStillShownDoesNotHideTheNextCall();
     void errorOfAnEndedCallLeavesTheNextCallOnItsLineRinging();
     void requestsTheWindowDoesNotCarryOutAreRefused_data();
@@ -123,6 +124,30 @@ void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow()
     QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
     for (int call = 1; call <= 3; ++call)
+        QVERIFY2(callIsShownAndAnswered(), qPrintable(QStringLiteral("call %1: ").arg(call) + m_reason));
+}
+
+// The user answers and hangs up at once, before the engine has handled the
+// caller's ACK (a fifth of a second on its way here; on a busy machine, any
+// hang-up soon after the answer): the caller gets its BYE once it has
+// acknowledged the answer, the window's line and the engine's line go, and
+// the next calls ring and are answered. (The hang-up went as a CANCEL, which
+// the stack refused; the ACK that came next left the call up at the
+// caller's end, and the engine's line went back to the pool under it.)
+void TestSoftphoneWindowPeers::hangUpBeforeTheAnswerIsAcknowledgedEndsTheCall()
+{
+    auto caller = sipp(QStringLiteral("uac_late_ack_wait_bye.xml"), {{QStringLiteral("ack_delay"), QStringLiteral("200")}});
+    QVERIFY(caller->start());
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
+    const qulonglong line = m_window.access().ringing().firstKey();
+    m_window.access().ringing().value(line)->answerCall();
+    QVERIFY(m_window.access().activeLines().contains(line));
+    m_window.gui->hangupCall(line);
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output().left(3000)));
+    QTRY_COMPARE(m_window.access().engine()->getNumberOfFreeLines(), 10);
+    QVERIFY(m_window.access().activeLines().isEmpty());
+    for (int call = 1; call <= 2; ++call)
         QVERIFY2(callIsShownAndAnswered(), qPrintable(QStringLiteral("call %1: ").arg(call) + m_reason));
 }
 

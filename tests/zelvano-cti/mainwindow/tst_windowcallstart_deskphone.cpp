@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void lineColumnGoesWithTheLastCall();
     void transferQuestionGoesWithItsCall_data();
     void transferQuestionGoesWithItsCall();
+    void callEndedUnderTheNewCallQuestion();
+    void callEndedUnderTheBusyTargetQuestionIsNotTransferred();
 
 private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
@@ -296,6 +299,89 @@ void TestWindowCallStartDeskPhone::transferQuestionGoesWithItsCall()
         QTRY_VERIFY(!m_phone->requestsTo("/csta").isEmpty());
         QCOMPARE(access().active().size(), 1);
     }
+}
+
+// A call to 204 is up on the phone when 0612345 is dialled in the window:
+// "Nuova chiamata" asks whether to hold it, and the phone reports its end
+// while the question is open. Yes then has the phone call 0612345, with
+// nothing to hold. (Yes held the closed line: a use of its deleted widget,
+// a hold request for a call the phone no longer had.)
+void TestWindowCallStartDeskPhone::callEndedUnderTheNewCallQuestion()
+{
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    QTRY_COMPARE(access().active().size(), 1);
+    QPointer<wdgActiveLine> asked = access().active().first();
+    QTRY_COMPARE(asked->getCallStatus(), 1);
+    m_phone->clearRequests();
+    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
+    const qint64 logMark = SettingsTestHome::read(logPath).size();
+
+    bool gone = false;
+    m_w->env->boxes.whileAsked([&] {
+        m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+        gone = QTest::qWaitFor([&] { return asked.isNull(); }, TestWaits::kEventMs);
+    });
+    m_w->env->boxes.answer(QMessageBox::Yes);
+    access().widget<QLineEdit>("edtCallerNumber")->setText(QStringLiteral("0612345"));
+    m_w->gui->phoneTxtEnterKeyClicked();
+    QVERIFY(gone);
+    QCOMPARE(m_w->env->boxes.asked().size(), 1);
+    QCOMPARE(m_w->env->boxes.asked().at(0).title, QStringLiteral("ZelvanoCTI - Nuova chiamata"));
+    QVERIFY(m_phone->waitForRequests(1, "/csta"));
+    QCOMPARE(calledNumbers(), QStringList{"0612345"});
+    // A hold of the call that is gone would have been refused here, at
+    // once, with the phone asked nothing.
+    const QByteArray logged = SettingsTestHome::read(logPath).mid(logMark);
+    QVERIFY2(!logged.contains("callId not found"), logged.constData());
+}
+
+// A blind transfer of the call to 204: the number given is 205, a busy
+// extension, and "Interno occupato" asks whether to go on. The phone reports
+// the call's end while that question is open; the user's Yes then asks the
+// phone for nothing. (The phone was asked to transfer a call it no longer
+// had: "callId not found".)
+void TestWindowCallStartDeskPhone::callEndedUnderTheBusyTargetQuestionIsNotTransferred()
+{
+    access().addExtension(205, QStringLiteral("Anna Verdi"), 2);
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    QTRY_COMPARE(access().active().size(), 1);
+    QPointer<wdgActiveLine> subject = access().active().first();
+    QTRY_COMPARE(subject->getCallStatus(), 1);
+    const qulonglong lineId = subject->getLineId();
+    m_phone->clearRequests();
+    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
+    const qint64 logMark = SettingsTestHome::read(logPath).size();
+
+    bool gone = false;
+    m_w->env->boxes.whileAsked([&] {
+        m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+        gone = QTest::qWaitFor([&] { return subject.isNull(); }, TestWaits::kEventMs);
+    });
+    m_w->env->boxes.answer(QMessageBox::Yes);
+    // The number is typed into the transfer's own question.
+    bool numberGiven = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *open = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!open || numberGiven)
+            return;
+        numberGiven = true;
+        open->setTextValue(QStringLiteral("205"));
+        open->accept();
+    });
+    watch.start(20);
+    m_w->gui->requestUnTransferEstablishedCall(lineId);
+    watch.stop();
+    QVERIFY(numberGiven);
+    QVERIFY(gone);
+    QCOMPARE(m_w->env->boxes.asked().size(), 1);
+    QCOMPARE(m_w->env->boxes.asked().at(0).title, QStringLiteral("Interno occupato"));
+    // A transfer of the call that is gone would have been refused here, at
+    // once, with the phone asked nothing.
+    const QByteArray logged = SettingsTestHome::read(logPath).mid(logMark);
+    QVERIFY2(!logged.contains("callId not found"), logged.constData());
 }
 
 DESKPHONE_TEST_MAIN(TestWindowCallStartDeskPhone, QApplication)

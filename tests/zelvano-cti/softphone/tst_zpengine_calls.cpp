@@ -121,6 +121,7 @@ private slots:
     void incomingRingsIsAnsweredHeldResumedAndHungUp();
     void hungUpByThePeer();
     void hungUpBeforeTheStartIsReported();
+    void hungUpBeforeTheAnswerIsAcknowledged_data();
     void hungUpBeforeTheAnswerIsAcknowledged();
     void heldLineHungUpBeforeOrAfterTheActiveOne_data();
     void heldLineHungUpBeforeOrAfterTheActiveOne();
@@ -261,23 +262,45 @@ void TestZPEngineCalls::hungUpBeforeTheStartIsReported()
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
 
-// The user hangs up a call just answered, before the caller has
-// acknowledged the answer: the call can no longer be cancelled, the engine
-// ends it with a BYE, and the ACK that comes after it brings nothing back.
-void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
+// The user hangs up a call just answered, before the engine has handled the
+// caller's acknowledgement of the answer. The call can no longer be
+// cancelled: it ends with a BYE once the caller has acknowledged the answer
+// (the ACK at once, or late), or, from a caller whose ACK never comes before
+// a BYE, with the stack's own BYE when it gives up waiting for the ACK
+// (32 s). Each time the line is free again and was never routed. (A CANCEL
+// went instead: the stack refused it, took the ACK that came next as the
+// start of a call and kept it up, while the engine gave the line back to
+// the pool; a late ACK met a BYE sent before it.)
+void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged_data()
 {
-    SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_invite_bye_before_ack.xml"), QLatin1String(kSippIp),
-                          5090);
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("ackDelayMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("ACK at once") << "uac_invite_wait_bye.xml" << 0 << TestWaits::kEventMs;
+    QTest::newRow("ACK late") << "uac_late_ack_wait_bye.xml" << 1500 << TestWaits::kEventMs;
     // The scenario takes the engine's repeated 200 OK wherever it arrives
     // (an answer repeated until the ACK comes) and nothing else unexpected.
-    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QTest::newRow("no ACK before a BYE") << "uac_invite_bye_before_ack.xml" << 0 << 32000 + TestWaits::kEventMs;
+}
+
+void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, ackDelayMs);
+    QFETCH(int, timeoutMs);
+    SipPeers::Sipp caller(m_bed->dir(), scenario, QLatin1String(kSippIp), 5090);
+    caller.setValue(QStringLiteral("ack_delay"), QString::number(ackDelayMs));
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080"),
+                         QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
     QVERIFY(caller.start());
     QTRY_COMPARE(m_incoming->count(), 1);
     const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
+    // Both in one turn of this thread: the engine's thread takes the
+    // caller's ACK after the hang-up.
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     m_engine->hangupAudioCall(line);
 
-    QVERIFY2(caller.waitPassed(), qPrintable(caller.output()));
+    QVERIFY2(caller.waitPassed(timeoutMs), qPrintable(caller.output()));
     QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_established->count(), 0);
     QCOMPARE(m_engine->micLine(), -1);
