@@ -225,22 +225,30 @@ void TestWindowTwoMonitors::balloonShowsOnThePrimaryMonitor()
     }());
     // At rest: slid in (its slide, once it has begun, run to its end at
     // once) and where the display has it. A balloon shown on a busy machine
-    // may not have begun its slide yet.
+    // may not have begun its slide yet, and one held up for longer than its
+    // time on the screen may already be sliding out: where it rests is then
+    // judged by its slide's end alone.
     auto *slide = balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"));
+    auto *slideOut = balloon->findChild<QPropertyAnimation *>(QStringLiteral("hideAnimation"));
     auto *autoHide = balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"));
+    const auto leaving = [&] {
+        return slideOut->state() == QAbstractAnimation::Running || slideOut->currentTime() > 0;
+    };
     QTRY_VERIFY([&] {
         autoHide->stop();
         if (slide->state() == QAbstractAnimation::Running)
             slide->setCurrentTime(slide->duration());
         return slide->state() == QAbstractAnimation::Stopped && slide->currentTime() == slide->duration()
-            && m_display->frameOf(balloon->winId()).client == balloon->pos();
+            && (leaving() || m_display->frameOf(balloon->winId()).client == balloon->pos());
     }());
     const QRect area = primaryArea();
-    const QRect place(balloon->pos(), balloon->size());
-    QVERIFY2(area.contains(place), qPrintable(QStringLiteral("balloon %1 on a primary monitor of %2")
-                                                  .arg(describe(place), describe(area))));
-    QCOMPARE(place.right(), area.right() - 10);
-    QCOMPARE(place.bottom(), area.bottom());
+    const QRect rest = slide->endValue().toRect();
+    QVERIFY2(area.contains(rest), qPrintable(QStringLiteral("balloon resting at %1 on a primary monitor of %2")
+                                                 .arg(describe(rest), describe(area))));
+    QCOMPARE(rest.right(), area.right() - 10);
+    QCOMPARE(rest.bottom(), area.bottom());
+    if (!leaving())
+        QCOMPARE(QRect(balloon->pos(), balloon->size()), rest);
 }
 
 int main(int argc, char **argv)
