@@ -84,8 +84,14 @@ void TestCtiCommands::init()
     qputenv("HOME", QFile::encodeName(m_home->path()));
     m_server.reset(new ScriptedCtiServer);
     QVERIFY(m_server->start());
+    // The keep-alive goes out every 30 s: a slow run has one among the
+    // commands a test checks.
+    m_server->setIgnoresKeepAlives(true);
     m_lib.reset(new ZCtiLib(2, QStringLiteral("2.1.643.0")));
     m_lib->init();
+    // The server answers a login only where a test says so: the library's
+    // wait for the answer must not end in the middle of a slow run.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_lib->setZelvanoAddress(m_server->address());
 }
 

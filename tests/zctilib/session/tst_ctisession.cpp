@@ -69,8 +69,15 @@ void TestCtiSession::init()
     qputenv("HOME", QFile::encodeName(m_home->path()));
     m_server.reset(new ScriptedCtiServer);
     QVERIFY(m_server->start());
+    // The keep-alive goes out every 30 s: a slow run has one among the
+    // commands a test checks. The tests of the keep-alive record it.
+    m_server->setIgnoresKeepAlives(true);
     m_lib.reset(new ZCtiLib(2, QStringLiteral("2.1.643.0")));
     m_lib->init();
+    // The server answers a login only where a test says so: the library's
+    // wait for the answer must not end in the middle of a slow run. The
+    // tests of that wait set their own.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_lib->setZelvanoAddress(m_server->address());
 }
 
@@ -272,6 +279,7 @@ void TestCtiSession::tlsCloseWithTcpOpenIsALoss()
 // server has confirmed the log-off.
 void TestCtiSession::logOffEndsTheKeepAliveAndThenTheConnection()
 {
+    m_server->setIgnoresKeepAlives(false);
     QVERIFY(login());
     keepAliveTimer()->setInterval(50);
     QVERIFY(m_server->waitForCommands(3));
@@ -305,6 +313,7 @@ void TestCtiSession::logOffEndsTheKeepAliveAndThenTheConnection()
 // connection and its keep-alive: the next login may go over it.
 void TestCtiSession::serversOwnLogOffKeepsTheConnection()
 {
+    m_server->setIgnoresKeepAlives(false);
     QVERIFY(login());
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>")));
@@ -351,6 +360,7 @@ void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
     QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0"), "<Logoff/>"}));
 
     // The next login goes over a new connection.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     QVERIFY(login());
     QCOMPARE(m_server->connectionCount(), 2);
 }
@@ -462,7 +472,7 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     // The next attempt, to a server that answers, logs in, and its session
     // is not dropped once the answer is in.
     m_server->setAnswersHandshake(true);
-    m_lib->setAnswerTimeout(20000);
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_server->expect(loginCommand("bob", "secret", "2.1.643.0"),
                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<Authenticated><Exten>201</Exten></Authenticated>"))});
     QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)));
