@@ -54,6 +54,8 @@ private:
     // The lines of the library's log at error level.
     QStringList errorLines() const;
     QTimer *keepAliveTimer() const { return m_lib->findChild<QTimer *>(QStringLiteral("keepAliveTimer")); }
+    // Runs while the library waits for the handshake or an answer.
+    QTimer *answerTimer() const { return m_lib->findChild<QTimer *>(QStringLiteral("answerTimer")); }
     // Connects with TLS errors ignored and waits for the login.
     bool login(const QString &user = QStringLiteral("bob"), const QString &pwd = QStringLiteral("secret"));
 
@@ -343,9 +345,13 @@ void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
     QFETCH(bool, closes);
 
     QVERIFY(login());
-    m_lib->setAnswerTimeout(300);
+    // Only a server that never answers has the log-off wait out its time: a
+    // short time would otherwise race the close, when the server, in this
+    // thread, comes to it late.
     if (closes)
         m_server->expect(QStringLiteral("<Logoff/>"), {ScriptedCtiServer::Action::close()});
+    else
+        m_lib->setAnswerTimeout(300);
     const int errors = errorLines().size();
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_lib->disconnectFromZelvano();
@@ -389,14 +395,14 @@ void TestCtiSession::refusedLoginIsTold()
     QFETCH(QString, refusal);
     QFETCH(QString, reason);
 
-    m_lib->setAnswerTimeout(300);
     m_server->expect(loginCommand("bob", "secret", "2.1.643.0"), {ScriptedCtiServer::Action::sendMessage(refusal)});
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     QVERIFY(login());
-    QVERIFY(unlogged.wait(TestWaits::kEventMs));
+    QTRY_VERIFY(!unlogged.isEmpty());
     QCOMPARE(unlogged.first().first().toString(), reason);
-    QTest::qWait(600);
+    // The answer came: the wait for it is over.
+    QVERIFY(!answerTimer()->isActive());
     QCOMPARE(unlogged.count(), 1);
     QCOMPARE(disconnected.count(), 0);
     QVERIFY(m_lib->isConnected());
@@ -456,12 +462,22 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     QFETCH(QString, logLine);
 
     m_server->setAnswersHandshake(handshake);
-    m_lib->setAnswerTimeout(300);
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     m_lib->ignoreSslErrors(true);
+    // The short time runs for the step that goes unanswered: from the TCP
+    // connection on, or from the login on, once a handshake with this
+    // server (in this thread, and slow on a slow run) is through.
+    if (!handshake)
+        m_lib->setAnswerTimeout(300);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(unlogged.wait(TestWaits::kEventMs));
+    if (handshake) {
+        QVERIFY(m_server->waitForCommands(1));
+        QVERIFY(answerTimer()->isActive());
+        m_lib->setAnswerTimeout(300);
+        answerTimer()->start(300);
+    }
+    QTRY_VERIFY(!unlogged.isEmpty());
     QCOMPARE(unlogged.first().first().toString(), reason);
     QCOMPARE(m_server->commands().size(), handshake ? 1 : 0);
     QVERIFY(!m_lib->isConnected());
@@ -476,14 +492,12 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     m_server->expect(loginCommand("bob", "secret", "2.1.643.0"),
                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<Authenticated><Exten>201</Exten></Authenticated>"))});
     QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)));
-    auto *answerTimer = m_lib->findChild<QTimer *>(QStringLiteral("answerTimer"));
-    QVERIFY(answerTimer);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
     // The answer time counts from the TCP connection on, not from the
     // socket's walk through the server's addresses.
-    QVERIFY(!answerTimer->isActive());
+    QVERIFY(!answerTimer()->isActive());
     QVERIFY(logged.wait(TestWaits::kEventMs));
-    QVERIFY(!answerTimer->isActive());
+    QVERIFY(!answerTimer()->isActive());
     QVERIFY(m_lib->isConnected());
     QCOMPARE(unlogged.count(), 1);
     QCOMPARE(disconnected.count(), 0);
