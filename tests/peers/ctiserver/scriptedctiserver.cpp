@@ -243,6 +243,8 @@ void ScriptedCtiServer::onClientData()
 
 void ScriptedCtiServer::handleEnvelope(const QByteArray &raw)
 {
+    if (m_ignoresKeepAlives && raw == envelope(QStringLiteral("<KeepAlive/>")))
+        return;
     m_envelopes.append(raw);
     QString command;
     if (raw.startsWith(EnvelopeHead) && raw.endsWith(EnvelopeTail)

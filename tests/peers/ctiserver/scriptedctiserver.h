@@ -74,6 +74,15 @@ public:
         static Action closeTlsOnly();
     };
 
+    // The answer time a client of this server is given where a test does
+    // not check it (ZCtiLib::setAnswerTimeout): longer than a test program
+    // may run. The server runs in the test's own thread, so while the test
+    // process is held off the processor (on two busy cores, for 30 s and
+    // more at a time) it answers nothing; when the process runs again, the
+    // client's overdue wait for the handshake or the login's answer ends
+    // first and drops the connection the test goes on with.
+    static constexpr int kClientAnswerTimeoutMs = 60 * 60 * 1000;
+
     explicit ScriptedCtiServer(QObject *parent = nullptr);
     ~ScriptedCtiServer() override;
 
@@ -91,6 +100,11 @@ public:
     // False: new connections are taken and their TLS handshake is never
     // answered (a server that hangs). True again for the next connection.
     void setAnswersHandshake(bool answers) { m_answersHandshake = answers; }
+    // True: the client's keep-alives are taken and left out of every record
+    // and of the script, for tests that do not look at them. The client
+    // sends one every 30 s: a slow run has one among the commands a test
+    // checks.
+    void setIgnoresKeepAlives(bool ignores) { m_ignoresKeepAlives = ignores; }
 
     void expect(const QString &command, const QList<Action> &actions = {});
     void perform(const QList<Action> &actions);
@@ -149,6 +163,7 @@ private:
     bool m_waiting = false;
     bool m_encrypted = false;
     bool m_answersHandshake = true;
+    bool m_ignoresKeepAlives = false;
     int m_connectionCount = 0;
     QStringList m_commands;
     QList<QByteArray> m_envelopes;

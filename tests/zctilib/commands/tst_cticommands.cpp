@@ -84,8 +84,14 @@ void TestCtiCommands::init()
     qputenv("HOME", QFile::encodeName(m_home->path()));
     m_server.reset(new ScriptedCtiServer);
     QVERIFY(m_server->start());
+    // The keep-alive goes out every 30 s: a slow run has one among the
+    // commands a test checks.
+    m_server->setIgnoresKeepAlives(true);
     m_lib.reset(new ZCtiLib(2, QStringLiteral("2.1.643.0")));
     m_lib->init();
+    // The server answers a login only where a test says so: the library's
+    // wait for the answer must not end in the middle of a slow run.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_lib->setZelvanoAddress(m_server->address());
 }
 
@@ -686,19 +692,24 @@ void TestCtiCommands::cliCommandOnlyForTheConfiguredUser()
 void TestCtiCommands::everyScheduledPhonebookUpdateIsSent()
 {
     QVERIFY(connectAndLogin());
+    // When each request reaches the server.
     QElapsedTimer clock;
+    QList<qint64> arrivals;
+    QObject listening;
+    connect(m_server.data(), &ScriptedCtiServer::commandReceived, &listening, [&] { arrivals << clock.elapsed(); });
     clock.start();
     m_lib->scheduleZPhoneBookUpdate();
     QTest::qWait(100);
+    const qint64 secondAsk = clock.elapsed();
     m_lib->scheduleZPhoneBookUpdate();
-    // Nothing goes out at once.
-    QTest::qWait(50);
-    QCOMPARE(m_server->commands().size(), 1);
 
     QVERIFY(m_server->waitForCommands(3));
-    QVERIFY(clock.elapsed() >= 600);
     const QString book = "<GetZPhonebook><UserId></UserId><Exten>" + NoExten + "</Exten></GetZPhonebook>";
     QCOMPARE(m_server->commands().mid(1), QStringList({book, book}));
+    // Nothing goes out at once: each request half a second after its ask
+    // (a slow run only makes it later).
+    QVERIFY2(arrivals.at(0) >= 500, qPrintable(QString::number(arrivals.at(0))));
+    QVERIFY2(arrivals.at(1) >= secondAsk + 500, qPrintable(QStringLiteral("%1, asked at %2").arg(arrivals.at(1)).arg(secondAsk)));
 }
 
 void TestCtiCommands::phoneAuthorisationFollowsDndEventsAndLogOff()

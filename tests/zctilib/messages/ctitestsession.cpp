@@ -42,8 +42,15 @@ CtiTestSession::CtiTestSession()
     m_server = std::make_unique<ScriptedCtiServer>();
     if (!m_server->start())
         return;
+    // No test here looks at the keep-alive, which a slow run sends among
+    // the commands a test checks.
+    m_server->setIgnoresKeepAlives(true);
     m_lib = std::make_unique<ZCtiLib>(2, QStringLiteral("2.1.643.0"));
     m_lib->init();
+    // The handshake and the login's answer come from the server in this
+    // thread: on a slow run, the library's own wait for them must not end
+    // first.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_lib->setZelvanoAddress(m_server->address());
     m_lib->ignoreSslErrors(true);
 

@@ -199,6 +199,11 @@ void TestCtiFraming::splitsGiveTheSameMessages(const QByteArray &stream, const Q
 bool TestCtiFraming::logIn(ZCtiLib &lib, ScriptedCtiServer &server)
 {
     lib.init();
+    // The server answers no login: the library's wait for the answer must
+    // not end in the middle of a slow run, nor its keep-alive count among
+    // the commands a test checks.
+    lib.setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
+    server.setIgnoresKeepAlives(true);
     lib.setZelvanoAddress(server.address());
     lib.ignoreSslErrors(true);
     lib.connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
@@ -344,7 +349,7 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst()
         heard << text;
         if (text == QLatin1String("wait")) {
             // Until the connection has closed under it.
-            QVERIFY(QTest::qWaitFor([&] { return !lib.isConnected(); }, 30000));
+            QVERIFY(QTest::qWaitFor([&] { return !lib.isConnected(); }, TestWaits::kEventMs));
         }
     });
     connect(&lib, &ZCtiLib::unloggedFromZelvano, [&] { heard << QStringLiteral("error"); });
@@ -375,7 +380,7 @@ void TestCtiFraming::messagesBeforeTheCloseComeFirst()
     server.perform({ScriptedCtiServer::Action::send(burst),
                     tlsOnly ? ScriptedCtiServer::Action::closeTlsOnly() : ScriptedCtiServer::Action::close()});
 
-    QVERIFY(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("disconnected")); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return heard.contains(QStringLiteral("disconnected")); }, TestWaits::kEventMs));
     const int firstEnd = qMin(heard.indexOf(QStringLiteral("error")) < 0 ? heard.size() : heard.indexOf(QStringLiteral("error")),
                               heard.indexOf(QStringLiteral("disconnected")));
     QCOMPARE(firstEnd, expected.size());

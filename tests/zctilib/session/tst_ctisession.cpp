@@ -54,6 +54,8 @@ private:
     // The lines of the library's log at error level.
     QStringList errorLines() const;
     QTimer *keepAliveTimer() const { return m_lib->findChild<QTimer *>(QStringLiteral("keepAliveTimer")); }
+    // Runs while the library waits for the handshake or an answer.
+    QTimer *answerTimer() const { return m_lib->findChild<QTimer *>(QStringLiteral("answerTimer")); }
     // Connects with TLS errors ignored and waits for the login.
     bool login(const QString &user = QStringLiteral("bob"), const QString &pwd = QStringLiteral("secret"));
 
@@ -69,8 +71,15 @@ void TestCtiSession::init()
     qputenv("HOME", QFile::encodeName(m_home->path()));
     m_server.reset(new ScriptedCtiServer);
     QVERIFY(m_server->start());
+    // The keep-alive goes out every 30 s: a slow run has one among the
+    // commands a test checks. The tests of the keep-alive record it.
+    m_server->setIgnoresKeepAlives(true);
     m_lib.reset(new ZCtiLib(2, QStringLiteral("2.1.643.0")));
     m_lib->init();
+    // The server answers a login only where a test says so: the library's
+    // wait for the answer must not end in the middle of a slow run. The
+    // tests of that wait set their own.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_lib->setZelvanoAddress(m_server->address());
 }
 
@@ -272,6 +281,7 @@ void TestCtiSession::tlsCloseWithTcpOpenIsALoss()
 // server has confirmed the log-off.
 void TestCtiSession::logOffEndsTheKeepAliveAndThenTheConnection()
 {
+    m_server->setIgnoresKeepAlives(false);
     QVERIFY(login());
     keepAliveTimer()->setInterval(50);
     QVERIFY(m_server->waitForCommands(3));
@@ -305,6 +315,7 @@ void TestCtiSession::logOffEndsTheKeepAliveAndThenTheConnection()
 // connection and its keep-alive: the next login may go over it.
 void TestCtiSession::serversOwnLogOffKeepsTheConnection()
 {
+    m_server->setIgnoresKeepAlives(false);
     QVERIFY(login());
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_server->send(ScriptedCtiServer::message(QStringLiteral("<LoggedOff><Reason>Kicked</Reason></LoggedOff>")));
@@ -334,9 +345,13 @@ void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
     QFETCH(bool, closes);
 
     QVERIFY(login());
-    m_lib->setAnswerTimeout(300);
+    // Only a server that never answers has the log-off wait out its time: a
+    // short time would otherwise race the close, when the server, in this
+    // thread, comes to it late.
     if (closes)
         m_server->expect(QStringLiteral("<Logoff/>"), {ScriptedCtiServer::Action::close()});
+    else
+        m_lib->setAnswerTimeout(300);
     const int errors = errorLines().size();
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     m_lib->disconnectFromZelvano();
@@ -351,6 +366,7 @@ void TestCtiSession::logOffEndsWithoutTheServersConfirmation()
     QCOMPARE(m_server->commands(), QStringList({loginCommand("bob", "secret", "2.1.643.0"), "<Logoff/>"}));
 
     // The next login goes over a new connection.
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     QVERIFY(login());
     QCOMPARE(m_server->connectionCount(), 2);
 }
@@ -379,14 +395,14 @@ void TestCtiSession::refusedLoginIsTold()
     QFETCH(QString, refusal);
     QFETCH(QString, reason);
 
-    m_lib->setAnswerTimeout(300);
     m_server->expect(loginCommand("bob", "secret", "2.1.643.0"), {ScriptedCtiServer::Action::sendMessage(refusal)});
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     QVERIFY(login());
-    QVERIFY(unlogged.wait(TestWaits::kEventMs));
+    QTRY_VERIFY(!unlogged.isEmpty());
     QCOMPARE(unlogged.first().first().toString(), reason);
-    QTest::qWait(600);
+    // The answer came: the wait for it is over.
+    QVERIFY(!answerTimer()->isActive());
     QCOMPARE(unlogged.count(), 1);
     QCOMPARE(disconnected.count(), 0);
     QVERIFY(m_lib->isConnected());
@@ -446,12 +462,22 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     QFETCH(QString, logLine);
 
     m_server->setAnswersHandshake(handshake);
-    m_lib->setAnswerTimeout(300);
     QSignalSpy unlogged(m_lib.data(), SIGNAL(unloggedFromZelvano(QString)));
     QSignalSpy disconnected(m_lib.data(), SIGNAL(disconnectedFromZelvano()));
     m_lib->ignoreSslErrors(true);
+    // The short time runs for the step that goes unanswered: from the TCP
+    // connection on, or from the login on, once a handshake with this
+    // server (in this thread, and slow on a slow run) is through.
+    if (!handshake)
+        m_lib->setAnswerTimeout(300);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
-    QVERIFY(unlogged.wait(TestWaits::kEventMs));
+    if (handshake) {
+        QVERIFY(m_server->waitForCommands(1));
+        QVERIFY(answerTimer()->isActive());
+        m_lib->setAnswerTimeout(300);
+        answerTimer()->start(300);
+    }
+    QTRY_VERIFY(!unlogged.isEmpty());
     QCOMPARE(unlogged.first().first().toString(), reason);
     QCOMPARE(m_server->commands().size(), handshake ? 1 : 0);
     QVERIFY(!m_lib->isConnected());
@@ -462,18 +488,16 @@ void TestCtiSession::unansweredAttemptFailsAfterTheTimeout()
     // The next attempt, to a server that answers, logs in, and its session
     // is not dropped once the answer is in.
     m_server->setAnswersHandshake(true);
-    m_lib->setAnswerTimeout(20000);
+    m_lib->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_server->expect(loginCommand("bob", "secret", "2.1.643.0"),
                      {ScriptedCtiServer::Action::sendMessage(QStringLiteral("<Authenticated><Exten>201</Exten></Authenticated>"))});
     QSignalSpy logged(m_lib.data(), SIGNAL(loggedToZelvanoServer(QString,int,QString,QString,QString)));
-    auto *answerTimer = m_lib->findChild<QTimer *>(QStringLiteral("answerTimer"));
-    QVERIFY(answerTimer);
     m_lib->connectToZelvano(QStringLiteral("bob"), QStringLiteral("secret"));
     // The answer time counts from the TCP connection on, not from the
     // socket's walk through the server's addresses.
-    QVERIFY(!answerTimer->isActive());
+    QVERIFY(!answerTimer()->isActive());
     QVERIFY(logged.wait(TestWaits::kEventMs));
-    QVERIFY(!answerTimer->isActive());
+    QVERIFY(!answerTimer()->isActive());
     QVERIFY(m_lib->isConnected());
     QCOMPARE(unlogged.count(), 1);
     QCOMPARE(disconnected.count(), 0);
