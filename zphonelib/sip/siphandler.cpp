@@ -338,6 +338,7 @@ void SipHandler::destroyStack()
     m_refusedRefers.clear();
     m_callConnections.clear();
     m_reInvites.clear();
+    m_acknowledgedHere.clear();
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;

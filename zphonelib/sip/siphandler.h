@@ -176,6 +176,9 @@ private:
     void handleReInviteResponse(int line, int status, sip_t const* sip, const ReInviteGate::Answer& answer);
     // The answer to a re-INVITE the stack sent on its own (a session refresh).
     void handleRefreshResponse(int line, int status, sip_t const* sip);
+    // The far end's offer in the 2xx to the stack's refresh that carried
+    // none: the ACK carries our answer (RFC 3261, 13.2.2.4).
+    void answerOfferInRefresh(int line, nua_handle_t* nh, sip_t const* sip);
     // Hands a re-INVITE of ours to the stack.
     void inviteInCall(nua_handle_t* handle, const QByteArray& body);
     // Sends the re-INVITE of the call that waited, once its dialog is free.
@@ -268,6 +271,10 @@ private:
     // When the engine's re-INVITEs of each call may go, and what the
     // answers to a call's INVITEs answer.
     ReInviteGate m_reInvites;
+    // Calls whose 2xx answers to INVITEs are acknowledged here, not by the
+    // stack: those the stack refreshes with a re-INVITE without an offer,
+    // whose 2xx then brings the far end's offer, to be answered in the ACK.
+    QSet<nua_handle_t*> m_acknowledgedHere;
     // Handles of REFERs refused outside any dialog, kept until the stack's
     // own NOTIFY of their subscription is over.
     QSet<nua_handle_t*> m_refusedRefers;

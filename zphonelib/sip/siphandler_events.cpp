@@ -250,6 +250,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         }
         if (m_reInvites.callEnded(nh))
             log(1000, "The call ended: its re-INVITE that waited is not sent");
+        m_acknowledgedHere.remove(nh);
         break;
     case nua_i_bye:
         log(1000, "Arrived a BYE for this line");
@@ -302,6 +303,17 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         // dialog at a time and reports each as it goes.
         const ReInviteGate::Answer answer =
             status >= 200 ? m_reInvites.inviteAnswered(nh) : ReInviteGate::Answer();
+        if (status >= 200 && status < 300 && m_acknowledgedHere.contains(nh)) {
+            if (answer.sender == ReInviteGate::Sender::Stack && !answer.requestHadOffer && hasPayload(sip)
+                && line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
+                answerOfferInRefresh(line, nh, sip);
+                sendWaitingReInvite(nh);
+                break;
+            }
+            // Acknowledged before anything the answer leads to (a BYE
+            // when its description cannot be used).
+            nua_ack(nh, TAG_END());
+        }
         handleInviteResponse(line, status, nh, sip, answer);
         if (status >= 200)
             sendWaitingReInvite(nh);
@@ -418,6 +430,7 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
         return;
     }
     m_reInvites.newCall(nh);
+    m_acknowledgedHere.remove(nh);
     if (m_doNotDisturb) {
         log(1000, "Responding BUSY because DND is set");
         nua_respond(nh, 486, "Busy", TAG_END());
@@ -443,6 +456,14 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
     if (sip && sip_is_allowed(sip->sip_allow, sip_method_update, nullptr)) {
         nua_set_hparams(nh, NUTAG_UPDATE_REFRESH(1), TAG_END());
         m_reInvites.setRefreshedByUpdate(nh);
+    } else if (sip && sip->sip_session_expires) {
+        // A caller without UPDATE is refreshed with a re-INVITE that has no
+        // offer (the stack has none of ours to repeat): the far end's offer
+        // comes in the 2xx, and its answer must go in the ACK (RFC 3261,
+        // 13.2.2.4), which the stack would send empty. The 2xx answers of
+        // this call are acknowledged here.
+        nua_set_hparams(nh, NUTAG_AUTOACK(0), TAG_END());
+        m_acknowledgedHere.insert(nh);
     }
     // Re-INVITEs of this call are answered by us, not by the stack, so that
     // each one is checked against the line's media.

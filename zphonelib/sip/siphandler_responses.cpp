@@ -220,6 +220,23 @@ void SipHandler::handleRefreshResponse(int line, int status, sip_t const* sip)
     }
 }
 
+void SipHandler::answerOfferInRefresh(int line, nua_handle_t* nh, sip_t const* sip)
+{
+    // The stack's refresh of a call it did not place carried no offer: the
+    // far end's 2xx brings one, answered in the ACK as a re-INVITE's offer
+    // is answered in a 200. One the line cannot take keeps the media as
+    // they were; the ACK then carries the description in use and the call
+    // is ended, as RFC 3261 (13.2.2.4) asks.
+    log(1000, "Session refresh on line %d answered with an offer: the ACK carries our answer", line);
+    const bool taken = negotiateOrRestore(line, payloadOf(sip));
+    const QByteArray answer = sdpBody(m_lines->negotiatedSdp(line));
+    nua_ack(nh, SIPTAG_CONTENT_TYPE_STR("application/sdp"), SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
+    if (!taken) {
+        log(0, "Negotiation failed, releasing the line");
+        emit m_notifier->receivedNegotiationError(line);
+    }
+}
+
 void SipHandler::handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
                                         nua_handle_t* nh, sip_t const* sip)
 {
@@ -440,6 +457,7 @@ void SipHandler::handleInfoResponse(int line, int status, nua_handle_t* nh, sip_
         emit m_notifier->receivedCallTerminated(line);
         m_offerInAck.removeAll(line);
         m_reInvites.callEnded(nh);
+        m_acknowledgedHere.remove(nh);
         m_lines->releaseLine(line);
     } else if (status >= 300) {
         log(100, "SIP INFO refused with %d, the call stays up", status);

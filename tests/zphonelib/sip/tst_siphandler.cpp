@@ -1240,14 +1240,18 @@ void TestSipHandler::holdWaitsForTheFarEndsAck()
 // wants it in that order), and that answer is not taken for the hold's.
 // Before, the refresh's answer ("a=sendrecv") was taken for a refused hold
 // (reported failed, the line in full duplex while the far end held the
-// call), and a hold queued behind the stack's UPDATE was never sent. About
-// 45 s each: the refresh is due half the 90 s interval on.
+// call), a hold queued behind the stack's UPDATE was never sent, and the
+// ACK of a refresh without an offer left the offer in its 200 unanswered
+// (SIPp checks the ACK's answer). About 45 s each: the refresh is due half
+// the 90 s interval on.
 void TestSipHandler::holdDuringASessionRefreshGoesOutAfterIt_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<bool>("ourCall");
     QTest::newRow("our call, refreshed by re-INVITE") << QStringLiteral("uas_refresh_hold.xml") << true;
     QTest::newRow("their call, refreshed by UPDATE") << QStringLiteral("uac_refresh_update_hold.xml") << false;
+    QTest::newRow("their call without UPDATE, refreshed by re-INVITE")
+        << QStringLiteral("uac_refresh_reinvite_hold.xml") << false;
 }
 
 void TestSipHandler::holdDuringASessionRefreshGoesOutAfterIt()
