@@ -17,9 +17,9 @@
 #include "sipaccount.h"
 #include "sipaddressparser.h"
 #include "siphandler.h"
+#include "siplinepool.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 namespace {
 
@@ -417,31 +417,14 @@ int ORXCoreEngine::setLineOnHoldStatus(int line, LineOnHoldStatusType status)
         return check;
     MoIpLine *moip = m_lineManager->getLine(line);
 
-    QString sdp = moip->getNegotiatedSdp();
-    QString attribute;
     int pending;
-    if (status == ON_HOLD) {
-        attribute = QStringLiteral("\r\na=sendonly");
-        pending = 1;
-    } else if (status == INACTIVE) {
-        attribute = QStringLiteral("\r\na=inactive");
-        pending = 5;
-    } else {
-        attribute = QStringLiteral("\r\na=sendrecv");
-        pending = 3;
-    }
-    static const QRegularExpression direction(
-        QStringLiteral("\\b(\r\na=sendonly|\r\na=sendrecv|\r\na=recvonly|\r\na=inactive)\\b"));
-    if (sdp.contains(direction)) {
-        sdp.replace(direction, attribute);
-    } else {
-        // The attribute becomes the last line: after the description's own
-        // final line break it would leave an empty line and end unterminated,
-        // which peers read as a broken description.
-        if (sdp.endsWith(QLatin1String("\r\n")))
-            sdp.chop(2);
-        sdp += attribute + QLatin1String("\r\n");
-    }
+    if (status == ON_HOLD)
+        pending = SipLinePool::HoldRequested;
+    else if (status == INACTIVE)
+        pending = SipLinePool::InactiveRequested;
+    else
+        pending = SipLinePool::ResumeRequested;
+    const QString sdp = SipHandler::holdOffer(moip->getNegotiatedSdp(), pending);
     m_coreLogger->log(InternalLogger::Debug, "Modified SDP is %s", sdp.toUtf8().constData());
 
     moip->setHoldStatus(pending);
@@ -451,8 +434,8 @@ int ORXCoreEngine::setLineOnHoldStatus(int line, LineOnHoldStatusType status)
         m_coreLogger->log(InternalLogger::Critical, "SIP Stack gave no handle to place this call");
         return -400;
     }
+    // Sent now, or once the call has no other request open.
     m_sipHandler->sendInvite(handle, sdp, QString());
-    m_coreLogger->log(InternalLogger::Debug, "RE-Invite has been correctly sent");
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -336,6 +337,8 @@ void SipHandler::destroyStack()
     m_registerHandle = nullptr;
     m_refusedRefers.clear();
     m_callConnections.clear();
+    m_reInvites.clear();
+    m_acknowledgedHere.clear();
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;
@@ -485,6 +488,17 @@ nua_handle_t* SipHandler::createAccountHandle(SipAccount* account, const QString
 void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QString& proxy)
 {
     const QByteArray body = sdpBody(sdp);
+    const int line = handle ? m_lines->findLineBySipHandle(handle) : -1;
+    if (line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
+        // A hold, resume or inactive request of a call: it goes once the
+        // call's dialog has nothing else open.
+        if (m_reInvites.ask(handle, m_lines->holdStatus(line)))
+            inviteInCall(handle, body);
+        else
+            log(1000, "The re-INVITE of line %d waits until the call has no other request open", line);
+        return;
+    }
+    m_reInvites.newCall(handle);
     if (proxy.isEmpty()) {
         nua_invite(handle, NUTAG_AUTOANSWER(0), SIPTAG_CONTENT_TYPE_STR(SdpContentType),
                    SIPTAG_PAYLOAD_STR(body.constData()), TAG_END());
@@ -493,6 +507,60 @@ void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QStr
         nua_invite(handle, NTATAG_DEFAULT_PROXY(proxyText.constData()), NUTAG_AUTOANSWER(0),
                    SIPTAG_CONTENT_TYPE_STR(SdpContentType), SIPTAG_PAYLOAD_STR(body.constData()), TAG_END());
     }
+}
+
+void SipHandler::inviteInCall(nua_handle_t* handle, const QByteArray& body)
+{
+    nua_invite(handle, NUTAG_AUTOANSWER(0), SIPTAG_CONTENT_TYPE_STR(SdpContentType),
+               SIPTAG_PAYLOAD_STR(body.constData()), TAG_END());
+}
+
+void SipHandler::sendWaitingReInvite(nua_handle_t* nh)
+{
+    if (!nh)
+        return;
+    const std::optional<int> holdState = m_reInvites.release(nh);
+    if (!holdState)
+        return;
+    const int line = m_lines->findLineBySipHandle(nh);
+    if (line < 0 || m_lines->lineStatus(line) != SipLinePool::AudioCallInProgress) {
+        // The call is ending: its end is what the application hears of.
+        m_reInvites.callEnded(nh);
+        return;
+    }
+    // An answer that came meanwhile (to an earlier request of ours) may
+    // have settled the line's hold state: it asks again for this one.
+    if (m_lines->holdStatus(line) != *holdState)
+        m_lines->setHoldStatus(line, *holdState);
+    // Made now, from the description the call has now (the far end may
+    // have changed it while the request waited).
+    log(1000, "The re-INVITE of line %d that waited goes now", line);
+    inviteInCall(nh, sdpBody(holdOffer(m_lines->negotiatedSdp(line), *holdState)));
+}
+
+QString SipHandler::holdOffer(const QString& negotiatedSdp, int holdState)
+{
+    QString sdp = negotiatedSdp;
+    QString attribute;
+    if (holdState == SipLinePool::HoldRequested)
+        attribute = QStringLiteral("\r\na=sendonly");
+    else if (holdState == SipLinePool::InactiveRequested)
+        attribute = QStringLiteral("\r\na=inactive");
+    else
+        attribute = QStringLiteral("\r\na=sendrecv");
+    static const QRegularExpression direction(
+        QStringLiteral("\\b(\r\na=sendonly|\r\na=sendrecv|\r\na=recvonly|\r\na=inactive)\\b"));
+    if (sdp.contains(direction)) {
+        sdp.replace(direction, attribute);
+    } else {
+        // The attribute becomes the last line: after the description's own
+        // final line break it would leave an empty line and end unterminated,
+        // which peers read as a broken description.
+        if (sdp.endsWith(QLatin1String("\r\n")))
+            sdp.chop(2);
+        sdp += attribute + QLatin1String("\r\n");
+    }
+    return sdp;
 }
 
 void SipHandler::sendOK(int line, const QString& sdp)
@@ -540,11 +608,15 @@ void SipHandler::sendRedirect(nua_handle_t* handle, const QString& contact)
 
 void SipHandler::sendRefer(nua_handle_t* handle, const QString& target)
 {
+    if (handle)
+        m_reInvites.requestSent(handle);
     nua_refer(handle, SIPTAG_REFER_TO_STR(latin1(target).constData()), TAG_END());
 }
 
 void SipHandler::sendInfo(nua_handle_t* handle, const QString& payload, const QString& contentType)
 {
+    if (handle)
+        m_reInvites.requestSent(handle);
     nua_info(handle, SIPTAG_CONTENT_TYPE_STR(latin1(contentType).constData()),
              SIPTAG_PAYLOAD_STR(latin1(payload).constData()), TAG_END());
 }

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include "reinvitegate.h"
+
 #include <sofia-sip/nua.h>
 #include <sofia-sip/su_wait.h>
 
@@ -110,6 +112,10 @@ public:
     // An SDP text as a message body: Latin-1, its last line ended by CRLF
     // as every SDP line must be (the call lines' texts may end without).
     static QByteArray sdpBody(const QString& sdp);
+    // The offer of a re-INVITE asking for a hold state (hold requested:
+    // sendonly, inactive requested: inactive, else sendrecv) made from the
+    // call's negotiated description.
+    static QString holdOffer(const QString& negotiatedSdp, int holdState);
 
     static void eventCallback(nua_event_t event, int status, char const* phrase, nua_t* nua,
                               nua_magic_t* magic, nua_handle_t* nh, nua_hmagic_t* hmagic,
@@ -147,12 +153,13 @@ private:
     void dispatchEvent(nua_event_t event, int status, char const* phrase, nua_handle_t* nh,
                        sip_t const* sip, tagi_t tags[]);
     void handleIncomingInvite(int line, int status, nua_handle_t* nh, sip_t const* sip);
-    void handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const* sip);
+    void handleIncomingReInvite(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingUpdate(int line, int status, nua_handle_t* nh, sip_t const* sip);
     // Answers a new description of a call's media, from a re-INVITE or an
     // UPDATE: 200 with our answer once the media follow it, 488 when they
     // cannot.
-    void answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body);
+    // True when it was answered 200.
+    bool answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body);
     void handleIncomingRegister(int line, int status, char const* phrase, nua_handle_t* nh,
                                 sip_t const* sip);
     void handleCallActive(int line);
@@ -160,17 +167,25 @@ private:
     void handleIncomingMessage(int line, bool ownLine, nua_handle_t* nh, sip_t const* sip);
     void handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[]);
     void refuseReferOutsideDialog(nua_handle_t* nh, int status);
-    void handleIncomingAck(int line, sip_t const* sip);
+    void handleIncomingAck(int line, nua_handle_t* nh, sip_t const* sip);
     // The caller's answer to the offer we sent in the 200 of its INVITE.
     void takeAnswerInAck(int line, sip_t const* sip);
     void handleParamRequests(tagi_t tags[]);
-    void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
-    void handleReInviteResponse(int line, int status, sip_t const* sip);
+    void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip,
+                              const ReInviteGate::Answer& answer);
+    void handleReInviteResponse(int line, int status, sip_t const* sip, const ReInviteGate::Answer& answer);
     // The answer to a re-INVITE the stack sent on its own (a session refresh).
     void handleRefreshResponse(int line, int status, sip_t const* sip);
+    // The far end's offer in the 2xx to the stack's refresh that carried
+    // none: the ACK carries our answer (RFC 3261, 13.2.2.4).
+    void answerOfferInRefresh(int line, nua_handle_t* nh, sip_t const* sip);
+    // Hands a re-INVITE of ours to the stack.
+    void inviteInCall(nua_handle_t* handle, const QByteArray& body);
+    // Sends the re-INVITE of the call that waited, once its dialog is free.
+    void sendWaitingReInvite(nua_handle_t* nh);
     void handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
                                 nua_handle_t* nh, sip_t const* sip);
-    void handleInfoResponse(int line, int status, sip_t const* sip);
+    void handleInfoResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
     void handleReferResponse(int line, int status, char const* phrase, nua_handle_t* nh, sip_t const* sip);
     // Answers with the credentials of the account given, or of the active
     // account when none is.
@@ -253,6 +268,13 @@ private:
     // Lines whose re-INVITE without SDP was answered with our offer: the
     // peer's answer arrives in the ACK.
     QList<int> m_offerInAck;
+    // When the engine's re-INVITEs of each call may go, and what the
+    // answers to a call's INVITEs answer.
+    ReInviteGate m_reInvites;
+    // Calls whose 2xx answers to INVITEs are acknowledged here, not by the
+    // stack: those the stack refreshes with a re-INVITE without an offer,
+    // whose 2xx then brings the far end's offer, to be answered in the ACK.
+    QSet<nua_handle_t*> m_acknowledgedHere;
     // Handles of REFERs refused outside any dialog, kept until the stack's
     // own NOTIFY of their subscription is over.
     QSet<nua_handle_t*> m_refusedRefers;

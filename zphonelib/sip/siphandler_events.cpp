@@ -228,7 +228,8 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         emit m_notifier->receivedCancel(line);
         break;
     case nua_i_ack:
-        handleIncomingAck(line, sip);
+        handleIncomingAck(line, nh, sip);
+        sendWaitingReInvite(nh);
         break;
     case nua_i_active:
         handleCallActive(line);
@@ -247,6 +248,9 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
             m_callConnections.remove(nh);
             m_lines->releaseLine(line);
         }
+        if (m_reInvites.callEnded(nh))
+            log(1000, "The call ended: its re-INVITE that waited is not sent");
+        m_acknowledgedHere.remove(nh);
         break;
     case nua_i_bye:
         log(1000, "Arrived a BYE for this line");
@@ -294,16 +298,38 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     case nua_r_register:
         handleRegisterResponse(account, accountIndex, status, phrase, nh, sip);
         break;
-    case nua_r_invite:
-        handleInviteResponse(line, status, nh, sip);
+    case nua_r_invite: {
+        // What a final answer answers: the stack sends one INVITE of a
+        // dialog at a time and reports each as it goes.
+        const ReInviteGate::Answer answer =
+            status >= 200 ? m_reInvites.inviteAnswered(nh) : ReInviteGate::Answer();
+        if (status >= 200 && status < 300 && m_acknowledgedHere.contains(nh)) {
+            if (answer.sender == ReInviteGate::Sender::Stack && !answer.requestHadOffer && hasPayload(sip)
+                && line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
+                answerOfferInRefresh(line, nh, sip);
+                sendWaitingReInvite(nh);
+                break;
+            }
+            // Acknowledged before anything the answer leads to (a BYE
+            // when its description cannot be used).
+            nua_ack(nh, TAG_END());
+        }
+        handleInviteResponse(line, status, nh, sip, answer);
+        if (status >= 200)
+            sendWaitingReInvite(nh);
         break;
+    }
     case nua_r_cancel:
         log(1000, "Arrived a CANCEL RESPONSE for this line with status %d", status);
         if (status == 481)
             log(100, "SIP CANCEL race condition happening, received RESPONSE for late CANCEL, ignoring it");
         break;
     case nua_r_info:
-        handleInfoResponse(line, status, sip);
+        if (status >= 200)
+            m_reInvites.requestAnswered(nh);
+        handleInfoResponse(line, status, nh, sip);
+        if (status >= 200)
+            sendWaitingReInvite(nh);
         break;
     case nua_r_refer:
         handleReferResponse(line, status, phrase, nh, sip);
@@ -349,8 +375,22 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     case nua_r_update:
         // Only the stack sends UPDATEs, to refresh a session.
         log(status >= 300 ? 100 : 10000, "Session refresh on line %d answered %d", line, status);
+        if (status >= 200) {
+            m_reInvites.updateAnswered(nh);
+            sendWaitingReInvite(nh);
+        }
         break;
-    case nua_i_state:
+    case nua_i_state: {
+        // The stack tells of each INVITE or UPDATE of a call as it sends
+        // it, ours and its own (a session refresh).
+        int callState = -1;
+        int offerSent = 0;
+        tl_gets(tags, NUTAG_CALLSTATE_REF(callState), NUTAG_OFFER_SENT_REF(offerSent), TAG_END());
+        if (nh && callState == nua_callstate_calling)
+            m_reInvites.stackSent(nh, offerSent != 0);
+        log(10000, "Nothing to do for this event");
+        break;
+    }
     case nua_r_bye:
     case nua_i_notify:
     case nua_r_notify:
@@ -386,9 +426,11 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
     if (line < 0)
         return;
     if (m_lines->lineStatus(line) != SipLinePool::LineReserved) {
-        handleIncomingReInvite(line, nh, sip);
+        handleIncomingReInvite(line, status, nh, sip);
         return;
     }
+    m_reInvites.newCall(nh);
+    m_acknowledgedHere.remove(nh);
     if (m_doNotDisturb) {
         log(1000, "Responding BUSY because DND is set");
         nua_respond(nh, 486, "Busy", TAG_END());
@@ -411,8 +453,18 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
     // stack's own refresh of a call it did not place is a re-INVITE without
     // SDP, whose 200 brings an offer the ACK could not answer; an UPDATE
     // refreshes without any, where the caller takes it.
-    if (sip && sip_is_allowed(sip->sip_allow, sip_method_update, nullptr))
+    if (sip && sip_is_allowed(sip->sip_allow, sip_method_update, nullptr)) {
         nua_set_hparams(nh, NUTAG_UPDATE_REFRESH(1), TAG_END());
+        m_reInvites.setRefreshedByUpdate(nh);
+    } else if (sip && sip->sip_session_expires) {
+        // A caller without UPDATE is refreshed with a re-INVITE that has no
+        // offer (the stack has none of ours to repeat): the far end's offer
+        // comes in the 2xx, and its answer must go in the ACK (RFC 3261,
+        // 13.2.2.4), which the stack would send empty. The 2xx answers of
+        // this call are acknowledged here.
+        nua_set_hparams(nh, NUTAG_AUTOACK(0), TAG_END());
+        m_acknowledgedHere.insert(nh);
+    }
     // Re-INVITEs of this call are answered by us, not by the stack, so that
     // each one is checked against the line's media.
     nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());
@@ -446,7 +498,7 @@ bool SipHandler::negotiateOrRestore(int line, const QByteArray& body)
     return false;
 }
 
-void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const* sip)
+void SipHandler::handleIncomingReInvite(int line, int status, nua_handle_t* nh, sip_t const* sip)
 {
     log(1000, "This was a RE-INVITE... ignoring it");
     if (!sip)
@@ -458,9 +510,14 @@ void SipHandler::handleIncomingReInvite(int line, nua_handle_t* nh, sip_t const*
             m_offerInAck.append(line);
         nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
                     SIPTAG_PAYLOAD_STR(offer.constData()), TAG_END());
+        if (status < 200)
+            m_reInvites.peerInviteAnswered(nh);
         return;
     }
-    answerOfferInCall(line, nh, payloadOf(sip));
+    // Until its ACK the far end's INVITE is still open: no INVITE of ours
+    // may cross it (RFC 3261, 14.1).
+    if (answerOfferInCall(line, nh, payloadOf(sip)) && status < 200)
+        m_reInvites.peerInviteAnswered(nh);
 }
 
 void SipHandler::handleIncomingUpdate(int line, int status, nua_handle_t* nh, sip_t const* sip)
@@ -501,7 +558,7 @@ void SipHandler::handleIncomingUpdate(int line, int status, nua_handle_t* nh, si
     answerOfferInCall(line, nh, payloadOf(sip));
 }
 
-void SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body)
+bool SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray& body)
 {
     // The new description is answered 200 only once the call's media
     // follows it (codec, packet time, where the RTP goes). One that cannot
@@ -510,7 +567,7 @@ void SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray&
     if (!negotiateOrRestore(line, body)) {
         log(100, "New description refused (488): the call keeps its media");
         nua_respond(nh, 488, sip_488_Not_acceptable, NUTAG_WITH_THIS(m_nua), TAG_END());
-        return;
+        return false;
     }
     if (sdpHasAttribute(body, "a=sendonly")) {
         m_lines->setHoldStatus(line, SipLinePool::HeldByPeer);
@@ -538,12 +595,14 @@ void SipHandler::answerOfferInCall(int line, nua_handle_t* nh, const QByteArray&
     const QByteArray answer = sdpBody(m_lines->negotiatedSdp(line));
     nua_respond(nh, 200, "Ok", NUTAG_WITH_THIS(m_nua), SIPTAG_CONTENT_TYPE_STR("application/sdp"),
                 SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
+    return true;
 }
 
-void SipHandler::handleIncomingAck(int line, sip_t const* sip)
+void SipHandler::handleIncomingAck(int line, nua_handle_t* nh, sip_t const* sip)
 {
     if (line < 0)
         return;
+    m_reInvites.ackArrived(nh);
     if (!m_offerInAck.removeAll(line)) {
         // A call answered with our offer, its INVITE having had none.
         if (m_lines->remoteSdp(line).isEmpty())

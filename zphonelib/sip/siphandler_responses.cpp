@@ -39,7 +39,8 @@ QByteArray realmOf(msg_auth_t const* challenge)
 
 } // namespace
 
-void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip)
+void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip,
+                                      const ReInviteGate::Answer& answer)
 {
     log(1000, "Arrived a RESPONSE to INVITE");
     if (line < 0)
@@ -47,7 +48,7 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
     setLineCallTexts(line, sip);
 
     if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
-        handleReInviteResponse(line, status, sip);
+        handleReInviteResponse(line, status, sip, answer);
         return;
     }
 
@@ -142,11 +143,17 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
     }
 }
 
-void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip)
+void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip, const ReInviteGate::Answer& answer)
 {
     log(1000, "RESPONSE was for an already ongoing call");
     qCDebug(EngineTraces::sip, "[SIP] RESPONSE was for an already ongoing call\n");
-    const int hold = m_lines->holdStatus(line);
+    if (status < 200)
+        return;
+    // The answer is taken for what its own INVITE asked, not for whatever
+    // the line waits for now: the answer to a refresh of the stack's that
+    // was on its way when the user asked for a hold is no answer to the
+    // hold, which goes after it.
+    const int hold = answer.sender == ReInviteGate::Sender::Engine ? answer.holdState : -1;
     if (hold != SipLinePool::HoldRequested && hold != SipLinePool::ResumeRequested
         && hold != SipLinePool::InactiveRequested) {
         handleRefreshResponse(line, status, sip);
@@ -208,6 +215,23 @@ void SipHandler::handleRefreshResponse(int line, int status, sip_t const* sip)
     if (status < 200 || status >= 300 || body.isEmpty())
         return;
     if (m_lines->setIncomingSdp(line, body.constData()) != 0 || m_lines->applyNegotiatedMedia(line) != 0) {
+        log(0, "Negotiation failed, releasing the line");
+        emit m_notifier->receivedNegotiationError(line);
+    }
+}
+
+void SipHandler::answerOfferInRefresh(int line, nua_handle_t* nh, sip_t const* sip)
+{
+    // The stack's refresh of a call it did not place carried no offer: the
+    // far end's 2xx brings one, answered in the ACK as a re-INVITE's offer
+    // is answered in a 200. One the line cannot take keeps the media as
+    // they were; the ACK then carries the description in use and the call
+    // is ended, as RFC 3261 (13.2.2.4) asks.
+    log(1000, "Session refresh on line %d answered with an offer: the ACK carries our answer", line);
+    const bool taken = negotiateOrRestore(line, payloadOf(sip));
+    const QByteArray answer = sdpBody(m_lines->negotiatedSdp(line));
+    nua_ack(nh, SIPTAG_CONTENT_TYPE_STR("application/sdp"), SIPTAG_PAYLOAD_STR(answer.constData()), TAG_END());
+    if (!taken) {
         log(0, "Negotiation failed, releasing the line");
         emit m_notifier->receivedNegotiationError(line);
     }
@@ -382,13 +406,18 @@ void SipHandler::answerDigestChallenge(nua_handle_t* handle, sip_t const* sip, i
 void SipHandler::handleReferResponse(int line, int status, char const* phrase, nua_handle_t* nh, sip_t const* sip)
 {
     log(1000, "REFER Response Arrived with code %d", status);
-    if (line < 0 || status < 200)
+    if (status < 200)
         return;
-    if ((status == 401 || status == 407) && sip
+    if (line >= 0 && (status == 401 || status == 407) && sip
         && (status == 407 ? sip->sip_proxy_authenticate != nullptr : sip->sip_www_authenticate != nullptr)) {
+        // Sent again with the credentials: still open.
         answerDigestChallenge(nh, sip, status);
         return;
     }
+    m_reInvites.requestAnswered(nh);
+    sendWaitingReInvite(nh);
+    if (line < 0)
+        return;
     // A blind transfer hands the call over: once the other side has taken
     // the REFER on, the call is its business and this side leaves it. A
     // REFER refused, or left without an answer (the stack's own 408), hands
@@ -407,7 +436,7 @@ void SipHandler::handleReferResponse(int line, int status, char const* phrase, n
     emit m_notifier->transferAnswered(line, status);
 }
 
-void SipHandler::handleInfoResponse(int line, int status, sip_t const* sip)
+void SipHandler::handleInfoResponse(int line, int status, nua_handle_t* nh, sip_t const* sip)
 {
     log(1000, "INFO Response Arrived with code %d", status);
     if (status >= 200 && status <= 299) {
@@ -427,6 +456,8 @@ void SipHandler::handleInfoResponse(int line, int status, sip_t const* sip)
         log(0, "The transaction the SIP INFO relates to does not exist anymore... releasing handle and notifying");
         emit m_notifier->receivedCallTerminated(line);
         m_offerInAck.removeAll(line);
+        m_reInvites.callEnded(nh);
+        m_acknowledgedHere.remove(nh);
         m_lines->releaseLine(line);
     } else if (status >= 300) {
         log(100, "SIP INFO refused with %d, the call stays up", status);

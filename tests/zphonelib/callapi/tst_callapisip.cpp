@@ -81,6 +81,7 @@ private slots:
     void cancelNeverAnswered();
     void holdAndResume();
     void dtmfBySipInfo();
+    void holdRightAfterADtmfByInfoGoesOut();
     void transferByRefer();
     void registrationThroughKamailio();
     void lateRefusalLeavesTheNextCallAlone();
@@ -393,6 +394,38 @@ void TestCallApiSip::dtmfBySipInfo()
     QVERIFY(callSipp(line));
     QCOMPARE(m_engine->sendDtmf(line, '5', 0), 0);
     QTest::qWait(300);
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY(sippPassed(*callee));
+}
+
+// A hold, and later a resume, asked while the DTMF just sent by INFO waits
+// for its answer: each goes once the INFO is answered (SIPp takes the INFO,
+// then the re-INVITE, and checks the direction), and the line reaches the
+// state asked. The stack never sent an INVITE asked behind an INFO: the
+// line stayed "change pending" for good and the far end never held.
+void TestCallApiSip::holdRightAfterADtmfByInfoGoesOut()
+{
+    startEngine();
+    m_engine->setDtmfDeliveryMode(DTMF_SIP_INFO);
+    auto callee = sipp(QStringLiteral("uas_info_hold.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    QSignalSpy holdFailed(m_engine.get(), &ORXQtEngine::sigOnHoldFail);
+    int line = -1;
+    QVERIFY(callSipp(line));
+
+    QCOMPARE(m_engine->sendDtmf(line, '1', 160), 0);
+    QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+    QVERIFY2(waitUntil([&]() { return m_engine->getLineOnHoldStatus(line) == ON_HOLD; }),
+             qPrintable(QString::number(m_engine->getLineOnHoldStatus(line))));
+    QCOMPARE(m_engine->sendDtmf(line, '2', 160), 0);
+    QCOMPARE(m_engine->setLineOnHoldStatus(line, FULL_DUPLEX), 0);
+    QVERIFY2(waitUntil([&]() { return m_engine->getLineOnHoldStatus(line) == FULL_DUPLEX; }),
+             qPrintable(QString::number(m_engine->getLineOnHoldStatus(line))));
+    QVERIFY(waitUntil([&]() { return holdOk.count() == 2; }));
+    QCOMPARE(holdFailed.count(), 0);
+
     QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
     QVERIFY(sippPassed(*callee));
 }

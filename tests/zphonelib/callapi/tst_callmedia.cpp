@@ -171,6 +171,7 @@ private slots:
     void answerWithMediaNeverOfferedEndsTheCall();
     void sessionRefreshesPassUnseen_data();
     void sessionRefreshesPassUnseen();
+    void refreshOfferOfACallerWithoutUpdateIsAnsweredInTheAck();
     void invitationWithoutOfferGetsOurs_data();
     void invitationWithoutOfferGetsOurs();
     void offerWithSeveralMediaLinesTakesThePlainOne_data();
@@ -501,6 +502,64 @@ void TestCallMedia::sessionRefreshesPassUnseen()
 
     QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
     QVERIFY2(callee.waitPassed(kWaitMs), qPrintable(callee.output()));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+// A PBX that leaves the refreshes to the called side and does not take
+// UPDATE is refreshed with a re-INVITE without an offer (the engine has no
+// offer of its own to repeat for a call it did not place). The PBX's 200
+// then brings the offer, here moving the media to another port in PCMA: the
+// ACK carries the engine's answer (SIPp checks; it went out empty before)
+// and the RTP follows the offer. Nothing is reported, the call goes on.
+void TestCallMedia::refreshOfferOfACallerWithoutUpdateIsAnsweredInTheAck()
+{
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_session_timer_reinvite.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("media_port"), QString::number(kSinkPorts[SippPort]));
+    caller.setValue(QStringLiteral("moved_port"), QString::number(kSinkPorts[SippOtherPort]));
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-mi"), kSippIp,
+                          QStringLiteral("-s"), QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy established(m_engine.get(), &ORXQtEngine::sigCallEstablished);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    QSignalSpy holdFailed(m_engine.get(), &ORXQtEngine::sigOnHoldFail);
+    QSignalSpy errors(m_engine.get(), &ORXQtEngine::sigSipError);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    QVERIFY(toneFile.open(QIODevice::WriteOnly));
+    toneFile.write(toneWav());
+    toneFile.close();
+    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    expectRtp(line, { "before the refresh", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+
+    // The refresh is due half the interval after the call's 200; the INFO
+    // follows the ACK (or SIPp has given up).
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 1 || !caller.isRunning(); }, 45000 + kWaitMs)
+                 && infos.count() == 1,
+             qPrintable(caller.output()));
+    expectRtp(line, { "after the refresh", QString(), 200, "PCMA", SippOtherPort, 8, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(holdOk.count(), 0);
+    QCOMPARE(holdFailed.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(finished.count(), 0);
+
+    QCOMPARE(m_engine->stopEstablishedAudioCall(line), 0);
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
     QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
     QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));

@@ -154,6 +154,10 @@ private slots:
     void sessionRefreshOfAnIncomingCallIsAnUpdate();
     void updateOfferWhileTheCallRingsIsRefused();
     void updateOfferCrossingOurHoldIsRefused();
+    void holdWaitsForTheFarEndsAck_data();
+    void holdWaitsForTheFarEndsAck();
+    void holdDuringASessionRefreshGoesOutAfterIt_data();
+    void holdDuringASessionRefreshGoesOutAfterIt();
 
     void referFromPeer();
     void referFromEngine_data();
@@ -1184,6 +1188,104 @@ void TestSipHandler::updateOfferCrossingOurHoldIsRefused()
     m_sip->sendBye(handle);
     QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
     QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+}
+
+// The far end's re-INVITE has the engine's 200 and SIPp holds back its ACK
+// while the test asks for a hold: the hold's re-INVITE goes only after the
+// ACK (RFC 3261, 14.1; with an offer in the 200, its answer is in that ACK
+// too). The stack sent it at once, crossing the far end's INVITE: SIPp,
+// waiting for the engine's INFO "asked", took it for an unexpected message.
+void TestSipHandler::holdWaitsForTheFarEndsAck_data()
+{
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<QString>("ack");
+    const QString description = QStringLiteral(
+        "Content-Type: application/sdp\nContent-Length: [len]\n\nv=0\no=- 1 2 IN IP4 [local_ip]\ns=-\n"
+        "c=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/AVP 0 101\na=rtpmap:0 PCMU/8000\n"
+        "a=rtpmap:101 telephone-event/8000\na=sendrecv\n");
+    const QString none = QStringLiteral("Content-Length: 0\n\n");
+    QTest::newRow("re-INVITE with an offer") << description << none;
+    QTest::newRow("re-INVITE without an offer, the answer in the ACK") << none << description;
+}
+
+void TestSipHandler::holdWaitsForTheFarEndsAck()
+{
+    QFETCH(QString, offer);
+    QFETCH(QString, ack);
+    startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
+    auto callee = sipp(QStringLiteral("uas_reinvite_then_hold.xml"), false,
+                       { { QStringLiteral("offer"), offer }, { QStringLiteral("ack"), ack } });
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening());
+    nua_handle_t* handle = callSipp();
+    WAIT_EVENT("active 0");
+    WAIT_EVENT("info 0 reinvited");
+
+    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
+    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
+    WAIT_EVENT("holdOk 0");
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    QVERIFY(m_pool->isOutgoingAudioPaused(0));
+
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
+}
+
+// The user asks for a hold while the session's refresh is on its way (SIPp
+// holds back its answer): the hold goes after the refresh's answer (SIPp
+// wants it in that order), and that answer is not taken for the hold's.
+// Before, the refresh's answer ("a=sendrecv") was taken for a refused hold
+// (reported failed, the line in full duplex while the far end held the
+// call), a hold queued behind the stack's UPDATE was never sent, and the
+// ACK of a refresh without an offer left the offer in its 200 unanswered
+// (SIPp checks the ACK's answer). About 45 s each: the refresh is due half
+// the 90 s interval on.
+void TestSipHandler::holdDuringASessionRefreshGoesOutAfterIt_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("ourCall");
+    QTest::newRow("our call, refreshed by re-INVITE") << QStringLiteral("uas_refresh_hold.xml") << true;
+    QTest::newRow("their call, refreshed by UPDATE") << QStringLiteral("uac_refresh_update_hold.xml") << false;
+    QTest::newRow("their call without UPDATE, refreshed by re-INVITE")
+        << QStringLiteral("uac_refresh_reinvite_hold.xml") << false;
+}
+
+void TestSipHandler::holdDuringASessionRefreshGoesOutAfterIt()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, ourCall);
+    startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
+    auto peer = sipp(scenario, !ourCall, {}, { QStringLiteral("-timeout"), QStringLiteral("600") });
+    QVERIFY(peer->start());
+    nua_handle_t* handle = nullptr;
+    if (ourCall) {
+        QVERIFY(peer->waitListening());
+        handle = callSipp();
+        WAIT_EVENT("active 0");
+    } else {
+        QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
+        handle = m_pool->sipHandle(0);
+    }
+    QVERIFY2(m_events->waitFor(QStringLiteral("info 0 refreshing"), 45000 + TestWaits::kEventMs),
+             qPrintable(diagnostics()));
+
+    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
+    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
+    WAIT_EVENT("holdOk 0");
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    QVERIFY(m_pool->isOutgoingAudioPaused(0));
+
+    m_sip->sendBye(handle);
+    QVERIFY2(peer->waitPassed(), qPrintable(peer->output()));
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("holdOk")), 1);
+    QCOMPARE(m_events->count(QStringLiteral("negotiationError")), 0);
 }
 
 // ---------------------------------------------------------------- REFER, INFO, MESSAGE
