@@ -78,7 +78,8 @@ class wdgOnHoldLine;
 //
 // Where each family of members lives:
 //   zpgui.cpp          construction, destruction, the form's set-up
-//   zpgui_accessibility.cpp  names for a screen reader, the lines' Tab order
+//   zpgui_accessibility.cpp  names for a screen reader, the lines' Tab order,
+//                      the number field's keyboard
 //   zpgui_wiring.cpp   the connections of the form, timers and senders
 //   zpgui_session.cpp  logger, CTI library object, login, login answer,
 //                      periodic requests, log-off, loss, reconnection, quit
@@ -617,6 +618,11 @@ private:
     enum class QueueLamp { Unknown, Active, SomePaused, AllPaused };
     void showConnectionLamp(bool connected);
     void showQueueLamp(QueueLamp state);
+    // The number field is usable only with a session (and, for the
+    // softphone, a registration). Disabled while it has the keyboard, it
+    // hands it on to the next control and gets it back once enabled, unless
+    // the user has moved it meanwhile.
+    void enableNumberField(bool enabled);
     void connectFormAndTimers();
     void connectViews();
     void connectSendersAndActions();
@@ -769,6 +775,9 @@ private:
     WindowScrollArea *m_contentArea = nullptr;
     // Keeps the lines' controls in the Tab chain where they are drawn.
     LineTabOrder *m_lineTabOrder = nullptr;
+    // The number field was disabled with the keyboard in it, which waits on
+    // the window meanwhile (see enableNumberField).
+    bool m_numberFieldKeyboardParked = false;
     // The size the user gave the window, which call lines may enlarge for a
     // while; the size the window last gave itself for its content; the
     // sizes the window gave itself that the window system has not confirmed

@@ -62,6 +62,29 @@ void ZPGui::setupAccessibility()
     m_lineTabOrder = new LineTabOrder(vLineLayout, hsldInputAudio);
 }
 
+void ZPGui::enableNumberField(bool enabled)
+{
+    if (!enabled) {
+        const bool hadKeyboard = focusWidget() == edtCallerNumber;
+        edtCallerNumber->setEnabled(false);
+        // Qt hands the keyboard on to the next control, and on again as the
+        // call button is disabled too: it came to rest on the keypad's first
+        // key, where a number typed once the session was back went into the
+        // field, but Return placed no call. The keyboard waits on the window
+        // itself, where keys change nothing.
+        if (hadKeyboard) {
+            setFocus(Qt::OtherFocusReason);
+            m_numberFieldKeyboardParked = true;
+        }
+        return;
+    }
+    edtCallerNumber->setEnabled(true);
+    // Back to the field, unless the user has put it elsewhere meanwhile.
+    if (m_numberFieldKeyboardParked && focusWidget() == this)
+        edtCallerNumber->setFocus(Qt::OtherFocusReason);
+    m_numberFieldKeyboardParked = false;
+}
+
 void ZPGui::showConnectionLamp(bool connected)
 {
     lblLedStatus->setPixmap((connected ? m_iconLedGreen : m_iconLedGray).pixmap(18, 18));

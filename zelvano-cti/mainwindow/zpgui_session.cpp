@@ -202,10 +202,10 @@ void ZPGui::connectedToZ(QString sipSecret, int ccrole, QString clientIpAddress,
         btnStartAudioCall->setEnabled(true);
         btnMail->setEnabled(true);
         offerConference(true);
-        edtCallerNumber->setEnabled(true);
+        enableNumberField(true);
         break;
     default:
-        edtCallerNumber->setEnabled(true);
+        enableNumberField(true);
         btnDnd->setEnabled(false);
         btnDnd->setToolTip(tr("Do Not Disturb non attivo"));
         btnDnd->setAccessibleDescription(tr("Do Not Disturb non attivo"));
@@ -326,7 +326,7 @@ void ZPGui::disconnectedFromZ(QString reason)
     m_actionConnect->setEnabled(true);
     m_actionDisconnect->setEnabled(false);
     m_actionPauseQueues->setEnabled(false);
-    edtCallerNumber->setEnabled(false);
+    enableNumberField(false);
     btnStartAudioCall->setEnabled(false);
     resetServiceTooltips();
 

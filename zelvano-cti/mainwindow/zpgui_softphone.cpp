@@ -166,7 +166,7 @@ void ZPGui::accountIsRegistered()
         offerConference(true);
     }
     btnRedirect->setEnabled(true);
-    edtCallerNumber->setEnabled(true);
+    enableNumberField(true);
     m_phoneRegistered = true;
     updateTrayIcon();
     lblAssociatedPhone->setText(tr("Telefono registrato"));
@@ -180,7 +180,7 @@ void ZPGui::accountIsUnregistered()
     btnStartAudioCall->setToolTip(tr("Avvia chiamata - telefono non registrato"));
     btnStartAudioCall->setEnabled(false);
     resetServiceTooltips();
-    edtCallerNumber->setEnabled(false);
+    enableNumberField(false);
     m_phoneRegistered = false;
     updateTrayIcon();
     lblAssociatedPhone->setText(tr("Telefono non registrato"));

@@ -7,6 +7,7 @@
 // challenged).
 #include "softphonewindow.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 
 using namespace SoftphoneTestBed;
@@ -19,6 +20,7 @@ private slots:
     void logOffAndInAgainAfterTheRegistrarWasDown();
     void logOffLeavesTheWindowWhileTheRegistrarIsSilent();
     void aCallDuringTheLogOffIsRefused();
+    void numberTypedAfterLoggingInAgainIsCalled();
     void quitEndsInSeconds_data();
     void quitEndsInSeconds();
 
@@ -140,6 +142,36 @@ void TestSoftphoneWindowLogOff::aCallDuringTheLogOffIsRefused()
     QVERIFY(w.access().balloons().isEmpty());
     QVERIFY(!w.access().missedCallBlinking());
     QTRY_VERIFY(stopping.isNull());
+}
+
+// The keyboard was in the number field at the log-off: the field was
+// disabled and the keyboard came to rest on the keypad's first key. Logged
+// in and registered again, a number typed went into the field, but Return
+// placed no call. The keyboard is back in the field with the registration.
+void TestSoftphoneWindowLogOff::numberTypedAfterLoggingInAgainIsCalled()
+{
+    SoftphoneWindow w;
+    QVERIFY2(w.startPeers() && w.login() && w.waitRegistered(), qPrintable(w.reason()));
+    w.gui->show();
+    w.gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.gui.get()));
+    auto *number = w.access().widget<QLineEdit>("edtCallerNumber");
+    number->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), number);
+
+    expectLogOff(w);
+    w.access().logOff();
+    QTRY_VERIFY(!w.access().ctiConnected());
+    QVERIFY(!number->isEnabled());
+    w.expectLogin();
+    w.access().logIn();
+    QVERIFY2(w.waitRegistered(), qPrintable(w.reason()));
+    QTRY_VERIFY(number->isEnabled());
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(w.access().activeLines().size(), 1);
+    QCOMPARE(w.access().activeLines().first()->getSpeakerName(), QStringLiteral("300"));
 }
 
 void TestSoftphoneWindowLogOff::quitEndsInSeconds_data()

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPushButton>
@@ -90,6 +91,8 @@ private slots:
     void reconnectionGoesOnPastAnUnansweredServer();
     void reconnectKeepsTheWindowWidth_data();
     void reconnectKeepsTheWindowWidth();
+    void numberTypedAfterAReconnectionIsCalled_data();
+    void numberTypedAfterAReconnectionIsCalled();
     void userLogOffThenConnectLogsInAgain();
     void logOffTheServerDoesNotConfirmEndsTheSession_data();
     void logOffTheServerDoesNotConfirmEndsTheSession();
@@ -411,6 +414,65 @@ void TestZPGuiSession::reconnectKeepsTheWindowWidth()
     QTRY_VERIFY(a.ctiConnected());
     QTest::qWait(20);
     QCOMPARE(m_gui->size(), before);
+}
+
+void TestZPGuiSession::numberTypedAfterAReconnectionIsCalled_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("movedMeanwhile");
+    QTest::newRow("cti only") << 0 << false;
+    QTest::newRow("desk phone") << 1 << false;
+    QTest::newRow("cti only, the user went to the extensions meanwhile") << 0 << true;
+}
+
+// The user had the keyboard in the number field when the connection was
+// lost (a laptop woken up, a PBX restarted): the field was disabled and Qt
+// handed the keyboard on to the keypad's first key. Logged in again, the
+// digits typed went into the field, but Return on the key placed no call.
+// The keyboard is back in the field, unless the user has put it elsewhere
+// meanwhile.
+void TestZPGuiSession::numberTypedAfterAReconnectionIsCalled()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, movedMeanwhile);
+    QVERIFY(startLoggedIn(mode, QString()));
+    ZPGuiTestAccess a = access();
+    m_gui->show();
+    m_gui->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_gui.get()));
+    auto *number = a.widget<QLineEdit>("edtCallerNumber");
+    number->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), number);
+
+    const QString address = m_server->address();
+    m_server->closeConnection();
+    m_server->close();
+    QTRY_VERIFY(!a.ctiConnected());
+    QVERIFY(!number->isEnabled());
+    auto *extensions = a.widget<QWidget>("tvExtensions");
+    if (movedMeanwhile) {
+        a.widget<QTabWidget>("tabContactsWidget")->setCurrentWidget(a.widget<QWidget>("extTabWidget"));
+        extensions->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), extensions);
+    }
+    QTRY_VERIFY(!a.ctiLib()->isConnected());
+    QVERIFY(m_server->listen(QHostAddress(address), 5039));
+    const int sent = m_server->commands().size();
+    m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
+    emit a.reconnectTimer()->timeout({});
+    QVERIFY(m_server->waitForCommands(sent + loginCommands(false).size()));
+    QTRY_VERIFY(a.ctiConnected());
+    QVERIFY(number->isEnabled());
+    if (movedMeanwhile) {
+        QCOMPARE(QApplication::focusWidget(), extensions);
+        return;
+    }
+
+    QCOMPARE(QApplication::focusWidget(), number);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(m_server->waitForCommand(
+        QStringLiteral("<C2C><Exten>201</Exten><Number2Call>300</Number2Call><Type>0</Type></C2C>"), sent));
 }
 
 void TestZPGuiSession::userLogOffThenConnectLogsInAgain()
