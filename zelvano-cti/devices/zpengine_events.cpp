@@ -161,6 +161,14 @@ void ZPEngine::onHoldOk(int line)
 {
     const int status = m_engine->getLineOnHoldStatus(line);
     const auto wide = static_cast<qulonglong>(static_cast<qlonglong>(line));
+    // The report crosses from the engine's thread: the call may have ended
+    // since its hold was answered (a far end that holds and hangs up at
+    // once). Its own end report follows; the hold did not fail.
+    if (status < 0) {
+        log(RVNL::TracePriority, Q_FUNC_INFO)
+            << "Hold answered on line " << line << ", whose call has ended since" << RVNL::EndLine;
+        return;
+    }
     switch (static_cast<unsigned>(status)) {
     case 0:
     case 1:

@@ -125,6 +125,7 @@ private slots:
     void hungUpBeforeTheAnswerIsAcknowledged();
     void heldLineHungUpBeforeOrAfterTheActiveOne_data();
     void heldLineHungUpBeforeOrAfterTheActiveOne();
+    void holdAnsweredRightBeforeTheFarEndHangsUp();
     void dtmfSequenceReachesThePeer();
     void pbxFeaturesAsDtmf();
     void transferOfAnEstablishedCallByRefer();
@@ -349,6 +350,37 @@ void TestZPEngineCalls::heldLineHungUpBeforeOrAfterTheActiveOne()
     QCOMPARE(m_engine->speakerLine(), -1);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+}
+
+// The far end accepts the hold and hangs up at once: both happen in the
+// engine's thread before the wrapper takes the hold's report, which finds
+// the call gone. That is the call's end, told by its own report, and no
+// failed hold (the window showed its "onhold" error box for it).
+void TestZPEngineCalls::holdAnsweredRightBeforeTheFarEndHangsUp()
+{
+    SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_hold_bye.xml"), QLatin1String(kSippIp), 5090);
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening());
+    QSignalSpy holds(m_engine.get(), &ZPEngine::sigOnHoldOk);
+    QSignalSpy failures(m_engine.get(), &ZPEngine::sigOnHoldFailed);
+    const int line = m_engine->startAudioCall(QStringLiteral("300@%1:5090").arg(QLatin1String(kSippIp)));
+    QVERIFY(line >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 1, TestWaits::kEventMs);
+    QVERIFY(m_engine->holdCall(line, false) >= 0);
+    // This thread handles no event until the engine's thread has taken
+    // the hold's answer and the far end's BYE.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_engine->engine()->getLineOnHoldStatus(line) >= 0 && clock.elapsed() < TestWaits::kEventMs)
+        QThread::msleep(2);
+    QVERIFY(m_engine->engine()->getLineOnHoldStatus(line) < 0);
+
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
+    QTRY_COMPARE(m_terminated->count(), 1);
+    QCOMPARE(m_terminated->at(0).at(0).toInt(), line);
+    QCOMPARE(failures.count(), 0);
+    QCOMPARE(holds.count(), 0);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 void TestZPEngineCalls::dtmfSequenceReachesThePeer()
