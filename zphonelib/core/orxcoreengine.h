@@ -330,6 +330,9 @@ private:
     void endAcceptedCall(MoIpLine *moip);
     // Creates the line's RTP session on the next port; 0 or the session's code.
     int createMediaFlow(MoIpLine *line);
+    // The RTP session of an incoming call to answer; the call is refused
+    // with 488 when it cannot be created.
+    int createAnswerMediaFlow(int line);
     // Negotiated codec, RTP session and codec binding of an incoming call;
     // the call is refused with 488 when one of them fails.
     int prepareAnswerMedia(int line, const char *codecFailureText);

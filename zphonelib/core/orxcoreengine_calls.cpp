@@ -204,6 +204,19 @@ int ORXCoreEngine::createMediaFlow(MoIpLine *line)
 
 // ---------------------------------------------------------------- answering
 
+int ORXCoreEngine::createAnswerMediaFlow(int line)
+{
+    // A call whose media cannot be set up is refused rather than answered.
+    MoIpLine *moip = m_lineManager->getLine(line);
+    const int media = createMediaFlow(moip);
+    if (media != 0) {
+        m_coreLogger->log(InternalLogger::Critical,
+                          "Rejecting call on line %d for we couldn't create the media flow", line);
+        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+    }
+    return media;
+}
+
 int ORXCoreEngine::prepareAnswerMedia(int line, const char *codecFailureText)
 {
     MoIpLine *moip = m_lineManager->getLine(line);
@@ -217,13 +230,9 @@ int ORXCoreEngine::prepareAnswerMedia(int line, const char *codecFailureText)
         return -21;
     }
 
-    const int media = createMediaFlow(moip);
-    if (media != 0) {
-        m_coreLogger->log(InternalLogger::Critical,
-                          "Rejecting call on line %d for we couldn't create the media flow", line);
-        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+    const int media = createAnswerMediaFlow(line);
+    if (media != 0)
         return media;
-    }
 
     const int codec = setupLineCodec(line);
     if (codec != 0) {
@@ -272,13 +281,9 @@ int ORXCoreEngine::answerAudioCall(int line)
 int ORXCoreEngine::answerWithOffer(int line)
 {
     MoIpLine *moip = m_lineManager->getLine(line);
-    const int media = createMediaFlow(moip);
-    if (media != 0) {
-        m_coreLogger->log(InternalLogger::Critical,
-                          "Rejecting call on line %d for we couldn't create the media flow", line);
-        m_sipHandler->sendBusy(moip->getSipHandle(), 488);
+    const int media = createAnswerMediaFlow(line);
+    if (media != 0)
         return media;
-    }
     const QString offer = moip->buildLocalSdp(FlowAudio);
     if (!markCallAnswered(line))
         return -42;

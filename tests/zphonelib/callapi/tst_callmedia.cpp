@@ -183,6 +183,8 @@ private:
     // sink given (of that payload type and size) and none elsewhere.
     void expectRtp(int line, const Step& step);
     int takeAll();
+    // The engine's player of a looped test tone, -1 when it cannot be made.
+    int tonePlayer();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ORXQtEngine> m_engine;
@@ -230,6 +232,16 @@ int TestCallMedia::takeAll()
     for (const auto& sink : m_sinks)
         taken += sink->take();
     return taken;
+}
+
+int TestCallMedia::tonePlayer()
+{
+    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
+    QFile toneFile(tone);
+    if (!toneFile.open(QIODevice::WriteOnly) || toneFile.write(toneWav()) != toneWav().size())
+        return -1;
+    toneFile.close();
+    return m_engine->getFileInputDevice(tone, true, 0);
 }
 
 void TestCallMedia::expectRtp(int line, const Step& step)
@@ -339,12 +351,7 @@ void TestCallMedia::newDescriptionsMoveTheMedia()
     QVERIFY(caller.start());
     QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
     const int line = incoming.at(0).at(0).toInt();
-    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
-    QFile toneFile(tone);
-    QVERIFY(toneFile.open(QIODevice::WriteOnly));
-    toneFile.write(toneWav());
-    toneFile.close();
-    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int player = tonePlayer();
     QVERIFY(player >= 0);
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
@@ -460,12 +467,7 @@ void TestCallMedia::sessionRefreshesPassUnseen()
     const int line = m_engine->startAudioCall(kCallee);
     QVERIFY(line >= 0);
     QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(callee.output()));
-    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
-    QFile toneFile(tone);
-    QVERIFY(toneFile.open(QIODevice::WriteOnly));
-    toneFile.write(toneWav());
-    toneFile.close();
-    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int player = tonePlayer();
     QVERIFY(player >= 0);
     QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
     const Step talking{ "talking", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX };
@@ -533,12 +535,7 @@ void TestCallMedia::refreshOfferOfACallerWithoutUpdateIsAnsweredInTheAck()
     const int line = incoming.at(0).at(0).toInt();
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(caller.output()));
-    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
-    QFile toneFile(tone);
-    QVERIFY(toneFile.open(QIODevice::WriteOnly));
-    toneFile.write(toneWav());
-    toneFile.close();
-    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int player = tonePlayer();
     QVERIFY(player >= 0);
     QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
     expectRtp(line, { "before the refresh", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX });
@@ -618,12 +615,7 @@ void TestCallMedia::invitationWithoutOfferGetsOurs()
     // As the program answers: the devices join the line once it is up.
     QVERIFY2(QTest::qWaitFor([&] { return established.count() == 1; }, kWaitMs), qPrintable(caller.output()));
     QCOMPARE(m_engine->getCodecInUse(line), QStringLiteral("PCMA"));
-    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
-    QFile toneFile(tone);
-    QVERIFY(toneFile.open(QIODevice::WriteOnly));
-    toneFile.write(toneWav());
-    toneFile.close();
-    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int player = tonePlayer();
     const int recorder = m_engine->getFileOutputDevice(m_dir->filePath(QStringLiteral("heard.wav")));
     QVERIFY(player >= 0 && recorder >= 0);
     QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
@@ -699,12 +691,7 @@ void TestCallMedia::offerWithSeveralMediaLinesTakesThePlainOne()
     QVERIFY(caller.start());
     QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
     const int line = incoming.at(0).at(0).toInt();
-    const QString tone = m_dir->filePath(QStringLiteral("tone.wav"));
-    QFile toneFile(tone);
-    QVERIFY(toneFile.open(QIODevice::WriteOnly));
-    toneFile.write(toneWav());
-    toneFile.close();
-    const int player = m_engine->getFileInputDevice(tone, true, 0);
+    const int player = tonePlayer();
     QVERIFY(player >= 0);
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);

@@ -33,6 +33,8 @@
 
 #include <sofia-sip/nua.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -1759,21 +1761,66 @@ void TestSipHandler::pbxFoundThroughSrvWithoutNameServer()
 
 namespace {
 
-// A stranger in a process of its own: opens this many TCP connections to
-// the engine's SIP port and keeps them, the first hundred with half a
-// request, the others silent. Tells the parent on the pipe once all are
-// open.
-void strangerHoldsConnections(int count, int ready)
+// Opens up to `count` TCP connections (sockets of `type`) to the engine's
+// SIP port.
+void connectToSipPort(int* sockets, int count, int type)
 {
     sockaddr_in engine{};
     engine.sin_family = AF_INET;
     engine.sin_port = htons(5080);
     inet_pton(AF_INET, "127.0.0.2", &engine.sin_addr);
-    static int sockets[2000];
-    for (int i = 0; i < count && i < 2000; ++i) {
-        sockets[i] = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    for (int i = 0; i < count; ++i) {
+        sockets[i] = socket(AF_INET, type, 0);
         connect(sockets[i], reinterpret_cast<sockaddr*>(&engine), sizeof engine);
     }
+}
+
+// A stranger in a process of its own, running `body` with the pipe's end
+// on which it tells the test it is ready; killed when the object goes.
+class StrangerProcess
+{
+public:
+    explicit StrangerProcess(const std::function<void(int ready)>& body)
+    {
+        if (pipe(m_ready) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            body(m_ready[1]);
+            _exit(0);
+        }
+    }
+    ~StrangerProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_ready[0] >= 0) {
+            close(m_ready[0]);
+            close(m_ready[1]);
+        }
+    }
+    bool started() const { return m_pid > 0; }
+    bool waitReady(int timeoutMs = TestWaits::kEventMs) const
+    {
+        pollfd told{ m_ready[0], POLLIN, 0 };
+        return waitUntil([&]() { return poll(&told, 1, 0) == 1; }, timeoutMs);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_ready[2] = { -1, -1 };
+};
+
+// Opens this many TCP connections to the engine's SIP port and keeps them,
+// the first hundred with half a request, the others silent. Tells the
+// parent on the pipe once all are open.
+void strangerHoldsConnections(int count, int ready)
+{
+    static int sockets[2000];
+    count = std::min(count, 2000);
+    connectToSipPort(sockets, count, SOCK_STREAM | SOCK_NONBLOCK);
     static const char half[] = "OPTIONS sip:100@127.0.0.2:5080 SIP/2.0\r\nVia: SIP/2.0/TCP 127.0.0.3:5093\r\n";
     for (int i = 0; i < 100 && i < count; ++i) {
         pollfd writable{ sockets[i], POLLOUT, 0 };
@@ -1795,33 +1842,19 @@ void strangerHoldsConnections(int count, int ready)
 void TestSipHandler::idleTcpConnectionsLeaveRoomForACall()
 {
     startHandler();
-    int ready[2];
-    QCOMPARE(pipe(ready), 0);
-    const pid_t stranger = fork();
-    QVERIFY(stranger >= 0);
-    if (stranger == 0)
-        strangerHoldsConnections(1000, ready[1]);
-    struct Cleanup {
-        pid_t pid;
+    struct Limit {
         rlimit limit;
-        int fds[2];
-        ~Cleanup()
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            setrlimit(RLIMIT_NOFILE, &limit);
-            close(fds[0]);
-            close(fds[1]);
-        }
-    } cleanup{ stranger, {}, { ready[0], ready[1] } };
-    QCOMPARE(getrlimit(RLIMIT_NOFILE, &cleanup.limit), 0);
+        ~Limit() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &restore.limit), 0);
+    const StrangerProcess stranger([](int ready) { strangerHoldsConnections(1000, ready); });
+    QVERIFY(stranger.started());
     const int open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
-    rlimit lowered = cleanup.limit;
+    rlimit lowered = restore.limit;
     lowered.rlim_cur = rlim_t(open + 200);
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
 
-    pollfd told{ ready[0], POLLIN, 0 };
-    QVERIFY(waitUntil([&]() { return poll(&told, 1, 0) == 1; }, 60000));
+    QVERIFY(stranger.waitReady(60000));
     // The connections are taken and let go again; room for a call is kept.
     const bool bounded = waitUntil(
         [&]() {
@@ -1854,18 +1887,12 @@ namespace {
 // once all are open.
 void strangerTricklesOnConnections(int count, int ready)
 {
-    sockaddr_in engine{};
-    engine.sin_family = AF_INET;
-    engine.sin_port = htons(5080);
-    inet_pton(AF_INET, "127.0.0.2", &engine.sin_addr);
     static int sockets[200];
-    for (int i = 0; i < count && i < 200; ++i) {
-        sockets[i] = socket(AF_INET, SOCK_STREAM, 0);
-        connect(sockets[i], reinterpret_cast<sockaddr*>(&engine), sizeof engine);
-    }
+    count = std::min(count, 200);
+    connectToSipPort(sockets, count, SOCK_STREAM);
     (void)!write(ready, "x", 1);
     for (int round = 0; round < 120; ++round) {
-        for (int i = 0; i < count && i < 200; ++i)
+        for (int i = 0; i < count; ++i)
             (void)!send(sockets[i], "\r\n", 2, MSG_NOSIGNAL | MSG_DONTWAIT);
         sleep(1);
     }
@@ -1951,31 +1978,11 @@ void TestSipHandler::callOverTcpIsNotCut()
                        { { QStringLiteral("pause"), QString::number(silence) } }, { QStringLiteral("-t"), QStringLiteral("t1") });
     QVERIFY(caller->start());
     QVERIFY2(answerIncoming(0), qPrintable(diagnostics()));
-    int ready[2];
-    QCOMPARE(pipe(ready), 0);
-    pid_t stranger = -1;
+    std::unique_ptr<StrangerProcess> stranger;
     if (strangers > 0) {
-        stranger = fork();
-        QVERIFY(stranger >= 0);
-        if (stranger == 0)
-            strangerTricklesOnConnections(strangers, ready[1]);
-    }
-    struct Cleanup {
-        pid_t pid;
-        int fds[2];
-        ~Cleanup()
-        {
-            if (pid > 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-            close(fds[0]);
-            close(fds[1]);
-        }
-    } cleanup{ stranger, { ready[0], ready[1] } };
-    if (strangers > 0) {
-        pollfd told{ ready[0], POLLIN, 0 };
-        QVERIFY(waitUntil([&]() { return poll(&told, 1, 0) == 1; }));
+        stranger = std::make_unique<StrangerProcess>([strangers](int ready) { strangerTricklesOnConnections(strangers, ready); });
+        QVERIFY(stranger->started());
+        QVERIFY(stranger->waitReady());
         // The cap applies to them meanwhile.
         QVERIFY2(waitUntil([&]() {
                      return SipConnectionGuard::acceptedConnections(5080).size() <= bounds.maxConnections + 1;
