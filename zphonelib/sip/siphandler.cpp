@@ -455,6 +455,20 @@ void SipHandler::shutdownStack()
         nua_handle_destroy(handle);
     }
     m_registerHandle = nullptr;
+    // A call given up before its answer keeps its INVITE open until the far
+    // end's final answer, which a callee that never answered may hold back
+    // for half a minute (a proxy still trying it): the stack's shutdown
+    // would wait for it, and the user quitting or logging off with it. The
+    // CANCEL has gone; the call's handle goes now.
+    for (int line = 0; line < m_lines->usableLines(); ++line) {
+        const int status = m_lines->lineStatus(line);
+        nua_handle_t* handle = m_lines->sipHandle(line);
+        if (!handle || (status != SipLinePool::CancelSent && status != SipLinePool::CancelSentSessionProgress))
+            continue;
+        log(1000, "Line %d still waits for the answer to its cancelled INVITE: given up for the shutdown", line);
+        m_lines->setSipHandle(line, nullptr);
+        nua_handle_destroy(handle);
+    }
     nua_shutdown(m_nua);
 }
 
