@@ -195,14 +195,18 @@ void TestWindowTwoMonitors::chatWindowOpensOnThePrimaryMonitor()
         return false;
     }());
     QVERIFY(QTest::qWaitFor([&] { return framed(chat); }, TestWaits::kEventMs));
-    QGuiApplication::sync();
+    // The window manager frames the window where it is mapped and moves it
+    // to the place the program gives it a moment later (on a busy machine
+    // it was seen framed at the desktop's corner or centred first): the
+    // place is waited for.
     const QRect area = primaryArea();
-    const QRect frame = m_display->frameOf(chat->winId()).frame;
-    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("chat window %1 on a primary monitor of %2")
-                                                  .arg(describe(frame), describe(area))));
-    // At its bottom right, not at its top left.
-    QVERIFY2(frame.center().x() > area.center().x() && frame.center().y() > area.center().y(),
-             qPrintable(QStringLiteral("chat window %1").arg(describe(frame))));
+    const auto frame = [&] { return m_display->frameOf(chat->winId()).frame; };
+    // On the primary monitor, at its bottom right (not at its top left).
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(frame()) && frame().center().x() > area.center().x()
+                                  && frame().center().y() > area.center().y(),
+                              qPrintable(QStringLiteral("chat window %1 on a primary monitor of %2")
+                                             .arg(describe(frame()), describe(area))),
+                              TestWaits::kEventMs);
 }
 
 // A ringing call's balloon comes to rest at the primary monitor's bottom
@@ -228,6 +232,11 @@ void TestWindowTwoMonitors::balloonShowsOnThePrimaryMonitor()
     // may not have begun its slide yet, and one held up for longer than its
     // time on the screen may already be sliding out: where it rests is then
     // judged by its slide's end alone.
+    // The window manager places the balloon where it was when it was
+    // mapped: a slide run to its end before that was undone by the
+    // placement (the balloon found back at its starting place beyond the
+    // screen's edge, 3500,980). A person sees the slide after the mapping.
+    QVERIFY(QTest::qWaitForWindowExposed(balloon));
     auto *slide = balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"));
     auto *slideOut = balloon->findChild<QPropertyAnimation *>(QStringLiteral("hideAnimation"));
     auto *autoHide = balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"));
