@@ -214,13 +214,17 @@ void ZPEngine::hangupAudioCall(int line)
 int ZPEngine::holdCall(int line, bool active)
 {
     int result = 0;
+    // The sound changes before the request goes: the engine takes the far
+    // end's answer in its own thread, and a refusal puts the sound back as
+    // it was; changed after the request, the sound could be changed once
+    // the refusal had already been taken, and stay so.
     if (!active) {
+        result = m_engine->pauseLineIncomingAudio(true, line) & m_engine->pauseLineOutgoingAudio(true, line);
         const int hold = m_engine->setLineOnHoldStatus(line, ON_HOLD);
         if (hold < 0)
             log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred in setting the line in hold mode: "
                                                          + engineText(hold)
                                                   << RVNL::EndLine;
-        result = m_engine->pauseLineIncomingAudio(true, line) & m_engine->pauseLineOutgoingAudio(true, line);
         if (result >= 0) {
             log(RVNL::TracePriority, Q_FUNC_INFO) << "Setting the line" + QString::number(line) + " in inactive mode"
                                                   << RVNL::EndLine;
@@ -234,6 +238,7 @@ int ZPEngine::holdCall(int line, bool active)
         return result;
     }
 
+    result = m_engine->pauseLineIncomingAudio(false, line) & m_engine->pauseLineOutgoingAudio(false, line);
     const int resume = m_engine->setLineOnHoldStatus(line, FULL_DUPLEX);
     if (resume >= 0)
         log(RVNL::TracePriority, Q_FUNC_INFO) << "Setting the line in full duplex mode" << RVNL::EndLine;
@@ -241,7 +246,6 @@ int ZPEngine::holdCall(int line, bool active)
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << "An error occurred in setting the line in full duplex mode: "
                                                      + engineText(resume)
                                               << RVNL::EndLine;
-    result = m_engine->pauseLineIncomingAudio(false, line) & m_engine->pauseLineOutgoingAudio(false, line);
     if (result >= 0) {
         m_micLine = line;
         m_speakerLine = line;

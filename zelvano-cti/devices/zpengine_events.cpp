@@ -188,6 +188,14 @@ void ZPEngine::onHoldOk(int line)
 
 void ZPEngine::onHoldFailed(int line)
 {
+    // As for an accepted hold: a far end that refuses the hold and hangs up
+    // at once has ended the call by the time this report is taken. The
+    // call's own end report follows; there is no hold left to fail.
+    if (m_engine->getLineOnHoldStatus(line) < 0) {
+        log(RVNL::TracePriority, Q_FUNC_INFO)
+            << "Hold refused on line " << line << ", whose call has ended since" << RVNL::EndLine;
+        return;
+    }
     log(RVNL::WarningPriority, Q_FUNC_INFO) << "Received signal sigOnHoldFail on line " << line << RVNL::EndLine;
     emit sigOnHoldFailed(static_cast<qulonglong>(static_cast<qlonglong>(line)));
 }

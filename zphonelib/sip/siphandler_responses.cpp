@@ -14,6 +14,7 @@
 #include <sofia-sip/nua_tag.h>
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
+#include <sofia-sip/sip_util.h>
 
 namespace {
 
@@ -159,10 +160,24 @@ void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip, 
         handleRefreshResponse(line, status, sip);
         return;
     }
-    if (status == 488 || status == 491) {
-        log(1000, "Request was not accepted, setting line's status to the previous saved");
+    if (status >= 300) {
+        // Most refusals end the call: the stack then ends the session itself
+        // (a BYE, or the dialog given up), and the call's end is what the
+        // application hears of, not a failed hold.
+        int graceful = 1;
+        if (sip_response_terminates_dialog(status, sip_method_invite, &graceful) != 0 || graceful) {
+            log(1000, "Request refused (%d): the call ends", status);
+            return;
+        }
+        // Refused with the call kept (491 for a crossing request, 488, 403,
+        // 603, ...): the call goes on as it was before the request, its
+        // sound as well. The application paused the sound when it asked for
+        // the hold, and set it flowing when it asked for the resume.
+        log(1000, "Request was not accepted (%d), setting line's status to the previous saved", status);
         m_lines->restoreHoldStatus(line);
         m_lines->setIncomingSdp(line, m_lines->currentSdp(line).toLatin1().constData());
+        const int restored = m_lines->holdStatus(line);
+        pauseAudio(line, restored == SipLinePool::RemoteOnHold || restored == SipLinePool::Inactive);
         emit m_notifier->onHoldRequestFail(line);
         return;
     }

@@ -27,6 +27,8 @@ private slots:
     void refusedBlindTransferIsTold_data();
     void refusedBlindTransferIsTold();
     void sessionRefreshShowsNothing();
+    void refusedHoldLeavesTheConversation_data();
+    void refusedHoldLeavesTheConversation();
     void callEndedUnderTheNewCallQuestion_data();
     void callEndedUnderTheNewCallQuestion();
     void lineShowingARefusalAsksNothing();
@@ -294,6 +296,74 @@ void TestSoftphoneWindowOutgoing::sessionRefreshShowsNothing()
         QVERIFY2(!box.text.contains(QLatin1String("onhold")), qPrintable(box.title + QLatin1Char('\n') + box.text));
     QVERIFY(!heldMeanwhile);
     QVERIFY(!callee.receivedAnswer(QStringLiteral("200"), QStringLiteral("1 UPDATE")).isEmpty());
+}
+
+void TestSoftphoneWindowOutgoing::refusedHoldLeavesTheConversation_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("callKept");
+    QTest::newRow("request pending") << "491 Request Pending" << true;
+    QTest::newRow("not acceptable") << "488 Not Acceptable Here" << true;
+    QTest::newRow("forbidden") << "403 Forbidden" << true;
+    QTest::newRow("declined") << "603 Declined" << true;
+    // Answers after which the stack ends the call itself.
+    QTest::newRow("server error") << "500 Server Internal Error" << false;
+    QTest::newRow("no such call") << "481 Call/Transaction Does Not Exist" << false;
+    QTest::newRow("not found") << "404 Not Found" << false;
+}
+
+// The far end (SIPp) refuses the hold of a call in conversation. Where the
+// call goes on, it goes on as it was: the user is told the hold failed, the
+// line stays in conversation on the screen and in the engine, and the sound
+// flows both ways again (the hold button had paused it); the call then ends
+// with End. Where the refusal ends the call, the line simply goes, with no
+// box about a hold.
+void TestSoftphoneWindowOutgoing::refusedHoldLeavesTheConversation()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, callKept);
+
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_hold_refused.xml"), QLatin1String(kSippIp), 5090);
+    callee.setValue(QStringLiteral("answer"), answer);
+    QVERIFY(callee.start());
+    QVERIFY(callee.waitListening());
+    m_window.env->boxes.clear();
+    dial(QStringLiteral("300"));
+    QCOMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QTRY_COMPARE(active->getCallStatus(), 1);
+    ZPEngine *engine = m_window.access().engine();
+    QTRY_VERIFY(engine->isLineActive(int(line)));
+    QSignalSpy failures(engine, &ZPEngine::sigOnHoldFailed);
+
+    QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnHold")), Qt::LeftButton);
+    const QList<ZMessageBoxes::Request> &asked = m_window.env->boxes.asked();
+    if (!callKept) {
+        // The stack ends the call: with a BYE, or without one where the
+        // answer says the dialog is gone.
+        QTRY_VERIFY(m_window.access().activeLines().isEmpty());
+        QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(failures.count(), 0);
+        QVERIFY(asked.isEmpty());
+        return;
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return !asked.isEmpty(); }, TestWaits::kEventMs), qPrintable(callee.output()));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.at(0).text.contains(QLatin1String("onhold")), qPrintable(asked.at(0).text));
+    QVERIFY(m_window.access().held().isEmpty());
+    QCOMPARE(m_window.access().activeLines().value(line), active);
+    QCOMPARE(m_window.access().activeLineId(), line);
+    QCOMPARE(active->getCallStatus(), 1);
+    QCOMPARE(engine->engine()->getLineOnHoldStatus(int(line)), int(FULL_DUPLEX));
+    QCOMPARE(engine->engine()->isIncomingAudioLinePaused(int(line)), 0);
+    QCOMPARE(engine->engine()->isOutgoingAudioLinePaused(int(line)), 0);
+
+    QTest::mouseClick(active->findChild<QPushButton *>(QStringLiteral("btnHangup")), Qt::LeftButton);
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
+    QCOMPARE(asked.size(), 1);
 }
 
 void TestSoftphoneWindowOutgoing::callEndedUnderTheNewCallQuestion_data()

@@ -125,6 +125,7 @@ private slots:
     void hungUpBeforeTheAnswerIsAcknowledged();
     void heldLineHungUpBeforeOrAfterTheActiveOne_data();
     void heldLineHungUpBeforeOrAfterTheActiveOne();
+    void holdAnsweredRightBeforeTheFarEndHangsUp_data();
     void holdAnsweredRightBeforeTheFarEndHangsUp();
     void dtmfSequenceReachesThePeer();
     void pbxFeaturesAsDtmf();
@@ -352,13 +353,22 @@ void TestZPEngineCalls::heldLineHungUpBeforeOrAfterTheActiveOne()
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
 }
 
-// The far end accepts the hold and hangs up at once: both happen in the
-// engine's thread before the wrapper takes the hold's report, which finds
-// the call gone. That is the call's end, told by its own report, and no
-// failed hold (the window showed its "onhold" error box for it).
+void TestZPEngineCalls::holdAnsweredRightBeforeTheFarEndHangsUp_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("accepted") << "uas_hold_bye.xml";
+    QTest::newRow("refused") << "uas_hold_refused_bye.xml";
+}
+
+// The far end accepts (or refuses) the hold and hangs up at once: both
+// happen in the engine's thread before the wrapper takes the hold's report,
+// which finds the call gone. That is the call's end, told by its own
+// report, and no failed hold (the window showed its "onhold" error box for
+// it).
 void TestZPEngineCalls::holdAnsweredRightBeforeTheFarEndHangsUp()
 {
-    SipPeers::Sipp callee(m_bed->dir(), QStringLiteral("uas_hold_bye.xml"), QLatin1String(kSippIp), 5090);
+    QFETCH(QString, scenario);
+    SipPeers::Sipp callee(m_bed->dir(), scenario, QLatin1String(kSippIp), 5090);
     QVERIFY(callee.start());
     QVERIFY(callee.waitListening());
     QSignalSpy holds(m_engine.get(), &ZPEngine::sigOnHoldOk);
