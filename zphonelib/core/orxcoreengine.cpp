@@ -438,6 +438,7 @@ void ORXCoreEngine::stopSipHandler()
         m_coreLogger->log(InternalLogger::Critical, "Cannot stop SIP stack, status is %d", status);
         return;
     }
+    cancelPlacedCalls();
     m_sipHandler->sendByeToAllCalls();
     m_sipShutdownPending = true;
     m_sipHandler->requestShutdown();

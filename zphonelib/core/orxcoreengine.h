@@ -330,6 +330,8 @@ private:
     void endAcceptedCall(MoIpLine *moip);
     // Creates the line's RTP session on the next port; 0 or the session's code.
     int createMediaFlow(MoIpLine *line);
+    // Cancels every call placed and not answered yet (before a shutdown).
+    void cancelPlacedCalls();
     // The RTP session of an incoming call to answer; the call is refused
     // with 488 when it cannot be created.
     int createAnswerMediaFlow(int line);

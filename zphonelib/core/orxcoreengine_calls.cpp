@@ -342,6 +342,21 @@ int ORXCoreEngine::cancelUnansweredAudioCall(int line)
     return 0;
 }
 
+void ORXCoreEngine::cancelPlacedCalls()
+{
+    // A call placed and not answered yet is given up as the user's hang-up
+    // gives it up: the stack's shutdown would otherwise wait for the far
+    // end's final answer to the INVITE, up to half a minute (a callee that
+    // never answers), and the user quitting or logging off with it.
+    for (int line = 0; line < m_lineManager->getMaxUsableLines() && line < CallPhaseLines; ++line) {
+        const MoIpLine *moip = m_lineManager->getLine(line);
+        const int status = moip ? moip->getLineStatus() : MoIpLine::LineAvailable;
+        if (m_callPhase[static_cast<size_t>(line)].load() == CallPlaced
+            && (status == MoIpLine::LineReserved || status == MoIpLine::LineSessionProgress))
+            cancelUnansweredAudioCall(line);
+    }
+}
+
 int ORXCoreEngine::stopEstablishedAudioCall(int line)
 {
     const int check = checkLine(line);

@@ -23,6 +23,7 @@ private slots:
     void numberTypedAfterLoggingInAgainIsCalled();
     void quitEndsInSeconds_data();
     void quitEndsInSeconds();
+    void quitWhileACallIsUnansweredEndsInSeconds_data();
     void quitWhileACallIsUnansweredEndsInSeconds();
 
 private:
@@ -205,26 +206,38 @@ void TestSoftphoneWindowLogOff::quitEndsInSeconds()
     QVERIFY(w.server->commands().contains(QStringLiteral("<Logoff/>")));
 }
 
-// The user quits while a call placed is still unanswered: the window
-// cancels it, and the proxy, still trying a callee that never answers
-// (kamailio sends 300 to an address where nobody listens), holds back the
-// final answer to the INVITE. The stack's shutdown waited for it, up to its
-// own limit of 30 s, and the quit with it; it then gave up with the stack
-// half torn down (what was left of the call leaked).
+// The user quits while a call placed is still unanswered, or the window
+// goes with the session (no quit asked, the call never cancelled by the
+// window): the proxy, still trying a callee that never answers (kamailio
+// sends 300 to an address where nobody listens), holds back the final
+// answer to the INVITE. The stack's shutdown waited for it, up to its own
+// limit of 30 s, and the quit with it; it then gave up with the stack half
+// torn down (what was left of the call leaked).
+void TestSoftphoneWindowLogOff::quitWhileACallIsUnansweredEndsInSeconds_data()
+{
+    QTest::addColumn<bool>("windowClosed");
+    QTest::newRow("quit") << false;
+    QTest::newRow("the window closed with it") << true;
+}
+
 void TestSoftphoneWindowLogOff::quitWhileACallIsUnansweredEndsInSeconds()
 {
+    QFETCH(bool, windowClosed);
     SoftphoneWindow w;
     QVERIFY2(w.startPeers() && w.login() && w.waitRegistered(), qPrintable(w.reason()));
-    ZPEngine *engine = w.access().engine();
+    QPointer<ZPEngine> engine = w.access().engine();
     w.gui->startAudioCall(QStringLiteral("300"));
     QTRY_COMPARE(w.access().activeLines().size(), 1);
 
     QElapsedTimer quitting;
     quitting.start();
-    w.access().quit();
+    if (windowClosed)
+        w.gui.reset();
+    else
+        w.access().quit();
     const qint64 elapsed = quitting.elapsed();
     qInfo("the quit took %lld ms", static_cast<long long>(elapsed));
-    QVERIFY(!engine->isStarted());
+    QVERIFY(engine.isNull() || !engine->isStarted());
     // Far below the stack's own limit, which a busy machine does not reach.
     QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
 }
