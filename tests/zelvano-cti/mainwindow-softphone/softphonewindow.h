@@ -212,15 +212,22 @@ public:
             m_reason = QStringLiteral("baresip did not dial\n") + bed->diagnostics();
             return -1;
         }
-        if (!QTest::qWaitFor([&] { return access().ringing().size() > before.size(); }, TestWaits::kEventMs)) {
+        // The new call's line is one not ringing before, or one whose
+        // earlier call has gone meanwhile and left it to this one: on a busy
+        // machine an earlier call may still go while this one comes.
+        const auto newLine = [&]() -> qlonglong {
+            const QMap<qulonglong, wdgIncomingCallLine *> now = access().ringing();
+            for (auto it = now.cbegin(); it != now.cend(); ++it) {
+                if (before.value(it.key()) != it.value())
+                    return qlonglong(it.key());
+            }
+            return -1;
+        };
+        if (!QTest::qWaitFor([&] { return newLine() >= 0; }, TestWaits::kEventMs)) {
             m_reason = QStringLiteral("no ringing call\n") + bed->diagnostics();
             return -1;
         }
-        for (qulonglong line : access().ringing().keys()) {
-            if (!before.contains(line))
-                return qlonglong(line);
-        }
-        return -1;
+        return newLine();
     }
 
     // Answers the ringing line through its widget and waits until both

@@ -111,6 +111,10 @@ void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow()
     QFETCH(bool, answered);
     QFETCH(int, timeoutMs);
     ZPEngine *engine = m_window.access().engine();
+    // The window takes the engine's reports after SIPp is done with the
+    // call on a busy machine: the call is judged gone once the window has
+    // seen it come.
+    QSignalSpy shown(engine, &ZPEngine::sigIncomingAudioCall);
     auto caller = sipp(scenario, {}, {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)});
     QVERIFY(caller->start());
     if (answered) {
@@ -120,6 +124,7 @@ void TestSoftphoneWindowPeers::callEndingInAnyOrderLeavesTheWindow()
         QVERIFY(m_window.access().activeLines().contains(line));
     }
     QVERIFY2(caller->waitPassed(timeoutMs), qPrintable(caller->output().left(3000)));
+    QTRY_VERIFY(!shown.isEmpty());
     QTRY_VERIFY(m_window.access().activeLines().isEmpty() && m_window.access().ringing().isEmpty());
     QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
     QCOMPARE(m_window.access().activeLineId(), ZPGui::NoLineId);
