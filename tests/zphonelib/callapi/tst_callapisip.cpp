@@ -95,10 +95,16 @@ private:
     bool callSipp(int &line);
     // Waits for SIPp to pass its scenario; fails with its trace otherwise.
     bool sippPassed(SipPeers::Sipp &peer, int timeoutMs = TestWaits::kEventMs);
+    // Waits for the engine to report a call ringing on the line. A line
+    // shows "reserved" as soon as the stack takes it for a request, a little
+    // before the engine knows it rings: only the report says it can be
+    // answered.
+    bool ringing(int line);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previousFolder;
     std::unique_ptr<ORXQtEngine> m_engine;
+    std::unique_ptr<QSignalSpy> m_incoming;
 };
 
 void TestCallApiSip::init()
@@ -112,6 +118,7 @@ void TestCallApiSip::init()
 
 void TestCallApiSip::cleanup()
 {
+    m_incoming.reset();
     if (m_engine) {
         QCOMPARE(m_engine->shutdown(), 0);
         m_engine.reset();
@@ -140,6 +147,18 @@ void TestCallApiSip::startEngine()
     m_engine = std::make_unique<ORXQtEngine>(m_dir->path() + QLatin1Char('/'));
     QCOMPARE(m_engine->setMaxUsableLines(4), 0);
     QCOMPARE(m_engine->init(), 0);
+    m_incoming = std::make_unique<QSignalSpy>(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+}
+
+bool TestCallApiSip::ringing(int line)
+{
+    return waitUntil([&]() {
+        for (const QList<QVariant> &call : *m_incoming) {
+            if (call.at(0).toInt() == line)
+                return lineStatus(line) == MoIpLine::LineReserved;
+        }
+        return false;
+    });
 }
 
 std::unique_ptr<SipPeers::Sipp> TestCallApiSip::sipp(const QString &scenario, bool client,
@@ -239,14 +258,10 @@ void TestCallApiSip::incomingCallAnsweredThenByeFromPeer()
     startEngine();
     auto caller = sipp(QStringLiteral("uac_invite_bye.xml"), true);
     QVERIFY(caller->start());
-    QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }), qPrintable(caller->output()));
-    // The SIP user agent writes the call's texts just after taking the line.
-    QString info;
-    QVERIFY2(waitUntil([&]() {
-                 info = m_engine->getCallInfo(0);
-                 return info.startsWith(QLatin1String("<CallInfo><Caller>\"Sipp\" <200@127.0.0.3:5090></Caller>"));
-             }),
-             qPrintable(info));
+    QVERIFY2(ringing(0), qPrintable(caller->output()));
+    // The call's texts are there when the engine reports the call.
+    const QString info = m_engine->getCallInfo(0);
+    QVERIFY2(info.startsWith(QLatin1String("<CallInfo><Caller>\"Sipp\" <200@127.0.0.3:5090></Caller>")), qPrintable(info));
     QVERIFY2(!info.contains(QLatin1String("<CallId></CallId>")), qPrintable(info));
 
     QCOMPARE(m_engine->answerAudioCall(0), 0);
@@ -262,8 +277,8 @@ void TestCallApiSip::incomingCallFromBaresipAborted()
     SipPeers::Baresip baresip(m_dir->filePath(QStringLiteral("baresip")), kBaresipIp, 5070);
     baresip.addAccount(QStringLiteral("<sip:bob@127.0.0.4:5070>;regint=0"));
     QVERIFY(baresip.start({QStringLiteral("/dial sip:100@127.0.0.2:5080")}, 15));
-    QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }), qPrintable(baresip.output()));
-    QVERIFY(waitUntil([&]() { return m_engine->getCallInfo(0).contains(QLatin1String("bob@127.0.0.4")); }));
+    QVERIFY2(ringing(0), qPrintable(baresip.output()));
+    QVERIFY(m_engine->getCallInfo(0).contains(QLatin1String("bob@127.0.0.4")));
 
     QCOMPARE(m_engine->answerAudioCall(0), 0);
     QVERIFY2(waitUntil([]() { return lineStatus(0) == MoIpLine::AudioCallInProgress; }), qPrintable(baresip.output()));
@@ -297,10 +312,10 @@ void TestCallApiSip::incomingCallNotTaken()
     QVERIFY(caller->start());
 
     if (action == QLatin1String("refuse")) {
-        QVERIFY(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }));
+        QVERIFY(ringing(0));
         QCOMPARE(m_engine->refuseAudioCall(0), 0);
     } else if (action == QLatin1String("redirect")) {
-        QVERIFY(waitUntil([]() { return lineStatus(0) == MoIpLine::LineReserved; }));
+        QVERIFY(ringing(0));
         QCOMPARE(m_engine->redirectIncomingCallToSipAddress(0, QStringLiteral("400@127.0.0.9")), 0);
     }
     QVERIFY(sippPassed(*caller));
