@@ -11,20 +11,6 @@ const QString XDisplayWindowTest::LoginAnswer =
     QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
                    "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
 
-XDisplayWindowTest::XDisplayWindowTest(TrayDisplay *display, const QString &unavailable)
-    : m_display(display), m_unavailable(unavailable)
-{
-}
-
-void XDisplayWindowTest::initTestCase()
-{
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
-    GuiTestEnv::trustTestServer();
-    startDesktop();
-}
-
 void XDisplayWindowTest::init()
 {
     m_env = std::make_unique<GuiTestEnv>();
