@@ -172,54 +172,49 @@ void BM_CallToActive(benchmark::State& state)
     timeSteps(state, bench, [&] { return bench.call(); }, [&] { return bench.hangUp(); });
 }
 
-void BM_HoldThenResume(benchmark::State& state)
+// The steps timed as timeSteps does, in one call to SIPp placed before the
+// first and hung up after the last.
+void timeStepsInACall(benchmark::State& state, const std::function<bool(CallBench&)>& step,
+                      const std::function<bool(CallBench&)>& after = nullptr)
 {
     CallBench bench;
     if (!bench.ready() || !bench.call()) {
         state.SkipWithError("no call");
         return;
     }
-    timeSteps(state, bench,
-              [&] {
-                  return bench.changeHold(SipLinePool::HoldRequested)
-                      && bench.changeHold(SipLinePool::ResumeRequested);
-              },
-              nullptr);
+    std::function<bool()> afterStep;
+    if (after)
+        afterStep = [&] { return after(bench); };
+    timeSteps(state, bench, [&] { return step(bench); }, afterStep);
     bench.hangUp();
+}
+
+void BM_HoldThenResume(benchmark::State& state)
+{
+    timeStepsInACall(state, [](CallBench& bench) {
+        return bench.changeHold(SipLinePool::HoldRequested) && bench.changeHold(SipLinePool::ResumeRequested);
+    });
 }
 
 void BM_DtmfByInfo(benchmark::State& state)
 {
-    CallBench bench;
-    if (!bench.ready() || !bench.call()) {
-        state.SkipWithError("no call");
-        return;
-    }
-    timeSteps(state, bench,
-              [&] {
-                  const int answers = bench.count(QStringLiteral("inforesponse 0"));
-                  bench.sendDtmfInfo('5');
-                  return bench.waitFor(QStringLiteral("inforesponse 0"), answers + 1);
-              },
-              nullptr);
-    bench.hangUp();
+    timeStepsInACall(state, [](CallBench& bench) {
+        const int answers = bench.count(QStringLiteral("inforesponse 0"));
+        bench.sendDtmfInfo('5');
+        return bench.waitFor(QStringLiteral("inforesponse 0"), answers + 1);
+    });
 }
 
 // The hold asked right behind the DTMF: from the DTMF to the hold's report.
 void BM_DtmfByInfoThenHold(benchmark::State& state)
 {
-    CallBench bench;
-    if (!bench.ready() || !bench.call()) {
-        state.SkipWithError("no call");
-        return;
-    }
-    timeSteps(state, bench,
-              [&] {
-                  bench.sendDtmfInfo('5');
-                  return bench.changeHold(SipLinePool::HoldRequested);
-              },
-              [&] { return bench.changeHold(SipLinePool::ResumeRequested); });
-    bench.hangUp();
+    timeStepsInACall(
+        state,
+        [](CallBench& bench) {
+            bench.sendDtmfInfo('5');
+            return bench.changeHold(SipLinePool::HoldRequested);
+        },
+        [](CallBench& bench) { return bench.changeHold(SipLinePool::ResumeRequested); });
 }
 
 } // namespace

@@ -35,6 +35,9 @@ private slots:
 
 private:
     void dial(const QString &number);
+    // Starts SIPp (user 300 behind kamailio) and dials 300 once it listens;
+    // true once the window shows the call's one line, whose key is given.
+    bool callSipp(SipPeers::Sipp &callee, qulonglong &line);
 
     SoftphoneWindow m_window;
 };
@@ -71,6 +74,17 @@ void TestSoftphoneWindowOutgoing::dial(const QString &number)
     field->clear();
     QTest::keyClicks(field, number);
     QTest::mouseClick(m_window.access().widget<QPushButton>("btnStartAudioCall"), Qt::LeftButton);
+}
+
+bool TestSoftphoneWindowOutgoing::callSipp(SipPeers::Sipp &callee, qulonglong &line)
+{
+    if (!callee.start() || !callee.waitListening())
+        return false;
+    dial(QStringLiteral("300"));
+    if (m_window.access().activeLines().size() != 1)
+        return false;
+    line = m_window.access().activeLines().firstKey();
+    return true;
 }
 
 void TestSoftphoneWindowOutgoing::callFromTheNumberField()
@@ -126,11 +140,8 @@ void TestSoftphoneWindowOutgoing::sipErrors()
 
     SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_ring_refuse.xml"), QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("status"), status);
-    QVERIFY(callee.start());
-    QVERIFY(callee.waitListening());
-    dial(QStringLiteral("300"));
-    QCOMPARE(m_window.access().activeLines().size(), 1);
-    const qulonglong line = m_window.access().activeLines().firstKey();
+    qulonglong line = 0;
+    QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
     wdgActiveLine *active = m_window.access().activeLines().value(line);
     QTRY_COMPARE(active->getCallStatus(), -1);
     QCOMPARE(active->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), text);
@@ -156,13 +167,10 @@ void TestSoftphoneWindowOutgoing::answerWithMediaNeverOfferedIsTold()
 {
     SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_answer_media.xml"), QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("media"), QStringLiteral("m=audio [media_port] RTP/AVP 18\na=rtpmap:18 G729/8000"));
-    QVERIFY(callee.start());
-    QVERIFY(callee.waitListening(5000));
     ZPEngine *engine = m_window.access().engine();
     QSignalSpy ended(engine, &ZPEngine::sigCallTerminated);
-    dial(QStringLiteral("300"));
-    QCOMPARE(m_window.access().activeLines().size(), 1);
-    const qulonglong line = m_window.access().activeLines().firstKey();
+    qulonglong line = 0;
+    QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
     QPointer<wdgActiveLine> active = m_window.access().activeLines().value(line);
     QVERIFY2(callee.waitPassed(30000), qPrintable(callee.output()));
     // The call's end, reported after the reason, leaves the reason shown.
@@ -205,11 +213,8 @@ void TestSoftphoneWindowOutgoing::refusedBlindTransferIsTold()
                           told.isEmpty() ? QStringLiteral("uas_hold_refer.xml") : QStringLiteral("uas_hold_refer_resume.xml"),
                           QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("answer"), answer);
-    QVERIFY(callee.start());
-    QVERIFY(callee.waitListening());
-    dial(QStringLiteral("300"));
-    QCOMPARE(m_window.access().activeLines().size(), 1);
-    const qulonglong line = m_window.access().activeLines().firstKey();
+    qulonglong line = 0;
+    QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
     wdgActiveLine *active = m_window.access().activeLines().value(line);
     QTRY_COMPARE(active->getCallStatus(), 1);
 
@@ -275,11 +280,8 @@ void TestSoftphoneWindowOutgoing::sessionRefreshShowsNothing()
     callee.setValue(QStringLiteral("refresh_direction"), QStringLiteral("sendrecv"));
     callee.setValue(QStringLiteral("media_port"), QStringLiteral("6000"));
     callee.setArguments({QStringLiteral("-timeout"), QStringLiteral("600")});
-    QVERIFY(callee.start());
-    QVERIFY(callee.waitListening());
-    dial(QStringLiteral("300"));
-    QCOMPARE(m_window.access().activeLines().size(), 1);
-    const qulonglong line = m_window.access().activeLines().firstKey();
+    qulonglong line = 0;
+    QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
     QTRY_COMPARE(m_window.access().activeLines().value(line)->getCallStatus(), 1);
 
     // The line stays in conversation, never held, until the PBX ends the
@@ -325,12 +327,9 @@ void TestSoftphoneWindowOutgoing::refusedHoldLeavesTheConversation()
 
     SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_hold_refused.xml"), QLatin1String(kSippIp), 5090);
     callee.setValue(QStringLiteral("answer"), answer);
-    QVERIFY(callee.start());
-    QVERIFY(callee.waitListening());
     m_window.env->boxes.clear();
-    dial(QStringLiteral("300"));
-    QCOMPARE(m_window.access().activeLines().size(), 1);
-    const qulonglong line = m_window.access().activeLines().firstKey();
+    qulonglong line = 0;
+    QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
     wdgActiveLine *active = m_window.access().activeLines().value(line);
     QTRY_COMPARE(active->getCallStatus(), 1);
     ZPEngine *engine = m_window.access().engine();
@@ -447,11 +446,8 @@ void TestSoftphoneWindowOutgoing::lineShowingARefusalAsksNothing()
 {
     SipPeers::Sipp busy(m_window.bed->dir(), QStringLiteral("uas_ring_refuse.xml"), QLatin1String(kSippIp), 5090);
     busy.setValue(QStringLiteral("status"), QStringLiteral("486"));
-    QVERIFY(busy.start());
-    QVERIFY(busy.waitListening());
-    dial(QStringLiteral("300"));
-    QCOMPARE(m_window.access().activeLines().size(), 1);
-    const qulonglong refused = m_window.access().activeLines().firstKey();
+    qulonglong refused = 0;
+    QVERIFY2(callSipp(busy, refused), qPrintable(busy.output()));
     QPointer<wdgActiveLine> shown = m_window.access().activeLines().value(refused);
     QTRY_COMPARE(shown->getCallStatus(), -1);
     QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), QStringLiteral("Occupato (486)"));

@@ -10,6 +10,7 @@
 #include "callstestfixture.h"
 #include "scripteddeskphone.h"
 #include "xdisplaytest.h"
+#include "xdisplaytestcase.h"
 #include "zpguitestaccess.h"
 
 #include "devices/phoneapi.h"
@@ -46,18 +47,14 @@ QString peerList(const QString &ip)
 
 } // namespace
 
-class TestDeskPhoneNotices : public QObject
+class TestDeskPhoneNotices : public XDisplayTestCase
 {
     Q_OBJECT
 
 public:
-    TestDeskPhoneNotices(TrayDisplay *display, const QString &unavailable)
-        : m_display(display), m_unavailable(unavailable)
-    {
-    }
+    using XDisplayTestCase::XDisplayTestCase;
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -67,6 +64,8 @@ private slots:
     void refusedCredentialsAreTold();
 
 private:
+    // The tray host, for the balloons.
+    void startDesktop() override;
     // Logged in in desk-phone mode, with the phone's web credentials.
     bool logIn(const QString &user = QString(), const QString &password = QString());
     // The PBX reports the phone registered at that address; true once the
@@ -82,19 +81,13 @@ private:
     void endDeliveryWaits();
     QStringList phoneNotices(const BalloonRecorder &balloons) const;
 
-    TrayDisplay *m_display;
-    QString m_unavailable;
     std::unique_ptr<LoggedInWindow> m_w;
     std::unique_ptr<ScriptedDeskPhone> m_phone;
 };
 
-void TestDeskPhoneNotices::initTestCase()
+void TestDeskPhoneNotices::startDesktop()
 {
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
     qRegisterMetaType<QNetworkReply *>();
-    GuiTestEnv::trustTestServer();
     QVERIFY(m_display->startTray());
     QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
 }

@@ -10,6 +10,7 @@
 #include "recordingphoneapi.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
+#include "xdisplaytestcase.h"
 
 #include "calls/wdgactiveline.h"
 #include "calls/wdgonholdline.h"
@@ -131,18 +132,14 @@ void answerNextTransferQuestion(const QString &number = QStringLiteral("306"))
 
 } // namespace
 
-class TestScreenReaderNotices : public QObject
+class TestScreenReaderNotices : public XDisplayTestCase
 {
     Q_OBJECT
 
 public:
-    TestScreenReaderNotices(TrayDisplay *display, const QString &unavailable)
-        : m_display(display), m_unavailable(unavailable)
-    {
-    }
+    using XDisplayTestCase::XDisplayTestCase;
 
 private slots:
-    void initTestCase();
     void cleanupTestCase();
 
     void newTitlesAreTold_data();
@@ -159,17 +156,15 @@ private slots:
     void toldStateGoesWithTheCall();
 
 private:
-    TrayDisplay *m_display;
-    QString m_unavailable;
+    // Records what the toolkit tells a reader, once the platform has taken
+    // up the accessibility bus.
+    void startDesktop() override;
+
     QAccessible::UpdateHandler m_previousHandler = nullptr;
 };
 
-void TestScreenReaderNotices::initTestCase()
+void TestScreenReaderNotices::startDesktop()
 {
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
-    GuiTestEnv::trustTestServer();
     m_previousHandler = QAccessible::installUpdateHandler(recordNotices);
     // The platform takes up the accessibility bus a moment after the start.
     QTRY_VERIFY(QAccessible::isActive());

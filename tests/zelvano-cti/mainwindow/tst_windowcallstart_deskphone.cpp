@@ -46,6 +46,15 @@ private:
     ZPGuiCallStartTestAccess access() const { return ZPGuiCallStartTestAccess(m_w->gui.get()); }
     // The called numbers of the MakeCall requests the phone has received.
     QStringList calledNumbers() const;
+    // The program's log, where the phone's interface writes what it did.
+    QString logPath() const { return m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt"); }
+    // The phone reports a call to 204 placed and answered (its call 9); the
+    // window's line of it in conversation, null when none came.
+    QPointer<wdgActiveLine> callTo204();
+    // While the window's next question is open, the phone reports the end
+    // of that call and the question waits until its line has gone (gone
+    // tells whether it did).
+    void endCallTo204WhileAsked(const QPointer<wdgActiveLine> &line, bool &gone);
 
     std::unique_ptr<LoggedInWindow> m_w;
     std::unique_ptr<ScriptedDeskPhone> m_phone;
@@ -98,6 +107,26 @@ QStringList TestWindowCallStartDeskPhone::calledNumbers() const
     return numbers;
 }
 
+QPointer<wdgActiveLine> TestWindowCallStartDeskPhone::callTo204()
+{
+    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+    if (!QTest::qWaitFor([this] { return access().active().size() == 1; }, TestWaits::kEventMs))
+        return nullptr;
+    QPointer<wdgActiveLine> line = access().active().first();
+    if (!QTest::qWaitFor([&line] { return line && line->getCallStatus() == 1; }, TestWaits::kEventMs))
+        return nullptr;
+    return line;
+}
+
+void TestWindowCallStartDeskPhone::endCallTo204WhileAsked(const QPointer<wdgActiveLine> &line, bool &gone)
+{
+    m_w->env->boxes.whileAsked([this, line, &gone] {
+        m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
+        gone = QTest::qWaitFor([&line] { return line.isNull(); }, TestWaits::kEventMs);
+    });
+}
+
 void TestWindowCallStartDeskPhone::numberFieldCallThroughThePhone()
 {
     const int before = m_w->server->commands().size();
@@ -134,9 +163,8 @@ void TestWindowCallStartDeskPhone::contactsAreDialledWithTheOutsidePrefix()
 
 void TestWindowCallStartDeskPhone::phoneLinesReachTheProgramLog()
 {
-    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
-    const auto logged = [&logPath](const QString &text) {
-        return QString::fromUtf8(SettingsTestHome::read(logPath)).contains(text);
+    const auto logged = [this](const QString &text) {
+        return QString::fromUtf8(SettingsTestHome::read(logPath())).contains(text);
     };
     m_phone->callBack(QStringLiteral("incoming"), QStringLiteral("0612345"), QString(), QStringLiteral("31"));
     QTRY_VERIFY(logged(QStringLiteral("New incoming call - cstaId: 31")));
@@ -308,20 +336,13 @@ void TestWindowCallStartDeskPhone::transferQuestionGoesWithItsCall()
 // a hold request for a call the phone no longer had.)
 void TestWindowCallStartDeskPhone::callEndedUnderTheNewCallQuestion()
 {
-    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
-    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
-    QTRY_COMPARE(access().active().size(), 1);
-    QPointer<wdgActiveLine> asked = access().active().first();
-    QTRY_COMPARE(asked->getCallStatus(), 1);
+    const QPointer<wdgActiveLine> asked = callTo204();
+    QVERIFY(asked);
     m_phone->clearRequests();
-    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
-    const qint64 logMark = SettingsTestHome::read(logPath).size();
+    const qint64 logMark = SettingsTestHome::read(logPath()).size();
 
     bool gone = false;
-    m_w->env->boxes.whileAsked([&] {
-        m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
-        gone = QTest::qWaitFor([&] { return asked.isNull(); }, TestWaits::kEventMs);
-    });
+    endCallTo204WhileAsked(asked, gone);
     m_w->env->boxes.answer(QMessageBox::Yes);
     access().widget<QLineEdit>("edtCallerNumber")->setText(QStringLiteral("0612345"));
     m_w->gui->phoneTxtEnterKeyClicked();
@@ -332,7 +353,7 @@ void TestWindowCallStartDeskPhone::callEndedUnderTheNewCallQuestion()
     QCOMPARE(calledNumbers(), QStringList{"0612345"});
     // A hold of the call that is gone would have been refused here, at
     // once, with the phone asked nothing.
-    const QByteArray logged = SettingsTestHome::read(logPath).mid(logMark);
+    const QByteArray logged = SettingsTestHome::read(logPath()).mid(logMark);
     QVERIFY2(!logged.contains("callId not found"), logged.constData());
 }
 
@@ -344,21 +365,14 @@ void TestWindowCallStartDeskPhone::callEndedUnderTheNewCallQuestion()
 void TestWindowCallStartDeskPhone::callEndedUnderTheBusyTargetQuestionIsNotTransferred()
 {
     access().addExtension(205, QStringLiteral("Anna Verdi"), 2);
-    m_phone->callBack(QStringLiteral("outgoing"), QStringLiteral("204"), QString(), QStringLiteral("9"));
-    m_phone->callBack(QStringLiteral("connected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
-    QTRY_COMPARE(access().active().size(), 1);
-    QPointer<wdgActiveLine> subject = access().active().first();
-    QTRY_COMPARE(subject->getCallStatus(), 1);
+    const QPointer<wdgActiveLine> subject = callTo204();
+    QVERIFY(subject);
     const qulonglong lineId = subject->getLineId();
     m_phone->clearRequests();
-    const QString logPath = m_w->env->home.folder() + QStringLiteral("/zphoneLog.txt");
-    const qint64 logMark = SettingsTestHome::read(logPath).size();
+    const qint64 logMark = SettingsTestHome::read(logPath()).size();
 
     bool gone = false;
-    m_w->env->boxes.whileAsked([&] {
-        m_phone->callBack(QStringLiteral("disconnected"), QStringLiteral("204"), QString(), QStringLiteral("9"));
-        gone = QTest::qWaitFor([&] { return subject.isNull(); }, TestWaits::kEventMs);
-    });
+    endCallTo204WhileAsked(subject, gone);
     m_w->env->boxes.answer(QMessageBox::Yes);
     // The number is typed into the transfer's own question.
     bool numberGiven = false;
@@ -380,7 +394,7 @@ void TestWindowCallStartDeskPhone::callEndedUnderTheBusyTargetQuestionIsNotTrans
     QCOMPARE(m_w->env->boxes.asked().at(0).title, QStringLiteral("Interno occupato"));
     // A transfer of the call that is gone would have been refused here, at
     // once, with the phone asked nothing.
-    const QByteArray logged = SettingsTestHome::read(logPath).mid(logMark);
+    const QByteArray logged = SettingsTestHome::read(logPath()).mid(logMark);
     QVERIFY2(!logged.contains("callId not found"), logged.constData());
 }
 

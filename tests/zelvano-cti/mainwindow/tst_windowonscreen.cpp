@@ -8,6 +8,7 @@
 #include "guitestenv.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
+#include "xdisplaywindowtest.h"
 
 #include "calls/wdgballoonmessage.h"
 #include "calls/wdgincomingcallline.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QPropertyAnimation>
-#include <QSettings>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -27,11 +27,6 @@
 namespace {
 
 const QRect Screen(0, 0, 1366, 768);
-
-const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
-// The login command and the window's initial requests after the answer.
-const int LoginCommands = 9;
 
 QString channel(int call)
 {
@@ -65,21 +60,14 @@ QByteArray ends(int first, int count)
 
 } // namespace
 
-class TestWindowOnScreen : public QObject
+class TestWindowOnScreen : public XDisplayWindowTest
 {
     Q_OBJECT
 
 public:
-    TestWindowOnScreen(TrayDisplay *display, const QString &unavailable)
-        : m_display(display), m_unavailable(unavailable)
-    {
-    }
+    using XDisplayWindowTest::XDisplayWindowTest;
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void ringingLinesStayOnTheScreenAndGiveTheRoomBack_data();
     void ringingLinesStayOnTheScreenAndGiveTheRoomBack();
     void linesOneByOneAreAllInViewWhileTheScreenHasRoom_data();
@@ -96,13 +84,13 @@ private slots:
     void storedPlaceAndSizeFitTheScreen();
 
 private:
+    void startDesktop() override;
     // The window logged in, framed by the window manager, opened from a
     // stored client rectangle, with the settings' further lines.
     bool startFramed(const QRect &stored, const QString &ctiSettings = QString(), const QString &guiSettings = QString());
     // The window started again from what its last quit stored.
     bool restartFramed();
     bool waitFramed();
-    QRect storedGeometry() const;
     // The lines of calls first .. first + count - 1 ringing, laid out and
     // shown.
     bool ring(int first, int count);
@@ -111,55 +99,17 @@ private:
     QList<wdgIncomingCallLine *> ringingLines() const;
     // Whether the line, scrolled to, lies whole within the column's view.
     bool bringIntoView(wdgIncomingCallLine *line) const;
-
-    TrayDisplay *m_display;
-    QString m_unavailable;
-    std::unique_ptr<GuiTestEnv> m_env;
-    std::unique_ptr<ScriptedCtiServer> m_server;
-    std::unique_ptr<ZPGui> m_gui;
 };
 
-void TestWindowOnScreen::initTestCase()
+void TestWindowOnScreen::startDesktop()
 {
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
-    GuiTestEnv::trustTestServer();
     QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
-}
-
-void TestWindowOnScreen::init()
-{
-    m_env = std::make_unique<GuiTestEnv>();
-    QVERIFY(m_env->home.isValid());
-    m_server = std::make_unique<ScriptedCtiServer>();
-    QVERIFY(m_server->start());
-    QVERIFY(m_server->issueAddressCertificate());
-}
-
-void TestWindowOnScreen::cleanup()
-{
-    m_gui.reset();
-    m_server.reset();
-    QTest::qWait(0);
-    m_env.reset();
 }
 
 bool TestWindowOnScreen::startFramed(const QRect &stored, const QString &ctiSettings, const QString &guiSettings)
 {
-    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n%5"
-                                         "[GUI]\nx=%1\ny=%2\nwidth=%3\nheight=%4\n%6")
-                              .arg(stored.x())
-                              .arg(stored.y())
-                              .arg(stored.width())
-                              .arg(stored.height())
-                              .arg(ctiSettings, guiSettings)
-                              .toLatin1());
-    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
-    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
-        return false;
-    return waitFramed();
+    writeCtiModeSettings(ctiSettings, storedPlace(stored) + guiSettings);
+    return openLoggedIn() && waitFramed();
 }
 
 bool TestWindowOnScreen::waitFramed()
@@ -176,22 +126,7 @@ bool TestWindowOnScreen::restartFramed()
     m_gui->quitWithoutAsking();
     m_gui.reset();
     m_server.reset();
-    m_server = std::make_unique<ScriptedCtiServer>();
-    if (!m_server->start() || !m_server->issueAddressCertificate())
-        return false;
-    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
-    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
-        return false;
-    return waitFramed();
-}
-
-QRect TestWindowOnScreen::storedGeometry() const
-{
-    QSettings file(m_env->home.zctiIni(), QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("GUI"));
-    return QRect(file.value(QStringLiteral("x")).toInt(), file.value(QStringLiteral("y")).toInt(),
-                 file.value(QStringLiteral("width")).toInt(), file.value(QStringLiteral("height")).toInt());
+    return startServer() && openLoggedIn() && waitFramed();
 }
 
 bool TestWindowOnScreen::ring(int first, int count)

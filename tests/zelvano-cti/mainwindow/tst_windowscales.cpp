@@ -12,6 +12,7 @@
 #include "guitestenv.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
+#include "xdisplaywindowtest.h"
 #include "zpguitestaccess.h"
 
 #include "app/startupcycles.h"
@@ -43,11 +44,6 @@
 namespace {
 
 const QRect Screen(0, 0, 1366, 768);
-
-const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
-// The login command and the window's initial requests after the answer.
-const int LoginCommands = 9;
 
 QString describe(const QRect &r)
 {
@@ -147,21 +143,14 @@ QStringList cutWidgets(const QWidget *window)
 
 } // namespace
 
-class TestWindowScales : public QObject
+class TestWindowScales : public XDisplayWindowTest
 {
     Q_OBJECT
 
 public:
-    TestWindowScales(TrayDisplay *display, const QString &unavailable)
-        : m_display(display), m_unavailable(unavailable)
-    {
-    }
+    using XDisplayWindowTest::XDisplayWindowTest;
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void mainWindowFitsTheScreen_data();
     void mainWindowFitsTheScreen();
     void callLinesFitTheScreen();
@@ -171,66 +160,28 @@ private slots:
     void otherWindowsFitTheScreen();
 
 private:
+    void startDesktop() override;
     // The window logged in, framed by the window manager, with the settings
     // file's further lines.
     bool startFramed(const QString &ctiSettings = QString(), const QString &guiSettings = QString());
-    // Framed on the server, and the window knows its frame.
-    bool framed(const QWidget *w) const
-    {
-        return m_display->frameOf(w->winId()).hasTitleBar() && w->windowHandle()
-            && !w->windowHandle()->frameMargins().isNull();
-    }
     // The window's frame on the screen, and nothing in it cut; the test
     // fails with what is wrong, as the display shows it.
     void verifyFits(const QWidget *window, const QString &what) const;
     void saveScreenshot(const QString &what) const;
-
-    TrayDisplay *m_display;
-    QString m_unavailable;
-    std::unique_ptr<GuiTestEnv> m_env;
-    std::unique_ptr<ScriptedCtiServer> m_server;
-    std::unique_ptr<ZPGui> m_gui;
 };
 
-void TestWindowScales::initTestCase()
+void TestWindowScales::startDesktop()
 {
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
-    GuiTestEnv::trustTestServer();
     QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
     // The desktop's scale as it is, not rounded (1.5 was drawn at 2).
     const qreal scale = qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0;
     QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), scale > 0 ? scale : 1.0);
 }
 
-void TestWindowScales::init()
-{
-    m_env = std::make_unique<GuiTestEnv>();
-    QVERIFY(m_env->home.isValid());
-    m_server = std::make_unique<ScriptedCtiServer>();
-    QVERIFY(m_server->start());
-    QVERIFY(m_server->issueAddressCertificate());
-}
-
-void TestWindowScales::cleanup()
-{
-    m_gui.reset();
-    m_server.reset();
-    QTest::qWait(0);
-    m_env.reset();
-}
-
 bool TestWindowScales::startFramed(const QString &ctiSettings, const QString &guiSettings)
 {
-    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n%1[GUI]\n%2")
-                              .arg(ctiSettings, guiSettings)
-                              .toLatin1());
-    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
-    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
-        return false;
-    return QTest::qWaitFor([this] { return framed(m_gui.get()); }, TestWaits::kEventMs);
+    writeCtiModeSettings(ctiSettings, guiSettings);
+    return openFramed();
 }
 
 void TestWindowScales::verifyFits(const QWidget *window, const QString &what) const

@@ -10,6 +10,7 @@
 #include "guitestenv.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
+#include "xdisplaywindowtest.h"
 
 #include "calls/wdgballoonmessage.h"
 #include "calls/wdgchattab.h"
@@ -45,11 +46,6 @@ QList<QRect> monitors()
 
 const int PrimaryMonitor = 1;
 
-const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
-// The login command and the window's initial requests after the answer.
-const int LoginCommands = 9;
-
 QString describe(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -57,87 +53,38 @@ QString describe(const QRect &r)
 
 } // namespace
 
-class TestWindowTwoMonitors : public QObject
+class TestWindowTwoMonitors : public XDisplayWindowTest
 {
     Q_OBJECT
 
 public:
-    TestWindowTwoMonitors(TrayDisplay *display, const QString &unavailable)
-        : m_display(display), m_unavailable(unavailable)
-    {
-    }
+    using XDisplayWindowTest::XDisplayWindowTest;
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void windowOpensWhereItWasLeft_data();
     void windowOpensWhereItWasLeft();
     void chatWindowOpensOnThePrimaryMonitor();
     void balloonShowsOnThePrimaryMonitor();
 
 private:
+    void startDesktop() override;
     bool startFramed(const QRect &stored, const QString &ctiSettings = QString());
-    bool framed(const QWidget *w) const
-    {
-        return m_display->frameOf(w->winId()).hasTitleBar() && w->windowHandle()
-            && !w->windowHandle()->frameMargins().isNull();
-    }
     // The primary monitor's free area, as the program sees it.
     static QRect primaryArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
-
-    TrayDisplay *m_display;
-    QString m_unavailable;
-    std::unique_ptr<GuiTestEnv> m_env;
-    std::unique_ptr<ScriptedCtiServer> m_server;
-    std::unique_ptr<ZPGui> m_gui;
 };
 
-void TestWindowTwoMonitors::initTestCase()
+void TestWindowTwoMonitors::startDesktop()
 {
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
-    GuiTestEnv::trustTestServer();
     QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
     // The program sees the two monitors where the desktop has them.
     QCOMPARE(QGuiApplication::screens().size(), 2);
     QCOMPARE(QGuiApplication::primaryScreen()->geometry(), monitors().at(PrimaryMonitor));
 }
 
-void TestWindowTwoMonitors::init()
-{
-    m_env = std::make_unique<GuiTestEnv>();
-    QVERIFY(m_env->home.isValid());
-    m_server = std::make_unique<ScriptedCtiServer>();
-    QVERIFY(m_server->start());
-    QVERIFY(m_server->issueAddressCertificate());
-}
-
-void TestWindowTwoMonitors::cleanup()
-{
-    m_gui.reset();
-    m_server.reset();
-    QTest::qWait(0);
-    m_env.reset();
-}
-
 bool TestWindowTwoMonitors::startFramed(const QRect &stored, const QString &ctiSettings)
 {
-    m_env->home.writeZcti(QStringLiteral("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n%5"
-                                         "[GUI]\nx=%1\ny=%2\nwidth=%3\nheight=%4\n")
-                              .arg(stored.x())
-                              .arg(stored.y())
-                              .arg(stored.width())
-                              .arg(stored.height())
-                              .arg(ctiSettings)
-                              .toLatin1());
-    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
-    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!m_server->waitForCommands(LoginCommands) || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
-        return false;
-    return QTest::qWaitFor([this] { return framed(m_gui.get()); }, TestWaits::kEventMs);
+    writeCtiModeSettings(ctiSettings, storedPlace(stored));
+    return openFramed();
 }
 
 void TestWindowTwoMonitors::windowOpensWhereItWasLeft_data()

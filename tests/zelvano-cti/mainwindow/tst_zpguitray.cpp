@@ -6,6 +6,7 @@
 #include "guitestenv.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
+#include "xdisplaywindowtest.h"
 #include "zpguitestaccess.h"
 
 #include "calls/wdgchattab.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -28,11 +28,6 @@
 #include <memory>
 
 namespace {
-
-const QString LoginAnswer = QStringLiteral("<Authenticated><API>3.0</API><UserId>u17</UserId><Exten>201</Exten>"
-                                           "<CcRole></CcRole><clientIpAddr>10.1.2.3</clientIpAddr></Authenticated>");
-// The login command and the window's initial requests after the answer.
-const int LoginCommands = 9;
 
 // Qt's own widgets of an embedded tray icon and of its message balloon.
 QWidget *topLevel(const char *className)
@@ -64,21 +59,14 @@ QStringList balloonTexts()
 
 } // namespace
 
-class TestZPGuiTray : public QObject
+class TestZPGuiTray : public XDisplayWindowTest
 {
     Q_OBJECT
 
 public:
-    TestZPGuiTray(TrayDisplay *display, const QString &unavailable)
-        : m_display(display), m_unavailable(unavailable)
-    {
-    }
+    using XDisplayWindowTest::XDisplayWindowTest;
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void iconEmbeddedWithStateTooltip();
     void reconnectionToAnAbsentServerTellsItsReasonOnce();
     void contextMenuEntriesDriveTheWindow();
@@ -97,52 +85,24 @@ private slots:
     void withoutTrayCloseMinimises();
 
 private:
+    // The tray host (the tests that need a window manager start it).
+    void startDesktop() override;
     bool startLoggedIn(int language = 0);
     // The window, once the window manager has put its frame around it.
     bool startFramed();
-    // The client rectangle stored in the settings file.
-    QRect storedGeometry() const;
     ZPGuiTestAccess access() const { return ZPGuiTestAccess(m_gui.get()); }
-
-    TrayDisplay *m_display;
-    QString m_unavailable;
-    std::unique_ptr<GuiTestEnv> m_env;
-    std::unique_ptr<ScriptedCtiServer> m_server;
-    std::unique_ptr<ZPGui> m_gui;
 };
 
-void TestZPGuiTray::initTestCase()
+void TestZPGuiTray::startDesktop()
 {
-    if (!m_unavailable.isEmpty())
-        QSKIP(qPrintable(m_unavailable));
-    QVERIFY2(!m_display->display().isEmpty(), qPrintable(m_display->reason()));
-    GuiTestEnv::trustTestServer();
     QVERIFY(m_display->startTray());
     QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
-}
-
-void TestZPGuiTray::init()
-{
-    m_env = std::make_unique<GuiTestEnv>();
-    QVERIFY(m_env->home.isValid());
-    m_server = std::make_unique<ScriptedCtiServer>();
-    QVERIFY(m_server->start());
-    QVERIFY(m_server->issueAddressCertificate());
-}
-
-void TestZPGuiTray::cleanup()
-{
-    m_gui.reset();
-    m_server.reset();
-    QTest::qWait(0);
-    m_env.reset();
 }
 
 bool TestZPGuiTray::startLoggedIn(int language)
 {
     m_env->writeSettings(0, QByteArray(), language);
-    m_server->expect(GuiTestEnv::loginCommand(), {ScriptedCtiServer::Action::sendMessage(LoginAnswer)});
-    m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
+    openWindow();
     if (!m_server->waitForCommands(LoginCommands))
         return false;
     QTest::qWait(20);
@@ -366,14 +326,6 @@ bool TestZPGuiTray::startFramed()
     return QTest::qWaitFor([this] { return m_display->frameOf(m_gui->winId()).hasTitleBar(); }, TestWaits::kEventMs);
 }
 
-QRect TestZPGuiTray::storedGeometry() const
-{
-    QSettings file(m_env->home.zctiIni(), QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("GUI"));
-    return QRect(file.value(QStringLiteral("x")).toInt(), file.value(QStringLiteral("y")).toInt(),
-                 file.value(QStringLiteral("width")).toInt(), file.value(QStringLiteral("height")).toInt());
-}
-
 // A window the user made larger and moved opens as it was left, start after
 // start, with the window manager's frame around it: the size was not
 // restored, and the frame's corner was stored and restored as the client
@@ -425,7 +377,7 @@ void TestZPGuiTray::placeOffEveryScreenComesBack()
 {
     QFETCH(QByteArray, place);
     QVERIFY2(startFramingWindowManager(*m_display), "openbox is not installed or does not frame windows");
-    m_env->home.writeZcti("[CTI]\nZaddress=127.0.0.1\nuser=bob\napplicationMode=0\n[GUI]\nwidth=600\nheight=700\n" + place);
+    writeCtiModeSettings(QString(), QStringLiteral("width=600\nheight=700\n") + QString::fromLatin1(place));
     QVERIFY(startFramed());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(m_gui->size(), QSize(600, 700));

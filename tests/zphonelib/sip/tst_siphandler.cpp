@@ -202,6 +202,11 @@ private:
     bool answerIncoming(int line);
     // Calls SIPp's UAS and returns the handle of the call on line 0.
     nua_handle_t* callSipp();
+    // Asks the far end to hold the call on line 0, as the engine does.
+    void askHold(nua_handle_t* handle);
+    // Asks for the hold and tells SIPp so with an INFO "asked" (its scenario
+    // holds something back until then); the line is then held.
+    void holdTellingSipp(nua_handle_t* handle);
 
     QString diagnostics() const;
 
@@ -329,6 +334,21 @@ nua_handle_t* TestSipHandler::callSipp()
         return nullptr;
     m_sip->sendInvite(handle, m_pool->offer(line), QString());
     return handle;
+}
+
+void TestSipHandler::askHold(nua_handle_t* handle)
+{
+    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
+    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+}
+
+void TestSipHandler::holdTellingSipp(nua_handle_t* handle)
+{
+    askHold(handle);
+    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
+    WAIT_EVENT("holdOk 0");
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    QVERIFY(m_pool->isOutgoingAudioPaused(0));
 }
 
 // ---------------------------------------------------------------- texts
@@ -1097,8 +1117,7 @@ void TestSipHandler::holdAndResumeByEngine()
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
 
-    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
-    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    askHold(handle);
     WAIT_EVENT("holdOk 0");
     QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
     QVERIFY(m_pool->isOutgoingAudioPaused(0));
@@ -1123,8 +1142,7 @@ void TestSipHandler::holdRefusedWith491()
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
 
-    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
-    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    askHold(handle);
     WAIT_EVENT("holdFail 0");
     QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::FullDuplex));
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::AudioCallInProgress));
@@ -1182,8 +1200,7 @@ void TestSipHandler::updateOfferCrossingOurHoldIsRefused()
     QVERIFY(callee->waitListening());
     nua_handle_t* handle = callSipp();
     WAIT_EVENT("active 0");
-    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
-    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
+    askHold(handle);
     WAIT_EVENT("holdOk 0");
     QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
     QVERIFY(!m_pool->line(0).remoteSdp.contains(QLatin1String("PCMA")));
@@ -1224,12 +1241,9 @@ void TestSipHandler::holdWaitsForTheFarEndsAck()
     WAIT_EVENT("active 0");
     WAIT_EVENT("info 0 reinvited");
 
-    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
-    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
-    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
-    WAIT_EVENT("holdOk 0");
-    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
-    QVERIFY(m_pool->isOutgoingAudioPaused(0));
+    holdTellingSipp(handle);
+    if (QTest::currentTestFailed())
+        return;
 
     m_sip->sendBye(handle);
     QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
@@ -1276,12 +1290,9 @@ void TestSipHandler::holdDuringASessionRefreshGoesOutAfterIt()
     QVERIFY2(m_events->waitFor(QStringLiteral("info 0 refreshing"), 45000 + TestWaits::kEventMs),
              qPrintable(diagnostics()));
 
-    m_pool->setHoldStatus(0, SipLinePool::HoldRequested);
-    m_sip->sendInvite(handle, m_pool->currentSdp(0), QString());
-    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
-    WAIT_EVENT("holdOk 0");
-    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
-    QVERIFY(m_pool->isOutgoingAudioPaused(0));
+    holdTellingSipp(handle);
+    if (QTest::currentTestFailed())
+        return;
 
     m_sip->sendBye(handle);
     QVERIFY2(peer->waitPassed(), qPrintable(peer->output()));
