@@ -462,15 +462,20 @@ void TestSoftphoneWindowOutgoing::lineShowingARefusalAsksNothing()
     m_window.env->boxes.clear();
     dial(QStringLiteral("300"));
     QCOMPARE(m_window.env->boxes.asked().size(), 0);
-    QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{refused});
-    wdgActiveLine *active = m_window.access().activeLines().value(refused);
+    // The new call takes the refused call's line when the engine gives it
+    // that line again, or a line of its own while the refusal's reports are
+    // still on their way to the window; either way the refusal's line goes
+    // and the new call is the one line left.
     QTRY_VERIFY(shown.isNull());
-    QVERIFY(!engine->isBusyTonePlaying());
+    QTRY_COMPARE(m_window.access().activeLines().size(), 1);
+    const qulonglong line = m_window.access().activeLines().firstKey();
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QTRY_VERIFY(!engine->isBusyTonePlaying());
     QCOMPARE(active->getSpeakerName(), QStringLiteral("300"));
     QTRY_COMPARE(active->getCallStatus(), 1);
-    QCOMPARE(m_window.access().activeLineId(), refused);
-    QTRY_VERIFY(engine->isLineActive(int(refused)));
-    m_window.gui->hangupCall(refused);
+    QCOMPARE(m_window.access().activeLineId(), line);
+    QTRY_VERIFY(engine->isLineActive(int(line)));
+    m_window.gui->hangupCall(line);
     QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
     QVERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(m_window.env->boxes.asked().size(), 0);
