@@ -16,6 +16,10 @@ namespace {
 const int kSlideMs = 500;
 const int kAutoHideMs = 5000;
 const int kRestMargin = 10;
+// A window manager that insists on its own place for the balloon (or a
+// person who drags it with the window manager's key) is not fought beyond
+// this.
+const int kMaxPlacesUndone = 3;
 }
 
 wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
@@ -151,7 +155,9 @@ void wdgBalloonMessage::startShowAnimation()
     // starts from (a window manager may have moved the hidden balloon, and a
     // rest taken from where it stood left balloons past the right edge).
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    m_showAnimation->setEndValue(QRect(QPoint(area.x() + area.width() - width() - kRestMargin, y()), size()));
+    m_rest = QPoint(area.x() + area.width() - width() - kRestMargin, y());
+    m_placesUndone = 0;
+    m_showAnimation->setEndValue(QRect(m_rest, size()));
     m_showAnimation->start();
     setAccessibleDescription(m_message.isNull() ? lblMsg->text() : m_message);
     // A ringing softphone call stays until it is handled.
@@ -228,6 +234,26 @@ bool wdgBalloonMessage::isSliding() const
 {
     return m_showAnimation->state() == QAbstractAnimation::Running
         || m_hideAnimation->state() == QAbstractAnimation::Running;
+}
+
+bool wdgBalloonMessage::isAtRest() const
+{
+    return m_showAnimation->state() == QAbstractAnimation::Stopped
+        && m_showAnimation->currentTime() == m_showAnimation->duration()
+        && m_hideAnimation->state() == QAbstractAnimation::Stopped && m_hideAnimation->currentTime() == 0;
+}
+
+void wdgBalloonMessage::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // A window manager that maps the balloon late, on a busy machine, can
+    // place it after its slide has ended where it stood when mapped: half
+    // way in, partly on the monitor beside the primary. It goes back to its
+    // rest at once.
+    if (isVisible() && isAtRest() && pos() != m_rest && m_placesUndone < kMaxPlacesUndone) {
+        ++m_placesUndone;
+        move(m_rest);
+    }
 }
 
 bool wdgBalloonMessage::eventFilter(QObject *watched, QEvent *event)

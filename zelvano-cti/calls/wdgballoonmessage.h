@@ -65,18 +65,26 @@ protected slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Puts a balloon at rest back where it rests when the window manager
+    // moves it.
+    void moveEvent(QMoveEvent *event) override;
     // Keeps the buttons' presses while the balloon slides.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Sliding in or out: its buttons move under a pointer that stays.
     bool isSliding() const;
+    // Slid in and not yet leaving.
+    bool isAtRest() const;
 
     QPropertyAnimation *m_showAnimation;
     QPropertyAnimation *m_hideAnimation;
     QTimer *m_autoHideTimer;
     int m_verticalOffset = 0;
     int m_verticalSlot = 0;
+    // Where the slide in ends, and how often the balloon was put back there.
+    QPoint m_rest;
+    int m_placesUndone = 0;
     qulonglong m_lineId;
     int m_mode;
     int m_kind;

@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
+#include <QList>
+#include <QMoveEvent>
+#include <QPoint>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -85,5 +88,21 @@ inline bool focusInActiveWindow(QWidget &window, QWidget *field)
     field->setFocus(Qt::OtherFocusReason);
     return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
 }
+
+// Every place a widget is told it has moved to.
+class MoveRecorder : public QObject
+{
+public:
+    explicit MoveRecorder(QWidget &widget) { widget.installEventFilter(this); }
+    QList<QPoint> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            seen << static_cast<QMoveEvent *>(event)->pos();
+        return false;
+    }
+};
 
 } // namespace calltest

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "calls/wdgballoonmessage.h"
 #include "calls/zpclickablelabel.h"
@@ -16,6 +17,7 @@
 
 using calltest::child;
 using calltest::fireTimer;
+using calltest::MoveRecorder;
 
 namespace {
 
@@ -132,6 +134,48 @@ private slots:
                  QRect(area.x() + area.width() - 210, area.y() + area.height() - 100, 200, 100));
         finish(show);
         QCOMPARE(b.pos(), QPoint(area.x() + area.width() - 210, area.y() + area.height() - 100));
+    }
+
+    // The window manager places the balloon after its slide has ended where
+    // it was mapped, half way in (seen on a busy desktop): it goes back to
+    // its rest. One that keeps moving it is not fought for ever, and a
+    // balloon sliding out is left where its slide has it. The balloon's
+    // own place is read once it has been told of each move.
+    void goesBackToItsRestWhenMovedAway()
+    {
+        wdgBalloonMessage b(2, QStringLiteral("204"), 0, 9);
+        b.setVerticalOffset(1);
+        b.startShowAnimation();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        finish(child<QPropertyAnimation>(b, "showAnimation"));
+        const QPoint rest = b.pos();
+        const QPoint midway = rest + QPoint(190, 0);
+        MoveRecorder moves(b);
+        const auto placeElsewhere = [&moves](QWidget &balloon, const QPoint &place) {
+            moves.seen.clear();
+            balloon.windowHandle()->setPosition(place);
+            return QTest::qWaitFor([&] { return moves.seen.contains(place); });
+        };
+
+        QVERIFY(placeElsewhere(b, midway));
+        QCOMPARE(b.pos(), rest);
+        QTRY_COMPARE(b.windowHandle()->position(), rest);
+
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(placeElsewhere(b, midway + QPoint(0, -i)));
+            QCOMPARE(b.pos(), i < 2 ? rest : midway + QPoint(0, -i));
+        }
+
+        wdgBalloonMessage leaving(2, QStringLiteral("205"), 0, 10);
+        leaving.startShowAnimation();
+        QVERIFY(QTest::qWaitForWindowExposed(&leaving));
+        finish(child<QPropertyAnimation>(leaving, "showAnimation"));
+        leaving.startHideAnimation();
+        child<QPropertyAnimation>(leaving, "hideAnimation")->pause();
+        MoveRecorder leavingMoves(leaving);
+        leaving.windowHandle()->setPosition(midway);
+        QTRY_VERIFY(leavingMoves.seen.contains(midway));
+        QCOMPARE(leaving.pos(), midway);
     }
 
     void stacksUpwards()

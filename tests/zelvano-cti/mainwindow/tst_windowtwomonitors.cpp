@@ -11,6 +11,7 @@
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 #include "xdisplaywindowtest.h"
+#include "../calls/calltesthelpers.h"
 
 #include "calls/wdgballoonmessage.h"
 #include "calls/wdgchattab.h"
@@ -203,8 +204,22 @@ void TestWindowTwoMonitors::balloonShowsOnThePrimaryMonitor()
                                                  .arg(describe(rest), describe(area))));
     QCOMPARE(rest.right(), area.right() - 10);
     QCOMPARE(rest.bottom(), area.bottom());
-    if (!leaving())
-        QCOMPARE(QRect(balloon->pos(), balloon->size()), rest);
+    if (leaving())
+        return;
+    QCOMPARE(QRect(balloon->pos(), balloon->size()), rest);
+
+    // The window manager, once the slide has ended, puts the balloon where
+    // it was half way in, partly on the other monitor (as it did when it
+    // mapped the balloon late on a busy machine): it goes back to its rest.
+    const QPoint midway = rest.topLeft() + QPoint(190, 0);
+    calltest::MoveRecorder moves(*balloon);
+    m_display->moveAsUser(balloon->winId(), midway);
+    QTRY_VERIFY(leaving() || moves.seen.contains(midway));
+    QTRY_VERIFY2(leaving()
+                     || (m_display->frameOf(balloon->winId()).client == rest.topLeft() && balloon->pos() == rest.topLeft()),
+                 qPrintable(QStringLiteral("balloon at %1, its rest %2")
+                                .arg(describe(QRect(m_display->frameOf(balloon->winId()).client, balloon->size())),
+                                     describe(rest))));
 }
 
 int main(int argc, char **argv)
