@@ -9,4 +9,6 @@ void PeerProcess::setupChildProcess()
     // Close-on-exec rather than close, so that QProcess's own start pipe still
     // reports a failed exec.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (m_ownGroup)
+        setpgid(0, 0);
 }

@@ -12,6 +12,13 @@ class PeerProcess : public QProcess
 public:
     using QProcess::QProcess;
 
+    // The peer leads a process group of its own, so that it and whatever it
+    // forks can be ended together without touching the test.
+    void setOwnProcessGroup() { m_ownGroup = true; }
+
 protected:
     void setupChildProcess() override;
+
+private:
+    bool m_ownGroup = false;
 };

@@ -130,55 +130,56 @@ bool Kamailio::start()
     config.replace("@PASSWORD@", m_password.toLatin1());
     config.replace("@RUNDIR@", m_dir.toLatin1());
     const QString cfg = m_dir + QStringLiteral("/kamailio.cfg");
-    const QString pidFile = m_dir + QStringLiteral("/kamailio.pid");
     writeFile(cfg, config);
-    QFile::remove(pidFile);
 
-    PeerProcess process;
-    process.setStandardOutputFile(m_dir + QStringLiteral("/kamailio.log"));
-    process.setStandardErrorFile(m_dir + QStringLiteral("/kamailio.log"));
-    process.start(QStringLiteral("kamailio"), { QStringLiteral("-f"), cfg, QStringLiteral("-P"), pidFile,
-                                                QStringLiteral("-Y"), m_dir, QStringLiteral("-E"),
-                                                QStringLiteral("-w"), m_dir });
-    // Kamailio forks into the background; the parent returns at once.
-    if (!process.waitForFinished(TestWaits::kEventMs) || process.exitCode() != 0)
+    // In the foreground ("-DD"), in a process group of its own but in the
+    // test's session: a daemon starts a session of its own, and with it a
+    // scheduling group of its own (autogroup), which a machine busy with
+    // other sessions left waiting to run for a minute and more: the proxy
+    // then relayed a dialog's requests long after their transactions had
+    // timed out. In the test's session it shares the processor as SIPp and
+    // the program under test do.
+    m_process.setStandardOutputFile(m_dir + QStringLiteral("/kamailio.log"));
+    m_process.setStandardErrorFile(m_dir + QStringLiteral("/kamailio.log"));
+    m_process.setOwnProcessGroup();
+    m_process.start(QStringLiteral("kamailio"), { QStringLiteral("-f"), cfg, QStringLiteral("-Y"), m_dir,
+                                                  QStringLiteral("-E"), QStringLiteral("-DD"), QStringLiteral("-w"),
+                                                  m_dir });
+    if (!m_process.waitForStarted(TestWaits::kEventMs))
         return false;
-    QDeadlineTimer deadline(TestWaits::kEventMs);
-    while (!deadline.hasExpired()) {
-        QFile pid(pidFile);
-        if (pid.open(QIODevice::ReadOnly)) {
-            m_pid = pid.readAll().trimmed().toLongLong();
-            if (m_pid > 0)
-                break;
-        }
-        QThread::msleep(20);
-    }
-    if (m_pid <= 0)
-        return false;
-    // The daemon's workers share its process group (not its process id:
-    // the daemon is a child of the group's first process, long gone).
-    m_group = ::getpgid(static_cast<pid_t>(m_pid));
-    return m_group > 0 && answersOptions(m_address, m_port, TestWaits::kEventMs);
+    m_pid = m_process.processId();
+    m_group = m_pid;
+    if (answersOptions(m_address, m_port, TestWaits::kEventMs))
+        return true;
+    stop();
+    return false;
 }
 
 void Kamailio::stop()
 {
     if (m_pid <= 0)
         return;
-    // The daemon ends its workers on SIGTERM, which takes a while on a busy
-    // machine; the whole group goes. A worker left behind (the daemon
+    // Kamailio ends its workers on SIGTERM, which takes a while on a busy
+    // machine; the whole group goes. A worker left behind (the main process
     // killed alone) kept the port and answered as the registrar, so that a
     // later test found a registrar up that it had not started.
     ::kill(static_cast<pid_t>(m_pid), SIGTERM);
-    const auto groupAlive = [this] { return m_group > 0 && ::kill(static_cast<pid_t>(-m_group), 0) == 0; };
-    QDeadlineTimer deadline(TestWaits::kEventMs);
-    while (!deadline.hasExpired() && groupAlive())
-        QThread::msleep(20);
+    const auto groupAlive = [this] { return ::kill(static_cast<pid_t>(-m_group), 0) == 0; };
+    // Waiting for the main process also reaps it: a zombie still counts as
+    // one of the group.
+    const auto waitForGroup = [&](int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired() && groupAlive()) {
+            if (m_process.state() != QProcess::NotRunning)
+                m_process.waitForFinished(20);
+            else
+                QThread::msleep(20);
+        }
+    };
+    waitForGroup(TestWaits::kEventMs);
     if (groupAlive()) {
         ::kill(static_cast<pid_t>(-m_group), SIGKILL);
-        QDeadlineTimer killed(TestWaits::kEventMs);
-        while (!killed.hasExpired() && groupAlive())
-            QThread::msleep(20);
+        waitForGroup(TestWaits::kEventMs);
     }
     m_pid = 0;
     m_group = 0;

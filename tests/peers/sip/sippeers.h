@@ -50,6 +50,7 @@ private:
     QString m_address;
     int m_port;
     QString m_password;
+    PeerProcess m_process;
     qint64 m_pid = 0;
     qint64 m_group = 0;
 };
