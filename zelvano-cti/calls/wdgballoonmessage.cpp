@@ -155,9 +155,8 @@ void wdgBalloonMessage::startShowAnimation()
     // starts from (a window manager may have moved the hidden balloon, and a
     // rest taken from where it stood left balloons past the right edge).
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    m_rest = QPoint(area.x() + area.width() - width() - kRestMargin, y());
     m_placesUndone = 0;
-    m_showAnimation->setEndValue(QRect(m_rest, size()));
+    m_showAnimation->setEndValue(QRect(QPoint(area.x() + area.width() - width() - kRestMargin, y()), size()));
     m_showAnimation->start();
     setAccessibleDescription(m_message.isNull() ? lblMsg->text() : m_message);
     // A ringing softphone call stays until it is handled.
@@ -250,9 +249,10 @@ void wdgBalloonMessage::moveEvent(QMoveEvent *event)
     // place it after its slide has ended where it stood when mapped: half
     // way in, partly on the monitor beside the primary. It goes back to its
     // rest at once.
-    if (isVisible() && isAtRest() && pos() != m_rest && m_placesUndone < kMaxPlacesUndone) {
+    const QPoint rest = m_showAnimation->endValue().toRect().topLeft();
+    if (isVisible() && isAtRest() && pos() != rest && m_placesUndone < kMaxPlacesUndone) {
         ++m_placesUndone;
-        move(m_rest);
+        move(rest);
     }
 }
 

@@ -82,8 +82,7 @@ private:
     QTimer *m_autoHideTimer;
     int m_verticalOffset = 0;
     int m_verticalSlot = 0;
-    // Where the slide in ends, and how often the balloon was put back there.
-    QPoint m_rest;
+    // How often the balloon was put back where its slide in ended.
     int m_placesUndone = 0;
     qulonglong m_lineId;
     int m_mode;

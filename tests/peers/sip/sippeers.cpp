@@ -148,7 +148,6 @@ bool Kamailio::start()
     if (!m_process.waitForStarted(TestWaits::kEventMs))
         return false;
     m_pid = m_process.processId();
-    m_group = m_pid;
     if (answersOptions(m_address, m_port, TestWaits::kEventMs))
         return true;
     stop();
@@ -164,7 +163,7 @@ void Kamailio::stop()
     // killed alone) kept the port and answered as the registrar, so that a
     // later test found a registrar up that it had not started.
     ::kill(static_cast<pid_t>(m_pid), SIGTERM);
-    const auto groupAlive = [this] { return ::kill(static_cast<pid_t>(-m_group), 0) == 0; };
+    const auto groupAlive = [this] { return ::kill(static_cast<pid_t>(-m_pid), 0) == 0; };
     // Waiting for the main process also reaps it: a zombie still counts as
     // one of the group.
     const auto waitForGroup = [&](int ms) {
@@ -178,11 +177,10 @@ void Kamailio::stop()
     };
     waitForGroup(TestWaits::kEventMs);
     if (groupAlive()) {
-        ::kill(static_cast<pid_t>(-m_group), SIGKILL);
+        ::kill(static_cast<pid_t>(-m_pid), SIGKILL);
         waitForGroup(TestWaits::kEventMs);
     }
     m_pid = 0;
-    m_group = 0;
 }
 
 QString Kamailio::log() const

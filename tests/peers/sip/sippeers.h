@@ -51,8 +51,8 @@ private:
     int m_port;
     QString m_password;
     PeerProcess m_process;
+    // The main process, which leads the process group of its workers.
     qint64 m_pid = 0;
-    qint64 m_group = 0;
 };
 
 // One SIPp run of a scenario of the data folder, started in the background.

@@ -151,18 +151,18 @@ private slots:
         const QPoint rest = b.pos();
         const QPoint midway = rest + QPoint(190, 0);
         MoveRecorder moves(b);
-        const auto placeElsewhere = [&moves](QWidget &balloon, const QPoint &place) {
+        const auto placeElsewhere = [&](const QPoint &place) {
             moves.seen.clear();
-            balloon.windowHandle()->setPosition(place);
+            b.windowHandle()->setPosition(place);
             return QTest::qWaitFor([&] { return moves.seen.contains(place); });
         };
 
-        QVERIFY(placeElsewhere(b, midway));
+        QVERIFY(placeElsewhere(midway));
         QCOMPARE(b.pos(), rest);
         QTRY_COMPARE(b.windowHandle()->position(), rest);
 
         for (int i = 0; i < 4; ++i) {
-            QVERIFY(placeElsewhere(b, midway + QPoint(0, -i)));
+            QVERIFY(placeElsewhere(midway + QPoint(0, -i)));
             QCOMPARE(b.pos(), i < 2 ? rest : midway + QPoint(0, -i));
         }
 
