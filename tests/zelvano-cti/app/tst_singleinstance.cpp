@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <QFile>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QTemporaryDir>
@@ -24,6 +25,27 @@ private:
     QString m_sharedTemp;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 
+    // A sanitizer build's options name a suppressions file in the source
+    // tree, which another user may not be allowed to read (a clone in a
+    // private folder): the sanitizer then fails at the helper's exit, which
+    // ends with 1. That user's helper gets a copy in the shared folder.
+    void shareSanitizerSuppressions(QProcessEnvironment &env) const
+    {
+        for (const QString &name : {QStringLiteral("LSAN_OPTIONS"), QStringLiteral("TSAN_OPTIONS")}) {
+            QStringList options = env.value(name).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+            const QString prefix = QStringLiteral("suppressions=");
+            for (QString &option : options) {
+                const QString copy = m_sharedTemp + QLatin1Char('/') + name + QStringLiteral(".supp");
+                if (option.startsWith(prefix) && (QFile::exists(copy) || QFile::copy(option.mid(prefix.size()), copy))) {
+                    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                    option = prefix + copy;
+                }
+            }
+            if (!options.isEmpty())
+                env.insert(name, options.join(QLatin1Char(':')));
+        }
+    }
+
     // Starts the helper; with a user id (the test runs as root), as that
     // user, with a temporary folder that every user shares.
     QProcess *start(const QStringList &args = {}, int uid = -1)
@@ -35,6 +57,8 @@ private:
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zelvano.app.debug=true"));
         if (!m_sharedTemp.isEmpty())
             env.insert(QStringLiteral("TMPDIR"), m_sharedTemp);
+        if (uid >= 0)
+            shareSanitizerSuppressions(env);
         process->setProcessEnvironment(env);
         const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/zelvano_app_cyclehelper");
         if (uid < 0) {
