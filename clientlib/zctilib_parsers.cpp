@@ -288,7 +288,11 @@ void ZCtiLib::parseQueuedCalls(const QString &message)
     int sum = 0;
     int maximum = 0;
     for (const QString &time : times) {
-        const int waited = QTime::fromString(time, QStringLiteral("hh:mm:ss")).secsTo(now);
+        int waited = QTime::fromString(time, QStringLiteral("hh:mm:ss")).secsTo(now);
+        // The server gives a time of day only: one more than half a day
+        // after now was yesterday's (a call queued before midnight).
+        if (waited < -12 * 3600)
+            waited += 24 * 3600;
         sum += waited;
         maximum = qMax(maximum, waited);
     }

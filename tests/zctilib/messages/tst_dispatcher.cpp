@@ -515,6 +515,15 @@ void TestDispatcher::queueListAndQueuedCalls()
     // A second may pass between building the message and reading it.
     QVERIFY2(qAbs(args.at(2).toInt() - 75) <= 1, qPrintable(args.at(2).toString()));
     QVERIFY2(qAbs(args.at(3).toInt() - 90) <= 1, qPrintable(args.at(3).toString()));
+
+    // The times are times of day: a call waiting since eleven hours ago
+    // (before midnight, when the test runs before eleven in the morning)
+    // has waited eleven hours, not a negative time.
+    m_session->clearSpies();
+    QVERIFY(m_session->deliver(QStringLiteral("<QueuedCalls><QName>queue_3</QName><Call><Time>%1</Time></Call></QueuedCalls>")
+                                   .arg(QLocale::c().toString(QTime::currentTime().addSecs(-11 * 3600), QStringLiteral("hh:mm:ss")))));
+    const QVariantList yesterday = m_session->spy("queuedCallsBriefStatsUpdated(QString,int,int,int)").first();
+    QVERIFY2(qAbs(yesterday.at(2).toInt() - 11 * 3600) <= 1, qPrintable(yesterday.at(2).toString()));
 }
 
 void TestDispatcher::callListModel()
