@@ -61,7 +61,12 @@ set(ZELVANO_LONG_TESTS
     tst_windowchat 12)
 
 function(_zelvano_test_env out)
-    set(env ${ARGN})
+    # Qt Test kills a test function after five minutes, its guard against a
+    # hang. A function of many rows, each waiting on real peers, can take
+    # longer than that while making progress on two cores shared with other
+    # work under the sanitizers; CTest's own time-out (900 s) already stops a
+    # program that hangs, so Qt's guard is set just inside it.
+    set(env "QTEST_FUNCTION_TIMEOUT=840000" ${ARGN})
     if(ZELVANO_ASAN_UBSAN)
         list(APPEND env
             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
