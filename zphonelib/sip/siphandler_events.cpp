@@ -216,6 +216,8 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     if (line >= 0 && sip && sip->sip_request)
         noteCallConnection(nh);
 
+    bool endStatusTold = false;
+
     switch (event) {
     case nua_i_invite:
         handleIncomingInvite(line, status, nh, sip);
@@ -244,6 +246,14 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                 emit m_notifier->receivedCancelAck(line);
             else
                 emit m_notifier->receivedCallTerminated(line);
+            // The status the call ended with is told while the line is
+            // still the call's: once free, a call placed meanwhile may take
+            // it and would be told this status as its own.
+            if (status >= 300) {
+                m_fromText = phrase ? QByteArray(phrase) : QByteArray();
+                emit m_notifier->receivedError(line, status, m_fromText.constData());
+                endStatusTold = true;
+            }
             m_offerInAck.removeAll(line);
             m_callConnections.remove(nh);
             m_lines->releaseLine(line);
@@ -408,7 +418,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     if (strayHandle)
         nua_handle_destroy(nh);
 
-    if (status >= 300) {
+    if (status >= 300 && !endStatusTold) {
         m_fromText = phrase ? QByteArray(phrase) : QByteArray();
         if (event == nua_i_terminated) {
             emit m_notifier->receivedError(line, status, m_fromText.constData());
