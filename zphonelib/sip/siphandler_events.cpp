@@ -231,10 +231,14 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         break;
     case nua_i_ack:
         handleIncomingAck(line, nh, sip);
-        sendWaitingReInvite(nh);
+        // The ACK of a call answered here comes before the call is reported
+        // active: a hold that waited for it goes then.
+        if (line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
+            sendWaitingReInvite(nh);
         break;
     case nua_i_active:
         handleCallActive(line);
+        sendWaitingReInvite(nh);
         break;
     case nua_i_terminated:
         log(1000, "Call was terminated!");

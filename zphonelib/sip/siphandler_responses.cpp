@@ -54,6 +54,16 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
     }
 
     const int lineStatus = m_lines->lineStatus(line);
+    // An answer to a re-INVITE of a call that has left its conversation
+    // (ended by the user while its hold was on the way, a BYE sent): the
+    // call's end is told as its dialog ends. Taken for the answer to the
+    // INVITE of a call placed here, a refusal (a proxy's 408) would end the
+    // call for the application before its end, which then went untold.
+    if (answer.sender == ReInviteGate::Sender::Engine || lineStatus == SipLinePool::LineClosing) {
+        log(1000, "Answer %d to a re-INVITE of line %d, no longer in conversation (status %d): nothing to do",
+            status, line, lineStatus);
+        return;
+    }
     const bool cancelling = lineStatus == SipLinePool::CancelSent
         || lineStatus == SipLinePool::CancelSentSessionProgress;
     const QByteArray body = payloadOf(sip);

@@ -153,6 +153,8 @@ private slots:
     void reInviteWithUnacceptableSdp();
     void holdAndResumeByEngine();
     void holdRefusedWith491();
+    void holdOfACallAnsweredHereWaitsForTheCallersAck();
+    void holdAnsweredAfterTheCallLeftItsConversation();
     void sessionRefreshOfAnIncomingCallIsAnUpdate();
     void updateOfferWhileTheCallRingsIsRefused();
     void updateOfferCrossingOurHoldIsRefused();
@@ -1149,6 +1151,58 @@ void TestSipHandler::holdRefusedWith491()
 
     m_sip->sendBye(handle);
     QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+}
+
+// The user holds a call answered here before the caller's ACK has come.
+// A re-INVITE then would cross our 200 (RFC 3261, 14.1): the caller
+// refuses it, or a proxy answers it 408 once nobody does. The hold waits
+// for the ACK (SIPp sends it only after our INFO "asked", which goes after
+// the hold was asked, and fails on an INVITE before it) and goes then.
+void TestSipHandler::holdOfACallAnsweredHereWaitsForTheCallersAck()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_hold_before_ack.xml"), true);
+    QVERIFY(caller->start());
+    WAIT_EVENT("invite 0");
+    nua_handle_t* handle = m_pool->sipHandle(0);
+    m_sip->sendOK(0, m_pool->negotiatedSdp(0));
+    // The call is reported active once the ACK has come; the hold is
+    // asked before.
+    askHold(handle);
+    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
+    WAIT_EVENT("active 0");
+    WAIT_EVENT("holdOk 0");
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    m_sip->sendBye(handle);
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
+    WAIT_EVENT("terminated 0");
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+}
+
+// The user ends a call while its hold is on its way; the hold's answer
+// (the far end's refusal) comes after our BYE. It answers a re-INVITE of a
+// call that has left its conversation: it is no refusal of a call placed
+// here, and the call's end is told once, as its dialog ends.
+void TestSipHandler::holdAnsweredAfterTheCallLeftItsConversation()
+{
+    startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
+    auto callee = sipp(QStringLiteral("uas_hold_slow_refusal.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening());
+    nua_handle_t* handle = callSipp();
+    WAIT_EVENT("active 0");
+    askHold(handle);
+    WAIT_EVENT("info 0 holding");
+    // As the engine's End does.
+    m_pool->setLineStatus(0, SipLinePool::LineClosing);
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+    WAIT_EVENT("terminated 0");
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("terminated")), 1);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
 }
 
 // A caller that leaves the session's refreshes to the called side and
