@@ -339,6 +339,8 @@ void SipHandler::destroyStack()
     m_callConnections.clear();
     m_reInvites.clear();
     m_acknowledgedHere.clear();
+    m_keptDialogs.clear();
+    m_lostDialogByes.clear();
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;
