@@ -508,9 +508,11 @@ void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QStr
     // A call answered here is reported in conversation only once the
     // caller's ACK has come; a hold asked before belongs to its dialog all
     // the same, and is no new call.
+    const int status = line >= 0 ? m_lines->lineStatus(line) : SipLinePool::LineAvailable;
     if (line >= 0
-        && (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress
-            || (m_lines->lineStatus(line) == SipLinePool::LineReserved && m_reInvites.isAnsweredHere(handle)))) {
+        && (status == SipLinePool::AudioCallInProgress
+            || ((status == SipLinePool::LineReserved || status == SipLinePool::LineSessionProgress)
+                && m_reInvites.isAnsweredHere(handle)))) {
         // A hold, resume or inactive request of a call: it goes once the
         // call's dialog has nothing else open.
         if (m_reInvites.ask(handle, m_lines->holdStatus(line)))
