@@ -120,6 +120,21 @@ void ReInviteGate::peerInviteAnswered(nua_handle_s* handle)
     m_dialogs[handle].awaitingAck = true;
 }
 
+void ReInviteGate::callAnsweredHere(nua_handle_s* handle)
+{
+    QMutexLocker locker(&m_mutex);
+    Dialog& dialog = m_dialogs[handle];
+    dialog.answeredHere = true;
+    dialog.awaitingAck = true;
+}
+
+bool ReInviteGate::isAnsweredHere(nua_handle_s* handle) const
+{
+    QMutexLocker locker(&m_mutex);
+    const auto it = m_dialogs.constFind(handle);
+    return it != m_dialogs.constEnd() && it->answeredHere;
+}
+
 void ReInviteGate::ackArrived(nua_handle_s* handle)
 {
     QMutexLocker locker(&m_mutex);

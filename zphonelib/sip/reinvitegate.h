@@ -77,6 +77,12 @@ public:
 
     // The far end's re-INVITE has our 2xx and waits for its ACK; the ACK.
     void peerInviteAnswered(nua_handle_s* handle);
+    // The INVITE of a call placed by the far end has our 2xx: its dialog is
+    // there, and waits for the ACK.
+    void callAnsweredHere(nua_handle_s* handle);
+    // Whether this is a call answered here (its dialog is there even while
+    // the line does not show the call in conversation yet).
+    bool isAnsweredHere(nua_handle_s* handle) const;
     void ackArrived(nua_handle_s* handle);
 
     // The call is over: what was known of it goes, a re-INVITE waiting too.
@@ -99,6 +105,7 @@ private:
         bool stackInviteOffer = true;
         bool stackUpdateOpen = false;
         bool awaitingAck = false;
+        bool answeredHere = false;
         // The hold state of the re-INVITE waiting; -1 when none waits.
         int waitingHoldState = -1;
     };

@@ -339,6 +339,8 @@ void SipHandler::destroyStack()
     m_callConnections.clear();
     m_reInvites.clear();
     m_acknowledgedHere.clear();
+    m_keptDialogs.clear();
+    m_lostDialogByes.clear();
     if (m_nua)
         nua_destroy(m_nua);
     m_nua = nullptr;
@@ -503,7 +505,14 @@ void SipHandler::sendInvite(nua_handle_t* handle, const QString& sdp, const QStr
 {
     const QByteArray body = sdpBody(sdp);
     const int line = handle ? m_lines->findLineBySipHandle(handle) : -1;
-    if (line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
+    // A call answered here is reported in conversation only once the
+    // caller's ACK has come; a hold asked before belongs to its dialog all
+    // the same, and is no new call.
+    const int status = line >= 0 ? m_lines->lineStatus(line) : SipLinePool::LineAvailable;
+    if (line >= 0
+        && (status == SipLinePool::AudioCallInProgress
+            || ((status == SipLinePool::LineReserved || status == SipLinePool::LineSessionProgress)
+                && m_reInvites.isAnsweredHere(handle)))) {
         // A hold, resume or inactive request of a call: it goes once the
         // call's dialog has nothing else open.
         if (m_reInvites.ask(handle, m_lines->holdStatus(line)))
@@ -580,7 +589,14 @@ QString SipHandler::holdOffer(const QString& negotiatedSdp, int holdState)
 void SipHandler::sendOK(int line, const QString& sdp)
 {
     const QByteArray body = sdpBody(sdp);
-    nua_respond(m_lines->sipHandle(line), 200, "Ok", NUTAG_AUTOANSWER(0),
+    nua_handle_t* handle = m_lines->sipHandle(line);
+    // Until the caller's ACK the INVITE is still open: a hold asked
+    // meanwhile would cross our 200 (RFC 3261, 14.1), and the caller or a
+    // proxy would refuse it. It waits for the ACK. Marked before the 200
+    // goes, so that the ACK cannot come first.
+    if (handle)
+        m_reInvites.callAnsweredHere(handle);
+    nua_respond(handle, 200, "Ok", NUTAG_AUTOANSWER(0),
                 TAG_IF(!body.isEmpty(), SIPTAG_CONTENT_TYPE_STR(SdpContentType)),
                 TAG_IF(!body.isEmpty(), SIPTAG_PAYLOAD_STR(body.constData())), TAG_END());
 }

@@ -2,6 +2,7 @@
 #define SIPHANDLER_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -183,6 +184,15 @@ private:
     void inviteInCall(nua_handle_t* handle, const QByteArray& body);
     // Sends the re-INVITE of the call that waited, once its dialog is free.
     void sendWaitingReInvite(nua_handle_t* nh);
+    // Keeps the far end's Contact and the route set of a call's dialog; for
+    // a call placed here the route set is the answer's Record-Route in
+    // reverse order (RFC 3261, 12.1.2).
+    void keepDialog(nua_handle_t* nh, sip_t const* sip, bool placedHere);
+    // The far end answered a re-INVITE 408 or 481: the dialog is gone for
+    // the stack, which ends it without a BYE (RFC 3261, 12.2.1.2). The far
+    // end, or a proxy answering for it, may still hold the call: a BYE goes
+    // from the kept dialog.
+    void byeLostDialog(nua_handle_t* nh, sip_t const* sip);
     void handleRegisterResponse(SipAccount* account, int index, int status, char const* phrase,
                                 nua_handle_t* nh, sip_t const* sip);
     void handleInfoResponse(int line, int status, nua_handle_t* nh, sip_t const* sip);
@@ -278,6 +288,17 @@ private:
     // Handles of REFERs refused outside any dialog, kept until the stack's
     // own NOTIFY of their subscription is over.
     QSet<nua_handle_t*> m_refusedRefers;
+    // Where each call's in-dialog requests go (the far end's Contact) and
+    // the proxies they pass (its route set, as the request's Route), kept
+    // from the call's start: a 408 or 481 to a re-INVITE makes the stack
+    // drop the dialog without a BYE, which is then sent from these.
+    struct KeptDialog {
+        QByteArray target;
+        QByteArray route;
+    };
+    QHash<nua_handle_t*, KeptDialog> m_keptDialogs;
+    // Handles of those BYEs, destroyed once answered.
+    QSet<nua_handle_t*> m_lostDialogByes;
 };
 
 #endif // SIPHANDLER_H

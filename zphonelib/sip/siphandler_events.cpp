@@ -151,6 +151,15 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         return;
     }
 
+    if (nh && m_lostDialogByes.contains(nh)) {
+        if (status >= 200) {
+            log(1000, "The BYE of a lost dialog was answered %d", status);
+            m_lostDialogByes.remove(nh);
+            nua_handle_destroy(nh);
+        }
+        return;
+    }
+
     SipAccount* account = nullptr;
     int accountIndex = -1;
     int line = -1;
@@ -216,6 +225,8 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     if (line >= 0 && sip && sip->sip_request)
         noteCallConnection(nh);
 
+    bool endStatusTold = false;
+
     switch (event) {
     case nua_i_invite:
         handleIncomingInvite(line, status, nh, sip);
@@ -229,10 +240,14 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         break;
     case nua_i_ack:
         handleIncomingAck(line, nh, sip);
-        sendWaitingReInvite(nh);
+        // The ACK of a call answered here comes before the call is reported
+        // active: a hold that waited for it goes then.
+        if (line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
+            sendWaitingReInvite(nh);
         break;
     case nua_i_active:
         handleCallActive(line);
+        sendWaitingReInvite(nh);
         break;
     case nua_i_terminated:
         log(1000, "Call was terminated!");
@@ -244,6 +259,14 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
                 emit m_notifier->receivedCancelAck(line);
             else
                 emit m_notifier->receivedCallTerminated(line);
+            // The status the call ended with is told while the line is
+            // still the call's: once free, a call placed meanwhile may take
+            // it and would be told this status as its own.
+            if (status >= 300) {
+                m_fromText = phrase ? QByteArray(phrase) : QByteArray();
+                emit m_notifier->receivedError(line, status, m_fromText.constData());
+                endStatusTold = true;
+            }
             m_offerInAck.removeAll(line);
             m_callConnections.remove(nh);
             m_lines->releaseLine(line);
@@ -251,6 +274,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         if (m_reInvites.callEnded(nh))
             log(1000, "The call ended: its re-INVITE that waited is not sent");
         m_acknowledgedHere.remove(nh);
+        m_keptDialogs.remove(nh);
         break;
     case nua_i_bye:
         log(1000, "Arrived a BYE for this line");
@@ -303,6 +327,11 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
         // dialog at a time and reports each as it goes.
         const ReInviteGate::Answer answer =
             status >= 200 ? m_reInvites.inviteAnswered(nh) : ReInviteGate::Answer();
+        // A re-INVITE of the call, ours or the stack's refresh, answered
+        // 408 or 481 (RFC 3261, 14.1): the stack ends the call without a
+        // BYE; its status is told with its end.
+        if ((status == 408 || status == 481) && m_keptDialogs.contains(nh))
+            byeLostDialog(nh, sip);
         if (status >= 200 && status < 300 && m_acknowledgedHere.contains(nh)) {
             if (answer.sender == ReInviteGate::Sender::Stack && !answer.requestHadOffer && hasPayload(sip)
                 && line >= 0 && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress) {
@@ -375,6 +404,8 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     case nua_r_update:
         // Only the stack sends UPDATEs, to refresh a session.
         log(status >= 300 ? 100 : 10000, "Session refresh on line %d answered %d", line, status);
+        if ((status == 408 || status == 481) && m_keptDialogs.contains(nh))
+            byeLostDialog(nh, sip);
         if (status >= 200) {
             m_reInvites.updateAnswered(nh);
             sendWaitingReInvite(nh);
@@ -408,7 +439,7 @@ void SipHandler::dispatchEvent(nua_event_t event, int status, char const* phrase
     if (strayHandle)
         nua_handle_destroy(nh);
 
-    if (status >= 300) {
+    if (status >= 300 && !endStatusTold) {
         m_fromText = phrase ? QByteArray(phrase) : QByteArray();
         if (event == nua_i_terminated) {
             emit m_notifier->receivedError(line, status, m_fromText.constData());
@@ -465,6 +496,7 @@ void SipHandler::handleIncomingInvite(int line, int status, nua_handle_t* nh, si
         nua_set_hparams(nh, NUTAG_AUTOACK(0), TAG_END());
         m_acknowledgedHere.insert(nh);
     }
+    keepDialog(nh, sip, false);
     // Re-INVITEs of this call are answered by us, not by the stack, so that
     // each one is checked against the line's media.
     nua_respond(nh, 180, "Ringing", NUTAG_AUTOANSWER(0), TAG_END());

@@ -15,6 +15,7 @@
 #include <sofia-sip/sip_header.h>
 #include <sofia-sip/sip_status.h>
 #include <sofia-sip/sip_util.h>
+#include <sofia-sip/url.h>
 
 namespace {
 
@@ -54,6 +55,16 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
     }
 
     const int lineStatus = m_lines->lineStatus(line);
+    // An answer to a re-INVITE of a call that has left its conversation
+    // (ended by the user while its hold was on the way, a BYE sent): the
+    // call's end is told as its dialog ends. Taken for the answer to the
+    // INVITE of a call placed here, a refusal (a proxy's 408) would end the
+    // call for the application before its end, which then went untold.
+    if (answer.sender == ReInviteGate::Sender::Engine || lineStatus == SipLinePool::LineClosing) {
+        log(1000, "Answer %d to a re-INVITE of line %d, no longer in conversation (status %d): nothing to do",
+            status, line, lineStatus);
+        return;
+    }
     const bool cancelling = lineStatus == SipLinePool::CancelSent
         || lineStatus == SipLinePool::CancelSentSessionProgress;
     const QByteArray body = payloadOf(sip);
@@ -97,6 +108,7 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
             return;
         }
         log(1000, "Remote party accepted our call");
+        keepDialog(nh, sip, true);
         if (body.isEmpty()) {
             log(0, "Remote party did NOT provide SDP: aborting call");
         } else {
@@ -142,6 +154,49 @@ void SipHandler::handleInviteResponse(int line, int status, nua_handle_t* nh, si
     } else {
         log(100, "Unhandled response (%d) to INVITE", status);
     }
+}
+
+void SipHandler::keepDialog(nua_handle_t* nh, sip_t const* sip, bool placedHere)
+{
+    if (!nh || !sip || !sip->sip_contact)
+        return;
+    su_home_t home[1] = { SU_HOME_INIT(home) };
+    KeptDialog kept;
+    if (char* target = url_as_string(home, sip->sip_contact->m_url))
+        kept.target = target;
+    QList<QByteArray> routes;
+    for (const sip_record_route_t* rr = sip->sip_record_route; rr; rr = rr->r_next) {
+        if (char* text = sip_header_as_string(home, reinterpret_cast<const sip_header_t*>(rr))) {
+            if (placedHere)
+                routes.prepend(text);
+            else
+                routes.append(text);
+        }
+    }
+    kept.route = routes.join(", ");
+    su_home_deinit(home);
+    if (!kept.target.isEmpty())
+        m_keptDialogs.insert(nh, kept);
+}
+
+void SipHandler::byeLostDialog(nua_handle_t* nh, sip_t const* sip)
+{
+    const KeptDialog kept = m_keptDialogs.take(nh);
+    if (kept.target.isEmpty() || !sip || !sip->sip_call_id || !sip->sip_from || !sip->sip_to || !sip->sip_cseq)
+        return;
+    // The answer to a request within the dialog carries the dialog's
+    // Call-ID and both tags; the BYE follows the answered request.
+    const QByteArray cseq = QByteArray::number(qulonglong(sip->sip_cseq->cs_seq) + 1) + " BYE";
+    nua_handle_t* bye = nua_handle(m_nua, nullptr, SIPTAG_CALL_ID(sip->sip_call_id), SIPTAG_FROM(sip->sip_from),
+                                   SIPTAG_TO(sip->sip_to), TAG_END());
+    if (!bye)
+        return;
+    log(100, "The dialog is gone (%d): BYE to %s", sip->sip_status ? sip->sip_status->st_status : 0,
+        kept.target.constData());
+    m_lostDialogByes.insert(bye);
+    nua_method(bye, NUTAG_METHOD("BYE"), NUTAG_URL(kept.target.constData()),
+               TAG_IF(!kept.route.isEmpty(), SIPTAG_ROUTE_STR(kept.route.constData())),
+               SIPTAG_CSEQ_STR(cseq.constData()), TAG_END());
 }
 
 void SipHandler::handleReInviteResponse(int line, int status, sip_t const* sip, const ReInviteGate::Answer& answer)
@@ -473,6 +528,7 @@ void SipHandler::handleInfoResponse(int line, int status, nua_handle_t* nh, sip_
         m_offerInAck.removeAll(line);
         m_reInvites.callEnded(nh);
         m_acknowledgedHere.remove(nh);
+        m_keptDialogs.remove(nh);
         m_lines->releaseLine(line);
     } else if (status >= 300) {
         log(100, "SIP INFO refused with %d, the call stays up", status);

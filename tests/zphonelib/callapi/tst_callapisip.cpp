@@ -85,6 +85,8 @@ private slots:
     void transferByRefer();
     void registrationThroughKamailio();
     void lateRefusalLeavesTheNextCallAlone();
+    void endStatusIsToldWhileTheLineIsTheCalls_data();
+    void endStatusIsToldWhileTheLineIsTheCalls();
 
 private:
     void writeIni();
@@ -546,6 +548,61 @@ void TestCallApiSip::lateRefusalLeavesTheNextCallAlone()
     QCOMPARE(m_engine->cancelUnansweredAudioCall(refused), 0);
     QVERIFY(sippPassed(*ringing));
     QVERIFY(sippPassed(*third));
+}
+
+namespace {
+
+// Whether each SIP error was told while its line still held the call, as
+// seen by the application callback (called in the engine's thread as the
+// report goes out).
+QList<bool> errorLineTaken;
+
+void recordErrorLine(ORXEventType event, int line, const char *)
+{
+    if (event == ORX_EVENT_SIP_ERROR && line >= 0)
+        errorLineTaken.append(!MoIpLineManager::instance()->getLine(line)->isFree());
+}
+
+} // namespace
+
+// The status a call ends with (a refusal, the 487 of a cancelled call) is
+// told while the line is still the call's. Told after the line was freed,
+// a call placed in between could take the line and be told the old
+// status as its own.
+void TestCallApiSip::endStatusIsToldWhileTheLineIsTheCalls_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("status");
+    QTest::newRow("refused 486") << QStringLiteral("uas_ring_refuse.xml") << 486;
+    QTest::newRow("cancelled 487") << QStringLiteral("uas_ring_cancel.xml") << 487;
+}
+
+void TestCallApiSip::endStatusIsToldWhileTheLineIsTheCalls()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, status);
+    errorLineTaken.clear();
+    startEngine();
+    m_engine->registerCallback(&recordErrorLine);
+    auto callee = sipp(scenario, false, {{QStringLiteral("status"), QString::number(status)}});
+    QVERIFY(callee->start());
+    QVERIFY2(callee->waitListening(), qPrintable(callee->output()));
+    QSignalSpy errors(m_engine.get(), &ORXQtEngine::sigSipError);
+    QSignalSpy ringingSpy(m_engine.get(), &ORXQtEngine::sigRinging);
+    QCOMPARE(m_engine->setActiveSipAccount(0), 0);
+    const int line = m_engine->startAudioCall(kCallee);
+    QCOMPARE(line, 0);
+    if (status == 487) {
+        QVERIFY(waitUntil([&]() { return ringingSpy.count() >= 1; }));
+        QCOMPARE(m_engine->cancelUnansweredAudioCall(line), 0);
+    }
+    QVERIFY(waitUntil([&]() { return errors.count() >= 1; }));
+    QCOMPARE(errors.at(0).at(0).toInt(), line);
+    QCOMPARE(errors.at(0).at(1).toInt(), status);
+    QVERIFY(sippPassed(*callee));
+    QVERIFY(waitUntil([&]() { return m_engine->getNumberOfFreeLines() == 4; }));
+    m_engine->registerCallback(nullptr);
+    QCOMPARE(errorLineTaken, QList<bool>{true});
 }
 
 #include "tst_callapisip.moc"

@@ -92,6 +92,8 @@ private slots:
     void incomingCallAnsweredThenEndedByThePeer();
     void callEndingInAnyOrderIsReportedOnce_data();
     void callEndingInAnyOrderIsReportedOnce();
+    void callNeverAcknowledgedLeavesItsLineToTheNextCall_data();
+    void callNeverAcknowledgedLeavesItsLineToTheNextCall();
     void dtmfByInfo_data();
     void dtmfByInfo();
     void sdpWithNonAsciiTransportIsRefused();
@@ -103,7 +105,7 @@ private:
     QStringList locations() const;
     std::unique_ptr<SipPeers::Sipp> callEngine(const QString &scenario,
                                                const QList<QPair<QString, QString>> &values = {},
-                                               const QStringList &extraArguments = {});
+                                               const QStringList &extraArguments = {}, int port = 5090);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -151,9 +153,9 @@ QStringList TestEngineSip::locations() const
 
 std::unique_ptr<SipPeers::Sipp> TestEngineSip::callEngine(const QString &scenario,
                                                           const QList<QPair<QString, QString>> &values,
-                                                          const QStringList &extraArguments)
+                                                          const QStringList &extraArguments, int port)
 {
-    auto sipp = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, SippIp, 5090);
+    auto sipp = std::make_unique<SipPeers::Sipp>(m_dir->path(), scenario, SippIp, port);
     for (const auto &value : values)
         sipp->setValue(value.first, value.second);
     sipp->setArguments(extraArguments
@@ -360,6 +362,70 @@ void TestEngineSip::callEndingInAnyOrderIsReportedOnce()
     QCOMPARE(eventsOf(event).size(), 1);
     QCOMPARE(eventsOf(event).first().line, line);
     QCOMPARE(eventsOf(ORX_EVENT_CALL_FINISHED).size() + eventsOf(ORX_EVENT_CALL_CANCELED).size(), 1);
+    QCOMPARE(engine.shutdown(), 0);
+}
+
+// A caller that never acknowledges the answer. The user may put the call
+// on hold and then end it: the window's wrapper ends it as it starts, so
+// the engine only hears of the hold. The hold waits for the ACK (a
+// re-INVITE crossing our 200 was refused, and that refusal taken for the
+// refusal of a call placed here: the call's end then went untold, and the
+// wrapper's mark ended the next call on the line). The stack ends the call
+// when no ACK has come in 32 s; its end is told once, the line is free, and
+// the next call on that line rings, is answered and stays up.
+void TestEngineSip::callNeverAcknowledgedLeavesItsLineToTheNextCall_data()
+{
+    QTest::addColumn<bool>("hold");
+    QTest::newRow("left") << false;
+    QTest::newRow("held") << true;
+}
+
+void TestEngineSip::callNeverAcknowledgedLeavesItsLineToTheNextCall()
+{
+    QFETCH(bool, hold);
+    writeIni();
+    ORXQtEngine engine(folder());
+    QSignalSpy incoming(&engine, &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy established(&engine, &ORXQtEngine::sigCallEstablished);
+    QSignalSpy finished(&engine, &ORXQtEngine::sigCallFinished);
+    QSignalSpy refused(&engine, &ORXQtEngine::sigCallRefused);
+    QSignalSpy sipError(&engine, &ORXQtEngine::sigSipError);
+    QCOMPARE(engine.init(), 0);
+
+    // The stack repeats its 200 to a caller that never ACKs for 32 s, even
+    // after the call is over: that caller has a port no other SIPp uses.
+    const int bound = 32000 + TestWaits::kEventMs;
+    auto silent = callEngine(QStringLiteral("uac_no_ack.xml"), {},
+                             {QStringLiteral("-timeout"), QString::number(bound / 1000)}, 5094);
+    QVERIFY(silent->start());
+    QTRY_COMPARE(incoming.count(), 1);
+    const int line = incoming.at(0).at(0).toInt();
+    QCOMPARE(engine.answerAudioCall(line), 0);
+    if (hold)
+        QCOMPARE(engine.setLineOnHoldStatus(line, ON_HOLD), 0);
+    QVERIFY2(silent->waitPassed(bound), qPrintable(silent->output().left(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, TestWaits::kEventMs);
+    QCOMPARE(finished.at(0).at(0).toInt(), line);
+    QTRY_COMPARE(engine.getNumberOfFreeLines(), 10);
+    QCOMPARE(established.count(), 0);
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(sipError.count(), 0);
+
+    auto next = callEngine(QStringLiteral("uac_invite_wait_bye.xml"));
+    QVERIFY(next->start());
+    QTRY_COMPARE(incoming.count(), 2);
+    QCOMPARE(incoming.at(1).at(0).toInt(), line);
+    QCOMPARE(engine.answerAudioCall(line), 0);
+    QTRY_COMPARE(established.count(), 1);
+    QCOMPARE(established.at(0).at(0).toInt(), line);
+    QTest::qWait(1000);
+    QCOMPARE(engine.getLineOnHoldStatus(line), int(FULL_DUPLEX));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(sipError.count(), 0);
+    QCOMPARE(engine.stopEstablishedAudioCall(line), 0);
+    QVERIFY2(next->waitPassed(), qPrintable(next->output()));
+    QTRY_COMPARE(engine.getNumberOfFreeLines(), 10);
     QCOMPARE(engine.shutdown(), 0);
 }
 

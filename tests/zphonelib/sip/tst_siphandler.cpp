@@ -153,6 +153,10 @@ private slots:
     void reInviteWithUnacceptableSdp();
     void holdAndResumeByEngine();
     void holdRefusedWith491();
+    void holdOfACallAnsweredHereWaitsForTheCallersAck();
+    void holdAnsweredAfterTheCallLeftItsConversation();
+    void holdAnsweredDialogGoneEndsTheCallWithABye_data();
+    void holdAnsweredDialogGoneEndsTheCallWithABye();
     void sessionRefreshOfAnIncomingCallIsAnUpdate();
     void updateOfferWhileTheCallRingsIsRefused();
     void updateOfferCrossingOurHoldIsRefused();
@@ -1149,6 +1153,133 @@ void TestSipHandler::holdRefusedWith491()
 
     m_sip->sendBye(handle);
     QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+}
+
+// The user holds a call answered here before the caller's ACK has come.
+// A re-INVITE then would cross our 200 (RFC 3261, 14.1): the caller
+// refuses it, or a proxy answers it 408 once nobody does. The hold waits
+// for the ACK (SIPp sends it only after our INFO "asked", which goes after
+// the hold was asked, and fails on an INVITE before it) and goes then.
+void TestSipHandler::holdOfACallAnsweredHereWaitsForTheCallersAck()
+{
+    startHandler();
+    auto caller = sipp(QStringLiteral("uac_hold_before_ack.xml"), true);
+    QVERIFY(caller->start());
+    WAIT_EVENT("invite 0");
+    nua_handle_t* handle = m_pool->sipHandle(0);
+    m_sip->sendOK(0, m_pool->negotiatedSdp(0));
+    // The call is reported active once the ACK has come; the hold is
+    // asked before.
+    askHold(handle);
+    m_sip->sendInfo(handle, QStringLiteral("asked"), QStringLiteral("text/plain"));
+    WAIT_EVENT("active 0");
+    WAIT_EVENT("holdOk 0");
+    QCOMPARE(m_pool->holdStatus(0), int(SipLinePool::RemoteOnHold));
+    m_sip->sendBye(handle);
+    QVERIFY2(caller->waitPassed(), qPrintable(caller->output()));
+    WAIT_EVENT("terminated 0");
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+}
+
+// The user ends a call while its hold is on its way; the hold's answer
+// (the far end's refusal) comes after our BYE. It answers a re-INVITE of a
+// call that has left its conversation: it is no refusal of a call placed
+// here, and the call's end is told once, as its dialog ends.
+void TestSipHandler::holdAnsweredAfterTheCallLeftItsConversation()
+{
+    startHandler();
+    m_sip->enableMethod(QStringLiteral("INFO"));
+    auto callee = sipp(QStringLiteral("uas_hold_slow_refusal.xml"), false);
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening());
+    nua_handle_t* handle = callSipp();
+    WAIT_EVENT("active 0");
+    askHold(handle);
+    WAIT_EVENT("info 0 holding");
+    // As the engine's End does.
+    m_pool->setLineStatus(0, SipLinePool::LineClosing);
+    m_sip->sendBye(handle);
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+    WAIT_EVENT("terminated 0");
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("terminated")), 1);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+}
+
+// A hold answered 408 or 481 says the dialog is gone (RFC 3261, 12.2.1.2
+// and 14.1): the call ends with a BYE to the far end, which may still be in
+// it (a proxy answers 408 for a far end that does not answer), the status
+// is told as the call's error, then its end. Before, the stack dropped the
+// dialog without a BYE and the far end stayed in the call.
+void TestSipHandler::holdAnsweredDialogGoneEndsTheCallWithABye_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("proxy");
+    QTest::newRow("408") << QStringLiteral("408 Request Timeout") << 408 << false;
+    QTest::newRow("481") << QStringLiteral("481 Call/Transaction Does Not Exist") << 481 << false;
+    // kamailio answers 408 when the far end leaves the hold unanswered
+    // (about 30 s on; the stack's own would come at 32 s).
+    QTest::newRow("proxy's 408") << QString() << 408 << true;
+}
+
+void TestSipHandler::holdAnsweredDialogGoneEndsTheCallWithABye()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, status);
+    QFETCH(bool, proxy);
+    std::unique_ptr<SipPeers::Kamailio> kamailio;
+    std::unique_ptr<SipPeers::Sipp> callee;
+    nua_handle_t* handle = nullptr;
+    const int bound = proxy ? 32000 + TestWaits::kEventMs : TestWaits::kEventMs;
+    if (proxy) {
+        kamailio = std::make_unique<SipPeers::Kamailio>(m_dir->path(), kRegistrarIp, 5060, kPassword);
+        QVERIFY2(kamailio->start(), qPrintable(kamailio->log()));
+        configure({ AccountSetup() });
+        startHandler();
+        callee = sipp(QStringLiteral("uas_hold_unanswered.xml"), false, {},
+                      { QStringLiteral("-timeout"), QString::number(bound / 1000 + 30) });
+        QVERIFY(callee->start());
+        QVERIFY(callee->waitListening());
+        m_sip->setActiveAccount(0);
+        SipAccount* account = EngineSettings::instance()->getSipAccounts().at(0);
+        handle = m_sip->createAccountHandle(account, QStringLiteral("<sip:300@127.0.0.1>"));
+        QVERIFY(handle);
+        QCOMPARE(m_pool->reserveForCall(handle), 0);
+        m_sip->sendInvite(handle, m_pool->offer(0), QStringLiteral("sip:127.0.0.1:5060"));
+    } else {
+        startHandler();
+        callee = sipp(QStringLiteral("uas_hold_refused.xml"), false, { { QStringLiteral("answer"), answer } });
+        QVERIFY(callee->start());
+        QVERIFY(callee->waitListening());
+        handle = callSipp();
+    }
+    WAIT_EVENT("active 0");
+    askHold(handle);
+    // SIPp passes once it has answered our BYE.
+    QVERIFY2(callee->waitPassed(bound), qPrintable(diagnostics()));
+    // The BYE follows the answered re-INVITE in the dialog's order.
+    const QStringList received = callee->receivedMessages();
+    auto cseqOf = [&](const QString& method) {
+        qulonglong found = 0;
+        const QRegularExpression cseq(QStringLiteral("\\nCSeq: *(\\d+) %1\\b").arg(method));
+        for (const QString& message : received) {
+            const QRegularExpressionMatch match = cseq.match(message);
+            if (match.hasMatch())
+                found = std::max(found, match.captured(1).toULongLong());
+        }
+        return found;
+    };
+    QVERIFY2(cseqOf(QStringLiteral("BYE")) > cseqOf(QStringLiteral("INVITE")), qPrintable(received.join(QLatin1Char('\n'))));
+    WAIT_EVENT("terminated 0");
+    const int error = m_events->events.indexOf(QRegularExpression(QStringLiteral("error 0 %1 .*").arg(status)));
+    QVERIFY2(error >= 0, qPrintable(diagnostics()));
+    QCOMPARE(m_events->count(QStringLiteral("error")), 1);
+    QCOMPARE(m_events->count(QStringLiteral("terminated")), 1);
+    QCOMPARE(m_events->count(QStringLiteral("busy")), 0);
+    QCOMPARE(m_events->count(QStringLiteral("holdFail")), 0);
+    QVERIFY(waitUntil([&]() { return m_pool->lineStatus(0) == SipLinePool::LineAvailable; }));
 }
 
 // A caller that leaves the session's refreshes to the called side and
