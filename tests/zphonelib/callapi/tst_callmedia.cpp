@@ -657,10 +657,10 @@ void TestCallMedia::reInvitationWithoutOfferGetsOurs_data()
               .arg(kSinkPorts[SippOtherPort])
         + plain.mid(plain.indexOf(QLatin1String("m=")));
     QTest::newRow("plain call") << plain << false << same << "PCMU" << int(SippPort) << 0;
+    const QString turnedDown = QStringLiteral("m=audio 0 RTP/SAVP 0\nm=audio");
     QTest::newRow("call with a line turned down")
         << encryptedFirst << false
-        << answer + sdp(2, kSippIp, kSinkPorts[SippPort], kPcmu).replace(QLatin1String("m=audio"),
-                                                                          QLatin1String("m=audio 0 RTP/SAVP 0\nm=audio"))
+        << answer + sdp(2, kSippIp, kSinkPorts[SippPort], kPcmu).replace(QLatin1String("m=audio"), turnedDown)
         << "PCMU" << int(SippPort) << 0;
     QTest::newRow("call on hold") << plain << true << same + QStringLiteral("\na=recvonly") << "PCMU"
                                   << int(SippPort) << 0;
@@ -683,7 +683,8 @@ void TestCallMedia::reInvitationWithoutOfferGetsOurs_data()
 // engine's own hold if it holds the call. The answer in the ACK moves the
 // call's media as a first answer would (the RTP goes to the port and in the
 // codec it names); an ACK without an answer, or with one the line cannot
-// take, ends the call with a BYE.
+// take, ends the call with a BYE. The next call on the line is a call as
+// any other.
 void TestCallMedia::reInvitationWithoutOfferGetsOurs()
 {
     QFETCH(QString, offer);
@@ -804,7 +805,31 @@ void TestCallMedia::reInvitationWithoutOfferGetsOurs()
     QVERIFY2(replyLines.contains(held ? QLatin1String("a=sendonly") : QLatin1String("a=sendrecv")), qPrintable(reply));
     QCOMPARE(replyLines.filter(QRegularExpression(QStringLiteral("^a=(sendonly|recvonly|sendrecv|inactive)$"))).size(),
              1);
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 
+    // The next call takes the same line, is answered and carries audio.
+    SipPeers::Sipp next(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
+    next.setValue(QStringLiteral("offer"), sdp(1, kSippIp, kSinkPorts[SippPort], kPcmu));
+    next.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
+    next.setValue(QStringLiteral("reinvites"), QString());
+    next.setValue(QStringLiteral("bye_cseq"), QStringLiteral("3"));
+    next.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-s"),
+                        QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+    QSignalSpy nextFinished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    const int infosBefore = infos.count();
+    QVERIFY(next.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 2; }, kWaitMs), qPrintable(next.output()));
+    QCOMPARE(incoming.at(1).at(0).toInt(), line);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == infosBefore + 1; }, kWaitMs), qPrintable(next.output()));
+    expectRtp(line, { "the next call", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+    QVERIFY2(next.waitPassed(kWaitMs), qPrintable(next.output()));
+    QVERIFY(QTest::qWaitFor([&] { return nextFinished.count() >= 1; }, kWaitMs));
     QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
     QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
