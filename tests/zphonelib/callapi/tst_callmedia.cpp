@@ -699,6 +699,7 @@ void TestCallMedia::reInvitationWithoutOfferGetsOurs()
         "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
         "Contact: <sip:200@[local_ip]:[local_port]>\nContent-Type: application/sdp\nContent-Length: [len]\n\n%1\n"
         "a=recvonly\n]]></send>\n"
+        "  <recv request=\"INVITE\" optional=\"true\"/>\n"
         "  <recv request=\"ACK\"/>\n")
                                    .arg(sdp(2, kSippIp, kSinkPorts[SippPort], kPcmu));
     const QString inDialog = QStringLiteral(
@@ -707,7 +708,9 @@ void TestCallMedia::reInvitationWithoutOfferGetsOurs()
         "To: <sip:[service]@[remote_ip]:[remote_port]>[peer_tag_param]\nCall-ID: [call_id]\n"
         "Contact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n");
     // A call that goes on says so by INFO, waits for the test's INFO, and
-    // ends with its BYE; one that cannot waits for the engine's BYE.
+    // ends with its BYE; one that cannot waits for the engine's BYE. A
+    // request of the engine sent again before SIPp's answer reached it (a
+    // slow machine) is taken where it may come.
     const QString ending = lasts
         ? QStringLiteral("  <send retrans=\"500\"><![CDATA[\nINFO sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
                          "CSeq: 4 INFO\nContent-Type: text/plain\nContent-Length: [len]\n\ndone 1]]></send>\n"
@@ -717,6 +720,7 @@ void TestCallMedia::reInvitationWithoutOfferGetsOurs()
                          "[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n"
                          "  <send retrans=\"500\"><![CDATA[\nBYE sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
                          "CSeq: 5 BYE\nContent-Length: 0\n\n]]></send>\n"
+                         "  <recv request=\"INFO\" optional=\"true\"/>\n"
                          "  <recv response=\"200\"/>\n")
               .arg(inDialog)
         : QStringLiteral("  <recv request=\"BYE\"/>\n"
