@@ -132,6 +132,12 @@ QString EngineLinePool::currentSdp(int line) const
     return target ? target->getCurrentSdp() : QString();
 }
 
+QString EngineLinePool::offerInCall(int line)
+{
+    MoIpLine *target = lineAt(line);
+    return target ? target->buildOfferInCall() : QString();
+}
+
 void EngineLinePool::pauseIncomingAudio(int line, bool pause)
 {
     if (MoIpLine *target = lineAt(line))

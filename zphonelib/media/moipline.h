@@ -68,6 +68,11 @@ public:
     int setIncomingSdp(const char *sdp);
     int negotiateSdp();
     QString getNegotiatedSdp();
+    // Our offer for the call in progress, when the peer asks for one (a
+    // re-INVITE without SDP): every codec we offer on the media line in use,
+    // with "a=sendrecv" in its block for the caller to set the direction;
+    // the media lines turned down stay in their places with port 0.
+    QString buildOfferInCall();
     QString getCurrentSdp() const { return m_currentSdp; }
     QString getLocalSdp() const { return m_localSdp; }
     QString getRemoteSdp() const { return m_remoteSdp; }

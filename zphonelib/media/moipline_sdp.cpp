@@ -10,6 +10,7 @@
 #include "internallogger.h"
 
 #include <QDebug>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <arpa/inet.h>
@@ -240,6 +241,15 @@ int chooseMedia(const sdp_session_t *remote, const sdp_media_t *media, const sdp
     return 0;
 }
 
+// The payload type an "a=rtpmap:" or "a=fmtp:" line is about, or -1 for
+// any other line.
+int attributePayloadType(const QString &line)
+{
+    static const QRegularExpression format(QStringLiteral("^a=(rtpmap|fmtp):([0-9]+)[ \t]"));
+    const QRegularExpressionMatch match = format.match(line);
+    return match.hasMatch() ? match.captured(2).toInt() : -1;
+}
+
 } // namespace
 
 QString MoIpLine::sdpTemplateWithPort(const QString &port) const
@@ -265,6 +275,87 @@ QString MoIpLine::buildLocalSdp(int flowType)
     m_localSdp = sdp;
     qCDebug(EngineTraces::media, "%s", m_localSdp.toUtf8().constData());
     return m_localSdp;
+}
+
+QString MoIpLine::buildOfferInCall()
+{
+    QString offer = sdpTemplateWithPort(QString::number(getLocalPort()));
+    const QString negotiated = getNegotiatedSdp();
+    const int mediaStart = negotiated.indexOf(QStringLiteral("\nm=")) + 1;
+    if (mediaStart <= 0 || m_payloadType < 0) {
+        // Nothing settled yet: the offer is the one a new call makes.
+        offer.replace(kMediaTypePlaceholder, QStringLiteral("audio"));
+        return offer;
+    }
+
+    // Our codecs as the template lists them: formats, and the attribute
+    // lines of each.
+    QList<int> formats;
+    QMap<int, QStringList> attributes;
+    for (const QString &text : offer.split(QStringLiteral("\r\n"))) {
+        if (text.startsWith(QLatin1String("m="))) {
+            const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 3; i < tokens.size(); ++i)
+                formats.append(tokens.at(i).toInt());
+        } else if (attributePayloadType(text) >= 0) {
+            attributes[attributePayloadType(text)].append(text);
+        }
+    }
+    // The mapping of a payload type to a codec stays as it is for the whole
+    // session (RFC 3264, 8.3.2): the codec in use keeps the number the call
+    // gave it and comes first, so that a peer keeping its choice keeps the
+    // call's audio as it is; telephone-event keeps the call's number; a
+    // codec of ours whose number the call uses for another is left out.
+    const int dtmf = m_remoteDtmfPayloadType;
+    const QString rtpmapInUse = QStringLiteral("%1/%2").arg(m_codecName).arg(m_clockRate);
+    QString ownFormats = QString::number(m_payloadType);
+    QString ownAttributes;
+    for (const int format : qAsConst(formats)) {
+        const QStringList lines = attributes.value(format);
+        const QString rtpmap = lines.isEmpty() || !lines.first().startsWith(QLatin1String("a=rtpmap:"))
+            ? QString()
+            : lines.first().section(QLatin1Char(' '), 1, 1);
+        if (rtpmap.compare(rtpmapInUse, Qt::CaseInsensitive) == 0)
+            continue;
+        if (format == m_payloadType || format == dtmf || rtpmap.startsWith(QLatin1String("telephone-event/"),
+                                                                            Qt::CaseInsensitive))
+            continue;
+        ownFormats += QLatin1Char(' ') + QString::number(format);
+        for (const QString &text : lines)
+            ownAttributes += text + QStringLiteral("\r\n");
+    }
+    ownFormats += QLatin1Char(' ') + QString::number(dtmf);
+    ownAttributes += QStringLiteral("a=rtpmap:%1 telephone-event/8000\r\na=fmtp:%1 0-16\r\na=sendrecv\r\n").arg(dtmf);
+
+    // The lines of the call as the last answer has them: those turned down
+    // stay so, in their places (RFC 3264, 8); the one in use offers all our
+    // codecs again.
+    QString result = negotiated.left(mediaStart);
+    bool inTakenBlock = false;
+    for (const QString &text : negotiated.mid(mediaStart).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (text.startsWith(QLatin1String("m="))) {
+            const QStringList tokens = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            inTakenBlock = tokens.size() > 2 && tokens.at(1) != QLatin1String("0");
+            if (!inTakenBlock) {
+                result += text + QStringLiteral("\r\n");
+                continue;
+            }
+            QString inUse;
+            for (const QString &line : negotiated.mid(mediaStart).split(QStringLiteral("\r\n"))) {
+                if (attributePayloadType(line) == m_payloadType)
+                    inUse += line + QStringLiteral("\r\n");
+            }
+            result += QStringLiteral("%1 %2 %3 %4\r\n")
+                          .arg(tokens.at(0), QString::number(getLocalPort()), tokens.at(2), ownFormats)
+                      + inUse + ownAttributes;
+            continue;
+        }
+        // The taken block is written whole above; a turned-down one has
+        // nothing after its media line.
+        if (!inTakenBlock)
+            result += text + QStringLiteral("\r\n");
+    }
+    return result;
 }
 
 int MoIpLine::setIncomingSdp(const char *sdp)

@@ -169,8 +169,9 @@ private:
     void handleIncomingRefer(int line, nua_handle_t* nh, sip_t const* sip, tagi_t tags[]);
     void refuseReferOutsideDialog(nua_handle_t* nh, int status);
     void handleIncomingAck(int line, nua_handle_t* nh, sip_t const* sip);
-    // The caller's answer to the offer we sent in the 200 of its INVITE.
-    void takeAnswerInAck(int line, sip_t const* sip);
+    // The peer's answer to the offer we sent in the 200 of its INVITE (the
+    // call's first answer) or of its re-INVITE without an offer.
+    void takeAnswerInAck(int line, sip_t const* sip, bool firstAnswer);
     void handleParamRequests(tagi_t tags[]);
     void handleInviteResponse(int line, int status, nua_handle_t* nh, sip_t const* sip,
                               const ReInviteGate::Answer& answer);

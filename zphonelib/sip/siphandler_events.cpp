@@ -536,8 +536,17 @@ void SipHandler::handleIncomingReInvite(int line, int status, nua_handle_t* nh, 
     if (!sip)
         return;
     if (!hasPayload(sip)) {
-        // The peer asks for our offer (RFC 3261, 14.2); its answer comes in the ACK.
-        const QByteArray offer = sdpBody(m_lines->currentSdp(line));
+        // The peer asks for our offer (RFC 3261, 14.2); its answer comes in
+        // the ACK. The offer is a whole one (all our codecs, not just the
+        // one in use) and keeps the direction of a hold of ours: a refresh
+        // neither narrows the call nor takes it off hold.
+        const int hold = m_lines->holdStatus(line);
+        int direction = SipLinePool::ResumeRequested;
+        if (hold == SipLinePool::HoldRequested || hold == SipLinePool::RemoteOnHold)
+            direction = SipLinePool::HoldRequested;
+        else if (hold == SipLinePool::InactiveRequested || hold == SipLinePool::Inactive)
+            direction = SipLinePool::InactiveRequested;
+        const QByteArray offer = sdpBody(holdOffer(m_lines->offerInCall(line), direction));
         if (!m_offerInAck.contains(line))
             m_offerInAck.append(line);
         nua_respond(nh, 200, "Ok", SIPTAG_CONTENT_TYPE_STR("application/sdp"),
@@ -638,24 +647,21 @@ void SipHandler::handleIncomingAck(int line, nua_handle_t* nh, sip_t const* sip)
     if (!m_offerInAck.removeAll(line)) {
         // A call answered with our offer, its INVITE having had none.
         if (m_lines->remoteSdp(line).isEmpty())
-            takeAnswerInAck(line, sip);
+            takeAnswerInAck(line, sip, true);
         return;
     }
-    if (!hasPayload(sip))
-        return;
-    if (!negotiateOrRestore(line, payloadOf(sip))) {
-        log(0, "Negotiation failed, releasing the line");
-        emit m_notifier->receivedNegotiationError(line);
-    }
+    // Our offer went in the 200 to a re-INVITE without one: its answer
+    // moves the call's media as the first one set them.
+    takeAnswerInAck(line, sip, false);
 }
 
-void SipHandler::takeAnswerInAck(int line, sip_t const* sip)
+void SipHandler::takeAnswerInAck(int line, sip_t const* sip, bool firstAnswer)
 {
     if (hasPayload(sip) && negotiateOrRestore(line, payloadOf(sip))) {
-        log(1000, "The caller's answer in the ACK sets the media of line %d", line);
+        log(1000, "The peer's answer in the ACK sets the media of line %d", line);
         // Reported active before its media were known, the call is
         // reported again now that it can be set up.
-        if (m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
+        if (firstAnswer && m_lines->lineStatus(line) == SipLinePool::AudioCallInProgress)
             emit m_notifier->receivedCallActive(line);
         return;
     }

@@ -68,6 +68,10 @@ public:
     virtual int applyNegotiatedMedia(int line) = 0;
     virtual QString negotiatedSdp(int line) = 0;
     virtual QString currentSdp(int line) const = 0;
+    // Our offer for the line's call in progress, when the peer asks for one:
+    // all our codecs, the media lines the call turned down kept with port 0,
+    // "a=sendrecv" as its direction.
+    virtual QString offerInCall(int line) = 0;
 
     virtual void pauseIncomingAudio(int line, bool pause) = 0;
     virtual void pauseOutgoingAudio(int line, bool pause) = 0;

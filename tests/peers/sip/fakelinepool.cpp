@@ -169,6 +169,11 @@ QString FakeLinePool::currentSdp(int line) const
     }
 }
 
+QString FakeLinePool::offerInCall(int line)
+{
+    return offer(line);
+}
+
 QString FakeLinePool::offer(int line) const
 {
     return sdpWithDirection(line, "sendrecv");

@@ -52,6 +52,7 @@ public:
     int applyNegotiatedMedia(int line) override;
     QString negotiatedSdp(int line) override;
     QString currentSdp(int line) const override;
+    QString offerInCall(int line) override;
     void pauseIncomingAudio(int line, bool pause) override;
     void pauseOutgoingAudio(int line, bool pause) override;
     bool isIncomingAudioPaused(int line) const override;

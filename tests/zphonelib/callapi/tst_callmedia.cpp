@@ -21,6 +21,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -174,6 +175,8 @@ private slots:
     void refreshOfferOfACallerWithoutUpdateIsAnsweredInTheAck();
     void invitationWithoutOfferGetsOurs_data();
     void invitationWithoutOfferGetsOurs();
+    void reInvitationWithoutOfferGetsOurs_data();
+    void reInvitationWithoutOfferGetsOurs();
     void offerWithSeveralMediaLinesTakesThePlainOne_data();
     void offerWithSeveralMediaLinesTakesThePlainOne();
 
@@ -633,6 +636,206 @@ void TestCallMedia::invitationWithoutOfferGetsOurs()
     QCOMPARE(m_engine->disconnectLineFromDevice(line, recorder), 0);
     QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QCOMPARE(m_engine->disposeFileOutputDevice(recorder), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+}
+
+void TestCallMedia::reInvitationWithoutOfferGetsOurs_data()
+{
+    QTest::addColumn<QString>("offer");
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<QString>("ack");
+    // What the call does after the ACK; sink NoSink: it ends with a BYE.
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("sink");
+    QTest::addColumn<int>("payloadType");
+    const QString answer = QStringLiteral("Content-Type: application/sdp\nContent-Length: [len]\n\n");
+    const QString plain = sdp(1, kSippIp, kSinkPorts[SippPort], kPcmu);
+    const QString same = answer + sdp(2, kSippIp, kSinkPorts[SippPort], kPcmu);
+    const QString encryptedFirst = plain.left(plain.indexOf(QLatin1String("m=")))
+        + QStringLiteral("m=audio %1 RTP/SAVP 0 101\na=rtpmap:0 PCMU/8000\na=rtpmap:101 telephone-event/8000\n"
+                         "a=crypto:1 AES_CM_128_HMAC_SHA1_80 inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\n")
+              .arg(kSinkPorts[SippOtherPort])
+        + plain.mid(plain.indexOf(QLatin1String("m=")));
+    QTest::newRow("plain call") << plain << false << same << "PCMU" << int(SippPort) << 0;
+    const QString turnedDown = QStringLiteral("m=audio 0 RTP/SAVP 0\nm=audio");
+    QTest::newRow("call with a line turned down")
+        << encryptedFirst << false
+        << answer + sdp(2, kSippIp, kSinkPorts[SippPort], kPcmu).replace(QLatin1String("m=audio"), turnedDown)
+        << "PCMU" << int(SippPort) << 0;
+    QTest::newRow("call on hold") << plain << true << same + QStringLiteral("\na=recvonly") << "PCMU"
+                                  << int(SippPort) << 0;
+    QTest::newRow("answer moves the codec")
+        << plain << false << answer + sdp(2, kSippIp, kSinkPorts[SippPort], kPcma) << "PCMA" << int(SippPort) << 8;
+    QTest::newRow("answer moves the port")
+        << plain << false << answer + sdp(2, kSippIp, kSinkPorts[SippOtherPort], kPcmu) << "PCMU"
+        << int(SippOtherPort) << 0;
+    QTest::newRow("no answer in the ACK") << plain << false << QStringLiteral("Content-Length: 0\n") << "PCMU"
+                                          << int(NoSink) << 0;
+    QTest::newRow("answer the line cannot take")
+        << plain << false << answer + sdp(2, kSippIp, kSinkPorts[SippPort], QStringLiteral("9\na=rtpmap:9 G722/8000"))
+        << "PCMU" << int(NoSink) << 0;
+}
+
+// A re-INVITE without SDP during a call (a PBX's refresh) asks for the
+// engine's offer (RFC 3261, 14.2): the 200 carries a whole one, every codec
+// the engine offers with the one in use first, the media lines the call
+// turned down kept with port 0 in their places, and the direction of the
+// engine's own hold if it holds the call. The answer in the ACK moves the
+// call's media as a first answer would (the RTP goes to the port and in the
+// codec it names); an ACK without an answer, or with one the line cannot
+// take, ends the call with a BYE. The next call on the line is a call as
+// any other.
+void TestCallMedia::reInvitationWithoutOfferGetsOurs()
+{
+    QFETCH(QString, offer);
+    QFETCH(bool, held);
+    QFETCH(QString, ack);
+    QFETCH(QString, codec);
+    QFETCH(int, sink);
+    QFETCH(int, payloadType);
+    const bool lasts = sink != NoSink;
+    const QString acceptHold = QStringLiteral(
+        "  <recv request=\"INVITE\"/>\n"
+        "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n[last_CSeq:]\n"
+        "Contact: <sip:200@[local_ip]:[local_port]>\nContent-Type: application/sdp\nContent-Length: [len]\n\n%1\n"
+        "a=recvonly\n]]></send>\n"
+        "  <recv request=\"INVITE\" optional=\"true\"/>\n"
+        "  <recv request=\"ACK\"/>\n")
+                                   .arg(sdp(2, kSippIp, kSinkPorts[SippPort], kPcmu));
+    const QString inDialog = QStringLiteral(
+        "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=[branch]\n"
+        "From: \"Sipp\" <sip:200@[local_ip]:[local_port]>;tag=[pid]SIPpTag00[call_number]\n"
+        "To: <sip:[service]@[remote_ip]:[remote_port]>[peer_tag_param]\nCall-ID: [call_id]\n"
+        "Contact: <sip:200@[local_ip]:[local_port]>\nMax-Forwards: 70\n");
+    // A call that goes on says so by INFO, waits for the test's INFO, and
+    // ends with its BYE; one that cannot waits for the engine's BYE. A
+    // request of the engine sent again before SIPp's answer reached it (a
+    // slow machine) is taken where it may come.
+    const QString ending = lasts
+        ? QStringLiteral("  <send retrans=\"500\"><![CDATA[\nINFO sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                         "CSeq: 4 INFO\nContent-Type: text/plain\nContent-Length: [len]\n\ndone 1]]></send>\n"
+                         "  <recv response=\"200\"/>\n"
+                         "  <recv request=\"INFO\"/>\n"
+                         "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n"
+                         "[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n"
+                         "  <send retrans=\"500\"><![CDATA[\nBYE sip:[service]@[remote_ip]:[remote_port] SIP/2.0\n%1"
+                         "CSeq: 5 BYE\nContent-Length: 0\n\n]]></send>\n"
+                         "  <recv request=\"INFO\" optional=\"true\"/>\n"
+                         "  <recv response=\"200\"/>\n")
+              .arg(inDialog)
+        : QStringLiteral("  <recv request=\"BYE\"/>\n"
+                         "  <send><![CDATA[\nSIP/2.0 200 OK\n[last_Via:]\n[last_From:]\n[last_To:]\n[last_Call-ID:]\n"
+                         "[last_CSeq:]\nContent-Length: 0\n\n]]></send>\n");
+    SipPeers::Sipp caller(m_dir->path(), QStringLiteral("uac_reinvite_without_offer.xml"), kSippIp, 5090);
+    caller.setValue(QStringLiteral("offer"), offer);
+    caller.setValue(QStringLiteral("held"), held ? acceptHold : QString());
+    caller.setValue(QStringLiteral("ack"), ack);
+    caller.setValue(QStringLiteral("ending"), ending);
+    caller.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-s"),
+                          QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+
+    QCOMPARE(m_engine->enableSipMethod(QStringLiteral("INFO")), 0);
+    QSignalSpy incoming(m_engine.get(), &ORXQtEngine::sigIncomingAudioCall);
+    QSignalSpy infos(m_engine.get(), &ORXQtEngine::sigRecvdSipInfo);
+    QSignalSpy holdOk(m_engine.get(), &ORXQtEngine::sigOnHoldOk);
+    QSignalSpy finished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    QVERIFY(caller.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    const int line = incoming.at(0).at(0).toInt();
+    const int player = tonePlayer();
+    QVERIFY(player >= 0);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    expectRtp(line, { "before the re-INVITE", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+    if (held) {
+        QCOMPARE(m_engine->setLineOnHoldStatus(line, ON_HOLD), 0);
+        QVERIFY2(QTest::qWaitFor([&] { return holdOk.count() == 1; }, kWaitMs), qPrintable(caller.output()));
+    }
+    QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+
+    MoIpLine* moip = MoIpLineManager::instance()->getLine(line);
+    const QString localPort = QString::number(moip->getLocalPort());
+    if (lasts) {
+        QVERIFY2(QTest::qWaitFor([&] { return infos.count() == 2 || !caller.isRunning(); }, kWaitMs)
+                     && infos.count() == 2,
+                 qPrintable(caller.output()));
+        QCOMPARE(infos.at(1).at(1).toByteArray(), QByteArray("done 1"));
+        QCOMPARE(m_engine->getCodecInUse(line), codec);
+        if (held) {
+            QCOMPARE(m_engine->getLineOnHoldStatus(line), int(ON_HOLD));
+            QVERIFY(moip->isOutgoingAudioPaused());
+        } else {
+            expectRtp(line, { "after the ACK", QString(), 200, "PCMU", Sink(sink), payloadType, 160, FULL_DUPLEX });
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+    }
+    QVERIFY2(caller.waitPassed(kWaitMs), qPrintable(caller.output()));
+    QVERIFY(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    QCOMPARE(finished.at(0).at(0).toInt(), line);
+
+    // The offer in the 200: the call's media lines in their order, the one
+    // in use with every codec the engine offers (the one in use first),
+    // the turned-down ones with port 0.
+    const QString reply = caller.receivedAnswer(QStringLiteral("200"), QStringLiteral("3 INVITE"));
+    QVERIFY2(reply.contains(QLatin1String("\nContent-Type: application/sdp")), qPrintable(reply));
+    QVERIFY2(!reply.contains(QLatin1String("-oOo-")), qPrintable(reply));
+    const QStringList offered = mediaLines(reply);
+    QCOMPARE(offered.size(), mediaLines(offer).size());
+    QList<int> ours;
+    const QString ownTemplate = CodecFactory::instance()->getSdpTemplate();
+    for (const QString& format : mediaLines(ownTemplate).at(0).split(QLatin1Char(' ')).mid(3))
+        ours.append(format.toInt());
+    for (int i = 0; i < offered.size(); ++i) {
+        const QStringList tokens = offered.at(i).split(QLatin1Char(' '));
+        if (mediaLines(offer).at(i).contains(QLatin1String("RTP/SAVP"))) {
+            QVERIFY2(offered.at(i).startsWith(QLatin1String("m=audio 0 RTP/SAVP ")), qPrintable(reply));
+            continue;
+        }
+        QVERIFY2(offered.at(i).startsWith(QStringLiteral("m=audio %1 RTP/AVP 0 ").arg(localPort)), qPrintable(reply));
+        QList<int> formats;
+        for (const QString& format : tokens.mid(3))
+            formats.append(format.toInt());
+        std::sort(formats.begin(), formats.end());
+        std::sort(ours.begin(), ours.end());
+        QCOMPARE(formats, ours);
+    }
+    const QStringList replyLines = reply.split(QLatin1Char('\n'));
+    QVERIFY2(replyLines.contains(held ? QLatin1String("a=sendonly") : QLatin1String("a=sendrecv")), qPrintable(reply));
+    QCOMPARE(replyLines.filter(QRegularExpression(QStringLiteral("^a=(sendonly|recvonly|sendrecv|inactive)$"))).size(),
+             1);
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
+
+    // The next call takes the same line, is answered and carries audio.
+    SipPeers::Sipp next(m_dir->path(), QStringLiteral("uac_reinvite_media.xml"), kSippIp, 5090);
+    next.setValue(QStringLiteral("offer"), sdp(1, kSippIp, kSinkPorts[SippPort], kPcmu));
+    next.setValue(QStringLiteral("info_cseq"), QStringLiteral("2"));
+    next.setValue(QStringLiteral("reinvites"), QString());
+    next.setValue(QStringLiteral("bye_cseq"), QStringLiteral("3"));
+    next.setArguments({ QStringLiteral("-timeout"), QStringLiteral("600"), QStringLiteral("-s"),
+                        QStringLiteral("100"), kEngineIp + QStringLiteral(":5080") });
+    QSignalSpy nextFinished(m_engine.get(), &ORXQtEngine::sigCallFinished);
+    const int infosBefore = infos.count();
+    QVERIFY(next.start());
+    QVERIFY2(QTest::qWaitFor([&] { return incoming.count() == 2; }, kWaitMs), qPrintable(next.output()));
+    QCOMPARE(incoming.at(1).at(0).toInt(), line);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QCOMPARE(m_engine->connectDeviceToLine(player, line), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return infos.count() == infosBefore + 1; }, kWaitMs), qPrintable(next.output()));
+    expectRtp(line, { "the next call", QString(), 200, "PCMU", SippPort, 0, 160, FULL_DUPLEX });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_engine->sendSipInfo(line, QStringLiteral("next"), QStringLiteral("text/plain")), 0);
+    QVERIFY2(next.waitPassed(kWaitMs), qPrintable(next.output()));
+    QVERIFY(QTest::qWaitFor([&] { return nextFinished.count() >= 1; }, kWaitMs));
+    QCOMPARE(m_engine->disconnectDeviceFromLine(player, line), 0);
+    QCOMPARE(m_engine->disposeFileInputDevice(player), 0);
     QVERIFY(QTest::qWaitFor([&] { return m_engine->getNumberOfFreeLines() == 10; }, kWaitMs));
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,8 @@ private slots:
     void negotiation();
     void answerHasALineForEachOffered_data();
     void answerHasALineForEachOffered();
+    void offerInCallKeepsTheSessionsLines_data();
+    void offerInCallKeepsTheSessionsLines();
     void g729aQuirk();
     void ptimeKeptAcrossNegotiations();
     void answerGetsTheRealPort();
@@ -359,6 +362,122 @@ void TestMoIpLine::answerHasALineForEachOffered()
         direction = direction || text == "a=sendrecv";
     }
     QCOMPARE(direction, taken + 1 < media.size());
+}
+
+void TestMoIpLine::offerInCallKeepsTheSessionsLines_data()
+{
+    QTest::addColumn<QString>("remote");
+    // The offer's media lines, "TAKEN" for the one in use.
+    QTest::addColumn<QStringList>("media");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("dtmf");
+    // Our payload types that the offer leaves out.
+    QTest::addColumn<QList<int>>("leftOut");
+    QTest::addColumn<QStringList>("attributes");
+
+    const QString encrypted = "m=audio 40002 RTP/SAVP 0 101\r\na=crypto:1 AES_CM_128_HMAC_SHA1_80 "
+                              "inline:WVNfX19zZW1jdGwgKCkgewkyMjA7fQp9CnVubGVz\r\n";
+    const QString plain = "m=audio 40000 RTP/AVP 8 101\r\n";
+    const QString video = "m=video 40004 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n";
+    const QStringList pcma{"a=rtpmap:8 PCMA/8000", "a=rtpmap:101 telephone-event/8000", "a=fmtp:101 0-16"};
+    QTest::newRow("nothing settled") << QString() << QStringList{"TAKEN"} << 8 << 101 << QList<int>{} << pcma;
+    QTest::newRow("one line") << offer(plain) << QStringList{"TAKEN"} << 8 << 101 << QList<int>{} << pcma;
+    QTest::newRow("encrypted line turned down first")
+        << offer(encrypted + plain) << QStringList{"m=audio 0 RTP/SAVP 0 101", "TAKEN"} << 8 << 101 << QList<int>{}
+        << pcma;
+    QTest::newRow("video turned down after")
+        << offer(plain + video) << QStringList{"TAKEN", "m=video 0 RTP/AVP 96"} << 8 << 101 << QList<int>{} << pcma;
+    // The peer's numbers for the codec in use (speex/16000, ours 99) and
+    // for telephone-event (96, ours for AAL2-G726-32) stay theirs.
+    QTest::newRow("the call's own payload types")
+        << offer("m=audio 40000 RTP/AVP 110 96\r\na=rtpmap:110 speex/16000\r\na=rtpmap:96 telephone-event/8000\r\n")
+        << QStringList{"TAKEN"} << 110 << 96 << QList<int>{99}
+        << QStringList{"a=rtpmap:110 speex/16000", "a=rtpmap:96 telephone-event/8000", "a=fmtp:96 0-16"};
+}
+
+// The offer a line makes for its call in progress (the peer asked for one
+// with a re-INVITE without SDP): one media line for each of the call's, in
+// their order, those turned down still with port 0; the one in use with
+// the line's port and every codec of ours, the one in use first with the
+// call's payload type, telephone-event last with the call's; no payload
+// type mapped twice; a direction in that block only; no placeholder left.
+void TestMoIpLine::offerInCallKeepsTheSessionsLines()
+{
+    QFETCH(QString, remote);
+    QFETCH(QStringList, media);
+    QFETCH(int, first);
+    QFETCH(int, dtmf);
+    QFETCH(QList<int>, leftOut);
+    QFETCH(QStringList, attributes);
+
+    MoIpLine line;
+    QCOMPARE(line.createRtpSession(0), 0);
+    if (!remote.isEmpty()) {
+        QCOMPARE(line.setIncomingSdp(remote.toUtf8().constData()), 0);
+        QVERIFY(line.getNegotiatedRate() > 0);
+    }
+    const QString port = QString::number(line.getLocalPort());
+    const QString offered = line.buildOfferInCall();
+    QVERIFY2(!offered.contains("-oOo-"), qPrintable(offered));
+    QVERIFY2(offered.startsWith("v=0\r\n") && offered.contains(QString("c=IN IP4 %1\r\n").arg(kLocalIp)),
+             qPrintable(offered));
+
+    // Our codecs: those of a new call's offer.
+    QList<int> ours;
+    QMap<int, QString> ourMaps;
+    for (const QString &text : line.getLocalSdp().isEmpty() ? CodecFactory::instance()->getSdpTemplate().split("\r\n")
+                                                            : line.getLocalSdp().split("\r\n")) {
+        if (text.startsWith("m="))
+            for (const QString &format : text.split(' ').mid(3))
+                ours.append(format.toInt());
+        else if (text.startsWith("a=rtpmap:"))
+            ourMaps.insert(text.mid(9).section(' ', 0, 0).toInt(), text.section(' ', 1));
+    }
+    QList<int> expected{first};
+    for (const int format : qAsConst(ours)) {
+        if (format != first && format != dtmf && !leftOut.contains(format)
+            && !ourMaps.value(format).startsWith("telephone-event"))
+            expected.append(format);
+    }
+    expected.append(dtmf);
+
+    const QStringList lines = offered.split("\r\n");
+    const QStringList mediaLines = lines.filter(QRegularExpression("^m="));
+    QCOMPARE(mediaLines.size(), media.size());
+    const int taken = int(media.indexOf("TAKEN"));
+    for (int i = 0; i < media.size(); ++i) {
+        if (i != taken) {
+            QCOMPARE(mediaLines.at(i), media.at(i));
+            continue;
+        }
+        QVERIFY2(mediaLines.at(i).startsWith("m=audio " + port + " RTP/AVP "), qPrintable(offered));
+        QList<int> formats;
+        for (const QString &format : mediaLines.at(i).split(' ').mid(3))
+            formats.append(format.toInt());
+        QCOMPARE(formats, expected);
+    }
+    int block = -1;
+    int directions = 0;
+    QSet<int> mapped;
+    for (const QString &text : lines) {
+        if (text.startsWith("m="))
+            ++block;
+        else if (text.startsWith("a="))
+            QVERIFY2(block == taken, qPrintable(offered));
+        if (text.startsWith("a=rtpmap:")) {
+            const int format = text.mid(9).section(' ', 0, 0).toInt();
+            QVERIFY2(!mapped.contains(format), qPrintable(offered));
+            mapped.insert(format);
+            // Our own codecs keep our names for them.
+            if (format != first && format != dtmf)
+                QCOMPARE(text.section(' ', 1), ourMaps.value(format));
+        }
+        if (text == "a=sendrecv")
+            ++directions;
+    }
+    QCOMPARE(directions, 1);
+    for (const QString &attribute : attributes)
+        QVERIFY2(lines.contains(attribute), qPrintable(offered));
 }
 
 void TestMoIpLine::g729aQuirk()
