@@ -482,8 +482,23 @@ void ZPGui::retrieveHoldCall()
 
 void ZPGui::hangupActiveCall()
 {
-    if (m_activeLineId != NoLineId)
-        hangupCall(m_activeLineId);
+    qulonglong lineId = m_activeLineId;
+    // The keyed line can show no call while one is in conversation on the
+    // screen (a hold the far end answered as if it were none left the
+    // line "Ch. in corso" with the key cleared): End ends the call the
+    // user sees, when there is just one.
+    if (lineId == NoLineId || (!m_activeLinesMap.contains(lineId) && !m_incomingLinesMap.contains(lineId))) {
+        lineId = NoLineId;
+        for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
+            if (!isLiveLine(it.key(), it.value()) || it.value()->getCallStatus() != 1)
+                continue;
+            if (lineId != NoLineId)
+                return;
+            lineId = it.key();
+        }
+    }
+    if (lineId != NoLineId)
+        hangupCall(lineId);
 }
 
 void ZPGui::hangupCall(qulonglong lineId)
