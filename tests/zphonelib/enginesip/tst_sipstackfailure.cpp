@@ -47,8 +47,9 @@ void TestSipStackFailure::failedStartTellsWhy_data()
     QTest::newRow("UDP port bound on every address") << "udp-any" << QByteArray("5080") << -600;
     QTest::newRow("TCP port listening") << "tcp" << QByteArray("5080") << -600;
     QTest::newRow("another process (SIPp)") << "sipp" << QByteArray("5080") << -600;
-    // Nothing holds the port; the stack cannot take it all the same.
-    QTest::newRow("port out of range") << "" << QByteArray("70000") << -401;
+    // Nothing holds the port; the stack cannot be created all the same (a
+    // port it cannot read).
+    QTest::newRow("port the stack cannot read") << "" << QByteArray("-5") << -401;
 }
 
 void TestSipStackFailure::failedStartTellsWhy()
