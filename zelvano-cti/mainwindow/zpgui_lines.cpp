@@ -483,10 +483,11 @@ void ZPGui::retrieveHoldCall()
 void ZPGui::hangupActiveCall()
 {
     qulonglong lineId = m_activeLineId;
-    // The keyed line can show no call while one is in conversation on the
-    // screen (a hold the far end answered as if it were none left the
-    // line "Ch. in corso" with the key cleared): End ends the call the
-    // user sees, when there is just one.
+    // End's line can be gone while a call is in conversation on the screen:
+    // a call placed while that one was being held took End's line and was
+    // refused, and the far end answered the hold as if none had been asked
+    // for, leaving its line "Ch. in corso". End ends the call the user sees,
+    // when there is just one.
     if (lineId == NoLineId || (!m_activeLinesMap.contains(lineId) && !m_incomingLinesMap.contains(lineId))) {
         lineId = NoLineId;
         for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {

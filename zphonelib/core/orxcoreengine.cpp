@@ -50,7 +50,6 @@ bool sipAddressHeld(const QString &ip, int port)
     return !tcp.listen(address, wanted) && tcp.serverError() == QAbstractSocket::AddressInUseError;
 }
 
-
 // A wait of the host thread on the engine thread that lasts longer than this
 // is reported once (it goes on waiting).
 constexpr qint64 WaitReportBoundMs = 10000;
