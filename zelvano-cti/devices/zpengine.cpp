@@ -80,10 +80,12 @@ int ZPEngine::start()
     log(RVNL::TracePriority, Q_FUNC_INFO) << "ZPhoneLib init result: " << result << RVNL::EndLine;
     if (result < 0) {
         m_started = false;
+        m_startResult = result;
         emit sigErrorReceived(result);
         return result;
     }
     m_started = true;
+    m_startResult = 0;
     // The window shows no SIP MESSAGE and places no call for a REFER it is
     // sent (its own transfers send one): the engine refuses both (405)
     // rather than accept them and tell the sender they were carried out.
@@ -96,6 +98,16 @@ int ZPEngine::start()
 
 bool ZPEngine::init()
 {
+    // An engine that did not start has no devices to offer: asked for them
+    // anyway, it answered that there was no microphone and no speaker, and
+    // the user was sent looking for a sound card that was fine.
+    if (!m_started) {
+        // The account is there all the same, for those who ask for it.
+        if (!m_account)
+            m_account = new ZPAccount();
+        emit sigError(3, startFailureText());
+        return false;
+    }
     if (!setupDevices())
         return false;
     readSipDefaults();
@@ -103,6 +115,23 @@ bool ZPEngine::init()
     connectEngine();
     m_engine->setSipUserAgentString(QLatin1String(kUserAgent) + QLatin1String(kVersion));
     return true;
+}
+
+QString ZPEngine::startFailureText() const
+{
+    if (m_startResult == PortInUse) {
+        const CaseInsensitiveIni ini(m_engineIniPath);
+        bool ok = false;
+        int port = ini.text(QStringLiteral("network/localudpport")).trimmed().toInt(&ok);
+        if (!ok || port <= 0)
+            port = 5080;
+        return tr("Il telefono non può essere avviato: la porta SIP %1 è già in uso da un altro programma.\n"
+                  "Chiudere l'altro programma (o l'altro telefono) e accedere di nuovo.")
+            .arg(port);
+    }
+    return tr("Il telefono non può essere avviato: il motore SIP ha restituito l'errore %1.\n"
+              "Contattare l'amministratore di sistema per correggere il problema.")
+        .arg(m_startResult);
 }
 
 void ZPEngine::readSipDefaults()
@@ -149,7 +178,7 @@ void ZPEngine::connectEngine()
     connect(m_engine, &ORXQtEngine::sigIncomingAudioCall, this, &ZPEngine::incomingAudioCall);
     // A call's final error comes once its dialog is over and its line
     // released: early media it played stops before the error is reported.
-    connect(m_engine, &ORXQtEngine::sigSipError, this, &ZPEngine::outgoingCallEnded);
+    connect(m_engine, &ORXQtEngine::sigSipError, this, &ZPEngine::callFailed);
     connect(m_engine, &ORXQtEngine::sigSipError, this, &ZPEngine::sigSipErrorReceived);
 }
 
@@ -224,6 +253,7 @@ int ZPEngine::shutdown()
     if (!m_engine)
         return -901;
     disconnect(m_engine, nullptr, nullptr, nullptr);
+    forgetAllCalls();
     return finishShutdown(m_engine->shutdown());
 }
 
@@ -232,6 +262,7 @@ int ZPEngine::shutdownWithoutEvents()
     if (!m_engine)
         return -901;
     disconnect(m_engine, nullptr, nullptr, nullptr);
+    forgetAllCalls();
     int result = -901;
     ORXQtEngine *engine = m_engine;
     std::thread waiter([engine, &result] { result = engine->shutdown(); });
@@ -244,6 +275,7 @@ void ZPEngine::shutdownInBackground()
     if (!m_engine)
         return;
     disconnect(m_engine, nullptr, nullptr, nullptr);
+    forgetAllCalls();
     // An engine that never started has nothing to stop: it goes at once.
     if (m_started)
         ZEngineShutdown::instance()->shutDown(m_engine);

@@ -168,15 +168,22 @@ private slots:
     void onSessionProgress(int line);
     void callCanceled(int line);
     void outgoingCallEnded(int line);
+    // A call's final error status: the call is over and its line free.
+    void callFailed(int line);
     void incomingAudioCall(int line, QByteArray from, QByteArray to);
 
 private:
     // The engine's answer to a cancel when the line's call is not one that
     // rings: it has ended or is ending.
     static constexpr int NoCallToCancel = -42;
+    // The engine's start result when its SIP address is held by another
+    // program.
+    static constexpr int PortInUse = -600;
 
     Logger &log(RVNL::LogMessagePriorityType priority, const char *function);
     QString engineText(int code);
+    // What the user is told when the engine did not start.
+    QString startFailureText() const;
     // After the engine's shutdown: the engine goes once it has stopped.
     int finishShutdown(int result);
 
@@ -187,6 +194,16 @@ private:
     // The call of the line rings no more: the tones stop when no other call
     // rings.
     void stopAlertingFor(int line);
+    // The marks below belong to one call: its end, however it comes, takes
+    // them with it. A call that never starts (an answer never acknowledged,
+    // a refusal, a deflection) leaves no start report to clear them, and a
+    // mark left behind would be applied to the next call on the line.
+    void forgetCallMarks(int line);
+    // A new call has taken the line: what an earlier call left there is not
+    // this call's.
+    void dropStaleMarks(int line, const char *function);
+    // The engine goes: no call of it is left.
+    void forgetAllCalls();
     // The levels last set through setInputAudioValue and
     // setOutputAudioValue, given to the engine devices now chosen.
     void applyUserLevels();
@@ -297,6 +314,8 @@ private:
     int m_outputLevel = -1;
     int m_speakerLine = -1;
     bool m_started = false;
+    // The engine's start result, 0 once started.
+    int m_startResult = 0;
     bool m_micOnHeadset = false;
     bool m_speakerOnHeadset = false;
     MySpokesIntegration *m_headsetSink = nullptr;

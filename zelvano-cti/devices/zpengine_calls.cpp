@@ -82,6 +82,7 @@ int ZPEngine::startAudioCall(const QString &callee)
         return line;
     }
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call started on line " << line << RVNL::EndLine;
+    dropStaleMarks(line, Q_FUNC_INFO);
     m_placingLines.insert(line);
     tellHeadset(HeadsetNotice::OutgoingCall, line, target);
     return line;
@@ -113,8 +114,8 @@ int ZPEngine::refuseAudioCall(int line)
                                               << RVNL::EndLine;
         return result;
     }
-    // Another call may still ring.
-    stopAlertingFor(line);
+    // The refused call never starts: nothing else clears its marks.
+    forgetCallMarks(line);
     tellHeadset(HeadsetNotice::EndCall, line);
     return result;
 }
@@ -324,10 +325,15 @@ int ZPEngine::transferIncomingCall(int line, const QString &number)
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Transfering to " + target + " the line " + QString::number(line)
                                           << RVNL::EndLine;
     const int result = m_engine->redirectIncomingCallToSipAddress(line, target);
-    if (result < 0)
+    if (result < 0) {
         log(RVNL::ErrorPriority, Q_FUNC_INFO) << engineText(result) << RVNL::EndLine;
-    else
-        log(RVNL::TracePriority, Q_FUNC_INFO) << "Call successfully transfered from line " << line << RVNL::EndLine;
+        return result;
+    }
+    log(RVNL::TracePriority, Q_FUNC_INFO) << "Call successfully transfered from line " << line << RVNL::EndLine;
+    // Deflected (302), the call ends here without a start: its ringing and
+    // its marks go with it.
+    forgetCallMarks(line);
+    tellHeadset(HeadsetNotice::EndCall, line);
     return result;
 }
 

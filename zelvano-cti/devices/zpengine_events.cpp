@@ -83,8 +83,7 @@ void ZPEngine::callEstablished(int line)
 void ZPEngine::callTerminated(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Call terminated : line " << line << RVNL::EndLine;
-    m_answeredLines.remove(line);
-    m_hangupOnStart.remove(line);
+    forgetCallMarks(line);
     unrouteLine(line);
     emit sigCallTerminated(line);
     if (m_currentLine == line)
@@ -136,13 +135,21 @@ void ZPEngine::outgoingCallEnded(int line)
         m_currentLine = -1;
 }
 
+void ZPEngine::callFailed(int line)
+{
+    // Early media it played stops first; the line then carries nothing of
+    // this call. A refused transfer is reported the same way while its call
+    // goes on: an established call has none of these marks, and keeps its
+    // routing.
+    outgoingCallEnded(line);
+    forgetCallMarks(line);
+}
+
 void ZPEngine::callCanceled(int line)
 {
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Received signal sigCallCanceled on line " << line << RVNL::EndLine;
-    m_answeredLines.remove(line);
-    m_hangupOnStart.remove(line);
     // Another call may still ring.
-    stopAlertingFor(line);
+    forgetCallMarks(line);
     emit sigCallCanceled(line);
     tellHeadset(HeadsetNotice::EndCall, line);
 }
@@ -153,6 +160,7 @@ void ZPEngine::incomingAudioCall(int line, QByteArray from, QByteArray to)
     log(RVNL::TracePriority, Q_FUNC_INFO) << "Incoming audio call from " + caller + " to " + QString::fromUtf8(to)
                                                  + ", on line " + QString::number(line)
                                           << RVNL::EndLine;
+    dropStaleMarks(line, Q_FUNC_INFO);
     emit sigIncomingAudioCall(static_cast<qulonglong>(static_cast<qlonglong>(line)), formatCallerId(caller));
     tellHeadset(HeadsetNotice::IncomingCall, line, caller);
 }
@@ -198,4 +206,53 @@ void ZPEngine::onHoldFailed(int line)
     }
     log(RVNL::WarningPriority, Q_FUNC_INFO) << "Received signal sigOnHoldFail on line " << line << RVNL::EndLine;
     emit sigOnHoldFailed(static_cast<qulonglong>(static_cast<qlonglong>(line)));
+}
+
+void ZPEngine::forgetCallMarks(int line)
+{
+    m_answeredLines.remove(line);
+    m_hangupOnStart.remove(line);
+    m_placingLines.remove(line);
+    // Its ringing goes with it; another call may still ring.
+    if (m_alertingLines.contains(line))
+        stopAlertingFor(line);
+}
+
+void ZPEngine::dropStaleMarks(int line, const char *function)
+{
+    QStringList stale;
+    if (m_answeredLines.remove(line))
+        stale << QStringLiteral("answered");
+    if (m_hangupOnStart.remove(line))
+        stale << QStringLiteral("hang up as it starts");
+    if (m_placingLines.remove(line))
+        stale << QStringLiteral("placing");
+    if (m_alertingLines.contains(line)) {
+        stale << QStringLiteral("ringing");
+        stopAlertingFor(line);
+    }
+    if (m_routedLines.contains(line)) {
+        stale << QStringLiteral("routed");
+        unrouteLine(line);
+        if (m_currentLine == line)
+            m_currentLine = -1;
+    }
+    if (stale.isEmpty())
+        return;
+    log(RVNL::WarningPriority, function) << "Line " << line << " kept marks of an earlier call ("
+                                         << stale.join(QStringLiteral(", ")) << "): dropped for the new call"
+                                         << RVNL::EndLine;
+}
+
+void ZPEngine::forgetAllCalls()
+{
+    m_answeredLines.clear();
+    m_hangupOnStart.clear();
+    m_placingLines.clear();
+    m_alertingLines.clear();
+    m_routedLines.clear();
+    m_earlyMediaLines.clear();
+    m_micLine = -1;
+    m_speakerLine = -1;
+    m_currentLine = -1;
 }

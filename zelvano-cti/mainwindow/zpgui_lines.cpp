@@ -482,8 +482,24 @@ void ZPGui::retrieveHoldCall()
 
 void ZPGui::hangupActiveCall()
 {
-    if (m_activeLineId != NoLineId)
-        hangupCall(m_activeLineId);
+    qulonglong lineId = m_activeLineId;
+    // End's line can be gone while a call is in conversation on the screen:
+    // a call placed while that one was being held took End's line and was
+    // refused, and the far end answered the hold as if none had been asked
+    // for, leaving its line "Ch. in corso". End ends the call the user sees,
+    // when there is just one.
+    if (lineId == NoLineId || (!m_activeLinesMap.contains(lineId) && !m_incomingLinesMap.contains(lineId))) {
+        lineId = NoLineId;
+        for (auto it = m_activeLinesMap.cbegin(); it != m_activeLinesMap.cend(); ++it) {
+            if (!isLiveLine(it.key(), it.value()) || it.value()->getCallStatus() != 1)
+                continue;
+            if (lineId != NoLineId)
+                return;
+            lineId = it.key();
+        }
+    }
+    if (lineId != NoLineId)
+        hangupCall(lineId);
 }
 
 void ZPGui::hangupCall(qulonglong lineId)

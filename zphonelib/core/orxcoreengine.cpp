@@ -21,13 +21,34 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMutexLocker>
+#include <QTcpServer>
+#include <QUdpSocket>
 
 #include <portaudio.h>
 
 #include <cstring>
 
 namespace {
+
+// Whether another program holds the SIP address the stack failed to take:
+// its UDP port bound, or its TCP port listening. Asked as the stack asks,
+// on the same address: a TCP port in TIME_WAIT is no hold.
+bool sipAddressHeld(const QString &ip, int port)
+{
+    const QHostAddress address(ip);
+    if (address.isNull() || port <= 0 || port > 65535)
+        return false;
+    const auto wanted = static_cast<quint16>(port);
+    QUdpSocket udp;
+    if (!udp.bind(address, wanted, QAbstractSocket::DontShareAddress)
+        && udp.error() == QAbstractSocket::AddressInUseError)
+        return true;
+    udp.close();
+    QTcpServer tcp;
+    return !tcp.listen(address, wanted) && tcp.serverError() == QAbstractSocket::AddressInUseError;
+}
 
 // A wait of the host thread on the engine thread that lasts longer than this
 // is reported once (it goes on waiting).
@@ -264,10 +285,18 @@ void ORXCoreEngine::run()
         disconnect(this, &ORXCoreEngine::requestInternalShutdown, m_slotListener, nullptr);
         delete m_slotListener;
         m_slotListener = nullptr;
+        // A second softphone on the machine: the user is told the port is
+        // taken, not that something inside the engine failed.
+        const QString ip = m_settings->getLocalIpAddress();
+        const int port = m_settings->getLocalUdpPort();
+        const bool held = sipAddressHeld(ip, port);
+        if (held)
+            m_coreLogger->log(InternalLogger::Critical, "Cannot start: the SIP address %s:%d is in use by another program",
+                              qPrintable(ip), port);
         // The next start reads the accounts again; keeping these would
         // list every account twice.
         m_settings->reset();
-        m_startResult = -401;
+        m_startResult = held ? -600 : -401;
         m_startFailed = true;
         return;
     }

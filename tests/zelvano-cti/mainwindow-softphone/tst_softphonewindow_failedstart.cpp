@@ -1,10 +1,8 @@
-// The window's softphone when the engine cannot start (its SIP address is
-// taken) and when the registrar refuses the account: the CTI session goes
-// on, the phone shows as not registered and calls cannot be started.
+// The window's softphone when the engine cannot start (another program, a
+// SIPp here, holds its SIP address) and when the registrar refuses the
+// account: the CTI session goes on, the phone shows as not registered and
+// calls cannot be started.
 #include "softphonewindow.h"
-
-#include <QHostAddress>
-#include <QUdpSocket>
 
 using namespace SoftphoneTestBed;
 
@@ -24,7 +22,7 @@ private:
     QPushButton *callButton() const { return m_window.access().widget<QPushButton>("btnStartAudioCall"); }
 
     SoftphoneWindow m_window;
-    QUdpSocket m_holder;
+    std::unique_ptr<SipPeers::Sipp> m_holder;
 };
 
 void TestSoftphoneWindowFailedStart::initTestCase()
@@ -39,7 +37,10 @@ void TestSoftphoneWindowFailedStart::cleanupTestCase()
 
 void TestSoftphoneWindowFailedStart::engineThatCannotStart()
 {
-    QVERIFY(m_holder.bind(QHostAddress(QLatin1String(kEngineIp)), 5080, QAbstractSocket::DontShareAddress));
+    m_holder = std::make_unique<SipPeers::Sipp>(m_window.bed->dir(), QStringLiteral("uas_answer.xml"),
+                                                QLatin1String(kEngineIp), 5080);
+    QVERIFY(m_holder->start());
+    QVERIFY2(m_holder->waitListening(), qPrintable(m_holder->output()));
     QVERIFY2(m_window.login(), qPrintable(m_window.reason()));
     ZPEngine *engine = m_window.access().engine();
     QVERIFY(!engine->isStarted());
@@ -49,9 +50,16 @@ void TestSoftphoneWindowFailedStart::engineThatCannotStart()
     QVERIFY(!callButton()->isEnabled());
     // The account line keeps the session's text: the engine has no account.
     QCOMPARE(m_window.access().widget<QLabel>("lblAccountInfo")->text(), QStringLiteral("Utente bob - 201"));
-    // Whatever the engine reported went to the user as its own errors.
-    for (const ZMessageBoxes::Request &box : m_window.env->boxes.asked())
-        QVERIFY2(box.title.startsWith(QLatin1String("ZelvanoCTI")), qPrintable(box.title + box.text));
+    // The user is told that the port is taken, in one box, and nothing
+    // about sound devices (before: no microphone, then no speaker).
+    const QList<ZMessageBoxes::Request> &asked = m_window.env->boxes.asked();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.at(0).title.startsWith(QLatin1String("ZelvanoCTI"))
+                 && asked.at(0).title.endsWith(QLatin1String(" - Errore critico")),
+             qPrintable(asked.at(0).title));
+    QVERIFY2(asked.at(0).text.startsWith(QStringLiteral(
+                 "Il telefono non può essere avviato: la porta SIP 5080 è già in uso da un altro programma.")),
+             qPrintable(asked.at(0).text));
 
     // The CTI session goes on: a presence request still reaches the server.
     const int before = m_window.server->commands().size();
@@ -63,7 +71,7 @@ void TestSoftphoneWindowFailedStart::engineThatCannotStart()
 // address free it starts, and kamailio refuses its password.
 void TestSoftphoneWindowFailedStart::registrationRefused()
 {
-    m_holder.close();
+    m_holder.reset();
     QPointer<ZPEngine> failed = m_window.access().engine();
     auto *number = m_window.access().widget<QLineEdit>("edtCallerNumber");
     const bool numberEnabled = number->isEnabled();

@@ -29,6 +29,7 @@ private slots:
     void sessionRefreshShowsNothing();
     void refusedHoldLeavesTheConversation_data();
     void refusedHoldLeavesTheConversation();
+    void holdAnsweredAsNoHoldIsEndedWithEnd();
     void callEndedUnderTheNewCallQuestion_data();
     void callEndedUnderTheNewCallQuestion();
     void lineShowingARefusalAsksNothing();
@@ -363,6 +364,49 @@ void TestSoftphoneWindowOutgoing::refusedHoldLeavesTheConversation()
     QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
     QTRY_VERIFY(m_window.access().activeLines().isEmpty());
     QCOMPARE(asked.size(), 1);
+}
+
+// In a call to 300 (SIPp) the user dials a number nobody has: "Nuova
+// chiamata" holds the call, and SIPp answers the hold with sendrecv, as if
+// no hold had been asked for (the "onhold" box). The new call is refused
+// (404) and its line closes. The call to 300 is the one shown in
+// conversation, and End (no line chosen) ends it. (End did nothing: the
+// line read "Ch. in corso", and End's line had gone with the refused call.)
+void TestSoftphoneWindowOutgoing::holdAnsweredAsNoHoldIsEndedWithEnd()
+{
+    SipPeers::Sipp callee(m_window.bed->dir(), QStringLiteral("uas_hold_answered_sendrecv.xml"),
+                          QLatin1String(kSippIp), 5090);
+    m_window.env->boxes.clear();
+    qulonglong line = 0;
+    QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
+    wdgActiveLine *active = m_window.access().activeLines().value(line);
+    QTRY_COMPARE(active->getCallStatus(), 1);
+    ZPEngine *engine = m_window.access().engine();
+    QTRY_VERIFY(engine->isLineActive(int(line)));
+    QSignalSpy failed(engine, &ZPEngine::sigOnHoldFailed);
+
+    m_window.env->boxes.answer(QMessageBox::Yes);
+    dial(QStringLiteral("999"));
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(m_window.access().activeLines().size(), 2);
+    wdgActiveLine *refused = nullptr;
+    for (wdgActiveLine *shown : m_window.access().activeLines()) {
+        if (shown != active)
+            refused = shown;
+    }
+    QVERIFY(refused);
+    QTRY_COMPARE(refused->getCallStatus(), -1);
+    QVERIFY(QMetaObject::invokeMethod(refused, "onErrorDisplayTimerTimeout"));
+    QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{line});
+    QVERIFY(m_window.access().held().isEmpty());
+    QCOMPARE(active->getCallStatus(), 1);
+    QCOMPARE(active->findChild<QLabel *>(QStringLiteral("lblCallStatus"))->text(), QStringLiteral("Ch. in corso"));
+
+    m_window.gui->hangupActiveCall();
+    QVERIFY(!m_window.access().activeLines().contains(line) || active->getCallStatus() != 1);
+    QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
+    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
 }
 
 void TestSoftphoneWindowOutgoing::callEndedUnderTheNewCallQuestion_data()

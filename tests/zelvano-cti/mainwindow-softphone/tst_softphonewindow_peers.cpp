@@ -21,6 +21,8 @@ private slots:
     void callEndingInAnyOrderLeavesTheWindow_data();
     void callEndingInAnyOrderLeavesTheWindow();
     void hangUpBeforeTheAnswerIsAcknowledgedEndsTheCall();
+    void callThatNeverStartsLeavesItsLineToTheNextCall_data();
+    void callThatNeverStartsLeavesItsLineToTheNextCall();
     void lineStillShownDoesNotHideTheNextCall();
     void errorOfAnEndedCallLeavesTheNextCallOnItsLineRinging();
     void requestsTheWindowDoesNotCarryOutAreRefused_data();
@@ -154,6 +156,94 @@ void TestSoftphoneWindowPeers::hangUpBeforeTheAnswerIsAcknowledgedEndsTheCall()
     QVERIFY(m_window.access().activeLines().isEmpty());
     for (int call = 1; call <= 2; ++call)
         QVERIFY2(callIsShownAndAnswered(), qPrintable(QStringLiteral("call %1: ").arg(call) + m_reason));
+}
+
+void TestSoftphoneWindowPeers::callThatNeverStartsLeavesItsLineToTheNextCall_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("besideACall");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("timeoutMs");
+    // The engine repeats its 200 to a caller that never acknowledges it for
+    // 32 s: that SIPp has a port no other SIPp of this program uses.
+    const int noAck = 32000 + TestWaits::kEventMs;
+    QTest::newRow("answered, never acknowledged, ended with End")
+        << "uac_no_ack.xml" << true << false << 5096 << noAck;
+    QTest::newRow("answered beside a call (held by the question), never acknowledged, ended with End")
+        << "uac_no_ack.xml" << true << true << 5097 << noAck;
+    QTest::newRow("refused") << "uac_invite_refused.xml" << false << false << 5090 << TestWaits::kEventMs;
+    QTest::newRow("refused beside a call") << "uac_invite_refused.xml" << false << true << 5090 << TestWaits::kEventMs;
+}
+
+// A call that never starts: answered and ended with End before its caller
+// acknowledged the answer (which never comes: the engine ends the call after
+// 32 s), or refused; alone, or while another call is up (answering holds
+// that one). The next call takes the same line of the engine; it must be
+// shown in conversation and stay up. (The first call's "hang up as it
+// starts" stayed on its line and ended the next call there as it started:
+// ACK and BYE in the same millisecond, with the line left at "Avvio
+// chiamata...".)
+void TestSoftphoneWindowPeers::callThatNeverStartsLeavesItsLineToTheNextCall()
+{
+    QFETCH(QString, scenario);
+    QFETCH(bool, answered);
+    QFETCH(bool, besideACall);
+    QFETCH(int, port);
+    QFETCH(int, timeoutMs);
+    ZPEngine *engine = m_window.access().engine();
+    qlonglong first = -1;
+    if (besideACall) {
+        first = m_window.callFromBaresip();
+        QVERIFY2(first >= 0 && m_window.answer(qulonglong(first)), qPrintable(m_window.reason()));
+    }
+    const QMap<qulonglong, wdgActiveLine *> before = m_window.access().activeLines();
+    auto caller = sipp(scenario, {{QStringLiteral("status"), QStringLiteral("486")}},
+                       {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)}, port);
+    QVERIFY(caller->start());
+    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
+    const qulonglong line = m_window.access().ringing().firstKey();
+    if (answered) {
+        // "Nuova chiamata": the call in conversation is held.
+        if (besideACall)
+            m_window.env->boxes.answer(QMessageBox::Yes);
+        m_window.access().ringing().value(line)->answerCall();
+        QVERIFY(m_window.access().activeLines().contains(line));
+        QCOMPARE(m_window.access().activeLineId(), line);
+        m_window.gui->hangupActiveCall();
+        QVERIFY(!m_window.access().activeLines().contains(line));
+    } else {
+        m_window.access().ringing().value(line)->refuseCall();
+    }
+    QVERIFY2(caller->waitPassed(timeoutMs), qPrintable(caller->output().left(3000)));
+    QTRY_COMPARE(engine->getNumberOfFreeLines(), besideACall ? 9 : 10);
+    QTRY_VERIFY(m_window.access().ringing().isEmpty());
+    QTRY_COMPARE(m_window.access().activeLines().keys(), before.keys());
+
+    // The next call comes on the same line; answered, it is up and stays.
+    auto next = sipp(QStringLiteral("uac_invite_wait_bye.xml"), {}, {}, 5091);
+    QVERIFY(next->start());
+    QTRY_VERIFY(m_window.access().ringing().contains(line));
+    if (besideACall)
+        m_window.env->boxes.answer(QMessageBox::Yes);
+    m_window.access().ringing().value(line)->answerCall();
+    const wdgActiveLine *shown = m_window.access().activeLines().value(line);
+    QVERIFY(shown);
+    QTRY_COMPARE(shown->getCallStatus(), 1);
+    QTRY_VERIFY(engine->isLineActive(int(line)));
+    QTRY_COMPARE(engine->micLine(), int(line));
+    // Nothing ends it on its own: SIPp is still in the call.
+    QTest::qWait(1000);
+    QVERIFY2(next->isRunning(), qPrintable(next->output().left(3000)));
+    QVERIFY(engine->isLineActive(int(line)));
+    QCOMPARE(m_window.access().activeLines().value(line), shown);
+    m_window.gui->hangupCall(line);
+    QVERIFY2(next->waitPassed(), qPrintable(next->output().left(3000)));
+    if (besideACall) {
+        m_window.gui->hangupCall(qulonglong(first));
+        QVERIFY2(!m_window.bed->control()->waitEvent(QStringLiteral("CALL_CLOSED")).isEmpty(),
+                 qPrintable(m_window.bed->diagnostics()));
+    }
 }
 
 // A line still shown for a call that has ended (its end never reached the

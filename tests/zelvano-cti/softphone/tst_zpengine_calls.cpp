@@ -123,6 +123,7 @@ private slots:
     void hungUpBeforeTheStartIsReported();
     void hungUpBeforeTheAnswerIsAcknowledged_data();
     void hungUpBeforeTheAnswerIsAcknowledged();
+    void markOfACallThatNeverStartedIsNotTheNextCalls();
     void heldLineHungUpBeforeOrAfterTheActiveOne_data();
     void heldLineHungUpBeforeOrAfterTheActiveOne();
     void holdAnsweredRightBeforeTheFarEndHangsUp_data();
@@ -308,6 +309,53 @@ void TestZPEngineCalls::hungUpBeforeTheAnswerIsAcknowledged()
     QCOMPARE(m_engine->micLine(), -1);
     QCOMPARE(linesFedBy(m_engine->engine(), m_engine->micDeviceId()), 0);
     QCOMPARE(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0);
+}
+
+// A call answered and hung up before its caller acknowledged the answer is
+// marked to end as it starts. The caller never acknowledges it, and the end
+// of the call is not reported to the wrapper (the report is kept from it
+// here: the engine's thread gives none for a call whose start it never
+// reported in some of the ways such a call ends). The next call on the same
+// line is answered, starts and stays up: the mark was not that call's.
+// (It was ended as it started, ACK and BYE in the same millisecond.)
+void TestZPEngineCalls::markOfACallThatNeverStartedIsNotTheNextCalls()
+{
+    // The engine repeats its 200 for 32 s to this caller: a port of its own.
+    const int noAckMs = 32000 + TestWaits::kEventMs;
+    SipPeers::Sipp caller(m_bed->dir(), QStringLiteral("uac_no_ack.xml"), QLatin1String(kSippIp), 5096);
+    caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080"),
+                         QStringLiteral("-timeout"), QString::number(noAckMs / 1000)});
+    QVERIFY(caller.start());
+    QTRY_COMPARE(m_incoming->count(), 1);
+    const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    m_engine->hangupAudioCall(line);
+    QVERIFY(QObject::disconnect(m_engine->engine(), SIGNAL(sigCallFinished(int)), m_engine.get(), nullptr));
+    const bool passed = caller.waitPassed(noAckMs);
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(QObject::connect(m_engine->engine(), SIGNAL(sigCallFinished(int)), m_engine.get(),
+                             SLOT(callTerminated(int))));
+    QVERIFY2(passed, qPrintable(caller.output()));
+    QCOMPARE(m_established->count(), 0);
+
+    SipPeers::Sipp next(m_bed->dir(), QStringLiteral("uac_invite_wait_bye.xml"), QLatin1String(kSippIp), 5091);
+    next.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
+    QVERIFY(next.start());
+    QTRY_COMPARE(m_incoming->count(), 2);
+    QCOMPARE(static_cast<int>(m_incoming->at(1).at(0).toULongLong()), line);
+    QCOMPARE(m_engine->answerAudioCall(line), 0);
+    QTRY_COMPARE(m_established->count(), 1);
+    QCOMPARE(m_established->at(0).at(0).toInt(), line);
+    QVERIFY(m_engine->isLineActive(line));
+    QCOMPARE(m_engine->micLine(), line);
+    // Nothing ends it on its own: the caller is still in the call.
+    QTest::qWait(500);
+    QVERIFY2(next.isRunning(), qPrintable(next.output()));
+    QVERIFY(m_engine->isLineActive(line));
+    m_engine->hangupAudioCall(line);
+    QVERIFY2(next.waitPassed(), qPrintable(next.output()));
+    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }
 
 // Two calls, the first held: each hang-up ends its own call at the peer

@@ -156,19 +156,21 @@ void TestZPEngineTones::hangUpOfAnUnansweredCallCancelsIt()
     QCOMPARE(m_established->count(), 0);
 }
 
-// Two calls ring; one of them ends, refused here or cancelled by its
-// caller: the other one goes on ringing, and the ringing stops with the last
-// ringing call.
+// Two calls ring; one of them ends, refused here, deflected here (302) or
+// cancelled by its caller: the other one goes on ringing, and the ringing
+// stops with the last ringing call, refused or deflected. (A deflected call
+// left the ringing on.)
 void TestZPEngineTones::oneOfTwoRingingCallsEnds_data()
 {
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("refused here") << true;
-    QTest::newRow("cancelled by its caller") << false;
+    QTest::addColumn<QString>("end");
+    QTest::newRow("refused here") << "refuse";
+    QTest::newRow("deflected here") << "deflect";
+    QTest::newRow("cancelled by its caller") << "cancel";
 }
 
 void TestZPEngineTones::oneOfTwoRingingCallsEnds()
 {
-    QFETCH(bool, refused);
+    QFETCH(QString, end);
     QVERIFY2(m_bed->startBaresip(false), qPrintable(reason()));
     const int first = callFromBaresip();
     QVERIFY2(first >= 0, qPrintable(reason()));
@@ -180,8 +182,10 @@ void TestZPEngineTones::oneOfTwoRingingCallsEnds()
     QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
 
     int left = first;
-    if (refused) {
+    if (end == QLatin1String("refuse")) {
         QCOMPARE(m_engine->refuseAudioCall(second), 0);
+    } else if (end == QLatin1String("deflect")) {
+        QCOMPARE(m_engine->transferIncomingCall(second, QStringLiteral("300")), 0);
     } else {
         QSignalSpy canceled(m_engine.get(), &ZPEngine::sigCallCanceled);
         // baresip hangs up its latest call.
@@ -191,7 +195,10 @@ void TestZPEngineTones::oneOfTwoRingingCallsEnds()
     }
     QVERIFY(tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
 
-    QCOMPARE(m_engine->refuseAudioCall(left), 0);
+    if (end == QLatin1String("deflect"))
+        QCOMPARE(m_engine->transferIncomingCall(left, QStringLiteral("300")), 0);
+    else
+        QCOMPARE(m_engine->refuseAudioCall(left), 0);
     QVERIFY(!tonePlaysOn(QStringLiteral("ringing.wav"), m_engine->ringDeviceId()));
     QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
 }

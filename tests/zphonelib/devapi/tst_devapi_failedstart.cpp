@@ -35,7 +35,7 @@ void TestDevApiFailedStart::lineDevicesSurviveAFailedStart()
         QUdpSocket holder;
         QVERIFY(holder.bind(QHostAddress(QStringLiteral("127.0.0.3")), 5080, QAbstractSocket::DontShareAddress));
         ORXCoreEngine failed(folder);
-        QCOMPARE(failed.init(), -401);
+        QCOMPARE(failed.init(), -600);
     }
 
     ORXCoreEngine engine(folder);

@@ -256,6 +256,18 @@ Please contact your system administrator to fix the problem.</translation>
 <context>
     <name>ZPEngine</name>
     <message>
+        <source>Il telefono non può essere avviato: la porta SIP %1 è già in uso da un altro programma.
+Chiudere l'altro programma (o l'altro telefono) e accedere di nuovo.</source>
+        <translation>The phone cannot be started: SIP port %1 is already in use by another program.
+Close the other program (or the other phone) and log in again.</translation>
+    </message>
+    <message>
+        <source>Il telefono non può essere avviato: il motore SIP ha restituito l'errore %1.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>The phone cannot be started: the SIP engine returned error %1.
+Please contact your system administrator to fix the problem.</translation>
+    </message>
+    <message>
         <source>Il device audio per il microfono indicato nelle impostazioni non ha risposto correttamente.
 Verrà utilizzato il microfono di default del sistema operativo.</source>
         <translation>The microphone device chosen in the settings did not respond correctly.

@@ -256,6 +256,18 @@ Póngase en contacto con el administrador del sistema para corregir el problema.
 <context>
     <name>ZPEngine</name>
     <message>
+        <source>Il telefono non può essere avviato: la porta SIP %1 è già in uso da un altro programma.
+Chiudere l'altro programma (o l'altro telefono) e accedere di nuovo.</source>
+        <translation>No se puede iniciar el teléfono: el puerto SIP %1 ya está en uso por otro programa.
+Cierre el otro programa (o el otro teléfono) e inicie sesión de nuevo.</translation>
+    </message>
+    <message>
+        <source>Il telefono non può essere avviato: il motore SIP ha restituito l'errore %1.
+Contattare l'amministratore di sistema per correggere il problema.</source>
+        <translation>No se puede iniciar el teléfono: el motor SIP devolvió el error %1.
+Póngase en contacto con el administrador del sistema para corregir el problema.</translation>
+    </message>
+    <message>
         <source>Il device audio per il microfono indicato nelle impostazioni non ha risposto correttamente.
 Verrà utilizzato il microfono di default del sistema operativo.</source>
         <translation>El dispositivo de micrófono indicado en la configuración no ha respondido correctamente.
