@@ -32,6 +32,7 @@ public:
     bool isStreamOpen() const { return m_streamOpen.load(); }
     // Whether PortAudio listed the device index when the device was made.
     bool isDeviceFound() const { return m_deviceFound; }
+    bool isRealTimeSource() const override { return true; }
 
 public slots:
     void read() override;

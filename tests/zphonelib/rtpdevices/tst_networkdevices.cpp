@@ -236,6 +236,8 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     QVERIFY(callWithSocket(ptime));
     NetworkWriterThread* writer = m_line->getNetworkWriter();
     QVERIFY(startAlone(writer));
+    QElapsedTimer sending;
+    sending.start();
     QList<Rtp> wire = captureAtLeast(2);
     m_line->sendDtmf(digit);
     // Until the event and one audio packet after it are in, or 5 s.
@@ -249,6 +251,9 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     t.start();
     while (!complete() && t.elapsed() < TestWaits::kEventMs)
         wire += capture(100);
+    // A sender held up (a busy machine) passes over the time it lost: its
+    // timestamps may jump by that, never by more than the time that passed.
+    const uint32_t elapsedSamples = uint32_t(sending.elapsed()) * 8u;
     stopAlone(writer);
 
     int first = -1;
@@ -264,12 +269,19 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     QCOMPARE(count, packets);
     const uint32_t eventTs = wire[first].timestamp;
     const uint32_t samplesPerPacket = uint32_t(step);
-    // The audio before and after keeps its place in time.
+    // The audio before and after keeps its place in time: on the packet
+    // grid, the event's length after its start at least.
+    auto placedInTime = [&](uint32_t from, uint32_t to, uint32_t atLeast) {
+        const uint32_t step = to - from;
+        return step % samplesPerPacket == 0 && step >= atLeast && step <= elapsedSamples + 2 * samplesPerPacket;
+    };
     QCOMPARE(wire[first - 1].payloadType, uint8_t(0));
-    QCOMPARE(wire[first - 1].timestamp + samplesPerPacket, eventTs);
+    QVERIFY2(placedInTime(wire[first - 1].timestamp, eventTs, samplesPerPacket),
+             qPrintable(QStringLiteral("event %1 after the audio").arg(eventTs - wire[first - 1].timestamp)));
     QVERIFY(first + packets < wire.size());
     QCOMPARE(wire[first + packets].payloadType, uint8_t(0));
-    QCOMPARE(wire[first + packets].timestamp, eventTs + uint32_t(packets) * samplesPerPacket);
+    QVERIFY2(placedInTime(eventTs, wire[first + packets].timestamp, uint32_t(packets) * samplesPerPacket),
+             qPrintable(QStringLiteral("audio %1 after the event").arg(wire[first + packets].timestamp - eventTs)));
     for (int k = 0; k < packets; ++k) {
         const Rtp& p = wire[first + k];
         QCOMPARE(p.payloadType, uint8_t(101));
