@@ -938,8 +938,10 @@ void TestSoundDevices::captureFromBlockSource()
         QTRY_VERIFY(microphone.ring()->getBufferedUs() >= 1900000);
         FileWriterThread recorder(recordingPath);
         QVERIFY(DeviceWiring::connectDevices(&microphone, &recorder));
-        // The next block is due about two seconds after the first.
-        QTest::qWait(2500);
+        // The next block is due about two seconds after the first: the
+        // recorder goes on past it. A busy machine holds the recorder up,
+        // so it is waited for by what it has read, not by the time.
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.ring()->getFurthestRead() >= uint64_t(2.2 * 8000), TestWaits::kEventMs);
         QCOMPARE(recorder.unregisterVid(&microphone), 0);
         recorder.CDOPPending.store(true);
         QTRY_VERIFY(!recorder.CDOPPending.load());
