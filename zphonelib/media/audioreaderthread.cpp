@@ -30,6 +30,12 @@ const unsigned kSkipQuantumUs = 150;
 // block. An excess is a level that stays above the limit: the lowest level
 // over a window longer than such blocks.
 const uint64_t kExcessWindowUs = 5000000;
+// A step this much later than a packet time was a stall of this thread (a
+// busy or swapping machine), not the wait for the card.
+const uint64_t kStallUs = 60000;
+// More audio held at a step on time than any card's period: the source
+// hands its audio over in blocks.
+const uint64_t kBlockUs = 100000;
 
 // Shared by every capture device: one skipping phase drains whichever ring
 // overflowed, and one counter spaces out the buffer-level reports.
@@ -176,6 +182,9 @@ int AudioReaderThread::openDevice()
         return kStreamNotOpened;
     }
     m_logger->log(1000, "Audio Stream Successfully Started");
+    // A new stream: no step of the last one counts as the one before.
+    m_lastStep = {};
+    m_stallDropUs = 0;
     delete[] m_rawBuffer;
     m_rawBuffer = new (std::nothrow) uint8_t[m_encodedBytesPerPacket]();
     if (!m_rawBuffer) {
@@ -206,6 +215,43 @@ void AudioReaderThread::setDejitterDefaults()
     m_maxBuffer = kMaxBufferUs;
     setSkipQuantumUsecs(kSkipQuantumUs);
     restartExcessWindow();
+    m_stallDropUs = 0;
+    m_stallKeepUs = 0;
+    m_blockSource = false;
+    m_lastStep = {};
+}
+
+void AudioReaderThread::noteStep(uint64_t gapUs, uint64_t heldUs)
+{
+    const uint64_t packetUs = m_packetTime;
+    if (gapUs < packetUs + kStallUs) {
+        // Between stalls the pile-up of the last one is read out; a step on
+        // time that finds no whole packet left ends what is left of its drop.
+        if (m_stallDropUs > 0) {
+            if (heldUs < packetUs)
+                m_stallDropUs = 0;
+        } else if (heldUs >= kBlockUs && !m_blockSource) {
+            m_blockSource = true;
+            m_logger->log(1000, "The sound source delivers its audio in blocks: it is kept whole");
+        }
+        return;
+    }
+    if (heldUs > gapUs + 2 * packetUs && !m_blockSource) {
+        m_blockSource = true;
+        m_logger->log(1000, "The sound source delivers its audio in blocks: it is kept whole");
+    }
+    if (m_blockSource || packetUs == 0)
+        return;
+    // Between steps on time the stream holds less than a packet: the whole
+    // packets it holds now were recorded while this thread did not run, and
+    // go; the ring keeps the level it had.
+    const uint64_t drop = heldUs / packetUs * packetUs;
+    if (drop == 0)
+        return;
+    m_stallDropUs = drop;
+    m_stallKeepUs = std::max<uint64_t>(m_ring->getBufferedUs(), MinBufferUsecs);
+    m_logger->log(1000, "Held up for %llu ms: dropping the %llu ms of audio recorded meanwhile",
+                  static_cast<unsigned long long>(gapUs / 1000), static_cast<unsigned long long>(drop / 1000));
 }
 
 void AudioReaderThread::restartExcessWindow()
@@ -237,6 +283,16 @@ void AudioReaderThread::processPacket()
     // second, and a stop of the stream waits for this thread to come round.
     // A stream that cannot tell what it holds is read as before.
     const long held = Pa_GetStreamReadAvailable(m_stream);
+    // Every step counts, read or not: this thread wakes at least once a
+    // packet time, also while a block source hands over nothing.
+    const auto now = std::chrono::steady_clock::now();
+    const uint64_t gapUs = m_lastStep == std::chrono::steady_clock::time_point{}
+        ? 0
+        : uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now - m_lastStep).count());
+    m_lastStep = now;
+    const int rate = m_codec->getSampleRate();
+    if (held >= 0 && rate > 0)
+        noteStep(gapUs, uint64_t(held) * 1000000u / uint64_t(rate));
     if (held >= 0 && static_cast<unsigned long>(held) < frames)
         return;
     const PaError error = Pa_ReadStream(m_stream, m_rawBuffer, frames);
@@ -268,6 +324,12 @@ uint32_t AudioReaderThread::msUntilNextStep() const
 void AudioReaderThread::fillRing(bool delivered)
 {
     uint64_t buffered = m_ring->getBufferedUs();
+    if (delivered && m_stallDropUs > 0 && buffered > m_stallKeepUs) {
+        const uint64_t dropped = m_ring->skip(uint32_t(std::min(m_stallDropUs, buffered - m_stallKeepUs)));
+        const uint64_t droppedUs = uint64_t(double(dropped) * 1000000.0 / m_ring->getFrequency());
+        m_stallDropUs = droppedUs >= m_stallDropUs ? 0 : m_stallDropUs - droppedUs;
+        buffered = m_ring->getBufferedUs();
+    }
     if (m_preload && delivered) {
         qCDebug(EngineTraces::media, "Ring of %s: loading dejitter buffer %d percent", qPrintable(m_name),
                MinBufferUsecs ? int(buffered * 100 / MinBufferUsecs) : 100);

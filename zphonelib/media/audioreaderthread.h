@@ -5,6 +5,7 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 // Sound-card capture: reads a packet from a blocking PortAudio input stream
@@ -32,6 +33,7 @@ public:
     bool isStreamOpen() const { return m_streamOpen.load(); }
     // Whether PortAudio listed the device index when the device was made.
     bool isDeviceFound() const { return m_deviceFound; }
+    bool isRealTimeSource() const override { return true; }
 
 public slots:
     void read() override;
@@ -48,6 +50,14 @@ protected:
     // Preload 20 ms, drain a level that stays above 200 ms by one sample at
     // a time.
     void setDejitterDefaults();
+    // Told at every step, before the packet is read: how long since the
+    // step before (gapUs; 0 for the first one) and how much audio the
+    // stream holds (heldUs). A step far later than a packet time means this
+    // thread was kept off the processor: the audio that piled up meanwhile
+    // is dropped as it reaches the ring, so that the delay does not grow by
+    // each such stall. A source seen handing over more than a stall can
+    // explain delivers in blocks and keeps all its audio.
+    void noteStep(uint64_t gapUs, uint64_t heldUs);
 
 private:
     void restartExcessWindow();
@@ -63,4 +73,10 @@ private:
     // delivered since the window started.
     uint64_t m_lowestBufferedUs = UINT64_MAX;
     uint64_t m_excessWindowUs = 0;
+    // Audio still to drop after a stall, and the level the ring keeps
+    // while it goes.
+    uint64_t m_stallDropUs = 0;
+    uint64_t m_stallKeepUs = 0;
+    bool m_blockSource = false;
+    std::chrono::steady_clock::time_point m_lastStep{};
 };

@@ -12,22 +12,20 @@
 #include <QDebug>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 namespace {
-const uint32_t kPacketRange = 200;
 const uint32_t kRingLengthMs = 20000;
 const uint32_t kMinBufferUsecs = 40000;
 const uint32_t kMaxBufferUsecs = 500000;
 const uint32_t kSkipQuantumUsecs = 150;
 const double kMaxBufferSeconds = 0.5;
-const double kShrinkStepSeconds = 0.01;
+// How far back the gaps between arrivals set the jitter buffer's target.
+const double kGapWindowSeconds = 2.0;
 const int kNoCodecBound = -21;
 
-// Shared by every receive device of the process, as the jitter statistics
-// of one call are good news for the others too.
-std::atomic<int32_t> s_packetCountdown{int32_t(kPacketRange)};
 std::atomic<uint32_t> s_cycleCounter{0};
 } // namespace
 
@@ -137,6 +135,7 @@ void NetworkReaderThread::resetCallState()
 {
     m_dynamicDejitter = true;
     m_previousArrival = 0;
+    m_recentGaps.clear();
     m_firstPacket = true;
     m_baseSequence = 0;
     m_packetsReceived = 0;
@@ -150,8 +149,7 @@ void NetworkReaderThread::resetCallState()
 
 void NetworkReaderThread::run()
 {
-    m_logger->log(1000, "Setting packet range for maximum inte-packet time calculation to %lu packets",
-                  static_cast<unsigned long>(kPacketRange));
+    m_logger->log(1000, "Setting the window for the largest time between packets to %g seconds", kGapWindowSeconds);
     m_logger->log(1000, "Enabling dynamic dejitter buffer management. Buffers will be adjusted automatically.");
     resetCallState();
     setMinBufferUsecs(kMinBufferUsecs);
@@ -200,23 +198,19 @@ void NetworkReaderThread::updateDejitterTarget(double arrival)
 {
     const double delta = m_previousArrival > 0 ? arrival - m_previousArrival : 0.0;
     m_previousArrival = arrival;
-    double target = m_dejitterTarget.load();
-    if (s_packetCountdown.load() > 0) {
-        if (delta > target) {
-            target = delta < kMaxBufferSeconds ? delta : kMaxBufferSeconds;
-            s_packetCountdown.store(int32_t(kPacketRange));
-            qCDebug(EngineTraces::media, "NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name), target * 1000.0);
-        } else {
-            --s_packetCountdown;
-        }
-    } else {
-        s_packetCountdown.store(int32_t(kPacketRange));
-        if (delta > kMaxBufferSeconds)
-            target = kMaxBufferSeconds;
-        else if (target >= MinBufferUsecs / 1000000.0 + kShrinkStepSeconds)
-            target -= kShrinkStepSeconds;
-        qCDebug(EngineTraces::media, "NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name), target * 1000.0);
-    }
+    const double previousTarget = m_dejitterTarget.load();
+    while (!m_recentGaps.empty() && m_recentGaps.back().seconds <= delta)
+        m_recentGaps.pop_back();
+    m_recentGaps.push_back({arrival, delta});
+    while (m_recentGaps.front().arrival < arrival - kGapWindowSeconds)
+        m_recentGaps.pop_front();
+    // A late burst raises the target at once; once the packets come evenly
+    // again it falls back within the window to what the gaps since need.
+    const double floor = MinBufferUsecs / 1000000.0;
+    const double target = std::min(std::max(m_recentGaps.front().seconds, floor), kMaxBufferSeconds);
+    if (target != previousTarget)
+        qCDebug(EngineTraces::media, "NRT %s Current max packet delta time is %g milliseconds", qPrintable(m_name),
+                target * 1000.0);
     m_dejitterTarget.store(target);
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 
 class RTPSession;
 class RTPPacket;
@@ -100,8 +101,16 @@ private:
 
     TelephoneEventReceiver m_events;
 
-    // Dynamic dejitter.
+    // Dynamic dejitter: the target is the largest gap between arrivals of
+    // the last few seconds, each gap kept with its arrival time; a gap
+    // followed by a larger one can no longer be the largest and goes.
+    struct Gap
+    {
+        double arrival;
+        double seconds;
+    };
     bool m_dynamicDejitter = false;
     double m_previousArrival = 0;
+    std::deque<Gap> m_recentGaps;
     std::atomic<double> m_dejitterTarget{0.04};
 };

@@ -112,6 +112,8 @@ int NetworkWriterThread::openDevice()
         m_logger->log(0, "Tried to start this device with an unassigned codec");
         return kNoCodecBound;
     }
+    // A new stream (the line's next call) owes nothing to the last one.
+    m_heldUpSamples = 0;
     return VirtualOutputDevice::openDevice();
 }
 
@@ -131,6 +133,15 @@ void NetworkWriterThread::consume()
     RTPSession* session = m_session.load();
     if (!session)
         return;
+    {
+        // Every packet of a telephone event carries the event's timestamp:
+        // the time a hold-up lost counts from the event's end.
+        QMutexLocker lock(&m_dtmfMutex);
+        if (m_heldUpSamples > 0 && m_eventPacket == 0) {
+            session->IncrementTimestamp(m_heldUpSamples);
+            m_heldUpSamples = 0;
+        }
+    }
     if (m_vadEnabled.load() && m_silence.load()) {
         m_logger->log(1000, "VAD is enabled...no data will be sent on the network");
         session->IncrementTimestampDefault();
@@ -151,6 +162,13 @@ void NetworkWriterThread::consume()
     }
     if (status < 0)
         m_logger->log(0, "Error Sending RTP Packet: %s", RTPGetErrorString(status).c_str());
+}
+
+void NetworkWriterThread::heldUp(uint32_t missedPackets)
+{
+    m_logger->log(1000, "Held up for %u packet times: their audio is passed over", missedPackets);
+    skipInputs(missedPackets * m_packetTime);
+    m_heldUpSamples += missedPackets * getSamplesPerPacket();
 }
 
 void NetworkWriterThread::sendTelephoneEvent(RTPSession* session)

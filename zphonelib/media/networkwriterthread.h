@@ -48,6 +48,9 @@ protected:
     int closeDevice() override;
     void encode() override;
     void consume() override;
+    // A sender held up does not send the audio of the hold-up late: it
+    // passes over it and its timestamps jump by the time it lost.
+    void heldUp(uint32_t missedPackets) override;
 
 private:
     void sendTelephoneEvent(RTPSession* session);
@@ -65,4 +68,7 @@ private:
     int32_t m_eventDuration = 0;
     uint32_t m_eventPacket = 0;
     int32_t m_encodedLength = 0;
+    // Timestamp units lost to hold-ups, added before the next packet that
+    // does not belong to a telephone event under way.
+    uint32_t m_heldUpSamples = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "medialogsink.h"
 
+#include <algorithm>
 #include <cmath>
 
 RawAudioRBuf::RawAudioRBuf(double frequency, uint32_t sampleWidth, uint32_t channels, uint32_t lengthMs,
@@ -203,6 +204,28 @@ bool RawAudioRBuf::read(void* out, uint64_t& readPosition, uint32_t durationUs)
                                                     std::memory_order_relaxed)) {
     }
     return true;
+}
+
+uint32_t RawAudioRBuf::skipReader(uint64_t& readPosition, uint32_t durationUs, uint32_t keepUs)
+{
+    const uint64_t furthest = m_furthestRead.load(std::memory_order_acquire);
+    // A reader the next read would resynchronise has nothing to pass.
+    if (readPosition > furthest || furthest - readPosition > lagLimitFrames())
+        return 0;
+    const uint64_t written = m_writeCounter.load(std::memory_order_acquire);
+    const uint64_t skipped = m_skipOffset.load(std::memory_order_acquire);
+    const uint64_t unread = written > skipped + readPosition ? written - skipped - readPosition : 0;
+    const uint64_t keep = framesFor(keepUs);
+    if (unread <= keep)
+        return 0;
+    const uint64_t frames = std::min(framesFor(durationUs), unread - keep);
+    readPosition += frames;
+    uint64_t seen = m_furthestRead.load(std::memory_order_relaxed);
+    while (seen < readPosition
+           && !m_furthestRead.compare_exchange_weak(seen, readPosition, std::memory_order_acq_rel,
+                                                    std::memory_order_relaxed)) {
+    }
+    return uint32_t(double(frames) * 1000000.0 / m_frequency);
 }
 
 uint32_t RawAudioRBuf::skip(uint32_t durationUs)

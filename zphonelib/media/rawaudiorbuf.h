@@ -31,6 +31,9 @@ public:
 
     // Reader side: true when durationUs of audio were copied to out.
     virtual bool read(void* out, uint64_t& readPosition, uint32_t durationUs);
+    // Reader side: moves the reader past up to durationUs of its unread
+    // audio, leaving at least keepUs of it unread; the duration passed.
+    uint32_t skipReader(uint64_t& readPosition, uint32_t durationUs, uint32_t keepUs);
 
     uint64_t getBufferedUs() const;
     uint64_t getSkipOffset() const;

@@ -20,6 +20,10 @@ public:
     ~VirtualInputDevice() override;
 
     RawAudioRBuf* ring() const { return m_ring; }
+    // Whether the device's audio comes on its own clock, recorded while the
+    // process does not run (a sound card), rather than when this device
+    // makes it (a file): what piles up of it during a hold-up is stale.
+    virtual bool isRealTimeSource() const { return false; }
 
     int setVadTimeThreshold(int ms);
     int setVadPowerThreshold(int sensitivity);

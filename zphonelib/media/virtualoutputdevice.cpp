@@ -178,6 +178,9 @@ bool VirtualOutputDevice::isTimeToOutput()
     // with packets longer than it none was ever sent.
     if (elapsed > 2 * uint64_t(periodMs)) {
         m_lastOutputTime = now;
+        // The packet due now is sent a packet time from now, with those
+        // missed: the hold-up spans them all.
+        heldUp(uint32_t(elapsed / periodMs));
         return false;
     }
     if (elapsed >= periodMs) {
@@ -185,6 +188,22 @@ bool VirtualOutputDevice::isTimeToOutput()
         return true;
     }
     return false;
+}
+
+void VirtualOutputDevice::heldUp(uint32_t)
+{
+}
+
+void VirtualOutputDevice::skipInputs(uint32_t durationUs)
+{
+    applyPendingChanges();
+    for (auto& slot : vectInDevices) {
+        InputSlot* s = slot.load();
+        if (!s || s->state.load() != InputSlot::Connected || !s->device->isRealTimeSource())
+            continue;
+        if (RawAudioRBuf* ring = s->device->ring())
+            ring->skipReader(s->readPosition, durationUs, m_packetTime);
+    }
 }
 
 uint32_t VirtualOutputDevice::msUntilNextStep() const

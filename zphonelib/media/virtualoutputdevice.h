@@ -63,6 +63,14 @@ protected:
     virtual void encode() = 0;
     virtual void processOutput();
     virtual bool isTimeToOutput();
+    // The device was held up for missedPackets packet times (a stall of the
+    // machine) and starts a new schedule; nothing by default.
+    virtual void heldUp(uint32_t missedPackets);
+    // Moves the reading of every connected real-time input (a sound card)
+    // past up to durationUs of the audio it has not read, leaving a packet
+    // of it. Other inputs make their audio on the media clock, held up too:
+    // nothing of theirs piled up.
+    void skipInputs(uint32_t durationUs);
     // Sleeps until the next packet is due.
     uint32_t msUntilNextStep() const override;
 

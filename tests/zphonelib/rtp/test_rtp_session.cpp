@@ -158,6 +158,48 @@ TEST(RtpSession, TimestampsFollowIncrementsAndExplicitPayloadTypes)
     EXPECT_EQ(std::get<2>(seen[3]), t + 640);
 }
 
+// A receiver that reads late (its thread held up by a busy machine) still
+// learns when each datagram arrived, on the wall clock RTP time uses.
+TEST(RtpSession, ArrivalTimeIsWhenTheDatagramArrived)
+{
+    RTPSession a, b;
+    RTPSessionParams reader = params();
+    reader.SetUsePollThread(false);
+    const auto ta = transport("127.0.8.9"), tb = transport("127.0.8.10");
+    ASSERT_EQ(a.Create(params(), &ta), 0);
+    ASSERT_EQ(b.Create(reader, &tb), 0);
+    ASSERT_EQ(a.AddDestination(RTPIPv4Address(ip("127.0.8.10"), b.GetLocalPortbase())), 0);
+    ASSERT_EQ(b.AddDestination(RTPIPv4Address(ip("127.0.8.9"), a.GetLocalPortbase())), 0);
+    a.SetDefaultPayloadType(0);
+    a.SetDefaultTimestampIncrement(160);
+
+    const uint8_t payload = 0x55;
+    const RTPTime beforeSend = RTPTime::CurrentTime();
+    ASSERT_EQ(a.SendPacket(&payload, 1), 0);
+    const RTPTime afterSend = RTPTime::CurrentTime();
+    // The datagram waits in the socket while the receiver does not run.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    RTPTime arrival(0.0);
+    ASSERT_TRUE(waitFor([&] {
+        b.Poll();
+        b.BeginDataAccess();
+        bool got = false;
+        if (b.GotoFirstSourceWithData()) {
+            if (RTPPacket *p = b.GetNextPacket()) {
+                arrival = p->GetReceiveTime();
+                b.DeletePacket(p);
+                got = true;
+            }
+        }
+        b.EndDataAccess();
+        return got;
+    }));
+    // On loopback the datagram arrives while the sender sends it.
+    EXPECT_GE(arrival.GetDouble(), beforeSend.GetDouble() - 0.001);
+    EXPECT_LE(arrival.GetDouble(), afterSend.GetDouble() + 0.001);
+}
+
 TEST(RtpSession, DatagramsFromOtherAddressesAreRefused)
 {
     RTPSession b;

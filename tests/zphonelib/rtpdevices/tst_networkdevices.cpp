@@ -236,6 +236,8 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     QVERIFY(callWithSocket(ptime));
     NetworkWriterThread* writer = m_line->getNetworkWriter();
     QVERIFY(startAlone(writer));
+    QElapsedTimer sending;
+    sending.start();
     QList<Rtp> wire = captureAtLeast(2);
     m_line->sendDtmf(digit);
     // Until the event and one audio packet after it are in, or 5 s.
@@ -249,6 +251,9 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     t.start();
     while (!complete() && t.elapsed() < TestWaits::kEventMs)
         wire += capture(100);
+    // A sender held up (a busy machine) passes over the time it lost: its
+    // timestamps may jump by that, never by more than the time that passed.
+    const uint32_t elapsedSamples = uint32_t(sending.elapsed()) * 8u;
     stopAlone(writer);
 
     int first = -1;
@@ -264,12 +269,19 @@ void TestNetworkDevices::senderPutsDigitsOnTheWire()
     QCOMPARE(count, packets);
     const uint32_t eventTs = wire[first].timestamp;
     const uint32_t samplesPerPacket = uint32_t(step);
-    // The audio before and after keeps its place in time.
+    // The audio before and after keeps its place in time: on the packet
+    // grid, the event's length after its start at least.
+    auto placedInTime = [&](uint32_t from, uint32_t to, uint32_t atLeast) {
+        const uint32_t step = to - from;
+        return step % samplesPerPacket == 0 && step >= atLeast && step <= elapsedSamples + 2 * samplesPerPacket;
+    };
     QCOMPARE(wire[first - 1].payloadType, uint8_t(0));
-    QCOMPARE(wire[first - 1].timestamp + samplesPerPacket, eventTs);
+    QVERIFY2(placedInTime(wire[first - 1].timestamp, eventTs, samplesPerPacket),
+             qPrintable(QStringLiteral("event %1 after the audio").arg(eventTs - wire[first - 1].timestamp)));
     QVERIFY(first + packets < wire.size());
     QCOMPARE(wire[first + packets].payloadType, uint8_t(0));
-    QCOMPARE(wire[first + packets].timestamp, eventTs + uint32_t(packets) * samplesPerPacket);
+    QVERIFY2(placedInTime(eventTs, wire[first + packets].timestamp, uint32_t(packets) * samplesPerPacket),
+             qPrintable(QStringLiteral("audio %1 after the event").arg(wire[first + packets].timestamp - eventTs)));
     for (int k = 0; k < packets; ++k) {
         const Rtp& p = wire[first + k];
         QCOMPARE(p.payloadType, uint8_t(101));
@@ -620,42 +632,74 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
     QVERIFY(startAlone(reader));
     QCOMPARE(reader->getDejitterTarget(), 0.04);
     uint16_t seq = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Send times (ms) of the packets the reader took so far; arrival times
+    // are the kernel's, which on loopback are the send times.
+    QList<qint64> sentAt;
     auto sendOne = [&] {
         Rtp p;
         p.sequence = ++seq;
         p.timestamp = uint32_t(seq) * 160u;
         p.ssrc = 77;
         p.payload = loudPayload();
+        sentAt.append(clock.elapsed());
         send(p);
     };
-    for (int i = 0; i < 5; ++i) {
-        sendOne();
-        QTest::qWait(20);
-    }
-    // Arrival times are taken when the datagram is read, which a loaded
-    // machine may delay a little: the bounds leave room for that.
-    QTest::qWait(280);
+    // The largest gap between sends in the last two seconds, at least the
+    // 40 ms floor.
+    auto largestRecentGap = [&] {
+        qint64 largest = 40;
+        for (int i = 1; i < sentAt.size(); ++i) {
+            if (sentAt[i] >= sentAt.last() - 2000)
+                largest = std::max(largest, sentAt[i] - sentAt[i - 1]);
+        }
+        return largest / 1000.0;
+    };
+    auto sendEvenly = [&](int packets) {
+        for (int i = 0; i < packets; ++i) {
+            sendOne();
+            QThread::msleep(20);
+        }
+        QVERIFY(waitWrites(uint64_t(seq) * 160u));
+    };
+    sendEvenly(5);
+    QThread::msleep(280);
     sendOne();
     QTRY_VERIFY(reader->getDejitterTarget() >= 0.15);
     QVERIFY(reader->getDejitterTarget() < 0.5);
-    QTest::qWait(800);
+    QThread::msleep(800);
     sendOne();
     QTRY_COMPARE(reader->getDejitterTarget(), 0.5);
     QTRY_COMPARE(reader->getCurrentMinBufferUsecs(), uint32_t(500000));
-    // 200 packets without a larger gap take 10 ms off the target, at the
-    // next packet. A machine that holds the sender or the receiver up for
-    // longer than the target makes a larger gap, which starts the count
-    // again: the packets go on until the target falls.
-    int sent = 0;
-    QElapsedTimer sending;
-    sending.start();
-    while (reader->getDejitterTarget() >= 0.5 && sending.elapsed() < TestWaits::kEventMs) {
+
+    // Once the packets come evenly again for longer than the window, the
+    // target is what the gaps since need, not what the burst did.
+    sendEvenly(125);
+    const double recent = largestRecentGap();
+    QVERIFY2(reader->getDejitterTarget() <= recent + 0.005,
+             qPrintable(QStringLiteral("target %1 s, largest recent gap %2 s")
+                            .arg(reader->getDejitterTarget())
+                            .arg(recent)));
+    QVERIFY(reader->getDejitterTarget() >= 0.04);
+
+    // The next call on the line starts from the floor, whatever gaps the
+    // last one saw.
+    QThread::msleep(300);
+    sendOne();
+    QTRY_VERIFY(reader->getDejitterTarget() >= 0.25);
+    stopAlone(reader);
+    QVERIFY(startAlone(reader));
+    QCOMPARE(reader->getDejitterTarget(), 0.04);
+    const uint64_t before = reader->ring()->getWriteCounter();
+    sentAt.clear();
+    for (int i = 0; i < 3; ++i) {
         sendOne();
-        ++sent;
-        QThread::msleep(3);
+        QThread::msleep(20);
     }
-    QVERIFY(sent >= 201);
-    QTRY_VERIFY(std::abs(reader->getDejitterTarget() - 0.49) < 1e-9);
+    QVERIFY(waitWrites(before + 3 * 160));
+    QVERIFY2(reader->getDejitterTarget() <= largestRecentGap() + 0.005,
+             qPrintable(QString::number(reader->getDejitterTarget())));
     stopAlone(reader);
 }
 

@@ -10,9 +10,12 @@
 #include "rtpcallfixture.h"
 #include "rtpsink.h"
 
+#include "codecs/dummy_codec.h"
 #include "media/internalaudioformat.h"
 #include "media/mediaclock.h"
 #include "media/networkwriterthread.h"
+#include "media/rawaudiorbuf.h"
+#include "media/virtualinputdevice.h"
 #include "moipline.h"
 
 #include <QElapsedTimer>
@@ -47,6 +50,52 @@ uint32_t nextWantedTime(MediaClock& clock)
     return 0;
 }
 
+// The media time the sender waits for next, once it is later than after.
+uint32_t nextWantedAfter(MediaClock& clock, uint32_t after)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kWaitMs) {
+        const uint32_t wanted = nextWantedTime(clock);
+        if (int32_t(wanted - after) > 0)
+            return wanted;
+        QThread::msleep(1);
+    }
+    return 0;
+}
+
+// The microphone of the call (or a file's player), without a thread: the
+// test fills its ring as the capture device would.
+class FilledInput : public VirtualInputDevice
+{
+public:
+    explicit FilledInput(bool realTime)
+        : VirtualInputDevice(QStringLiteral("microphone"))
+        , m_realTime(realTime)
+    {
+        m_ring = new RawAudioRBuf(8000.0, 2, 1, 2000);
+        setCodec(QSharedPointer<AudioCodec>(new Dummy_Codec(8000, 2, 1)), nullptr, 0);
+    }
+    void read() override {}
+    bool isRealTimeSource() const override { return m_realTime; }
+    // Packets of 20 ms of a loud constant level.
+    void record(int packets)
+    {
+        const QByteArray packet(320, '\x30');
+        for (int i = 0; i < packets; ++i)
+            QCOMPARE(m_ring->append(packet.constData(), 20000), 0);
+    }
+
+protected:
+    void processPacket() override {}
+    int openDevice() override { return 0; }
+    int closeDevice() override { return 0; }
+    void fillRing(bool) override {}
+
+private:
+    bool m_realTime;
+};
+
 } // namespace
 
 class TestRtpPacing : public QObject
@@ -57,6 +106,8 @@ private slots:
     void initTestCase();
     void onePacketPerPacketTime_data();
     void onePacketPerPacketTime();
+    void heldUpSenderPassesOverTheHoldUp_data();
+    void heldUpSenderPassesOverTheHoldUp();
 
 private:
     QTemporaryDir m_dir;
@@ -128,6 +179,130 @@ void TestRtpPacing::onePacketPerPacketTime()
     }
     // The line's end stops the sender's thread, which needs no tick to
     // leave (stopping its stream would wait for the next one).
+}
+
+void TestRtpPacing::heldUpSenderPassesOverTheHoldUp_data()
+{
+    // How long the sender's thread is held up, in packet times of 20 ms,
+    // after how many packets of a telephone event (-1: no event), and
+    // whether the input records in real time (a sound card) or makes its
+    // audio on the media clock (a file's player, held up as well).
+    QTest::addColumn<int>("heldUpPackets");
+    QTest::addColumn<int>("eventPacketsBefore");
+    QTest::addColumn<bool>("realTime");
+    QTest::newRow("held up 200 ms") << 10 << -1 << true;
+    QTest::newRow("held up 60 ms") << 3 << -1 << true;
+    QTest::newRow("held up 1 s") << 50 << -1 << true;
+    QTest::newRow("held up 200 ms in a telephone event") << 10 << 3 << true;
+    QTest::newRow("held up 200 ms at a telephone event's last packet") << 10 << 12 << true;
+    QTest::newRow("held up 200 ms, a file's player") << 10 << -1 << false;
+}
+
+// A sender held up while the microphone goes on recording: what piled up in
+// the microphone's ring meanwhile is passed over, not sent late, and the
+// timestamps follow the media time across the hold-up; a telephone event
+// under way keeps its timestamp to its end, and the audio after it takes
+// the jump. The audio of an input that makes it on the media clock is all
+// sent.
+void TestRtpPacing::heldUpSenderPassesOverTheHoldUp()
+{
+    QFETCH(int, heldUpPackets);
+    QFETCH(int, eventPacketsBefore);
+    QFETCH(bool, realTime);
+    const uint32_t packetMs = 20;
+    const uint32_t samplesPerPacket = 160;
+
+    MediaClock& clock = MediaClock::instance();
+    const uint32_t start = uint32_t(clock.now()) + 1000;
+    clock.publish(start);
+
+    RtpSink peer(QHostAddress(QString::fromLatin1(kPeerIp)), 0);
+    QVERIFY(peer.isBound());
+    // Outlives the line, whose end stops the sender reading it.
+    FilledInput microphone(realTime);
+    MoIpLine line;
+    const QString offer = QStringLiteral("v=0\r\no=- 1 1 IN IP4 %1\r\ns=-\r\nc=IN IP4 %1\r\nt=0 0\r\n"
+                                         "m=audio %2 RTP/AVP 8 101\r\na=rtpmap:8 PCMA/8000\r\n"
+                                         "a=rtpmap:101 telephone-event/8000\r\na=ptime:%3\r\n")
+                              .arg(QString::fromLatin1(kPeerIp))
+                              .arg(peer.port())
+                              .arg(packetMs);
+    QCOMPARE(line.setIncomingSdp(offer.toUtf8().constData()), 0);
+    QCOMPARE(line.createRtpSession(0), 0);
+    // The negotiation's result gives the sender its peer.
+    QCOMPARE(line.getCodecParams().ptime, int(packetMs));
+    QCOMPARE(line.startRtpFlow(), 0);
+    QVERIFY(bindLineCodec(line));
+    NetworkWriterThread* writer = line.getNetworkWriter();
+    QCOMPARE(writer->registerVid(&microphone), 0);
+    writer->CDOPPending.store(true);
+    QVERIFY(startAlone(writer));
+
+    // The media time of each packet sent.
+    QList<uint32_t> sentAt;
+    uint32_t now = start;
+    auto stepOnTime = [&] {
+        const uint32_t due = nextWantedAfter(clock, now);
+        QVERIFY(due != 0);
+        microphone.record(1);
+        clock.publish(due);
+        now = due;
+        QVERIFY2(peer.waitForCount(sentAt.size() + 1, kWaitMs), qPrintable(QStringLiteral("no packet at %1").arg(due)));
+        sentAt.append(due);
+    };
+    for (int i = 0; i < 3; ++i)
+        stepOnTime();
+    if (eventPacketsBefore >= 0) {
+        line.sendDtmf('5');
+        for (int i = 0; i < eventPacketsBefore; ++i)
+            stepOnTime();
+    }
+
+    // Held up: the sender wakes heldUpPackets packet times after its due
+    // time, with the microphone's audio of that time in the ring.
+    const uint32_t due = nextWantedAfter(clock, now);
+    QVERIFY(due != 0);
+    microphone.record(heldUpPackets);
+    now = due + uint32_t(heldUpPackets) * packetMs;
+    clock.publish(now);
+    QVERIFY(nextWantedAfter(clock, now) != 0);
+    // What piled up of a sound card went, but for the packet sent next; a
+    // file's audio is all still to send.
+    QCOMPARE(microphone.ring()->getBufferedUs(), uint64_t(realTime ? 20000 : heldUpPackets * 20000));
+    QCOMPARE(peer.count(), sentAt.size());
+
+    // On until the event is over and two audio packets are out.
+    auto audioPacketsAtEnd = [&] {
+        int audio = 0;
+        for (int i = peer.count() - 1; i >= 0 && peer.arrivals().at(i).packet.payloadType == 8; --i)
+            ++audio;
+        return audio;
+    };
+    while (audioPacketsAtEnd() < 2 && sentAt.size() < 40)
+        stepOnTime();
+    QVERIFY(audioPacketsAtEnd() >= 2);
+
+    const QList<RtpSink::Arrival>& wire = peer.arrivals();
+    // Audio keeps the media time: its timestamp steps by the media time
+    // between packets, over the hold-up too.
+    int eventStart = -1;
+    for (int i = 0; i < wire.size(); ++i) {
+        const RtpWire::Packet& p = wire.at(i).packet;
+        if (p.payloadType == 101) {
+            if (eventStart < 0)
+                eventStart = i;
+            QCOMPARE(p.timestamp, wire.at(eventStart).packet.timestamp);
+            continue;
+        }
+        if (i == 0)
+            continue;
+        const int anchor = eventStart >= 0 && i > eventStart ? eventStart : 0;
+        QCOMPARE(p.timestamp - wire.at(anchor).packet.timestamp,
+                 (sentAt.at(i) - sentAt.at(anchor)) / packetMs * samplesPerPacket);
+    }
+    QCOMPARE(eventStart >= 0, eventPacketsBefore >= 0);
+    if (eventStart >= 0)
+        QCOMPARE(wire.at(eventStart).packet.timestamp, wire.at(eventStart - 1).packet.timestamp + samplesPerPacket);
 }
 
 QTEST_GUILESS_MAIN(TestRtpPacing)

@@ -30,6 +30,9 @@
 namespace {
 
 const int kDefaultDevice = -2;
+
+// What the capture device makes of the audio a pattern delivers.
+enum CaptureOutcome { KeptWhole, DrainedSlowly, StallsDropped, BlockKept };
 const double kToneHz = 1030.0;
 
 // A 16-bit mono 8 kHz WAV file of a sine tone.
@@ -48,6 +51,7 @@ public:
     using AudioReaderThread::AudioReaderThread;
     void defaults() { setDejitterDefaults(); }
     void cycle(bool delivered) { fillRing(delivered); }
+    void step(uint64_t gapUs, uint64_t heldUs) { noteStep(gapUs, heldUs); }
 };
 
 // A playback device that tells when its stream had no room for a packet
@@ -441,28 +445,46 @@ void TestSoundDevices::captureSkippingPhase()
 
 void TestSoundDevices::captureDeliveryPatterns_data()
 {
-    // How the sound server hands the audio over: packets per delivery, and
-    // audio ahead of the reader at the start (ms); whether the level stays
-    // above the limit, so that samples must go.
+    // How the sound server hands the audio over: packets per delivery,
+    // audio ahead of the reader at the start (ms), and stalls of the whole
+    // process (how many, 4 s apart, and how long in ms); what becomes of
+    // the audio.
     QTest::addColumn<int>("packetsPerDelivery");
     QTest::addColumn<int>("aheadMs");
-    QTest::addColumn<bool>("drained");
-    QTest::newRow("one packet at a time") << 1 << 0 << false;
-    QTest::newRow("blocks of two seconds") << 100 << 0 << false;
-    QTest::newRow("blocks of a second, 100 ms ahead") << 50 << 100 << false;
-    QTest::newRow("one packet at a time, 300 ms ahead") << 1 << 300 << true;
-    QTest::newRow("blocks of half a second, 300 ms ahead") << 25 << 300 << true;
+    QTest::addColumn<int>("stalls");
+    QTest::addColumn<int>("stallMs");
+    QTest::addColumn<int>("firstStallMs");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("one packet at a time") << 1 << 0 << 0 << 0 << 0 << int(KeptWhole);
+    QTest::newRow("blocks of two seconds") << 100 << 0 << 0 << 0 << 0 << int(KeptWhole);
+    QTest::newRow("blocks of a second, 100 ms ahead") << 50 << 100 << 0 << 0 << 0 << int(KeptWhole);
+    QTest::newRow("one packet at a time, 300 ms ahead") << 1 << 300 << 0 << 0 << 0 << int(DrainedSlowly);
+    QTest::newRow("blocks of half a second, 300 ms ahead") << 25 << 300 << 0 << 0 << 0 << int(DrainedSlowly);
+    QTest::newRow("one packet at a time, stalls of 200 ms") << 1 << 0 << 8 << 200 << 11000 << int(StallsDropped);
+    QTest::newRow("two packets at a time, stalls of 500 ms") << 2 << 0 << 8 << 500 << 11000 << int(StallsDropped);
+    QTest::newRow("blocks of two seconds, stalls of 200 ms") << 100 << 0 << 8 << 200 << 11000 << int(BlockKept);
+    // The block that comes in a stall is no pile-up of it (the last block:
+    // the reader, behind by the stall, would find the ring too full for the
+    // next one).
+    QTest::newRow("blocks of two seconds, a stall as one comes") << 100 << 0 << 1 << 200 << 68000 << int(KeptWhole);
 }
 
-// The capture device against a reader that takes a packet every 20 ms:
-// what the reader gets is the audio the card delivered, sample for sample,
-// unless the ring stays too full for a whole window; then the skipping
-// phase brings the level down to the preload.
+// The capture device against a reader that takes a packet every 20 ms, the
+// card recording a packet every 20 ms: what the reader gets is the audio
+// the card delivered, sample for sample, unless the ring stays too full for
+// a whole window (then the skipping phase brings the level down to the
+// preload a sample at a time), or the process was stopped (then what piled
+// up meanwhile goes at once, and the level is what it was before). The
+// reader, held up by the same stalls, passes over the audio of its hold-up
+// as the RTP sender does; a block's audio the capture device keeps.
 void TestSoundDevices::captureDeliveryPatterns()
 {
     QFETCH(int, packetsPerDelivery);
     QFETCH(int, aheadMs);
-    QFETCH(bool, drained);
+    QFETCH(int, stalls);
+    QFETCH(int, stallMs);
+    QFETCH(int, firstStallMs);
+    QFETCH(int, outcome);
     SteppedReader capture(QStringLiteral("pattern"), 999, 0, 0, 0);
     RawAudioRBuf* ring = capture.ring();
     capture.defaults();
@@ -471,30 +493,60 @@ void TestSoundDevices::captureDeliveryPatterns()
     // The card's audio counts up sample by sample; the reader checks that
     // each sample follows the one before.
     uint32_t next = 0;
-    auto deliver = [&](int packets) {
-        for (int p = 0; p < packets; ++p) {
-            int16_t pcm[160];
-            for (int16_t& sample : pcm)
-                sample = int16_t(next++ % 30000);
-            QCOMPARE(ring->append(pcm, 20000), 0);
-            capture.cycle(true);
-        }
+    auto deliverOne = [&] {
+        int16_t pcm[160];
+        for (int16_t& sample : pcm)
+            sample = int16_t(next++ % 30000);
+        QCOMPARE(ring->append(pcm, 20000), 0);
+        capture.cycle(true);
     };
-    deliver(aheadMs / 20);
+    for (int p = 0; p < aheadMs / 20; ++p)
+        deliverOne();
     uint64_t position = 0;
     int expected = -1;
     int breaks = 0;
     int reads = 0;
+    int activeTicks = 0;
     uint64_t highest = 0;
     uint64_t lowestAtEnd = UINT64_MAX;
+    uint64_t levelAfterSixSeconds = 0;
+    // Packets the stream holds, and the tick of the device's last step.
+    int held = 0;
+    int lastStep = -1;
+    // Stalls come every 4 s; the first at 11 s is in the middle of a
+    // block of a block source, and so are those after.
+    const int stallTicks = stallMs / 20;
+    const int firstStall = firstStallMs / 20;
+    auto stalled = [&](int tick) {
+        return stallTicks > 0 && tick >= firstStall && tick < firstStall + stalls * 200
+            && (tick - firstStall) % 200 < stallTicks;
+    };
     // 70 s of audio, read a packet per tick.
     const int ticks = 3500;
     for (int tick = 0; tick < ticks; ++tick) {
         if (tick % packetsPerDelivery == 0)
-            deliver(packetsPerDelivery);
+            held += packetsPerDelivery;
+        if (stalled(tick))
+            continue;
+        ++activeTicks;
+        // One step of the device thread, then one after each packet it
+        // read, which come at once while the stream holds more.
+        // The reader comes round first, before the device has read what
+        // the stream holds.
+        if (lastStep >= 0 && tick - lastStep > 1)
+            ring->skipReader(position, uint32_t(tick - lastStep - 1) * 20000, 20000);
+        capture.step(uint64_t(tick - lastStep) * 20000, uint64_t(held) * 20000);
+        lastStep = tick;
+        while (held > 0) {
+            deliverOne();
+            --held;
+            capture.step(1000, uint64_t(held) * 20000);
+        }
         highest = std::max(highest, ring->getBufferedUs());
         if (tick >= ticks - 100)
             lowestAtEnd = std::min(lowestAtEnd, ring->getBufferedUs());
+        if (tick == 300)
+            levelAfterSixSeconds = ring->getBufferedUs();
         int16_t got[160];
         if (!ring->read(got, position, 20000))
             continue;
@@ -506,16 +558,42 @@ void TestSoundDevices::captureDeliveryPatterns()
         }
     }
     // Draining to the preload may let the reader miss a packet at the
-    // bottom of a block; audio as it comes is never missed.
-    QVERIFY2(reads >= ticks - (drained ? 10 : 0), qPrintable(QStringLiteral("%1 packets read").arg(reads)));
+    // bottom of a block, and the reader may miss one after a stall; audio
+    // as it comes is never missed.
+    int missed = outcome == DrainedSlowly ? 10 : outcome == StallsDropped ? 8 : 0;
+    // A reader that passed over a hold-up of a block's audio waits as long
+    // for the next block.
+    if (outcome == BlockKept)
+        missed = stalls * (stallTicks + 2);
+    QVERIFY2(reads >= activeTicks - missed, qPrintable(QStringLiteral("%1 packets read").arg(reads)));
     QVERIFY2(highest <= ring->getLengthUs(), qPrintable(QString::number(highest)));
-    if (drained) {
+    switch (outcome) {
+    case DrainedSlowly:
         // The excess went, a sample at a time, and the phase is over.
         QVERIFY(breaks > 0);
+        QVERIFY2(levelAfterSixSeconds > uint64_t(aheadMs - 50) * 1000,
+                 qPrintable(QStringLiteral("%1 us left after 6 s").arg(levelAfterSixSeconds)));
         QVERIFY2(ring->getSkipOffset() >= uint64_t(aheadMs - 40) * 8,
                  qPrintable(QStringLiteral("%1 samples dropped").arg(ring->getSkipOffset())));
         QVERIFY2(lowestAtEnd <= 40000, qPrintable(QString::number(lowestAtEnd)));
-    } else {
+        break;
+    case StallsDropped: {
+        // Each stall is one break, its audio gone at once: the level never
+        // climbs by the stalls.
+        QCOMPARE(breaks, stalls);
+        QVERIFY2(highest <= uint64_t(packetsPerDelivery + 1) * 20000, qPrintable(QString::number(highest)));
+        const uint64_t perStall = uint64_t(stallMs) * 8;
+        const uint64_t n = uint64_t(stalls);
+        QVERIFY2(ring->getSkipOffset() >= n * (perStall - 160) && ring->getSkipOffset() <= n * (perStall + 160),
+                 qPrintable(QStringLiteral("%1 samples dropped").arg(ring->getSkipOffset())));
+        break;
+    }
+    case BlockKept:
+        // The reader's own pass-overs are the only breaks.
+        QCOMPARE(breaks, stalls);
+        QCOMPARE(ring->getSkipOffset(), uint64_t(0));
+        break;
+    default:
         QCOMPARE(breaks, 0);
         QCOMPARE(ring->getSkipOffset(), uint64_t(0));
     }
@@ -860,8 +938,10 @@ void TestSoundDevices::captureFromBlockSource()
         QTRY_VERIFY(microphone.ring()->getBufferedUs() >= 1900000);
         FileWriterThread recorder(recordingPath);
         QVERIFY(DeviceWiring::connectDevices(&microphone, &recorder));
-        // The next block is due about two seconds after the first.
-        QTest::qWait(2500);
+        // The next block is due about two seconds after the first: the
+        // recorder goes on past it. A busy machine holds the recorder up,
+        // so it is waited for by what it has read, not by the time.
+        QTRY_VERIFY_WITH_TIMEOUT(microphone.ring()->getFurthestRead() >= uint64_t(2.2 * 8000), TestWaits::kEventMs);
         QCOMPARE(recorder.unregisterVid(&microphone), 0);
         recorder.CDOPPending.store(true);
         QTRY_VERIFY(!recorder.CDOPPending.load());

@@ -11,6 +11,8 @@
 #include <poll.h>
 #include <random>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +203,13 @@ int RTPSession::bindPair(uint32_t bindIP, uint16_t portbase)
     }
     int size = 256 * 1024;
     setsockopt(rtp, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    // The kernel stamps each datagram as it arrives: a receiving thread held
+    // up (a busy machine) then does not make the packets it reads late look
+    // like jitter of the network. Without the option the reading time
+    // stands in.
+    const int on = 1;
+    setsockopt(rtp, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
+    setsockopt(rtcp, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
     m_rtpSocket = rtp;
     m_rtcpSocket = rtcp;
     return 0;
@@ -515,6 +524,37 @@ int RTPSession::pollOnce(int timeoutMs)
     return 0;
 }
 
+namespace {
+// One datagram with its arrival time: the kernel's stamp (the wall clock,
+// like RTPTime::CurrentTime), or the time it is read when there is none.
+ssize_t receiveStamped(int fd, uint8_t *buf, size_t size, sockaddr_in &from, RTPTime &arrival)
+{
+    iovec iov{buf, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof(from);
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    const ssize_t n = recvmsg(fd, &msg, 0);
+    if (n < 0)
+        return n;
+    arrival = RTPTime::CurrentTime();
+    for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS
+            && c->cmsg_len >= CMSG_LEN(sizeof(timespec))) {
+            timespec ts;
+            std::memcpy(&ts, CMSG_DATA(c), sizeof(ts));
+            arrival = RTPTime(int64_t(ts.tv_sec), int64_t(ts.tv_nsec / 1000));
+            break;
+        }
+    }
+    return n;
+}
+} // namespace
+
 void RTPSession::readRtp()
 {
     uint8_t buf[kReceiveBufferSize];
@@ -522,8 +562,8 @@ void RTPSession::readRtp()
     // Bounded so that a flood cannot keep the thread from RTCP and shutdown.
     for (int i = 0; i < 256; ++i) {
         sockaddr_in from{};
-        socklen_t fromLen = sizeof(from);
-        const ssize_t n = recvfrom(m_rtpSocket, buf, sizeof(buf), 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+        RTPTime arrival(0.0);
+        const ssize_t n = receiveStamped(m_rtpSocket, buf, sizeof(buf), from, arrival);
         if (n < 0)
             break;
         const uint32_t ip = ntohl(from.sin_addr.s_addr);
@@ -532,7 +572,7 @@ void RTPSession::readRtp()
             continue;
         }
         std::unique_ptr<RTPPacket> packet;
-        if (RTPPacket::Parse(buf, static_cast<size_t>(n), RTPTime::CurrentTime(), packet) != 0) {
+        if (RTPPacket::Parse(buf, static_cast<size_t>(n), arrival, packet) != 0) {
             ++m_rejectedPackets;
             continue;
         }
@@ -568,8 +608,8 @@ void RTPSession::readRtcp()
     uint8_t buf[kReceiveBufferSize];
     for (int i = 0; i < 64; ++i) {
         sockaddr_in from{};
-        socklen_t fromLen = sizeof(from);
-        const ssize_t n = recvfrom(m_rtcpSocket, buf, sizeof(buf), 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+        RTPTime arrival(0.0);
+        const ssize_t n = receiveStamped(m_rtcpSocket, buf, sizeof(buf), from, arrival);
         if (n < 0)
             return;
         const uint32_t ip = ntohl(from.sin_addr.s_addr);
@@ -577,7 +617,7 @@ void RTPSession::readRtcp()
             ++m_rejectedPackets;
             continue;
         }
-        processRtcp(buf, static_cast<size_t>(n), ip, RTPTime::CurrentTime());
+        processRtcp(buf, static_cast<size_t>(n), ip, arrival);
     }
 }
 
