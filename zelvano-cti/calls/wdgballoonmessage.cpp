@@ -1,7 +1,9 @@
 #include "calls/wdgballoonmessage.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
@@ -20,6 +22,27 @@ const int kRestMargin = 10;
 // person who drags it with the window manager's key) is not fought beyond
 // this.
 const int kMaxPlacesUndone = 3;
+
+wdgBalloonMessage::Clock &clockOverride()
+{
+    static wdgBalloonMessage::Clock clock;
+    return clock;
+}
+}
+
+void wdgBalloonMessage::setClock(const Clock &clock)
+{
+    clockOverride() = clock;
+}
+
+qint64 wdgBalloonMessage::now()
+{
+    if (clockOverride())
+        return clockOverride()();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
 }
 
 wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
@@ -69,6 +92,10 @@ wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kin
     // a moment before (sliding in, the refuse button passes where the answer
     // button was; a receptionist clicking the green button as it appeared
     // refused the call). The press is aimed again once it stands.
+    // Nor does a press that arrives at rest take a button that came under
+    // the pointer within a reaction time: a click aimed at the answer button
+    // 30 px before the end of the slide lands, a tenth of a second later, on
+    // the refuse button of the balloon at rest.
     for (QPushButton *button : {lblStartAudioCall, lblHangup, lblTransferCall, lblIgnoreCall})
         button->installEventFilter(this);
 
@@ -148,7 +175,10 @@ void wdgBalloonMessage::setVerticalOffset(int counter)
 
 void wdgBalloonMessage::startShowAnimation()
 {
+    // Before its showing the balloon stood nowhere a person could aim at.
+    m_places.clear();
     show();
+    notePlace();
     m_showAnimation->setDuration(kSlideMs);
     m_showAnimation->setStartValue(geometry());
     // At rest 10 px from the right edge of the available area, wherever it
@@ -242,9 +272,54 @@ bool wdgBalloonMessage::isAtRest() const
         && m_hideAnimation->state() == QAbstractAnimation::Stopped && m_hideAnimation->currentTime() == 0;
 }
 
+QPoint wdgBalloonMessage::screenPlace() const
+{
+    // A window's geometry is where the platform last put it (or where the
+    // balloon just moved itself); its buttons stand relative to that.
+    return isWindow() ? geometry().topLeft() : mapToGlobal(QPoint(0, 0));
+}
+
+void wdgBalloonMessage::notePlace()
+{
+    if (!isVisible())
+        return;
+    const qint64 at = now();
+    const QPoint place = screenPlace();
+    if (!m_places.isEmpty() && m_places.last().topLeft == place)
+        return;
+    // Only the place that stood when the last AimMs began is needed of
+    // those before: the slide's frames and the window manager's moves keep
+    // no longer list than that.
+    while (m_places.size() > 1 && m_places.at(1).since <= at - AimMs)
+        m_places.removeFirst();
+    m_places.append({at, place});
+}
+
+bool wdgBalloonMessage::stoodUnder(const QWidget *button, const QPoint &screenPoint) const
+{
+    const qint64 from = now() - AimMs;
+    // Shown less than that ago: nothing stood there before.
+    if (m_places.isEmpty() || m_places.first().since > from)
+        return false;
+    const QRect area(button->mapTo(this, QPoint(0, 0)), button->size());
+    if (!area.contains(screenPoint - screenPlace()))
+        return false;
+    for (int i = 0; i < m_places.size(); ++i) {
+        // Moved on from before the time looked at.
+        if (i + 1 < m_places.size() && m_places.at(i + 1).since <= from)
+            continue;
+        // Every place counts, even one left at once: the window stood there
+        // on the screen until the platform had moved it on.
+        if (!area.contains(screenPoint - m_places.at(i).topLeft))
+            return false;
+    }
+    return true;
+}
+
 void wdgBalloonMessage::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    notePlace();
     // A window manager that maps the balloon late, on a busy machine, can
     // place it after its slide has ended where it stood when mapped: half
     // way in, partly on the monitor beside the primary. It goes back to its
@@ -259,8 +334,16 @@ void wdgBalloonMessage::moveEvent(QMoveEvent *event)
 bool wdgBalloonMessage::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && isSliding())
-        return true;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        if (isSliding())
+            return true;
+        // Judged by the pointer's place on the screen: the platform gives
+        // the press's place within the button from where the window stands
+        // now, not from where the person saw it.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched->isWidgetType() && !stoodUnder(static_cast<QWidget *>(watched), mouse->globalPos()))
+            return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

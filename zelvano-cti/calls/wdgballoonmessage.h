@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 #include "ui_wdgballoonmessage.h"
 
@@ -21,6 +25,17 @@ class wdgBalloonMessage : public QWidget, private Ui::wdgBalloonMessage
 public:
     // The balloon's fixed height, the step of its stack.
     static constexpr int Height = 100;
+    // A press takes a button only when that button has stood under the
+    // pointer for this long: a person's reaction time, from seeing a button
+    // to the click arriving.
+    static constexpr int AimMs = 300;
+
+    // Milliseconds of a monotonic clock, the one the balloon's places are
+    // taken by.
+    using Clock = std::function<qint64()>;
+    // Replaces the clock (an empty one restores the steady clock), so tests
+    // can let time pass in step with the slide they drive.
+    static void setClock(const Clock &clock);
 
     // mode: 0 CTI only, 1 desk phone, 2 built-in softphone.
     wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
@@ -76,6 +91,21 @@ private:
     bool isSliding() const;
     // Slid in and not yet leaving.
     bool isAtRest() const;
+    static qint64 now();
+    // The balloon's top-left corner on the screen.
+    QPoint screenPlace() const;
+    // Notes where the balloon stands from now on.
+    void notePlace();
+    // The button has stood under the screen point for the last AimMs.
+    bool stoodUnder(const QWidget *button, const QPoint &screenPoint) const;
+
+    // Where the balloon stood on the screen and since when, from its showing
+    // on: the last place taken before the last AimMs and every place since.
+    struct Place {
+        qint64 since;
+        QPoint topLeft;
+    };
+    QVector<Place> m_places;
 
     QPropertyAnimation *m_showAnimation;
     QPropertyAnimation *m_hideAnimation;

@@ -3,6 +3,7 @@
 // and self-deletion.
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -38,13 +39,102 @@ bool sameImage(const QPixmap &a, const QString &resource)
     return a.toImage() == QPixmap(resource).toImage();
 }
 
+// The centre of a button on the screen, where the balloon stands now.
+QPoint screenCentre(wdgBalloonMessage &b, const char *button)
+{
+    QWidget *w = child<QPushButton>(b, button);
+    return b.geometry().topLeft() + w->mapTo(&b, w->rect().center());
+}
+
+// A left click at a point of the screen as the platform delivers it: to
+// whatever of the balloon stands there when it arrives, with the place
+// within it taken from where the balloon stands then. Returns what took it
+// (null: nothing of the balloon's).
+QWidget *clickAtScreen(wdgBalloonMessage &b, const QPoint &screenPoint)
+{
+    const QPoint inBalloon = screenPoint - b.geometry().topLeft();
+    QWidget *under = b.childAt(inBalloon);
+    if (!under)
+        return nullptr;
+    const QPoint local = inBalloon - under->mapTo(&b, QPoint(0, 0));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, screenPoint, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        qApp->notify(under, &event);
+    }
+    return under;
+}
+
+// Which of the ringing balloon's signals went out: "answer", "refuse",
+// "forward", "ignore", joined by commas; empty for none.
+class ActionSpy
+{
+public:
+    explicit ActionSpy(wdgBalloonMessage &b)
+        : m_answer(&b, &wdgBalloonMessage::sigAnswerAudioCallSelected),
+          m_refuse(&b, &wdgBalloonMessage::sigRefuseCallSelected),
+          m_forward(&b, &wdgBalloonMessage::sigTransferIncomingCall),
+          m_ignore(&b, &wdgBalloonMessage::sigIgnoreCallSelected)
+    {
+    }
+    QString acted() const
+    {
+        QStringList names;
+        const std::pair<const QSignalSpy *, const char *> spies[] = {
+            {&m_answer, "answer"}, {&m_refuse, "refuse"}, {&m_forward, "forward"}, {&m_ignore, "ignore"}};
+        for (const auto &spy : spies) {
+            for (int i = 0; i < spy.first->count(); ++i)
+                names << QLatin1String(spy.second);
+        }
+        return names.join(QLatin1Char(','));
+    }
+
+private:
+    QSignalSpy m_answer, m_refuse, m_forward, m_ignore;
+};
+
 } // namespace
 
 class TestBalloonMessage : public QObject
 {
     Q_OBJECT
 
+    // The balloon's clock, in milliseconds: the tests let time pass in step
+    // with the slides they drive.
+    qint64 m_now = 0;
+
+    // Lets the clock run on by ms in frames of 16 ms, as on a screen, with
+    // the slide (started at slideStart) at the same time, while it runs.
+    void advance(QPropertyAnimation *slide, qint64 slideStart, int ms)
+    {
+        const qint64 until = m_now + ms;
+        while (m_now < until) {
+            m_now = qMin(m_now + 16, until);
+            if (slide && slide->state() == QAbstractAnimation::Running)
+                slide->setCurrentTime(int(qMin<qint64>(m_now - slideStart, slide->duration())));
+        }
+    }
+
+    // A balloon moved by the window manager (as the platform reports it),
+    // once it has been told of the move.
+    static bool placeElsewhere(wdgBalloonMessage &b, const QPoint &place)
+    {
+        calltest::MoveRecorder moves(b);
+        b.windowHandle()->setPosition(place);
+        return QTest::qWaitFor([&] { return moves.seen.contains(place); });
+    }
+
 private slots:
+    void init()
+    {
+        m_now = 1000;
+        wdgBalloonMessage::setClock([this] { return m_now; });
+    }
+    void cleanup()
+    {
+        wdgBalloonMessage::setClock({});
+    }
+
     void buttonsPerKindAndMode_data()
     {
         QTest::addColumn<int>("kind");
@@ -341,12 +431,162 @@ private slots:
         if (!slidingIn)
             return;
 
-        // At rest the button under the pointer takes the click.
+        // At rest the button under the pointer takes the click, once it has
+        // stood there for a reaction time.
         finish(slide);
+        m_now += wdgBalloonMessage::AimMs;
         QTest::mouseClick(target, Qt::LeftButton);
         QCOMPARE(answer.count(), 1);
         QCOMPARE(answer.first().first().toULongLong(), 7ULL);
         QCOMPARE(refuse.count(), 0);
+    }
+
+    void aimedClickActsOnlyOnTheButtonAimedAt_data()
+    {
+        QTest::addColumn<int>("mode");
+        // "answer", "refuse", or "left of answer" (on the balloon, beside
+        // its first button).
+        QTest::addColumn<QString>("aimedAt");
+        // How far the balloon still had to slide when the person aimed; 0:
+        // at rest, for restedMs by then.
+        QTest::addColumn<int>("pxBeforeRest");
+        QTest::addColumn<int>("restedMs");
+        // From the aim to the click's arrival.
+        QTest::addColumn<int>("reactionMs");
+        QTest::addColumn<QString>("acted");
+        // Aimed while it slides: by the time the click arrives another
+        // button, or the aimed one only just, stands under the pointer.
+        QTest::newRow("answer 40 px before rest, 0.12 s later") << 2 << "answer" << 40 << 0 << 120 << "";
+        QTest::newRow("answer 40 px before rest, 0.25 s later") << 2 << "answer" << 40 << 0 << 250 << "";
+        QTest::newRow("answer 30 px before rest, 0.12 s later, desk phone") << 1 << "answer" << 30 << 0 << 120 << "";
+        QTest::newRow("answer 30 px before rest, 0.05 s later: in the slide") << 2 << "answer" << 30 << 0 << 50 << "";
+        QTest::newRow("answer 10 px before rest, 0.05 s later") << 2 << "answer" << 10 << 0 << 50 << "";
+        QTest::newRow("answer 10 px before rest, 0.25 s later") << 2 << "answer" << 10 << 0 << 250 << "";
+        QTest::newRow("refuse 40 px before rest, 0.12 s later") << 2 << "refuse" << 40 << 0 << 120 << "";
+        QTest::newRow("refuse 30 px before rest, 0.25 s later, desk phone") << 1 << "refuse" << 30 << 0 << 250 << "";
+        QTest::newRow("refuse 10 px before rest, 0.05 s later") << 2 << "refuse" << 10 << 0 << 50 << "";
+        QTest::newRow("left of answer 20 px before rest, 0.15 s later") << 2 << "left of answer" << 20 << 0 << 150 << "";
+        // Aimed just as it stopped: it slid within the reaction time.
+        QTest::newRow("answer at rest for 0.05 s, 0.12 s later") << 2 << "answer" << 0 << 50 << 120 << "";
+        // Aimed at a balloon standing still.
+        QTest::newRow("answer at rest for 0.2 s, 0.12 s later") << 2 << "answer" << 0 << 200 << 120 << "answer";
+        QTest::newRow("refuse at rest for 0.2 s, 0.12 s later") << 2 << "refuse" << 0 << 200 << 120 << "refuse";
+        QTest::newRow("answer at rest for 0.2 s, 0.12 s later, desk phone") << 1 << "answer" << 0 << 200 << 120 << "answer";
+        QTest::newRow("answer long at rest, 0.2 s later") << 2 << "answer" << 0 << 4000 << 200 << "answer";
+        QTest::newRow("refuse long at rest, 0.2 s later, desk phone") << 1 << "refuse" << 0 << 4000 << 200 << "refuse";
+        QTest::newRow("left of answer long at rest") << 2 << "left of answer" << 0 << 4000 << 150 << "";
+    }
+    // The balloon slides in from the right for half a second; a person
+    // aims at a button where they see it and the click arrives a reaction
+    // time later. Aimed in the last 30-45 px of the slide, it arrived after
+    // the slide had stopped, on the refuse button 29 px right of the answer
+    // button, and cut callers off. A press takes a button only when that
+    // button has stood under the pointer for the last AimMs.
+    void aimedClickActsOnlyOnTheButtonAimedAt()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, aimedAt);
+        QFETCH(int, pxBeforeRest);
+        QFETCH(int, restedMs);
+        QFETCH(int, reactionMs);
+        QFETCH(QString, acted);
+
+        wdgBalloonMessage b(mode, QStringLiteral("0612345678"), 0, 7);
+        if (mode == 1)
+            b.enableCallButtons();
+        b.setVerticalOffset(0);
+        b.startShowAnimation();
+        auto *slide = child<QPropertyAnimation>(b, "showAnimation");
+        const qint64 slideStart = m_now;
+        slide->setCurrentTime(0);
+        const QPoint rest = slide->endValue().toRect().topLeft();
+        ActionSpy spy(b);
+
+        if (pxBeforeRest > 0) {
+            while (b.x() - rest.x() > pxBeforeRest)
+                advance(slide, slideStart, 1);
+            QVERIFY(slide->state() == QAbstractAnimation::Running);
+        } else {
+            advance(slide, slideStart, slide->duration() + restedMs);
+            QCOMPARE(b.pos(), rest);
+        }
+        const QPoint answer = screenCentre(b, "lblStartAudioCall");
+        const QPoint aim = aimedAt == QLatin1String("answer") ? answer
+                           : aimedAt == QLatin1String("refuse")
+                               ? screenCentre(b, "lblHangup")
+                               : answer - QPoint(child<QPushButton>(b, "lblStartAudioCall")->width() / 2 + 3, 0);
+        advance(slide, slideStart, reactionMs);
+        clickAtScreen(b, aim);
+        QCOMPARE(spy.acted(), acted);
+    }
+
+    void clickAimedWhileMovedAwayDoesNothing_data()
+    {
+        // Where the window manager puts the balloon, in steps of the
+        // distance from the answer button to the refuse button (to the
+        // right); the balloon goes back to its rest at once unless it has
+        // already done so as often as it does.
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("keptAway");
+        // The person aimed at the answer button where it stood away, and
+        // the window manager put it back before the click arrived.
+        QTest::addColumn<bool>("aimedWhileAway");
+        QTest::newRow("moved one button left and kept there: refuse under the aim") << -1 << true << false;
+        QTest::newRow("aimed while it stood one button right, then put back: refuse under the aim")
+            << 1 << true << true;
+        QTest::newRow("moved left and back at once: answer under the aim again") << -1 << false << false;
+    }
+    // The window manager moves the balloon at rest (late, on a busy
+    // desktop, or as someone drags it) just before a click: the button that
+    // stands under the pointer when the click arrives did not stand there a
+    // reaction time before, and takes nothing. Once the balloon has stood
+    // still for that long, a click takes the button under it.
+    void clickAimedWhileMovedAwayDoesNothing()
+    {
+        QFETCH(int, steps);
+        QFETCH(bool, keptAway);
+        QFETCH(bool, aimedWhileAway);
+
+        wdgBalloonMessage b(2, QStringLiteral("0612345678"), 0, 9);
+        b.setVerticalOffset(0);
+        b.startShowAnimation();
+        QVERIFY(QTest::qWaitForWindowExposed(&b));
+        auto *slide = child<QPropertyAnimation>(b, "showAnimation");
+        finish(slide);
+        const QPoint rest = b.pos();
+        const int step = screenCentre(b, "lblHangup").x() - screenCentre(b, "lblStartAudioCall").x();
+        const QPoint away = rest + QPoint(steps * step, 0);
+        if (keptAway) {
+            // It has gone back as often as it does.
+            for (int i = 1; i <= 3; ++i) {
+                QVERIFY(placeElsewhere(b, rest + QPoint(0, -i)));
+                QCOMPARE(b.pos(), rest);
+            }
+        }
+        m_now += 2000;
+        ActionSpy spy(b);
+
+        QPoint aim = screenCentre(b, "lblStartAudioCall");
+        m_now += 50;
+        QVERIFY(placeElsewhere(b, away));
+        const QPoint stands = keptAway ? away : rest;
+        QCOMPARE(b.pos(), stands);
+        if (aimedWhileAway) {
+            m_now += 50;
+            aim = screenCentre(b, "lblStartAudioCall");
+            m_now += 50;
+            QVERIFY(placeElsewhere(b, rest));
+            QCOMPARE(b.pos(), rest);
+        }
+        QTRY_COMPARE(b.windowHandle()->position(), b.pos());
+        m_now += 100;
+        QVERIFY(clickAtScreen(b, aim));
+        QCOMPARE(spy.acted(), QString());
+
+        // Standing still a reaction time, it takes the click aimed at it.
+        m_now += wdgBalloonMessage::AimMs;
+        QCOMPARE(clickAtScreen(b, screenCentre(b, "lblStartAudioCall")), child<QPushButton>(b, "lblStartAudioCall"));
+        QCOMPARE(spy.acted(), QStringLiteral("answer"));
     }
 
     void numberCanBeReplaced()
