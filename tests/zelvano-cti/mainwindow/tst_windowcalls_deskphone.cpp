@@ -235,8 +235,14 @@ private slots:
     void callsEndWithoutALineLeft();
     void sameNumberAgainWhileHeld_data();
     void sameNumberAgainWhileHeld();
+    // (Qt's watchdog times a test function with all its rows: the rows of
+    // one story are spread over functions of a few rows each.)
     void phoneRebootedMidCall_data();
-    void phoneRebootedMidCall();
+    void phoneRebootedMidCall() { rebootedMidCall(); }
+    void phoneRebootedMidCallNumberWritings_data();
+    void phoneRebootedMidCallNumberWritings() { rebootedMidCall(); }
+    void phoneRebootedMidCallPickedUpOnTheHandset_data();
+    void phoneRebootedMidCallPickedUpOnTheHandset() { rebootedMidCall(); }
     void callerAgainAfterACallPickedUpOnTheHandset_data();
     void callerAgainAfterACallPickedUpOnTheHandset();
     void callEndedWhileThePhoneShowsItsLoginPage_data();
@@ -245,9 +251,19 @@ private slots:
     void userActionAgainReachesASlowPhone_data();
     void userActionAgainReachesASlowPhone();
     void lateCallbacksAfterThePbxEndedOpenNothing_data();
-    void lateCallbacksAfterThePbxEndedOpenNothing();
+    void lateCallbacksAfterThePbxEndedOpenNothing() { lateCallbacksOpenNothing(); }
+    void lateCallbacksOfAMissedCallOpenNothing_data();
+    void lateCallbacksOfAMissedCallOpenNothing() { lateCallbacksOpenNothing(); }
+    void lateCallbacksOfACallPickedUpOnTheHandsetOpenNothing_data();
+    void lateCallbacksOfACallPickedUpOnTheHandsetOpenNothing() { lateCallbacksOpenNothing(); }
     void hangingUpALineNobodyHasClosesIt_data();
     void hangingUpALineNobodyHasClosesIt();
+
+private:
+    static void rebootedMidCallColumns();
+    void rebootedMidCall();
+    static void lateCallbacksColumns();
+    void lateCallbacksOpenNothing();
 };
 
 void TestWindowCallsDeskPhone::noticeHandlersNeverWait_data()
@@ -486,7 +502,7 @@ void TestWindowCallsDeskPhone::sameNumberAgainWhileHeld()
     }
 }
 
-void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
+void TestWindowCallsDeskPhone::rebootedMidCallColumns()
 {
     QTest::addColumn<bool>("serverAnswersFirst");
     QTest::addColumn<QString>("nextCallId");
@@ -494,26 +510,40 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
     QTest::addColumn<QString>("phoneNumber");
     // Picked up on the handset: the phone tells the call established only.
     QTest::addColumn<bool>("pickedUpOnTheHandset");
+}
+
+void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
+{
+    rebootedMidCallColumns();
     QTest::newRow("the phone tells the answer first") << false << "62" << "+39055123456" << false;
     QTest::newRow("the server tells the answer first") << true << "62" << "+39055123456" << false;
     // Its call ids start again after the reboot: the new call has the id
     // of the one it lost.
     QTest::newRow("the phone counts its calls from the start again") << false << "61" << "+39055123456" << false;
+}
+
+void TestWindowCallsDeskPhone::phoneRebootedMidCallNumberWritings_data()
+{
+    rebootedMidCallColumns();
     QTest::newRow("the phone encodes the plus") << false << "62" << "%2B39055123456" << false;
     QTest::newRow("the phone encodes the blanks, the server answers first") << true << "62" << "+39%20055%20123456"
                                                                             << false;
-    QTest::newRow("picked up on the handset, the phone counts from the start again")
-        << false << "61" << "+39055123456" << true;
-    QTest::newRow("picked up on the handset, the server answers first, the phone counts from the start again")
+}
+
+void TestWindowCallsDeskPhone::phoneRebootedMidCallPickedUpOnTheHandset_data()
+{
+    rebootedMidCallColumns();
+    QTest::newRow("the phone counts from the start again") << false << "61" << "+39055123456" << true;
+    QTest::newRow("the server answers first, the phone counts from the start again")
         << true << "61" << "+39055123456" << true;
-    QTest::newRow("picked up on the handset, the next call under a new id") << false << "62" << "+39055123456" << true;
+    QTest::newRow("the next call under a new id") << false << "62" << "+39055123456" << true;
 }
 
 // A call from +39055123456 (the server writes 0*0039055123456) answered on
 // the handset; the phone reboots and comes back without the call; the
 // server ends it: its line goes. The next call is the only line and the
 // user's digits go to it (they went to the line left behind).
-void TestWindowCallsDeskPhone::phoneRebootedMidCall()
+void TestWindowCallsDeskPhone::rebootedMidCall()
 {
     QFETCH(bool, serverAnswersFirst);
     QFETCH(QString, nextCallId);
@@ -761,7 +791,7 @@ void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone()
     QTRY_COMPARE(sent(request), 2);
 }
 
-void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
+void TestWindowCallsDeskPhone::lateCallbacksColumns()
 {
     // One call from 0612345, in the words of callsEndWithoutALineLeft:
     // what happens before the phone is cut off the network (the PBX's end
@@ -770,12 +800,13 @@ void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
     QTest::addColumn<QStringList>("late");
     // The phone's id of the caller's next call.
     QTest::addColumn<QString>("nextId");
+}
 
+void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
+{
+    lateCallbacksColumns();
     const QStringList toldRinging{"phone ring", "pbx ring", "pbx answer", "pbx end"};
     const QStringList answeredUntold{"pbx ring", "pbx answer", "pbx end"};
-    const QStringList missedUntold{"pbx ring", "pbx end"};
-    // Picked up on the handset: the phone told it established only.
-    const QStringList toldConnected{"phone answer", "pbx ring", "pbx answer", "pbx end"};
     QTest::newRow("answered, rang before the cut; its end, then its connection")
         << toldRinging << QStringList{"phone end", "phone answer"} << "32";
     QTest::newRow("answered, rang before the cut; its connection, then its end")
@@ -788,10 +819,23 @@ void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
         << answeredUntold << QStringList{"phone end", "phone answer", "phone ring"} << "32";
     QTest::newRow("answered, all late: connection, end, ringing")
         << answeredUntold << QStringList{"phone answer", "phone end", "phone ring"} << "32";
+}
+
+void TestWindowCallsDeskPhone::lateCallbacksOfAMissedCallOpenNothing_data()
+{
+    lateCallbacksColumns();
+    const QStringList missedUntold{"pbx ring", "pbx end"};
     QTest::newRow("missed, all late: missed, then ringing") << missedUntold << QStringList{"phone missed", "phone ring"}
                                                              << "32";
     QTest::newRow("missed, all late: ringing, then missed") << missedUntold << QStringList{"phone ring", "phone missed"}
                                                              << "32";
+}
+
+void TestWindowCallsDeskPhone::lateCallbacksOfACallPickedUpOnTheHandsetOpenNothing_data()
+{
+    lateCallbacksColumns();
+    // The phone told it established only.
+    const QStringList toldConnected{"phone answer", "pbx ring", "pbx answer", "pbx end"};
     QTest::newRow("picked up on the handset; its ringing late, then its end")
         << toldConnected << QStringList{"phone ring", "phone end"} << "32";
     QTest::newRow("picked up on the handset; its connection again, then its end")
@@ -809,7 +853,7 @@ void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
 // one rang for twelve minutes, and took the user's digits in the next
 // call). The same caller then calls again: that call rings, alone, and the
 // digits go to it.
-void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing()
+void TestWindowCallsDeskPhone::lateCallbacksOpenNothing()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, late);
