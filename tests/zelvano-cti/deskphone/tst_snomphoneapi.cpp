@@ -776,24 +776,35 @@ void TestSnomPhoneApi::dtmfSequences()
         m_api->attendedTransfer(number, line);
     else
         m_api->redirectCall(number, line);
-    QVERIFY(m_phone->waitForRequests(sent.size(), "/csta"));
-    QTest::qWait(400);
+    // One character per tick of the sequence's timer, never a burst: the
+    // test ticks it by hand, and after each tick every request sent so far
+    // has been answered, so has arrived.
+    auto *timer = m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"));
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), SnomPhoneApi::DtmfIntervalMs);
+    QVERIFY(m_phone->requestsTo("/csta").isEmpty());
+    timer->stop();
+    timer->setSingleShot(true);
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    for (int tick = 1; tick <= sent.size(); ++tick) {
+        timer->start(0);
+        QVERIFY(m_phone->waitForRequests(tick, "/csta"));
+        QTRY_VERIFY_WITH_TIMEOUT(http->findChildren<QNetworkReply *>().isEmpty(), TestWaits::kEventMs);
+        QCOMPARE(m_phone->requestsTo("/csta").size(), tick);
+    }
+    // The sequence is over: a further tick sends nothing.
+    QVERIFY(!timer->isActive());
+    timer->start(0);
+    QTRY_VERIFY(!timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(http->findChildren<QNetworkReply *>().isEmpty(), TestWaits::kEventMs);
     const auto posts = m_phone->requestsTo("/csta");
     QCOMPARE(posts.size(), sent.size());
     for (int i = 0; i < posts.size(); ++i) {
         QVERIFY(posts.at(i).body.contains("<callID>7</callID>"));
         QVERIFY(posts.at(i).body.contains("<charactersToSend>" + QByteArray(1, sent.at(i).toLatin1())
                                           + "</charactersToSend>"));
-        // One request per tick: apart, never in a burst (a late tick and
-        // the network may shift one arrival).
-        if (i > 0) {
-            const qint64 gap = posts.at(i).atMs - posts.at(i - 1).atMs;
-            QVERIFY2(gap >= 30 && gap < 800, qPrintable(QString::number(gap)));
-        }
     }
-    const qint64 span = posts.last().atMs - posts.first().atMs;
-    QVERIFY2(span >= (posts.size() - 1) * 120, qPrintable(QString::number(span)));
-    QVERIFY(!m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"))->isActive());
 }
 
 void TestSnomPhoneApi::newSequenceReplacesRunning()
