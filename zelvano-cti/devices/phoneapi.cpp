@@ -48,6 +48,12 @@ bool PhoneApi::isParkSlot(qulonglong number) const
     return n >= 0 && n >= m_parkFirstSlot && n <= m_parkLastSlot;
 }
 
+bool PhoneApi::mayBeLateWord(qulonglong lineId)
+{
+    Q_UNUSED(lineId)
+    return false;
+}
+
 bool PhoneApi::isResetAcknowledged() const
 {
     return m_resetAcknowledged;

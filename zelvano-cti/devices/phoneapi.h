@@ -51,6 +51,13 @@ public:
     // ended it): its record goes, and what the phone still tells of it
     // comes too late to open it again.
     virtual void forgetCall(qulonglong lineId) = 0;
+    // Whether the call on lineId may be the late word of a call the PBX
+    // ended, not a new one: the phone told it under the id of that call,
+    // with the same party, and the phone may have lost that call (a
+    // reboot) and given its id to the next. Only the PBX's word for a new
+    // call tells the two apart. A phone that never gives an id twice has
+    // no such call.
+    virtual bool mayBeLateWord(qulonglong lineId);
 
     void setParkSlotRange(int first, int last);
     bool isParkSlot(qulonglong number) const;

@@ -10,4 +10,7 @@ struct SnomCall
     QString remote;
     QString cstaId;
     bool started = false;
+    // Told under the id of a call only the PBX said had ended, with the
+    // same party: it may be that call's late word (PhoneApi::mayBeLateWord).
+    bool mayBeLate = false;
 };

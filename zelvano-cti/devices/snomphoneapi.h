@@ -40,7 +40,13 @@ class QUrl;
 // ended call is remembered for LateCallbackWindowMs. The start of a call
 // whose end came first is that call's, late; a start told again after a
 // start is a new call under a reused id (the phone counts its ids anew
-// when it reboots).
+// when it reboots). A call whose start was never told (picked up on the
+// handset, or its ringing callback lost) and whose end only the PBX told
+// leaves its id free: the phone may have lost the call in a reboot and
+// give the id to its next call, which must not go unseen. What comes
+// under that id opens a line; one with the same party may still be the
+// ended call's late word, and says so (mayBeLateWord) for the window to
+// hold it back until the PBX tells a call of its own.
 //
 // Whether the phone takes our web credentials is told by the answers to
 // the web pages (settings file, key presses), which carry them: its login
@@ -79,6 +85,7 @@ public:
     void attendedTransfer(const QString &number, qulonglong lineId) override;
     bool isFirmwareAtLeast(const QString &version) const override;
     void forgetCall(qulonglong lineId) override;
+    bool mayBeLateWord(qulonglong lineId) override;
 
     bool isAuthorized() const;
 
@@ -102,7 +109,7 @@ private:
     QString getCstaIdFromLineId(qulonglong lineId);
     // Whether the registry knows lineId; logs the error line when not.
     bool hasCall(qulonglong lineId, const char *function);
-    qulonglong addCall(const QString &remote, const QString &cstaId, bool started);
+    qulonglong addCall(const QString &remote, const QString &cstaId, bool started, bool mayBeLate = false);
     // Ends the line of a call the phone no longer has, by its call id.
     void endForgottenCall(const QString &cstaId);
     // Takes the call on lineId out of the registry; the record it had.
@@ -113,19 +120,28 @@ private:
         QString cstaId;
         // The phone told how the call started before its end.
         bool started;
+        // Only the PBX told its end (forgetCall), the phone has not.
+        bool onlyPbxTold;
+        // The party as the call's record had it.
+        QString remote;
         qint64 endedAtMs;
     };
     // The call cstaId that ended within the late-callback window, if any.
     EndedCall *endedCall(const QString &cstaId);
-    void rememberEnded(const QString &cstaId, bool started);
+    void rememberEnded(const QString &cstaId, const SnomCall &call, bool byPbx);
     void forgetEnded(const QString &cstaId);
     // Whether a callback of the call cstaId comes after the call's end;
     // logs it when so.
     bool isLate(const QString &event, const QString &cstaId);
+    // Whether the id cstaId is free for a new call although its call ended
+    // within the window: its start was never told and only the PBX told
+    // its end. The ended call is forgotten then; *mayBeLate tells whether
+    // remote is that call's party.
+    bool takeFreedId(const QString &cstaId, const QString &remote, bool *mayBeLate);
     // A start (ringing, dialling) of cstaId: true when it belongs to a call
     // already told (established first, or ended first), which it opens
     // no line for.
-    bool startIsLate(const QString &event, const QString &cstaId);
+    bool startIsLate(const QString &event, const QString &cstaId, const QString &remote, bool *mayBeLate);
 
     QString ownDevice() const;
     bool hasCredentials() const;

@@ -40,12 +40,19 @@ bool SnomPhoneApi::hasCall(qulonglong lineId, const char *function)
     return known;
 }
 
-qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId, bool started)
+qulonglong SnomPhoneApi::addCall(const QString &remote, const QString &cstaId, bool started, bool mayBeLate)
 {
     QMutexLocker lock(&m_callsIdMux);
     const qulonglong lineId = ++m_lineIdCounter;
-    m_calls.insert(lineId, SnomCall{remote, cstaId, started});
+    m_calls.insert(lineId, SnomCall{remote, cstaId, started, mayBeLate});
     return lineId;
+}
+
+bool SnomPhoneApi::mayBeLateWord(qulonglong lineId)
+{
+    QMutexLocker lock(&m_callsIdMux);
+    const auto it = m_calls.constFind(lineId);
+    return it != m_calls.cend() && it.value().mayBeLate;
 }
 
 SnomCall SnomPhoneApi::removeCall(qulonglong lineId)
@@ -59,7 +66,7 @@ void SnomPhoneApi::forgetCall(qulonglong lineId)
     const SnomCall call = removeCall(lineId);
     if (call.cstaId.isEmpty())
         return;
-    rememberEnded(call.cstaId, call.started);
+    rememberEnded(call.cstaId, call, true);
     if (Logger *log = logger())
         *log << RVNL::TracePriority << QVariant(QString::fromLatin1(Q_FUNC_INFO))
              << QVariant(QStringLiteral("Call ended without the phone's word - cstaId: ") + call.cstaId

@@ -21,6 +21,20 @@ QString withoutZeroStar(QString text)
     return text.remove(QLatin1String("0*"));
 }
 
+// One party as the phone writes it in the callbacks of its calls: without
+// the PBX's outside prefix, quotes and blanks, with "00" for a leading "+".
+QString partyKey(const QString &remote)
+{
+    QString key;
+    for (const QChar c : withoutZeroStar(remote)) {
+        if (!c.isSpace() && c != QLatin1Char('"'))
+            key += c;
+    }
+    if (key.startsWith(QLatin1Char('+')))
+        key.replace(0, 1, QStringLiteral("00"));
+    return key;
+}
+
 } // namespace
 
 SnomPhoneApi::EndedCall *SnomPhoneApi::endedCall(const QString &cstaId)
@@ -39,7 +53,7 @@ SnomPhoneApi::EndedCall *SnomPhoneApi::endedCall(const QString &cstaId)
     return nullptr;
 }
 
-void SnomPhoneApi::rememberEnded(const QString &cstaId, bool started)
+void SnomPhoneApi::rememberEnded(const QString &cstaId, const SnomCall &call, bool byPbx)
 {
     if (cstaId.isEmpty())
         return;
@@ -49,7 +63,7 @@ void SnomPhoneApi::rememberEnded(const QString &cstaId, bool started)
     static constexpr int MaxEndedCalls = 256;
     if (m_endedCalls.size() >= MaxEndedCalls)
         m_endedCalls.removeFirst();
-    m_endedCalls << EndedCall{cstaId, started, monotonicMs()};
+    m_endedCalls << EndedCall{cstaId, call.started, byPbx, call.remote, monotonicMs()};
 }
 
 void SnomPhoneApi::forgetEnded(const QString &cstaId)
@@ -70,8 +84,26 @@ bool SnomPhoneApi::isLate(const QString &event, const QString &cstaId)
     return true;
 }
 
-bool SnomPhoneApi::startIsLate(const QString &event, const QString &cstaId)
+bool SnomPhoneApi::takeFreedId(const QString &cstaId, const QString &remote, bool *mayBeLate)
 {
+    const EndedCall *ended = endedCall(cstaId);
+    // A call told started, or whose end the phone told itself, is one the
+    // phone still knows: what comes under its id follows the rules above.
+    if (!ended || ended->started || !ended->onlyPbxTold)
+        return false;
+    *mayBeLate = partyKey(ended->remote) == partyKey(remote);
+    logTrace(Q_FUNC_INFO, QStringLiteral("A call under the id of a call only the PBX ended")
+                              + QLatin1String(*mayBeLate ? ", with its party" : "") + QStringLiteral(" - cstaId: ")
+                              + cstaId);
+    forgetEnded(cstaId);
+    return true;
+}
+
+bool SnomPhoneApi::startIsLate(const QString &event, const QString &cstaId, const QString &remote, bool *mayBeLate)
+{
+    *mayBeLate = false;
+    if (takeFreedId(cstaId, remote, mayBeLate))
+        return false;
     if (EndedCall *ended = endedCall(cstaId)) {
         if (!ended->started) {
             // Its end came first: this is how that call started.
@@ -130,19 +162,24 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
         phoneToldOf(event.fields.callId,
                     event.kind == ActionUrlEvent::Connected || event.kind == ActionUrlEvent::Disconnected);
 
-    if (event.incoming && !startIsLate(QStringLiteral("ringing"), event.incomingFields.callId)) {
+    bool mayBeLate = false;
+    if (event.incoming
+        && !startIsLate(QStringLiteral("ringing"), event.incomingFields.callId, event.incomingFields.remote,
+                        &mayBeLate)) {
         const ActionUrlEvent::Fields &f = event.incomingFields;
         endForgottenCall(f.callId);
         const QString remote = withoutZeroStar(f.remote);
-        const qulonglong lineId = addCall(remote, f.callId, true);
+        const qulonglong lineId = addCall(remote, f.callId, true, mayBeLate);
         logTrace(Q_FUNC_INFO, QStringLiteral("New incoming call - cstaId: ") + f.callId);
         emit sigIncomingCall(remote, f.displayName, lineId);
     }
-    if (event.outgoing && !startIsLate(QStringLiteral("dialling"), event.outgoingFields.callId)) {
+    if (event.outgoing
+        && !startIsLate(QStringLiteral("dialling"), event.outgoingFields.callId, event.outgoingFields.remote,
+                        &mayBeLate)) {
         const ActionUrlEvent::Fields &f = event.outgoingFields;
         endForgottenCall(f.callId);
         const QString remote = withoutZeroStar(f.remote);
-        const qulonglong lineId = addCall(remote, f.callId, true);
+        const qulonglong lineId = addCall(remote, f.callId, true, mayBeLate);
         emit sigOutgoingCall(remote, withoutZeroStar(f.displayName), lineId);
     }
 
@@ -157,11 +194,15 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
             logTrace(Q_FUNC_INFO, QStringLiteral("New missed call - cstaId: ") + f.callId);
         const qulonglong lineId = getLineIdFromCstaId(f.callId);
         if (lineId != 0)
-            rememberEnded(f.callId, removeCall(lineId).started);
-        else if (!endedCall(f.callId))
+            rememberEnded(f.callId, removeCall(lineId), false);
+        else if (EndedCall *ended = endedCall(f.callId))
+            // The phone still has the call the PBX ended: its id is not
+            // free for another.
+            ended->onlyPbxTold = false;
+        else
             // The end of a call not told yet: what it tells later of how
             // the call started comes too late.
-            rememberEnded(f.callId, false);
+            rememberEnded(f.callId, SnomCall(), false);
         if (missed) {
             emit sigMissedCall(f.remote, lineId);
         } else {
@@ -171,8 +212,6 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
         break;
     }
     case ActionUrlEvent::Connected: {
-        if (isLate(QStringLiteral("connection"), f.callId))
-            break;
         QString remote = f.remote;
         QString displayName = f.displayName;
         bool isNumber = false;
@@ -182,12 +221,15 @@ void SnomPhoneApi::onActionUrlArrived(const QString &request)
             remote = displayName;
             displayName.clear();
         }
+        mayBeLate = false;
+        if (!takeFreedId(f.callId, remote, &mayBeLate) && isLate(QStringLiteral("connection"), f.callId))
+            break;
         qulonglong lineId = getLineIdFromCstaId(f.callId);
         if (lineId == 0) {
             // Established without a ringing or dialling event first (picked
             // up elsewhere): it gets its line now.
             remote = withoutZeroStar(remote).remove(QLatin1Char('"'));
-            lineId = addCall(remote.simplified(), f.callId, false);
+            lineId = addCall(remote.simplified(), f.callId, false, mayBeLate);
         }
         logTrace(Q_FUNC_INFO, QStringLiteral("New established call - cstaId: ") + f.callId
                      + QStringLiteral("- LineId: ") + QString::number(lineId));

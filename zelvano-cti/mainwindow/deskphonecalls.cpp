@@ -44,19 +44,19 @@ void DeskPhoneCalls::clear()
 }
 
 DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneRings(qulonglong line, const QString &number,
-                                                     const QStringList &shown)
+                                                     const QStringList &shown, bool holdBack)
 {
-    return phoneStarts(line, number, State::Ringing, shown);
+    return phoneStarts(line, number, State::Ringing, shown, holdBack);
 }
 
 DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneDials(qulonglong line, const QString &number,
                                                      const QStringList &shown)
 {
-    return phoneStarts(line, number, State::Dialling, shown);
+    return phoneStarts(line, number, State::Dialling, shown, false);
 }
 
 DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneStarts(qulonglong line, const QString &number, State state,
-                                                      const QStringList &shown)
+                                                      const QStringList &shown, bool holdBack)
 {
     PhoneCall call;
     call.number = number;
@@ -66,14 +66,18 @@ DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneStarts(qulonglong line, const QSt
     PhoneTold told;
     told.notices = collect(line);
     PhoneCall &added = m_calls[line];
-    if (state == State::Ringing && !added.isTied())
-        hideIfEnded(added);
+    if (state == State::Ringing && !added.isTied()) {
+        if (holdBack)
+            added.hidden = added.heldBack = true;
+        else
+            hideIfEnded(added);
+    }
     told.hidden = added.hidden;
     return told;
 }
 
 DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneConnects(qulonglong line, const QString &number,
-                                                        const QStringList &shown)
+                                                        const QStringList &shown, bool holdBack)
 {
     auto it = m_calls.find(line);
     const bool known = it != m_calls.end();
@@ -92,6 +96,8 @@ DeskPhoneCalls::PhoneTold DeskPhoneCalls::phoneConnects(qulonglong line, const Q
     if (call.isTied())
         // The PBX has told of it: it is a call of its own.
         call.hidden = false;
+    else if (!known && holdBack)
+        call.hidden = call.heldBack = true;
     else if (!known)
         hideIfEnded(call);
     told.hidden = call.hidden;
@@ -231,6 +237,15 @@ DeskPhoneCalls::Tie DeskPhoneCalls::ringing(const Notice &notice)
                 tieTo(it.key(), notice, &result);
                 return result;
             }
+        }
+    }
+    // A call held back that the phone told established only (picked up on
+    // the handset): the PBX's ring makes it a new call too.
+    for (auto it = m_calls.begin(); it != m_calls.end(); ++it) {
+        if (it->heldBack && it->hidden && it->state == State::Connected && !it->isTied()
+            && sameNumber(it->number, notice.number)) {
+            tieTo(it.key(), notice, &result);
+            return result;
         }
     }
     m_waiting << notice;

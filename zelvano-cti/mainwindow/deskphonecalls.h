@@ -25,6 +25,11 @@
 // phone had not told is taken for that call, late: it is not shown, unless
 // the PBX tells a call of its own for it (the same caller again). A call
 // being dialled is always shown: the user may just have dialled it.
+//
+// A call the phone tells under the id of a call it may have lost (the
+// phone says so, PhoneApi::mayBeLateWord) is held back the same way, ringing
+// or established, until the PBX tells a call of its own for it: its ring
+// or its answer.
 class DeskPhoneCalls
 {
 public:
@@ -77,9 +82,13 @@ public:
 
     // The phone's side. shown is what the window needs to show the call
     // when it was hidden and the PBX's word comes (Tie::shown).
-    PhoneTold phoneRings(qulonglong line, const QString &number, const QStringList &shown = {});
+    // holdBack: the phone's call may be the late word of an ended call
+    // (PhoneApi::mayBeLateWord).
+    PhoneTold phoneRings(qulonglong line, const QString &number, const QStringList &shown = {},
+                         bool holdBack = false);
     PhoneTold phoneDials(qulonglong line, const QString &number, const QStringList &shown = {});
-    PhoneTold phoneConnects(qulonglong line, const QString &number, const QStringList &shown = {});
+    PhoneTold phoneConnects(qulonglong line, const QString &number, const QStringList &shown = {},
+                            bool holdBack = false);
     void phoneEnds(qulonglong line);
 
     // The PBX's side: the line of the notice's call when the phone has told
@@ -115,12 +124,16 @@ private:
         QString uid;
         QStringList channels;
         bool hidden = false;
+        // Hidden as told under the id of a call the phone may have lost:
+        // the PBX's ring shows it established too.
+        bool heldBack = false;
         QStringList shown;
         bool isTied() const { return !channels.isEmpty(); }
     };
 
     // A call the phone has just told of, ringing or being dialled.
-    PhoneTold phoneStarts(qulonglong line, const QString &number, State state, const QStringList &shown);
+    PhoneTold phoneStarts(qulonglong line, const QString &number, State state, const QStringList &shown,
+                          bool holdBack);
     // Hands back the waiting notices that belong to the call on line.
     QList<Notice> collect(qulonglong line);
     // Hides a call the phone has just told, tied to no PBX call, when the

@@ -541,6 +541,11 @@ private:
     // Desk-phone mode with its interface: the phone's callbacks give the
     // user's calls their lines, and the PBX's notices are tied to them.
     bool phoneTiesCalls() const;
+    // The desk-phone interface whose line ids the lines shown are, also
+    // while the phone shows its login page (its callbacks stop then, and
+    // the window lets go of the interface until it answers again); null
+    // when the lines are no interface's.
+    PhoneApi *linesPhoneApi() const;
     // The PBX's notices that waited for the phone's call on line.
     void showWaitingNotices(qulonglong lineId, const QList<DeskPhoneCalls::Notice> &notices);
     // The end of an answered call that the phone never told.

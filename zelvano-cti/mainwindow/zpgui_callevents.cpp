@@ -562,12 +562,16 @@ void ZPGui::onFinishedCall(QString uniqueId, QString from, QString remoteNum, QS
         // to closes, and a call the phone never told ends here.
         QList<DeskPhoneCalls::Notice> untied;
         const qulonglong tied = m_deskPhoneCalls.ended(from, &untied);
-        if (lineId == NoLineId && phoneTiesCalls())
+        // Also while the phone shows its login page: its callbacks stop
+        // then, but the lines it gave stay its own (the channel's number
+        // names none of them), and only the PBX's end closes them.
+        PhoneApi *lineApi = linesPhoneApi();
+        if (lineApi && tied != NoLineId && (lineId == NoLineId || !m_phoneApiAvailable))
             lineId = tied;
         // What the phone still tells of the call comes too late to open
         // its line again (a phone back on the network after a cut).
-        if (lineId != NoLineId && phoneTiesCalls())
-            m_phoneApi->forgetCall(lineId);
+        if (lineId != NoLineId && lineApi && (m_phoneApiAvailable || lineId == tied))
+            lineApi->forgetCall(lineId);
         for (const DeskPhoneCalls::Notice &notice : qAsConst(untied)) {
             if (notice.kind == DeskPhoneCalls::Notice::Answered)
                 finishUntiedCall(notice);

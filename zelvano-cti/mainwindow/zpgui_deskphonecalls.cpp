@@ -25,6 +25,15 @@ bool ZPGui::phoneTiesCalls() const
     return m_clientMode == DeskPhone && m_phoneApi && m_phoneApiAvailable;
 }
 
+PhoneApi *ZPGui::linesPhoneApi() const
+{
+    if (m_clientMode != DeskPhone)
+        return nullptr;
+    if (m_phoneApi)
+        return m_phoneApi == m_deskPhoneCallsApi ? m_phoneApi : nullptr;
+    return m_deskPhoneCallsApi.data();
+}
+
 void ZPGui::showWaitingNotices(qulonglong lineId, const QList<DeskPhoneCalls::Notice> &notices)
 {
     for (const DeskPhoneCalls::Notice &notice : notices) {
@@ -71,7 +80,8 @@ void ZPGui::onPApiConnectedCall(QString remote, qulonglong lineId)
 {
     DeskPhoneCalls::PhoneTold told;
     if (m_clientMode == DeskPhone) {
-        told = m_deskPhoneCalls.phoneConnects(lineId, numberOfRemote(remote), QStringList{remote});
+        const bool holdBack = m_phoneApi && m_phoneApi->mayBeLateWord(lineId);
+        told = m_deskPhoneCalls.phoneConnects(lineId, numberOfRemote(remote), QStringList{remote}, holdBack);
         if (told.hidden) {
             // The late word of a call the PBX has ended.
             ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)

@@ -189,11 +189,16 @@ void ZPGui::onPApiIcomingCall(QString remote, QString name, qulonglong lineId)
         openIcomingCallLineWdg(lineId, caller, QString());
         return;
     }
-    const DeskPhoneCalls::PhoneTold told = m_deskPhoneCalls.phoneRings(lineId, remote, QStringList{caller});
+    // Under the id of a call the phone may have lost, from its party: the
+    // late word of that call, or the caller again; the PBX's ring tells.
+    const bool holdBack = m_phoneApi && m_phoneApi->mayBeLateWord(lineId);
+    const DeskPhoneCalls::PhoneTold told =
+        m_deskPhoneCalls.phoneRings(lineId, remote, QStringList{caller}, holdBack);
     if (told.hidden) {
         // The late word of a call the PBX has ended: it rang for nobody.
         ZPhoneLogger::line(RVNL::TracePriority, Q_FUNC_INFO)
-            << "The phone tells an ended call ringing: line " << lineId << " is not shown" << RVNL::EndLine;
+            << "The phone tells an ended call ringing: line " << lineId << " is not shown"
+            << (holdBack ? " until the PBX tells a call of its own" : "") << RVNL::EndLine;
         return;
     }
     openIcomingCallLineWdg(lineId, caller, QString());

@@ -776,24 +776,35 @@ void TestSnomPhoneApi::dtmfSequences()
         m_api->attendedTransfer(number, line);
     else
         m_api->redirectCall(number, line);
-    QVERIFY(m_phone->waitForRequests(sent.size(), "/csta"));
-    QTest::qWait(400);
+    // One character per tick of the sequence's timer, never a burst: the
+    // test ticks it by hand, and after each tick every request sent so far
+    // has been answered, so has arrived.
+    auto *timer = m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"));
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), SnomPhoneApi::DtmfIntervalMs);
+    QVERIFY(m_phone->requestsTo("/csta").isEmpty());
+    timer->stop();
+    timer->setSingleShot(true);
+    auto *http = m_api->findChild<QNetworkAccessManager *>();
+    QVERIFY(http);
+    for (int tick = 1; tick <= sent.size(); ++tick) {
+        timer->start(0);
+        QVERIFY(m_phone->waitForRequests(tick, "/csta"));
+        QTRY_VERIFY_WITH_TIMEOUT(http->findChildren<QNetworkReply *>().isEmpty(), TestWaits::kEventMs);
+        QCOMPARE(m_phone->requestsTo("/csta").size(), tick);
+    }
+    // The sequence is over: a further tick sends nothing.
+    QVERIFY(!timer->isActive());
+    timer->start(0);
+    QTRY_VERIFY(!timer->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(http->findChildren<QNetworkReply *>().isEmpty(), TestWaits::kEventMs);
     const auto posts = m_phone->requestsTo("/csta");
     QCOMPARE(posts.size(), sent.size());
     for (int i = 0; i < posts.size(); ++i) {
         QVERIFY(posts.at(i).body.contains("<callID>7</callID>"));
         QVERIFY(posts.at(i).body.contains("<charactersToSend>" + QByteArray(1, sent.at(i).toLatin1())
                                           + "</charactersToSend>"));
-        // One request per tick: apart, never in a burst (a late tick and
-        // the network may shift one arrival).
-        if (i > 0) {
-            const qint64 gap = posts.at(i).atMs - posts.at(i - 1).atMs;
-            QVERIFY2(gap >= 30 && gap < 800, qPrintable(QString::number(gap)));
-        }
     }
-    const qint64 span = posts.last().atMs - posts.first().atMs;
-    QVERIFY2(span >= (posts.size() - 1) * 120, qPrintable(QString::number(span)));
-    QVERIFY(!m_api->findChild<QTimer *>(QStringLiteral("dtmfTimer"))->isActive());
 }
 
 void TestSnomPhoneApi::newSequenceReplacesRunning()
@@ -1092,10 +1103,12 @@ void TestSnomPhoneApi::sameCommandAfterThePhoneToldIsSent()
 
 void TestSnomPhoneApi::lateCallbacksOpenNothing_data()
 {
-    // Steps: a callback "event id", "forget id" (the PBX ended the call
-    // of that id: forgetCall on its line), "later" (past the window in
-    // which a call's callbacks may still come). Then the interface's
-    // signals, in order, with the line they name.
+    // Steps: a callback "event id [party]" (from 0612345 when no party is
+    // given), "forget id" (the PBX ended the call of that id: forgetCall
+    // on its line), "later" (past the window in which a call's callbacks
+    // may still come). Then the interface's signals, in order, with the
+    // line they name; "maybe late" after a call the interface says may be
+    // the late word of an ended call (mayBeLateWord).
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("told");
 
@@ -1116,6 +1129,25 @@ void TestSnomPhoneApi::lateCallbacksOpenNothing_data()
         << QStringList{"outgoing 7", "disconnected 7", "incoming 7"} << QStringList{"dialling 2", "ended 2", "ringing 3"};
     QTest::newRow("an id ended long ago is a new call's")
         << QStringList{"missed 9", "later", "incoming 9"} << QStringList{"missed 0", "ringing 2"};
+    // Picked up on the handset (told established only), then ended by the
+    // PBX: the phone may have lost it in a reboot and give its id to its
+    // next call.
+    QTest::newRow("picked up on the handset, ended by the PBX; another caller rings under its id")
+        << QStringList{"connected 10", "forget 10", "incoming 10 0698765", "connected 10 0698765", "disconnected 10"}
+        << QStringList{"connected 2", "ringing 3", "connected 3", "ended 3"};
+    QTest::newRow("picked up on the handset, ended by the PBX; another caller picked up under its id")
+        << QStringList{"connected 10", "forget 10", "connected 10 0698765", "hold 10"}
+        << QStringList{"connected 2", "connected 3", "held 3"};
+    QTest::newRow("picked up on the handset, ended by the PBX; its party rings under its id")
+        << QStringList{"connected 10", "forget 10", "incoming 10", "disconnected 10", "connected 10"}
+        << QStringList{"connected 2", "ringing 3 maybe late", "ended 3"};
+    QTest::newRow("picked up on the handset, ended by the PBX; its party picked up under its id")
+        << QStringList{"connected 10", "forget 10", "connected 10"} << QStringList{"connected 2", "connected 3 maybe late"};
+    QTest::newRow("picked up on the handset, ended by the PBX, then by the phone; its ringing late")
+        << QStringList{"connected 10", "forget 10", "disconnected 10", "incoming 10", "connected 10"}
+        << QStringList{"connected 2", "ended 0"};
+    QTest::newRow("picked up on the handset, ended by the phone; its ringing late")
+        << QStringList{"connected 10", "disconnected 10", "incoming 10 0698765"} << QStringList{"connected 2", "ended 2"};
 }
 
 // A phone cut off the network tells its calls when it is back, late and in
@@ -1129,12 +1161,18 @@ void TestSnomPhoneApi::lateCallbacksOpenNothing()
     QFETCH(QStringList, told);
     makeApi();
     QStringList emitted;
-    connect(m_api, &PhoneApi::sigIncomingCall, this,
-            [&emitted](const QString &, const QString &, qulonglong line) { emitted << QStringLiteral("ringing %1").arg(line); });
-    connect(m_api, &PhoneApi::sigOutgoingCall, this,
-            [&emitted](const QString &, const QString &, qulonglong line) { emitted << QStringLiteral("dialling %1").arg(line); });
-    connect(m_api, &PhoneApi::sigConnectedCall, this,
-            [&emitted](const QString &, qulonglong line) { emitted << QStringLiteral("connected %1").arg(line); });
+    const auto maybeLate = [this](qulonglong line) {
+        return m_api->mayBeLateWord(line) ? QStringLiteral(" maybe late") : QString();
+    };
+    connect(m_api, &PhoneApi::sigIncomingCall, this, [&emitted, maybeLate](const QString &, const QString &, qulonglong line) {
+        emitted << QStringLiteral("ringing %1").arg(line) + maybeLate(line);
+    });
+    connect(m_api, &PhoneApi::sigOutgoingCall, this, [&emitted, maybeLate](const QString &, const QString &, qulonglong line) {
+        emitted << QStringLiteral("dialling %1").arg(line) + maybeLate(line);
+    });
+    connect(m_api, &PhoneApi::sigConnectedCall, this, [&emitted, maybeLate](const QString &, qulonglong line) {
+        emitted << QStringLiteral("connected %1").arg(line) + maybeLate(line);
+    });
     connect(m_api, &PhoneApi::sigDisconnectedCall, this,
             [&emitted](qulonglong line) { emitted << QStringLiteral("ended %1").arg(line); });
     connect(m_api, &PhoneApi::sigMissedCall, this,
@@ -1155,7 +1193,8 @@ void TestSnomPhoneApi::lateCallbacksOpenNothing()
         } else if (part.at(0) == QLatin1String("forget")) {
             m_api->forgetCall(lines.value(QStringLiteral("last")));
         } else {
-            const auto exchange = m_phone->callBack(part.at(0), QStringLiteral("0612345"), QStringLiteral("Rossi"), part.at(1));
+            const auto exchange = m_phone->callBack(part.at(0), part.value(2, QStringLiteral("0612345")),
+                                                    QStringLiteral("Rossi"), part.at(1));
             QVERIFY2(exchange.reply.startsWith("HTTP/1.0 200 Ok"), qPrintable(step));
         }
     }
@@ -1164,7 +1203,7 @@ void TestSnomPhoneApi::lateCallbacksOpenNothing()
     // not open sends nothing.
     QSet<qulonglong> open;
     for (const QString &signal : told) {
-        const qulonglong line = signal.section(QLatin1Char(' '), 1).toULongLong();
+        const qulonglong line = signal.section(QLatin1Char(' '), 1, 1).toULongLong();
         if (signal.startsWith(QLatin1String("ended")) || signal.startsWith(QLatin1String("missed")))
             open.remove(line);
         else

@@ -13,6 +13,8 @@ private slots:
     void sameNumber();
     void lateWordOfAnEndedCall_data();
     void lateWordOfAnEndedCall();
+    void heldBackUntilThePbxTellsACall_data();
+    void heldBackUntilThePbxTellsACall();
 };
 
 void TestDeskPhoneCalls::sameNumber_data()
@@ -130,6 +132,69 @@ void TestDeskPhoneCalls::lateWordOfAnEndedCall()
         if (qulonglong(i + 2) != tiedLine)
             QCOMPARE(calls.isHidden(qulonglong(i + 2)), hidden.at(i));
     }
+}
+
+void TestDeskPhoneCalls::heldBackUntilThePbxTellsACall_data()
+{
+    // The phone tells a call from 0612345 under the id of a call it may
+    // have lost ("ring" or "connect", held back); the PBX's notices before
+    // and after it ("ring", "answer", "ring other": a call from another
+    // number); whether the call is shown in the end, and tied.
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("ringing, then the PBX's ring") << "ring" << QStringList() << QStringList{"ring"} << true;
+    QTest::newRow("established, then the PBX's ring") << "connect" << QStringList() << QStringList{"ring"} << true;
+    QTest::newRow("established, then the PBX's answer") << "connect" << QStringList() << QStringList{"answer"} << true;
+    QTest::newRow("the PBX's ring first") << "ring" << QStringList{"ring"} << QStringList() << true;
+    QTest::newRow("established, the PBX's ring first") << "connect" << QStringList{"ring"} << QStringList() << true;
+    QTest::newRow("the PBX rings another caller") << "ring" << QStringList() << QStringList{"ring other"} << false;
+    QTest::newRow("established, the PBX rings another caller")
+        << "connect" << QStringList() << QStringList{"ring other"} << false;
+}
+
+// What the window holds back as maybe the late word of an ended call is
+// shown by the PBX's word of a new call from its party, and by nothing
+// else.
+void TestDeskPhoneCalls::heldBackUntilThePbxTellsACall()
+{
+    QFETCH(QString, phone);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(bool, shown);
+    DeskPhoneCalls calls;
+    const qulonglong line = 2;
+    int n = 0;
+    DeskPhoneCalls::Tie tie;
+    const auto pbx = [&calls, &n, &tie](const QString &what) {
+        const QString channel = QStringLiteral("SIP/201-%1").arg(++n);
+        DeskPhoneCalls::Notice told = notice(what == QLatin1String("answer") ? DeskPhoneCalls::Notice::Answered
+                                                                             : DeskPhoneCalls::Notice::Ringing,
+                                             QStringLiteral("%1.1").arg(n), channel);
+        if (what == QLatin1String("ring other"))
+            told.number = QStringLiteral("0*0698765");
+        tie = told.kind == DeskPhoneCalls::Notice::Answered ? calls.answered(told) : calls.ringing(told);
+    };
+    for (const QString &what : before)
+        pbx(what);
+    const QStringList texts{QStringLiteral("shown")};
+    const DeskPhoneCalls::PhoneTold told = phone == QLatin1String("ring")
+        ? calls.phoneRings(line, QStringLiteral("0612345"), texts, true)
+        : calls.phoneConnects(line, QStringLiteral("0612345"), texts, true);
+    QCOMPARE(told.hidden, before.isEmpty());
+    for (const QString &what : after)
+        pbx(what);
+    if (!after.isEmpty()) {
+        QCOMPARE(tie.line, shown ? line : DeskPhoneCalls::NoLine);
+        QCOMPARE(tie.reveals, shown);
+        if (shown)
+            QCOMPARE(int(tie.state), int(phone == QLatin1String("ring") ? DeskPhoneCalls::State::Ringing
+                                                                        : DeskPhoneCalls::State::Connected));
+    }
+    QCOMPARE(calls.isHidden(line), !shown);
+    QCOMPARE(calls.isTied(line), shown);
 }
 
 QTEST_APPLESS_MAIN(TestDeskPhoneCalls)

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -234,15 +235,35 @@ private slots:
     void callsEndWithoutALineLeft();
     void sameNumberAgainWhileHeld_data();
     void sameNumberAgainWhileHeld();
+    // (Qt's watchdog times a test function with all its rows: the rows of
+    // one story are spread over functions of a few rows each.)
     void phoneRebootedMidCall_data();
-    void phoneRebootedMidCall();
+    void phoneRebootedMidCall() { rebootedMidCall(); }
+    void phoneRebootedMidCallNumberWritings_data();
+    void phoneRebootedMidCallNumberWritings() { rebootedMidCall(); }
+    void phoneRebootedMidCallPickedUpOnTheHandset_data();
+    void phoneRebootedMidCallPickedUpOnTheHandset() { rebootedMidCall(); }
+    void callerAgainAfterACallPickedUpOnTheHandset_data();
+    void callerAgainAfterACallPickedUpOnTheHandset();
+    void callEndedWhileThePhoneShowsItsLoginPage_data();
+    void callEndedWhileThePhoneShowsItsLoginPage();
     void retrievedParkedCallShowsItsParty();
     void userActionAgainReachesASlowPhone_data();
     void userActionAgainReachesASlowPhone();
     void lateCallbacksAfterThePbxEndedOpenNothing_data();
-    void lateCallbacksAfterThePbxEndedOpenNothing();
+    void lateCallbacksAfterThePbxEndedOpenNothing() { lateCallbacksOpenNothing(); }
+    void lateCallbacksOfAMissedCallOpenNothing_data();
+    void lateCallbacksOfAMissedCallOpenNothing() { lateCallbacksOpenNothing(); }
+    void lateCallbacksOfACallPickedUpOnTheHandsetOpenNothing_data();
+    void lateCallbacksOfACallPickedUpOnTheHandsetOpenNothing() { lateCallbacksOpenNothing(); }
     void hangingUpALineNobodyHasClosesIt_data();
     void hangingUpALineNobodyHasClosesIt();
+
+private:
+    static void rebootedMidCallColumns();
+    void rebootedMidCall();
+    static void lateCallbacksColumns();
+    void lateCallbacksOpenNothing();
 };
 
 void TestWindowCallsDeskPhone::noticeHandlersNeverWait_data()
@@ -481,36 +502,60 @@ void TestWindowCallsDeskPhone::sameNumberAgainWhileHeld()
     }
 }
 
-void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
+void TestWindowCallsDeskPhone::rebootedMidCallColumns()
 {
     QTest::addColumn<bool>("serverAnswersFirst");
     QTest::addColumn<QString>("nextCallId");
     // How the phone writes +39055123456 into its callbacks.
     QTest::addColumn<QString>("phoneNumber");
-    QTest::newRow("the phone tells the answer first") << false << "62" << "+39055123456";
-    QTest::newRow("the server tells the answer first") << true << "62" << "+39055123456";
+    // Picked up on the handset: the phone tells the call established only.
+    QTest::addColumn<bool>("pickedUpOnTheHandset");
+}
+
+void TestWindowCallsDeskPhone::phoneRebootedMidCall_data()
+{
+    rebootedMidCallColumns();
+    QTest::newRow("the phone tells the answer first") << false << "62" << "+39055123456" << false;
+    QTest::newRow("the server tells the answer first") << true << "62" << "+39055123456" << false;
     // Its call ids start again after the reboot: the new call has the id
     // of the one it lost.
-    QTest::newRow("the phone counts its calls from the start again") << false << "61" << "+39055123456";
-    QTest::newRow("the phone encodes the plus") << false << "62" << "%2B39055123456";
-    QTest::newRow("the phone encodes the blanks, the server answers first") << true << "62" << "+39%20055%20123456";
+    QTest::newRow("the phone counts its calls from the start again") << false << "61" << "+39055123456" << false;
+}
+
+void TestWindowCallsDeskPhone::phoneRebootedMidCallNumberWritings_data()
+{
+    rebootedMidCallColumns();
+    QTest::newRow("the phone encodes the plus") << false << "62" << "%2B39055123456" << false;
+    QTest::newRow("the phone encodes the blanks, the server answers first") << true << "62" << "+39%20055%20123456"
+                                                                            << false;
+}
+
+void TestWindowCallsDeskPhone::phoneRebootedMidCallPickedUpOnTheHandset_data()
+{
+    rebootedMidCallColumns();
+    QTest::newRow("the phone counts from the start again") << false << "61" << "+39055123456" << true;
+    QTest::newRow("the server answers first, the phone counts from the start again")
+        << true << "61" << "+39055123456" << true;
+    QTest::newRow("the next call under a new id") << false << "62" << "+39055123456" << true;
 }
 
 // A call from +39055123456 (the server writes 0*0039055123456) answered on
 // the handset; the phone reboots and comes back without the call; the
 // server ends it: its line goes. The next call is the only line and the
 // user's digits go to it (they went to the line left behind).
-void TestWindowCallsDeskPhone::phoneRebootedMidCall()
+void TestWindowCallsDeskPhone::rebootedMidCall()
 {
     QFETCH(bool, serverAnswersFirst);
     QFETCH(QString, nextCallId);
     QFETCH(QString, phoneNumber);
+    QFETCH(bool, pickedUpOnTheHandset);
     DeskPhoneDesk desk;
     QVERIFY(desk.start());
     const QString uid = QStringLiteral("700.1");
     const QString answer = answeredNotice(kTrunkChannel, kOwnChannel, uid, QStringLiteral("0*0039055123456"));
     const QString name = QStringLiteral("Rita%20Neri");
-    QVERIFY(desk.phoneSays(QStringLiteral("incoming"), phoneNumber, name, QStringLiteral("61")));
+    if (!pickedUpOnTheHandset)
+        QVERIFY(desk.phoneSays(QStringLiteral("incoming"), phoneNumber, name, QStringLiteral("61")));
     QVERIFY(desk.pbxSays(incomingNotice(QStringLiteral("0*0039055123456"), uid, kOwnChannel)));
     if (serverAnswersFirst)
         QVERIFY(desk.pbxSays(answer));
@@ -535,10 +580,14 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall()
     QVERIFY(desk.access().activeLines().isEmpty());
     QVERIFY(desk.access().calls().isEmpty());
 
+    // The next call rings (under the lost call's id it showed nothing at
+    // all when the phone had told that call established only).
     QVERIFY(desk.phoneSays(QStringLiteral("incoming"), QStringLiteral("0698765"), QString(), nextCallId));
-    QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("0698765"), QString(), nextCallId));
     const qulonglong next = desk.lines.value(nextCallId);
-    QVERIFY(next != line);
+    QVERIFY(next != 0 && next != line);
+    QTRY_COMPARE(desk.visibleRinging(), QList<qulonglong>{next});
+    QVERIFY(desk.phoneSays(QStringLiteral("connected"), QStringLiteral("0698765"), QString(), nextCallId));
+    QCOMPARE(desk.lines.value(nextCallId), next);
     QVERIFY(desk.visibleRinging().isEmpty());
     QCOMPARE(desk.access().activeLines(), QList<qulonglong>{next});
     desk.phone.clearRequests();
@@ -548,6 +597,120 @@ void TestWindowCallsDeskPhone::phoneRebootedMidCall()
     // Its end closes its line.
     QVERIFY(desk.phoneSays(QStringLiteral("disconnected"), QStringLiteral("0698765"), QString(), nextCallId));
     QVERIFY(desk.access().activeLines().isEmpty());
+}
+
+void TestWindowCallsDeskPhone::callerAgainAfterACallPickedUpOnTheHandset_data()
+{
+    // The next call, from the same caller under the lost call's id: what
+    // the phone tells of it ("connected" alone: picked up on the handset
+    // again) and whether the PBX's ring comes before the phone's word.
+    QTest::addColumn<bool>("rings");
+    QTest::addColumn<bool>("pbxFirst");
+    QTest::newRow("it rings, the phone tells it first") << true << false;
+    QTest::newRow("it rings, the PBX tells it first") << true << true;
+    QTest::newRow("picked up on the handset again, the phone tells it first") << false << false;
+    QTest::newRow("picked up on the handset again, the PBX tells it first") << false << true;
+}
+
+// A call from 0612345 picked up on the handset (the phone tells it
+// established only), the phone reboots, the PBX ends the call. The same
+// caller calls again and the phone gives the call the lost call's id: it
+// may be the lost call's late word, until the PBX rings the new call. Then
+// it shows, alone, and takes the user's digits (it showed nothing, and the
+// digits went to the phone as key presses).
+void TestWindowCallsDeskPhone::callerAgainAfterACallPickedUpOnTheHandset()
+{
+    QFETCH(bool, rings);
+    QFETCH(bool, pbxFirst);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const QString number = QStringLiteral("0612345");
+    const QString pbxNumber = QStringLiteral("0*0612345");
+    const QString callId = QStringLiteral("41");
+    QVERIFY(desk.phoneSays(QStringLiteral("connected"), number, QStringLiteral("Ospite"), callId));
+    QVERIFY(desk.pbxSays(incomingNotice(pbxNumber, QStringLiteral("720.1"), kOwnChannel)));
+    QVERIFY(desk.pbxSays(answeredNotice(kTrunkChannel, kOwnChannel, QStringLiteral("720.1"), pbxNumber)));
+    const qulonglong first = desk.lines.value(callId);
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{first});
+    desk.phone.stop();
+    QVERIFY(desk.phone.start(kPhoneIp));
+    QVERIFY(desk.pbxSays(finishedNotice(kOwnChannel, QStringLiteral("720.1"))));
+    QVERIFY(desk.access().activeLines().isEmpty());
+
+    const QString channel = QStringLiteral("SIP/201-00000033");
+    const QString ring = incomingNotice(pbxNumber, QStringLiteral("721.1"), channel);
+    const QString event = rings ? QStringLiteral("incoming") : QStringLiteral("connected");
+    if (pbxFirst)
+        QVERIFY(desk.pbxSays(ring));
+    QVERIFY(desk.phoneSays(event, number, QStringLiteral("Ospite"), callId));
+    const qulonglong next = desk.lines.value(callId);
+    QVERIFY(next != 0 && next != first);
+    if (!pbxFirst) {
+        // Nothing yet: the late word of the lost call would look the same.
+        QVERIFY(desk.handled());
+        QVERIFY(desk.access().ringingLines().isEmpty());
+        QVERIFY(desk.access().activeLines().isEmpty());
+        QVERIFY(desk.pbxSays(ring));
+    }
+    if (rings) {
+        QTRY_COMPARE(desk.visibleRinging(), QList<qulonglong>{next});
+        QVERIFY(desk.access().activeLines().isEmpty());
+        QVERIFY(desk.phoneSays(QStringLiteral("connected"), number, QStringLiteral("Ospite"), callId));
+    }
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{next});
+    QVERIFY(desk.visibleRinging().isEmpty());
+    QVERIFY(desk.pbxSays(answeredNotice(kTrunkChannel, channel, QStringLiteral("721.1"), pbxNumber)));
+    QCOMPARE(desk.access().calls().keys(), QList<qulonglong>{next});
+    desk.phone.clearRequests();
+    desk.w.gui->digitClicked(QStringLiteral("5"));
+    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), callId), 1);
+    QVERIFY(desk.phone.requestsTo("/command.htm").isEmpty());
+    QVERIFY(desk.pbxSays(finishedNotice(channel, QStringLiteral("721.1"))));
+    QVERIFY(desk.access().activeLines().isEmpty());
+    QVERIFY(desk.access().calls().isEmpty());
+}
+
+void TestWindowCallsDeskPhone::callEndedWhileThePhoneShowsItsLoginPage_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("in conversation") << false;
+    QTest::newRow("on hold") << true;
+}
+
+// The phone starts to answer with its login page (its web password was
+// changed) during a call: its callbacks stop coming, and the PBX's end of
+// the call is all the window hears. It closes the call's line (the line
+// stayed, and took the digits of the next call).
+void TestWindowCallsDeskPhone::callEndedWhileThePhoneShowsItsLoginPage()
+{
+    QFETCH(bool, held);
+    DeskPhoneDesk desk;
+    QVERIFY(desk.start());
+    const QString number = QStringLiteral("0612345");
+    const QString pbxNumber = QStringLiteral("0*0612345");
+    const QString uid = QStringLiteral("730.1");
+    QVERIFY(desk.phoneSays(QStringLiteral("incoming"), number, QStringLiteral("Ospite"), QStringLiteral("45")));
+    QVERIFY(desk.pbxSays(incomingNotice(pbxNumber, uid, kOwnChannel)));
+    QVERIFY(desk.phoneSays(QStringLiteral("connected"), number, QStringLiteral("Ospite"), QStringLiteral("45")));
+    QVERIFY(desk.pbxSays(answeredNotice(kTrunkChannel, kOwnChannel, uid, pbxNumber)));
+    const qulonglong line = desk.lines.value(QStringLiteral("45"));
+    if (held) {
+        QVERIFY(desk.phoneSays(QStringLiteral("hold"), number, QString(), QStringLiteral("45")));
+        QTRY_COMPARE(desk.access().heldLines(), QList<qulonglong>{line});
+    }
+    QCOMPARE(desk.access().activeLines(), QList<qulonglong>{line});
+
+    desk.phone.setLoginPage(true);
+    // The interface's next look at the phone, now.
+    auto *poll = desk.access().phoneApi()->findChild<QTimer *>(QStringLiteral("statusTimer"));
+    QVERIFY(poll);
+    poll->start(0);
+    QTRY_VERIFY(!desk.access().phoneApiAvailable());
+
+    QVERIFY(desk.pbxSays(finishedNotice(kOwnChannel, uid)));
+    QVERIFY(desk.access().activeLines().isEmpty());
+    QVERIFY(desk.access().heldLines().isEmpty());
+    QVERIFY(desk.access().calls().isEmpty());
 }
 
 // The user takes back a call parked on slot 701: the line shows the
@@ -628,31 +791,60 @@ void TestWindowCallsDeskPhone::userActionAgainReachesASlowPhone()
     QTRY_COMPARE(sent(request), 2);
 }
 
-void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
+void TestWindowCallsDeskPhone::lateCallbacksColumns()
 {
     // One call from 0612345, in the words of callsEndWithoutALineLeft:
     // what happens before the phone is cut off the network (the PBX's end
     // last), then the phone's callbacks as they come when it is back.
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("late");
+    // The phone's id of the caller's next call.
+    QTest::addColumn<QString>("nextId");
+}
 
+void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
+{
+    lateCallbacksColumns();
     const QStringList toldRinging{"phone ring", "pbx ring", "pbx answer", "pbx end"};
     const QStringList answeredUntold{"pbx ring", "pbx answer", "pbx end"};
-    const QStringList missedUntold{"pbx ring", "pbx end"};
     QTest::newRow("answered, rang before the cut; its end, then its connection")
-        << toldRinging << QStringList{"phone end", "phone answer"};
+        << toldRinging << QStringList{"phone end", "phone answer"} << "32";
     QTest::newRow("answered, rang before the cut; its connection, then its end")
-        << toldRinging << QStringList{"phone answer", "phone end"};
+        << toldRinging << QStringList{"phone answer", "phone end"} << "32";
     QTest::newRow("answered, all late: ringing, connection, end")
-        << answeredUntold << QStringList{"phone ring", "phone answer", "phone end"};
+        << answeredUntold << QStringList{"phone ring", "phone answer", "phone end"} << "32";
     QTest::newRow("answered, all late: connection, ringing, end")
-        << answeredUntold << QStringList{"phone answer", "phone ring", "phone end"};
+        << answeredUntold << QStringList{"phone answer", "phone ring", "phone end"} << "32";
     QTest::newRow("answered, all late: end, connection, ringing")
-        << answeredUntold << QStringList{"phone end", "phone answer", "phone ring"};
+        << answeredUntold << QStringList{"phone end", "phone answer", "phone ring"} << "32";
     QTest::newRow("answered, all late: connection, end, ringing")
-        << answeredUntold << QStringList{"phone answer", "phone end", "phone ring"};
-    QTest::newRow("missed, all late: missed, then ringing") << missedUntold << QStringList{"phone missed", "phone ring"};
-    QTest::newRow("missed, all late: ringing, then missed") << missedUntold << QStringList{"phone ring", "phone missed"};
+        << answeredUntold << QStringList{"phone answer", "phone end", "phone ring"} << "32";
+}
+
+void TestWindowCallsDeskPhone::lateCallbacksOfAMissedCallOpenNothing_data()
+{
+    lateCallbacksColumns();
+    const QStringList missedUntold{"pbx ring", "pbx end"};
+    QTest::newRow("missed, all late: missed, then ringing") << missedUntold << QStringList{"phone missed", "phone ring"}
+                                                             << "32";
+    QTest::newRow("missed, all late: ringing, then missed") << missedUntold << QStringList{"phone ring", "phone missed"}
+                                                             << "32";
+}
+
+void TestWindowCallsDeskPhone::lateCallbacksOfACallPickedUpOnTheHandsetOpenNothing_data()
+{
+    lateCallbacksColumns();
+    // The phone told it established only.
+    const QStringList toldConnected{"phone answer", "pbx ring", "pbx answer", "pbx end"};
+    QTest::newRow("picked up on the handset; its ringing late, then its end")
+        << toldConnected << QStringList{"phone ring", "phone end"} << "32";
+    QTest::newRow("picked up on the handset; its connection again, then its end")
+        << toldConnected << QStringList{"phone answer", "phone end"} << "32";
+    QTest::newRow("picked up on the handset; its end, then its ringing")
+        << toldConnected << QStringList{"phone end", "phone ring"} << "32";
+    // A phone that rebooted tells nothing late, and counts its ids anew.
+    QTest::newRow("picked up on the handset; nothing late, the next call under its id")
+        << toldConnected << QStringList() << "31";
 }
 
 // The phone is cut off the network for a while: the PBX ends a call, and
@@ -661,10 +853,11 @@ void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing_data()
 // one rang for twelve minutes, and took the user's digits in the next
 // call). The same caller then calls again: that call rings, alone, and the
 // digits go to it.
-void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing()
+void TestWindowCallsDeskPhone::lateCallbacksOpenNothing()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, late);
+    QFETCH(QString, nextId);
     DeskPhoneDesk desk;
     QVERIFY(desk.start());
     const QString number = QStringLiteral("0612345");
@@ -701,20 +894,23 @@ void TestWindowCallsDeskPhone::lateCallbacksAfterThePbxEndedOpenNothing()
     QVERIFY(desk.access().calls().isEmpty());
 
     // The same caller again, the phone telling it first.
+    const qulonglong old = desk.lines.value(QStringLiteral("31"));
     const QString channel = QStringLiteral("SIP/201-00000033");
-    QVERIFY(run(QStringLiteral("phone ring"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
-    QVERIFY(run(QStringLiteral("pbx ring"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
-    const qulonglong next = desk.lines.value(QStringLiteral("32"));
+    QVERIFY(run(QStringLiteral("phone ring"), nextId, QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("pbx ring"), nextId, QStringLiteral("601.1"), channel));
+    const qulonglong next = desk.lines.value(nextId);
+    QVERIFY(next != 0 && next != old);
     // (A line shown by the server's notice takes its place in the column
     // when the window next lays its lines out.)
     QTRY_COMPARE(desk.visibleRinging(), QList<qulonglong>{next});
-    QVERIFY(run(QStringLiteral("phone answer"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
-    QVERIFY(run(QStringLiteral("pbx answer"), QStringLiteral("32"), QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("phone answer"), nextId, QStringLiteral("601.1"), channel));
+    QVERIFY(run(QStringLiteral("pbx answer"), nextId, QStringLiteral("601.1"), channel));
     QCOMPARE(desk.access().activeLines(), QList<qulonglong>{next});
     desk.phone.clearRequests();
     desk.w.gui->digitClicked(QStringLiteral("5"));
-    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("32")), 1);
-    QCOMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("31")), 0);
+    QTRY_COMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), nextId), 1);
+    if (nextId != QLatin1String("31"))
+        QCOMPARE(desk.cstaRequests(QStringLiteral("GenerateDigits"), QStringLiteral("31")), 0);
 }
 
 void TestWindowCallsDeskPhone::hangingUpALineNobodyHasClosesIt_data()
