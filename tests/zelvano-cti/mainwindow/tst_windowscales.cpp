@@ -10,6 +10,7 @@
 // scrolls.
 #include "callstarttestaccess.h"
 #include "guitestenv.h"
+#include "showngeometryrecorder.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 #include "xdisplaywindowtest.h"
@@ -245,6 +246,8 @@ void TestWindowScales::mainWindowFitsTheScreen_data()
     QTest::newRow("first start") << QString() << QString();
     // The size an earlier start at 100 % stored.
     QTest::newRow("stored at 100 %") << QString() << QStringLiteral("x=434\ny=83\nwidth=497\nheight=602\n");
+    // A larger screen's place and size: fitted before the window is shown.
+    QTest::newRow("stored on a larger screen") << QString() << QStringLiteral("x=300\ny=200\nwidth=1500\nheight=1000\n");
     QTest::newRow("slim") << QString() << QStringLiteral("slimMode=1\n");
     QTest::newRow("english") << QStringLiteral("Language=1\n") << QString();
     QTest::newRow("spanish") << QStringLiteral("Language=2\n") << QString();
@@ -252,12 +255,25 @@ void TestWindowScales::mainWindowFitsTheScreen_data()
 
 // At 150 % the window was drawn at 200 % and was 1016 x 792 px, its status
 // bar below the screen's edge; at 200 % its content needs more than the
-// screen and scrolls.
+// screen and scrolls. It lies on the screen from the moment it is shown,
+// in the screen's pixels: at 125 % a window stored on a larger screen was
+// shown a pixel wider than the screen (1,25 1366 x 738) and fitted only
+// once framed.
 void TestWindowScales::mainWindowFitsTheScreen()
 {
     QFETCH(QString, cti);
     QFETCH(QString, gui);
+    ShownGeometryRecorder recorder;
     QVERIFY(startFramed(cti, gui));
+    QVERIFY(!recorder.shown.isEmpty());
+    const qreal ratio = m_gui->devicePixelRatioF();
+    for (const QRect &shown : qAsConst(recorder.shown)) {
+        // As the toolkit gives the window system its place and size.
+        const QRect pixels(QPoint(qRound(shown.x() * ratio), qRound(shown.y() * ratio)),
+                           QSize(qRound(shown.width() * ratio), qRound(shown.height() * ratio)));
+        QVERIFY2(Screen.contains(pixels) && pixels.top() > Screen.top(),
+                 qPrintable(QStringLiteral("shown at %1 on a screen of %2").arg(describe(pixels), describe(Screen))));
+    }
     verifyFits(m_gui.get(), QStringLiteral("main window"));
     saveScreenshot(QStringLiteral("window-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
 }
