@@ -19,15 +19,15 @@ bool WindowPlacement::isReachable(const QRect &client, int titleHeight, const QL
     return false;
 }
 
-QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titleHeight,
+QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, const QMargins &frame,
                              const QList<QRect> &areas, const QRect &primary)
 {
     // A window larger than the screen it opens on (one stored on a larger
     // screen) is made to fit, as far as its own minimum allows; one that
     // hangs over an edge (its status bar below the screen, only a corner
-    // on it) is moved onto the screen whole, title bar included. The frame
-    // is not known yet: its title bar's height is guessed.
-    const QMargins titleBar(0, titleHeight, 0, 0);
+    // on it) is moved onto the screen whole, frame included. The frame is
+    // not known yet: it is guessed.
+    const int titleHeight = frame.top();
 
     // The place of a window beyond the primary screen's free area (right of
     // its right edge or below its bottom edge), or on no screen at all, is
@@ -38,7 +38,7 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
     const bool beyondPrimary =
         stored.x() > primary.x() + primary.width() || stored.y() > primary.y() + primary.height();
     if (beyondPrimary || !isReachable(stored, titleHeight, areas)) {
-        QRect client = WindowFrameFit::fitInto(stored, minimum, titleBar, primary);
+        QRect client = WindowFrameFit::fitInto(stored, minimum, frame, primary);
         // Centres as the integer half of the sum of the two edges.
         const int centreX = (primary.left() + primary.right()) / 2;
         const int centreY = (primary.top() + primary.bottom()) / 2;
@@ -49,7 +49,7 @@ QRect WindowPlacement::place(const QRect &stored, const QSize &minimum, int titl
     }
     for (const QRect &area : areas) {
         if (isReachable(stored, titleHeight, {area}))
-            return WindowFrameFit::fitInto(stored, minimum, titleBar, area);
+            return WindowFrameFit::fitInto(stored, minimum, frame, area);
     }
     return stored;
 }

@@ -21,11 +21,12 @@ public:
     static constexpr int MinGripHeight = 8;
 
     // The client rectangle to open at. stored: the client rectangle of the
-    // last quit; minimum: the smallest size the window can take;
-    // titleHeight: the title bar's height above the client area (an estimate
-    // before the window manager has framed the window); areas: the available
-    // area of every screen; primary: that of the primary screen.
-    static QRect place(const QRect &stored, const QSize &minimum, int titleHeight, const QList<QRect> &areas,
+    // last quit; minimum: the smallest size the window can take; frame: the
+    // window manager's frame around the client area, its title bar on top
+    // (an estimate before the window manager has framed the window); areas:
+    // the available area of every screen; primary: that of the primary
+    // screen.
+    static QRect place(const QRect &stored, const QSize &minimum, const QMargins &frame, const QList<QRect> &areas,
                        const QRect &primary);
 
     // Whether the lowest MinGripHeight rows of the title bar above client

@@ -346,15 +346,16 @@ void ZPGui::placeWindow()
     layout()->activate();
     // The stored place is the client area's corner: the frame around it is
     // the window manager's and is not known before the window is mapped.
+    // Its guess includes the pixel a fractional scale's rounding adds on
+    // each side: at 150 % a window fitted to the title bar alone was shown
+    // a pixel wider than the screen until it was framed.
     QList<QRect> areas;
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (const QScreen *screen : screens)
         areas.append(screen->availableGeometry());
-    const int framed = geometry().top() - frameGeometry().top();
-    const int titleHeight = framed > 0 ? framed : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     setGeometry(WindowPlacement::place(QRect(m_settingsDialog->getWindowPos(), size()),
-                                       minimumSize().expandedTo(minimumSizeHint()), titleHeight, areas,
-                                       QGuiApplication::primaryScreen()->availableGeometry()));
+                                       minimumSize().expandedTo(minimumSizeHint()), WindowFrameFit::frameMargins(this),
+                                       areas, QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 void ZPGui::showOrHideLater(int delayMs)

@@ -524,8 +524,13 @@ void ZPGui::closeApplication(bool isRestartRequired)
     m_periodicDataTimer->stop();
     m_extenStatusTimer->stop();
     m_contactsRefreshTimer->stop();
-    if (m_ctiConnected && m_ctiLib) {
+    // Nothing the library tells after the quit concerns the window, logged
+    // in or not: a connection still being tried when the user quit failed a
+    // moment later and reached the window's slots with its tray icon gone
+    // (a crash on quitting while the server was away).
+    if (m_ctiLib)
         m_ctiLib->disconnect();
+    if (m_ctiConnected && m_ctiLib) {
         if (m_ctiLib->isConnected())
             m_ctiLib->pauseQueues(false, QString(), QString(), QString());
         m_ctiLib->disconnectFromZelvano();

@@ -130,8 +130,14 @@ void ZPGui::onExtendedModeSelected()
     verticalLayout_2->insertWidget(2, tabContactsWidget);
     tabContactsWidget->show();
     setMaximumHeight(QWIDGETSIZE_MAX);
+    // New flags hide a shown window: it is shown again. One not shown yet
+    // (the layout set up at the start) waits until it is placed and sized
+    // for its screen: shown here, it was mapped at the screen's corner at
+    // its stored size, and a window manager could keep it there.
+    const bool shown = isVisible();
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    show();
+    if (shown)
+        show();
     move(position);
     // The lists come back as large as they were, not at their smallest.
     if (m_extendedSize.isValid())
@@ -158,8 +164,11 @@ void ZPGui::onSlimModeSelected()
     verticalLayout_2->removeWidget(tabContactsWidget);
     centralwidget->adjustSize();
     adjustSize();
+    // As in onExtendedModeSelected: only a shown window is shown again.
+    const bool shown = isVisible();
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    show();
+    if (shown)
+        show();
     move(position);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
+#include <QtMath>
 #include <QTimer>
 
 namespace {
@@ -30,6 +32,9 @@ namespace {
 const QSize OpeningFrame(8, 40);
 
 const int kFiveMinutes = 300000;
+
+// The clock's date and time, in the window's language.
+const QString kClockFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
 
 // Rows of the queue table, one statistic each.
 const char *const kQueueRowLabels[] = {
@@ -167,6 +172,7 @@ ZspMainWidget::~ZspMainWidget()
 void ZspMainWidget::initUi()
 {
     ui.setupUi(this);
+    fitClockWidth();
     // As high as its text at the screen's scale: the form's 18 px cut the
     // letters' lower parts at 125 %.
     ui.lblBottomStatus->setMinimumHeight(0);
@@ -502,11 +508,41 @@ void ZspMainWidget::onNewCdrArrived(QString fileName, QString md5)
     ui.lblLoading->setMovie(m_noMovie);
 }
 
+void ZspMainWidget::fitClockWidth()
+{
+    // The clock's text changes every second, and a digit's width with it in
+    // most fonts: the label keeps the room of the format's widest text, every
+    // digit the font's widest one, so that no second is cut (with a fixed
+    // 150 px the label held 285 px of text at 125 %) and the layout does not
+    // move as the seconds go. Measured at each tick, with the label's font
+    // and the locale's digits as they are then.
+    const QFontMetricsF metrics(ui.lblClock->font());
+    const QLocale locale;
+    QString widestDigit;
+    qreal widest = -1;
+    for (int digit = 0; digit < 10; ++digit) {
+        const QString shown = locale.toString(digit);
+        const qreal width = metrics.horizontalAdvance(shown);
+        if (width > widest) {
+            widest = width;
+            widestDigit = shown;
+        }
+    }
+    const QString sample = locale.toString(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), kClockFormat);
+    QString widestText;
+    for (const QChar c : sample)
+        widestText += c.isDigit() ? widestDigit : QString(c);
+    const QMargins margins = ui.lblClock->contentsMargins();
+    ui.lblClock->setMinimumWidth(qCeil(metrics.horizontalAdvance(widestText)) + margins.left() + margins.right()
+                                 + 2 * ui.lblClock->margin());
+}
+
 void ZspMainWidget::onUpdateDateTime()
 {
     const QDateTime now = WallClock::now();
     // In the window's language, whatever digits the system's own locale has.
-    ui.lblClock->setText(QLocale().toString(now, QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    fitClockWidth();
+    ui.lblClock->setText(QLocale().toString(now, kClockFormat));
 
     lockStats(Q_FUNC_INFO);
     for (auto it = m_queueStatsMap.cbegin(); it != m_queueStatsMap.cend(); ++it) {

@@ -152,6 +152,8 @@ private:
     // The room the panel's screen leaves its content inside the window
     // manager's frame.
     void fitContentRoom(const QRect &screenArea);
+    // The clock label's least width: its format's widest text.
+    void fitClockWidth();
     void loadStatusIcons();
     void updateOperatorsNum(int queueId);
     // Sums row 0 of the queue table into lblTotCall; gives the sum.

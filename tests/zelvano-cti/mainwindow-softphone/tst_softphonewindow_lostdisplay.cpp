@@ -98,10 +98,11 @@ void TestSoftphoneLostDisplay::lostDisplayEndsTheSession()
     const qint64 ended = ending.elapsed();
     qInfo("the program ended %lld ms after its display", static_cast<long long>(ended));
     // The program does not wait out the SIP stack's 30 s (it did when the
-    // registrar's challenge of the un-REGISTER went unanswered); it ends in
-    // about a second, far more on two busy cores under the sanitizers
-    // (6.1 s seen), so only the stack's wait is a fault here.
-    QVERIFY2(ended < 20000, qPrintable(QString::number(ended)));
+    // registrar's challenge of the un-REGISTER went unanswered): that wait
+    // alone is the fault, so the bound is the stack's 30 s itself. How soon
+    // it ends is the machine's speed: about a second here, 6.1 s on two
+    // busy cores under the sanitizers, 21.4 s beside a CPU hog.
+    QVERIFY2(ended < 30000, qPrintable(QString::number(ended)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(w.server->commands().contains(QStringLiteral("<Logoff/>")),
              qPrintable(w.server->commands().join(QLatin1Char('\n'))));

@@ -6,6 +6,7 @@
 // resized or maximised it meanwhile, and at the next start), and a stored
 // place and size are fitted into the screen at the start.
 #include "guitestenv.h"
+#include "showngeometryrecorder.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 #include "xdisplaywindowtest.h"
@@ -538,11 +539,22 @@ void TestWindowOnScreen::storedPlaceAndSizeFitTheScreen_data()
 
 // A window stored on a larger screen, or at a place that leaves only a
 // corner on this one, opens whole on the screen (it opened with its status
-// bar below a 1366 x 768 screen).
+// bar below a 1366 x 768 screen), from the moment it is shown: it was shown
+// at the screen's corner at its stored size while it was laid out, and
+// placed a moment later, and on a busy machine the window manager kept it
+// at 0,0 1500 x 1025.
 void TestWindowOnScreen::storedPlaceAndSizeFitTheScreen()
 {
     QFETCH(QRect, stored);
+    ShownGeometryRecorder recorder;
     QVERIFY(startFramed(stored));
+    QVERIFY(!recorder.shown.isEmpty());
+    for (const QRect &shown : qAsConst(recorder.shown)) {
+        // Below the screen's top edge: the title bar goes above the client.
+        QVERIFY2(Screen.contains(shown) && shown.top() > Screen.top(),
+                 qPrintable(QStringLiteral("shown at %1,%2 %3x%4")
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    }
     QGuiApplication::sync();
     QTRY_VERIFY2(Screen.contains(frame().frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
                                                                 .arg(frame().frame.x())

@@ -10,12 +10,14 @@
 // scrolls.
 #include "callstarttestaccess.h"
 #include "guitestenv.h"
+#include "showngeometryrecorder.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 #include "xdisplaywindowtest.h"
 #include "zpguitestaccess.h"
 
 #include "app/startupcycles.h"
+#include "app/wallclock.h"
 #include "calls/wdgactiveline.h"
 #include "calls/wdgchattab.h"
 #include "calls/wdgsms.h"
@@ -28,8 +30,10 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -141,6 +145,36 @@ QStringList cutWidgets(const QWidget *window)
     return cut;
 }
 
+// The time whose text on the supervisor panel's clock is the widest in the
+// clock's font: each field of the clock's date and time at its widest value
+// (digits differ in width in most fonts). The text's width is the sum of
+// its characters' widths, so each field is measured on its own.
+QDateTime widestClockTime(const QLabel *clock)
+{
+    const QFontMetrics metrics = clock->fontMetrics();
+    const QLocale locale;
+    const auto width = [&](const QDateTime &at) {
+        return metrics.horizontalAdvance(locale.toString(at, QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    };
+    QDateTime widest(QDate(2026, 12, 18), QTime(1, 28, 18));
+    const auto widen = [&](int first, int last, const std::function<QDateTime(int)> &with) {
+        QDateTime best = widest;
+        for (int value = first; value <= last; ++value) {
+            const QDateTime at = with(value);
+            if (at.isValid() && width(at) > width(best))
+                best = at;
+        }
+        widest = best;
+    };
+    widen(1, 28, [&](int day) { return QDateTime(QDate(widest.date().year(), widest.date().month(), day), widest.time()); });
+    widen(1, 12, [&](int month) { return QDateTime(QDate(widest.date().year(), month, widest.date().day()), widest.time()); });
+    widen(1000, 9999, [&](int year) { return QDateTime(QDate(year, widest.date().month(), widest.date().day()), widest.time()); });
+    widen(0, 23, [&](int hour) { return QDateTime(widest.date(), QTime(hour, widest.time().minute(), widest.time().second())); });
+    widen(0, 59, [&](int minute) { return QDateTime(widest.date(), QTime(widest.time().hour(), minute, widest.time().second())); });
+    widen(0, 59, [&](int second) { return QDateTime(widest.date(), QTime(widest.time().hour(), widest.time().minute(), second)); });
+    return widest;
+}
+
 } // namespace
 
 class TestWindowScales : public XDisplayWindowTest
@@ -212,6 +246,8 @@ void TestWindowScales::mainWindowFitsTheScreen_data()
     QTest::newRow("first start") << QString() << QString();
     // The size an earlier start at 100 % stored.
     QTest::newRow("stored at 100 %") << QString() << QStringLiteral("x=434\ny=83\nwidth=497\nheight=602\n");
+    // A larger screen's place and size: fitted before the window is shown.
+    QTest::newRow("stored on a larger screen") << QString() << QStringLiteral("x=300\ny=200\nwidth=1500\nheight=1000\n");
     QTest::newRow("slim") << QString() << QStringLiteral("slimMode=1\n");
     QTest::newRow("english") << QStringLiteral("Language=1\n") << QString();
     QTest::newRow("spanish") << QStringLiteral("Language=2\n") << QString();
@@ -219,12 +255,25 @@ void TestWindowScales::mainWindowFitsTheScreen_data()
 
 // At 150 % the window was drawn at 200 % and was 1016 x 792 px, its status
 // bar below the screen's edge; at 200 % its content needs more than the
-// screen and scrolls.
+// screen and scrolls. It lies on the screen from the moment it is shown,
+// in the screen's pixels: at 125 % a window stored on a larger screen was
+// shown a pixel wider than the screen (1,25 1366 x 738) and fitted only
+// once framed.
 void TestWindowScales::mainWindowFitsTheScreen()
 {
     QFETCH(QString, cti);
     QFETCH(QString, gui);
+    ShownGeometryRecorder recorder;
     QVERIFY(startFramed(cti, gui));
+    QVERIFY(!recorder.shown.isEmpty());
+    const qreal ratio = m_gui->devicePixelRatioF();
+    for (const QRect &shown : qAsConst(recorder.shown)) {
+        // As the toolkit gives the window system its place and size.
+        const QRect pixels(QPoint(qRound(shown.x() * ratio), qRound(shown.y() * ratio)),
+                           QSize(qRound(shown.width() * ratio), qRound(shown.height() * ratio)));
+        QVERIFY2(Screen.contains(pixels) && pixels.top() > Screen.top(),
+                 qPrintable(QStringLiteral("shown at %1 on a screen of %2").arg(describe(pixels), describe(Screen))));
+    }
     verifyFits(m_gui.get(), QStringLiteral("main window"));
     saveScreenshot(QStringLiteral("window-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
 }
@@ -329,7 +378,9 @@ void TestWindowScales::otherWindowsFitTheScreen_data()
 }
 
 // The supervisor panel needs more than 1366 x 768 at 150 %: it went past
-// the screen's bottom edge.
+// the screen's bottom edge. Its clock is read after its tick, at the
+// widest time it can show: before the first tick it is empty, and from
+// 125 % up "18/12/2026 01:28:18" was cut, 285 px of text in 201 px.
 void TestWindowScales::otherWindowsFitTheScreen()
 {
     QFETCH(QString, window);
@@ -356,7 +407,17 @@ void TestWindowScales::otherWindowsFitTheScreen()
     QVERIFY(shown);
     shown->show();
     QVERIFY(QTest::qWaitFor([&] { return framed(shown); }, TestWaits::kEventMs));
-    verifyFits(shown, window);
+    if (window == QLatin1String("supervisor")) {
+        const auto *clock = shown->findChild<QLabel *>(QStringLiteral("lblClock"));
+        QVERIFY(clock);
+        WallClock::setNowForTesting(widestClockTime(clock));
+        const auto realClock = qScopeGuard([] { WallClock::setNowForTesting(QDateTime()); });
+        QVERIFY(QMetaObject::invokeMethod(shown, "onUpdateDateTime"));
+        QVERIFY(!clock->text().isEmpty());
+        verifyFits(shown, window + QStringLiteral(", its clock at ") + clock->text());
+    } else {
+        verifyFits(shown, window);
+    }
     saveScreenshot(window);
     shown->hide();
 }

@@ -8,6 +8,7 @@
 // window opened by a message and a call's balloon show at the bottom right of
 // the primary monitor.
 #include "guitestenv.h"
+#include "showngeometryrecorder.h"
 #include "traydisplay.h"
 #include "xdisplaytest.h"
 #include "xdisplaywindowtest.h"
@@ -107,12 +108,21 @@ void TestWindowTwoMonitors::windowOpensWhereItWasLeft_data()
     }
 }
 
+// Where the window is shown is where it appears: it was shown at the
+// desktop's corner while it was laid out and moved a moment later, and on
+// a busy machine the window manager kept it at 1,0.
 void TestWindowTwoMonitors::windowOpensWhereItWasLeft()
 {
     QFETCH(QRect, stored);
     QFETCH(bool, stays);
+    ShownGeometryRecorder recorder;
     QVERIFY(startFramed(stored));
     QGuiApplication::sync();
+    QVERIFY(!recorder.shown.isEmpty());
+    for (const QRect &shown : qAsConst(recorder.shown)) {
+        QVERIFY2(stays ? shown.topLeft() == stored.topLeft() : primaryArea().contains(shown),
+                 qPrintable(QStringLiteral("shown at %1, left at %2").arg(describe(shown), describe(stored))));
+    }
     if (stays) {
         QTRY_COMPARE(m_display->frameOf(m_gui->winId()).client, stored.topLeft());
         QCOMPARE(m_gui->geometry().topLeft(), stored.topLeft());

@@ -103,6 +103,7 @@ private slots:
     void quitQuestionEnterAndEscapeAnswerNo_data();
     void quitQuestionEnterAndEscapeAnswerNo();
     void quitUnpausesAndLogsOffOnce();
+    void quitWhileConnectingIgnoresTheAttemptsEnd();
     void restartRequestAsksNothingAndIgnoresLaterLoss();
     void destructionWhileDisconnectedSendsNothing();
     void settingsTheQuitCannotWriteAreLogged();
@@ -701,6 +702,26 @@ void TestZPGuiSession::quitUnpausesAndLogsOffOnce()
     m_gui.reset();
     QTRY_VERIFY(!m_server->isClientConnected());
     QCOMPARE(commandsSince(before), (QStringList{Unpause, Logoff}));
+}
+
+// The user quits while the window is still connecting, the server away:
+// the attempt fails a moment later, and the window, whose tray icon went
+// with the quit, takes no notice of it (it crashed).
+void TestZPGuiSession::quitWhileConnectingIgnoresTheAttemptsEnd()
+{
+    m_env->writeSettings(0);
+    const QString address = m_server->address();
+    m_server->close();
+    m_gui = std::make_unique<ZPGui>(User, Password, address);
+    ZPGuiTestAccess a = access();
+    const QString title = m_gui->windowTitle();
+    m_gui->quitWithoutAsking();
+    QVERIFY(!a.tray());
+    // Watched from after the quit, which lets go of the library's signals.
+    QSignalSpy ended(a.ctiLib(), &ZCtiLib::unloggedFromZelvano);
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, TestWaits::kEventMs));
+    QCOMPARE(m_gui->windowTitle(), title);
+    QVERIFY(!a.reconnectTimer()->isActive());
 }
 
 void TestZPGuiSession::restartRequestAsksNothingAndIgnoresLaterLoss()

@@ -321,7 +321,9 @@ void TestZPGuiTray::trayActivationRestoresTheWindow()
 bool TestZPGuiTray::startFramed()
 {
     m_gui = std::make_unique<ZPGui>(QStringLiteral("bob"), QStringLiteral("secret"), m_server->address());
-    if (!QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
+    // The window shows itself once it is placed, after its set-up.
+    if (!QTest::qWaitFor([this] { return m_gui->isVisible(); }, TestWaits::kEventMs)
+        || !QTest::qWaitForWindowExposed(m_gui.get(), TestWaits::kEventMs))
         return false;
     return QTest::qWaitFor([this] { return m_display->frameOf(m_gui->winId()).hasTitleBar(); }, TestWaits::kEventMs);
 }

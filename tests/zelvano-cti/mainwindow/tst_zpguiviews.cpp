@@ -126,6 +126,9 @@ void TestZPGuiViews::startMinimisedMinimisesAfterASecond()
 void TestZPGuiViews::slimThenExtended()
 {
     build(0);
+    // The layouts are chosen from the menu of the window on the screen.
+    QTRY_VERIFY(m_gui->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(m_gui.get()));
     ZPGuiTestAccess a = access();
     auto *tabs = a.widget<QTabWidget>("tabContactsWidget");
     auto *central = static_cast<QBoxLayout *>(a.widget<QWidget>("centralwidget")->layout());
@@ -717,7 +720,7 @@ void TestZPGuiViews::placementRules()
     QFETCH(QSize, minimum);
     QFETCH(QList<QRect>, areas);
     QFETCH(QRect, expected);
-    QCOMPARE(WindowPlacement::place(stored, minimum, 20, areas, areas.first()), expected);
+    QCOMPARE(WindowPlacement::place(stored, minimum, QMargins(0, 20, 0, 0), areas, areas.first()), expected);
 }
 
 void TestZPGuiViews::callLogDatesAndCompleter()

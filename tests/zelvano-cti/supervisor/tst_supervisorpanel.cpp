@@ -74,6 +74,30 @@ QString statsMessage(const QStringList &queues)
     return QStringLiteral("<QueuesStatsList>") + queues.join(QString()) + QStringLiteral("</QueuesStatsList>");
 }
 
+// Why a card's state time ("h:mm:ss", the seconds cut) is not one the card
+// can show, or nothing when it is: the age the message reported, gone on by
+// at least leastSinceMs and by no more than the time since the message was
+// sent (sinceSent started before it was). On a busy machine a second or
+// more passes between the message and the reading: a fixed text failed then
+// (0:01:01 for 0:01:00).
+QString stateTimeOutside(const QString &shown, qulonglong reportedMs, const QElapsedTimer &sinceSent,
+                         qulonglong leastSinceMs = 0)
+{
+    const qulonglong leastMs = reportedMs + leastSinceMs;
+    const qulonglong mostMs = reportedMs + static_cast<qulonglong>(sinceSent.elapsed());
+    const QStringList parts = shown.split(QLatin1Char(':'));
+    bool ok = parts.size() == 3;
+    qulonglong seconds = 0;
+    for (const QString &part : parts) {
+        bool number = false;
+        seconds = seconds * 60 + part.toULongLong(&number);
+        ok = ok && number;
+    }
+    if (ok && seconds >= leastMs / 1000 && seconds <= mostMs / 1000)
+        return QString();
+    return QStringLiteral("state time \"%1\" for an age of %2 to %3 ms").arg(shown).arg(leastMs).arg(mostMs);
+}
+
 // Queue 3 "Vendite": 202 (busy) and 203 (unavailable, paused). Queue 7
 // "Assistenza": the own extension 201 (dynamic), 204 ringing, 205 on hold,
 // 206 talking, and 2010 which the directory does not know.
@@ -435,7 +459,8 @@ void TestSupervisorPanel::ownQueuesAreAnnounced()
     auto *card = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(0, 2));
     QVERIFY(card);
     QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblMembership"))->text(), QStringLiteral("D"));
-    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("lblStateTime"))->text(), QStringLiteral("1:02:05"));
+    const QString shown = card->findChild<QLabel *>(QStringLiteral("lblStateTime"))->text();
+    QVERIFY2(stateTimeOutside(shown, 3725000, sinceSent).isEmpty(), qPrintable(stateTimeOutside(shown, 3725000, sinceSent)));
     // A member whose last call is epoch 0 shows "-".
     auto *other = qobject_cast<wdgOperatorInfo *>(operators()->cellWidget(1, 2));
     QCOMPARE(other->findChild<QLabel *>(QStringLiteral("lblLastCall"))->text(), QStringLiteral("-"));
@@ -656,6 +681,8 @@ void TestSupervisorPanel::memberEventsKeepEveryCard()
                       queue(7, QStringLiteral("Assistenza"), 0,
                             {member(201, QStringLiteral("dynamic"), 0, 3725000), member(204, QStringLiteral("static"), 0, 59999),
                              member(205, QStringLiteral("static"), 0, 0), member(206, QStringLiteral("static"), 0, 0)})});
+    QElapsedTimer sinceSent;
+    sinceSent.start();
     QVERIFY(deliver(message));
     QElapsedTimer sinceMessage;
     sinceMessage.start();
@@ -683,9 +710,14 @@ void TestSupervisorPanel::memberEventsKeepEveryCard()
     }
     QCOMPARE(cellText(queues(), 5, 1), QStringLiteral("3"));
     // The state times went on from the reported ages: past the minute.
-    QCOMPARE(cardLabel(cardOf(operators(), 201, QStringLiteral("Vendite")), "lblStateTime"), QStringLiteral("0:01:00"));
-    if (wdgOperatorInfo *card = cardOf(operators(), 204, QStringLiteral("Assistenza")))
-        QCOMPARE(cardLabel(card, "lblStateTime"), QStringLiteral("0:01:00"));
+    const QString vendite = cardLabel(cardOf(operators(), 201, QStringLiteral("Vendite")), "lblStateTime");
+    QVERIFY2(stateTimeOutside(vendite, 59999, sinceSent, passed).isEmpty(),
+             qPrintable(stateTimeOutside(vendite, 59999, sinceSent, passed)));
+    if (wdgOperatorInfo *card = cardOf(operators(), 204, QStringLiteral("Assistenza"))) {
+        const QString assistenza = cardLabel(card, "lblStateTime");
+        QVERIFY2(stateTimeOutside(assistenza, 59999, sinceSent, passed).isEmpty(),
+                 qPrintable(stateTimeOutside(assistenza, 59999, sinceSent, passed)));
+    }
     // So does the age the user's own panel of Vendite gets.
     QList<QVariant> ownVendite;
     for (const QList<QVariant> &emitted : qAsConst(ownPause)) {
