@@ -285,6 +285,24 @@ public:
         return free;
     }
 
+    // Waits until the engine has that many lines free, then lets every
+    // report about the lines it freed reach the window. The engine gives a
+    // freed line to a new call only once all reports of its last call have
+    // been handed over (it posts them before it frees the line): a test that
+    // expects the next call on the line just freed calls this first, or the
+    // call may take another line while those reports are still queued here.
+    bool linesFreedAndReported(int free)
+    {
+        if (!QTest::qWaitFor([&] { return access().engine()->getNumberOfFreeLines() == free; }, TestWaits::kEventMs)) {
+            m_reason = QStringLiteral("engine lines free: %1, expected %2")
+                           .arg(access().engine()->getNumberOfFreeLines())
+                           .arg(free);
+            return false;
+        }
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+
     // After each test function of a program that keeps its window: the
     // lines free (settle()), the balloons gone (one leaves the map once its
     // hide animation is over), no answer left for a message box, the

@@ -629,9 +629,10 @@ void TestSoftphoneWindowCalls::heldCallGoneWhileTheResumeQuestionIsOpenHoldsNoth
 // A second call rings while the first is in conversation, and its answer
 // asks "Nuova chiamata". Its caller gives up while the question is open, and
 // a third call rings on the line the second had (the engine gives the lowest
-// free line). The user's Yes was for the call that rang then: nothing is
-// answered and nothing held, and the third call rings on. (It was answered,
-// and the first call held for it.)
+// free line, once the reports of the second call have reached the window).
+// The user's Yes was for the call that rang then: nothing is answered and
+// nothing held, and the third call rings on. (It was answered, and the
+// first call held for it.)
 void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheHoldQuestionIsNotAnswered()
 {
     const qulonglong first = establishedCall();
@@ -646,6 +647,7 @@ void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheHoldQuestionIsNotAns
         // again.
         if (!m_window.bed->control()->command(QStringLiteral("hangup"))
             || !QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs)
+            || !m_window.linesFreedAndReported(9)
             || !m_window.bed->control()->command(QStringLiteral("dial"), target)
             || !QTest::qWaitFor([&] { return !m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs))
             return;
@@ -654,6 +656,7 @@ void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheHoldQuestionIsNotAns
     m_window.env->boxes.answer(QMessageBox::Yes);
     m_window.access().ringing().value(second)->answerCall();
     QCOMPARE(m_window.env->boxes.asked().size(), 1);
+    QVERIFY2(third != ZPGui::NoLineId, qPrintable(m_window.reason() + QLatin1Char('\n') + m_window.bed->diagnostics()));
     QCOMPARE(third, second);
 
     QVERIFY(m_window.access().ringing().contains(third));
@@ -731,7 +734,8 @@ void TestSoftphoneWindowCalls::heldCallGoneUnderTheBusyTargetQuestionSendsNothin
 
 // Two calls up, one held: the active one is hung up. End then has no call
 // to act on: the held call stays, and a new call ringing on the line the
-// ended call had (the engine gives the lowest free line) keeps ringing.
+// ended call had (the engine gives the lowest free line, once the reports
+// of the ended call have reached the window) keeps ringing.
 // End hung up the ended line's id: the engine refused that new call with
 // 480 while its ringing line and balloon stayed.
 void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
@@ -749,6 +753,7 @@ void TestSoftphoneWindowCalls::endAfterTheActiveCallEndedLeavesTheOthers()
     QVERIFY(m_window.access().held().contains(held));
     QVERIFY(m_window.access().engine()->engine()->getLineOnHoldStatus(int(held)) >= 0);
 
+    QVERIFY2(m_window.linesFreedAndReported(9), qPrintable(m_window.reason()));
     QVERIFY(m_window.bed->control()->command(QStringLiteral("dial"),
                                              QStringLiteral("sip:201@%1").arg(QLatin1String(kRegistrarIp))));
     QTRY_VERIFY(!m_window.access().ringing().isEmpty());
@@ -948,7 +953,10 @@ void TestSoftphoneWindowCalls::forwardedWhileRinging()
 // The ringing call's forward asks for the number; its caller gives up while
 // the question is open and a new call rings on the same line of the engine.
 // The number the user then gives was for the call that is gone: the new
-// call is not forwarded and rings on. (It was sent away with a 302.)
+// call is not forwarded and rings on. (It was sent away with a 302.) The
+// new call is placed once the engine has freed the line and its reports of
+// the call that went have reached the window: the engine gives the line to
+// no call before.
 void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheForwardQuestionIsNotForwarded()
 {
     const qlonglong first = m_window.callFromBaresip();
@@ -965,6 +973,7 @@ void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheForwardQuestionIsNot
         answered = true;
         replaced = m_window.bed->control()->command(QStringLiteral("hangup"))
             && QTest::qWaitFor([&] { return m_window.access().ringing().isEmpty(); }, TestWaits::kEventMs)
+            && m_window.linesFreedAndReported(10)
             && m_window.bed->control()->command(QStringLiteral("dial"), target)
             && QTest::qWaitFor([&] { return m_window.access().ringing().contains(line); }, TestWaits::kEventMs);
         question->setTextValue(QStringLiteral("300"));
@@ -974,7 +983,7 @@ void TestSoftphoneWindowCalls::callReplacedOnItsLineUnderTheForwardQuestionIsNot
     m_window.access().ringing().value(line)->findChild<QPushButton *>(QStringLiteral("btnTransferCall"))->click();
     watch.stop();
     QVERIFY(answered);
-    QVERIFY2(replaced, qPrintable(m_window.bed->diagnostics()));
+    QVERIFY2(replaced, qPrintable(m_window.reason() + QLatin1Char('\n') + m_window.bed->diagnostics()));
 
     QVERIFY(m_window.access().ringing().contains(line));
     QVERIFY(m_window.access().balloons().contains(line));

@@ -53,6 +53,11 @@ bool SoftphoneCase::settle()
     m_engine->stopRinging();
     m_engine->stopCallNotice();
     const bool free = QTest::qWaitFor([&]() { return m_engine->getNumberOfFreeLines() == 10; }, TestWaits::kEventMs);
+    // The engine posts a call's last reports before it frees the line, and
+    // keeps the line from new calls until they have been handed over here:
+    // handed over now, they neither reach the next test's spies nor send its
+    // first call to another line.
+    QCoreApplication::sendPostedEvents();
     m_incoming->clear();
     m_established->clear();
     m_terminated->clear();

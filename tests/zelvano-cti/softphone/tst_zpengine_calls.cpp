@@ -733,7 +733,11 @@ void TestZPEngineCalls::earlyMediaReportedLateIsNotHeard()
     QTRY_COMPARE_WITH_TIMEOUT(linesPlayingOn(m_engine->engine(), m_engine->speakerDeviceId()), 0, 30000);
     QCOMPARE(m_engine->currentLine(), -1);
     QCOMPARE(m_engine->speakerLine(), -1);
-    // The line's next call is heard during its early media.
+    // The line's next call is heard during its early media. The engine
+    // gives the line to a new call only once every report of its last call
+    // has been handed over here, and it posts them before it frees the
+    // line: with the line free, they are all in this thread's queue.
+    QCoreApplication::sendPostedEvents();
     SipPeers::Sipp next(m_bed->dir(), QStringLiteral("uas_early_media_cancel.xml"), QLatin1String(kSippIp), 5090);
     next.setValue(QStringLiteral("stream"), stream);
     next.setArguments({QStringLiteral("-mi"), QLatin1String(kSippIp)});
