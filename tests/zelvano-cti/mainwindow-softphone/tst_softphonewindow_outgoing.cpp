@@ -380,14 +380,14 @@ void TestSoftphoneWindowOutgoing::holdAnsweredAsNoHoldIsEndedWithEnd()
     qulonglong line = 0;
     QVERIFY2(callSipp(callee, line), qPrintable(callee.output()));
     wdgActiveLine *active = m_window.access().activeLines().value(line);
-    QTRY_COMPARE(active->getCallStatus(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(active->getCallStatus(), 1, TestWaits::kEventMs);
     ZPEngine *engine = m_window.access().engine();
-    QTRY_VERIFY(engine->isLineActive(int(line)));
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(line)), TestWaits::kEventMs);
     QSignalSpy failed(engine, &ZPEngine::sigOnHoldFailed);
 
     m_window.env->boxes.answer(QMessageBox::Yes);
     dial(QStringLiteral("999"));
-    QTRY_COMPARE(failed.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, TestWaits::kEventMs);
     QCOMPARE(m_window.access().activeLines().size(), 2);
     wdgActiveLine *refused = nullptr;
     for (wdgActiveLine *shown : m_window.access().activeLines()) {
@@ -395,7 +395,7 @@ void TestSoftphoneWindowOutgoing::holdAnsweredAsNoHoldIsEndedWithEnd()
             refused = shown;
     }
     QVERIFY(refused);
-    QTRY_COMPARE(refused->getCallStatus(), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(refused->getCallStatus(), -1, TestWaits::kEventMs);
     QVERIFY(QMetaObject::invokeMethod(refused, "onErrorDisplayTimerTimeout"));
     QCOMPARE(m_window.access().activeLines().keys(), QList<qulonglong>{line});
     QVERIFY(m_window.access().held().isEmpty());
@@ -405,8 +405,8 @@ void TestSoftphoneWindowOutgoing::holdAnsweredAsNoHoldIsEndedWithEnd()
     m_window.gui->hangupActiveCall();
     QVERIFY(!m_window.access().activeLines().contains(line) || active->getCallStatus() != 1);
     QVERIFY2(callee.waitPassed(), qPrintable(callee.output()));
-    QTRY_VERIFY(m_window.access().activeLines().isEmpty());
-    QTRY_COMPARE(engine->getNumberOfFreeLines(), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().activeLines().isEmpty(), TestWaits::kEventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), 10, TestWaits::kEventMs);
 }
 
 void TestSoftphoneWindowOutgoing::callEndedUnderTheNewCallQuestion_data()

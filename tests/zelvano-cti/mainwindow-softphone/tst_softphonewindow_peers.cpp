@@ -201,7 +201,7 @@ void TestSoftphoneWindowPeers::callThatNeverStartsLeavesItsLineToTheNextCall()
     auto caller = sipp(scenario, {{QStringLiteral("status"), QStringLiteral("486")}},
                        {QStringLiteral("-timeout"), QString::number(timeoutMs / 1000)}, port);
     QVERIFY(caller->start());
-    QTRY_VERIFY(!m_window.access().ringing().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window.access().ringing().isEmpty(), TestWaits::kEventMs);
     const qulonglong line = m_window.access().ringing().firstKey();
     if (answered) {
         // "Nuova chiamata": the call in conversation is held.
@@ -216,22 +216,22 @@ void TestSoftphoneWindowPeers::callThatNeverStartsLeavesItsLineToTheNextCall()
         m_window.access().ringing().value(line)->refuseCall();
     }
     QVERIFY2(caller->waitPassed(timeoutMs), qPrintable(caller->output().left(3000)));
-    QTRY_COMPARE(engine->getNumberOfFreeLines(), besideACall ? 9 : 10);
-    QTRY_VERIFY(m_window.access().ringing().isEmpty());
-    QTRY_COMPARE(m_window.access().activeLines().keys(), before.keys());
+    QTRY_COMPARE_WITH_TIMEOUT(engine->getNumberOfFreeLines(), besideACall ? 9 : 10, TestWaits::kEventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ringing().isEmpty(), TestWaits::kEventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.access().activeLines().keys(), before.keys(), TestWaits::kEventMs);
 
     // The next call comes on the same line; answered, it is up and stays.
     auto next = sipp(QStringLiteral("uac_invite_wait_bye.xml"), {}, {}, 5091);
     QVERIFY(next->start());
-    QTRY_VERIFY(m_window.access().ringing().contains(line));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.access().ringing().contains(line), TestWaits::kEventMs);
     if (besideACall)
         m_window.env->boxes.answer(QMessageBox::Yes);
     m_window.access().ringing().value(line)->answerCall();
     const wdgActiveLine *shown = m_window.access().activeLines().value(line);
     QVERIFY(shown);
-    QTRY_COMPARE(shown->getCallStatus(), 1);
-    QTRY_VERIFY(engine->isLineActive(int(line)));
-    QTRY_COMPARE(engine->micLine(), int(line));
+    QTRY_COMPARE_WITH_TIMEOUT(shown->getCallStatus(), 1, TestWaits::kEventMs);
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isLineActive(int(line)), TestWaits::kEventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(engine->micLine(), int(line), TestWaits::kEventMs);
     // Nothing ends it on its own: SIPp is still in the call.
     QTest::qWait(1000);
     QVERIFY2(next->isRunning(), qPrintable(next->output().left(3000)));

@@ -326,13 +326,13 @@ void TestZPEngineCalls::markOfACallThatNeverStartedIsNotTheNextCalls()
     caller.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080"),
                          QStringLiteral("-timeout"), QString::number(noAckMs / 1000)});
     QVERIFY(caller.start());
-    QTRY_COMPARE(m_incoming->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_incoming->count(), 1, TestWaits::kEventMs);
     const int line = static_cast<int>(m_incoming->at(0).at(0).toULongLong());
     QCOMPARE(m_engine->answerAudioCall(line), 0);
     m_engine->hangupAudioCall(line);
     QVERIFY(QObject::disconnect(m_engine->engine(), SIGNAL(sigCallFinished(int)), m_engine.get(), nullptr));
     const bool passed = caller.waitPassed(noAckMs);
-    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, TestWaits::kEventMs);
     QCoreApplication::sendPostedEvents();
     QVERIFY(QObject::connect(m_engine->engine(), SIGNAL(sigCallFinished(int)), m_engine.get(),
                              SLOT(callTerminated(int))));
@@ -342,10 +342,10 @@ void TestZPEngineCalls::markOfACallThatNeverStartedIsNotTheNextCalls()
     SipPeers::Sipp next(m_bed->dir(), QStringLiteral("uac_invite_wait_bye.xml"), QLatin1String(kSippIp), 5091);
     next.setArguments({QStringLiteral("-s"), QStringLiteral("100"), QLatin1String(kEngineIp) + QStringLiteral(":5080")});
     QVERIFY(next.start());
-    QTRY_COMPARE(m_incoming->count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_incoming->count(), 2, TestWaits::kEventMs);
     QCOMPARE(static_cast<int>(m_incoming->at(1).at(0).toULongLong()), line);
     QCOMPARE(m_engine->answerAudioCall(line), 0);
-    QTRY_COMPARE(m_established->count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_established->count(), 1, TestWaits::kEventMs);
     QCOMPARE(m_established->at(0).at(0).toInt(), line);
     QVERIFY(m_engine->isLineActive(line));
     QCOMPARE(m_engine->micLine(), line);
@@ -355,7 +355,7 @@ void TestZPEngineCalls::markOfACallThatNeverStartedIsNotTheNextCalls()
     QVERIFY(m_engine->isLineActive(line));
     m_engine->hangupAudioCall(line);
     QVERIFY2(next.waitPassed(), qPrintable(next.output()));
-    QTRY_COMPARE(m_engine->getNumberOfFreeLines(), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(m_engine->getNumberOfFreeLines(), 10, TestWaits::kEventMs);
 }
 
 // Two calls, the first held: each hang-up ends its own call at the peer
