@@ -548,7 +548,11 @@ void TestZPGuiSession::logOffTheServerDoesNotConfirmEndsTheSession()
     QVERIFY(!a.reconnectTimer()->isActive());
     QCOMPARE(m_server->connectionCount(), connections);
 
-    // Connetti logs in again, over a new connection.
+    // Connetti logs in again, over a new connection. The short answer time
+    // was for the log-off only: it also bounds the new connection's TLS
+    // handshake, which on a busy machine under the sanitizers takes longer,
+    // and the library would give the attempt up before sending the login.
+    a.ctiLib()->setAnswerTimeout(ScriptedCtiServer::kClientAnswerTimeoutMs);
     m_server->expect(loginCommand(), {ScriptedCtiServer::Action::sendMessage(loginAnswer(QString()))});
     const int before = m_server->commands().size();
     a.connectAction()->trigger();
