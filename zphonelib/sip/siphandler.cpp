@@ -664,9 +664,15 @@ void SipHandler::sendCancel(nua_handle_t* handle)
         log(0, "Could not find line associated to sip handle for CANCEL");
     } else {
         const int status = m_lines->lineStatus(line);
-        if (status == SipLinePool::LineAvailable)
-            log(0, "Trying to switch to CancelSent status when in LineAvailable");
-        else if (status == SipLinePool::LineReserved)
+        if (status == SipLinePool::LineAvailable) {
+            // The call ended in the stack's thread after the caller (a
+            // hang-up from the application's thread, often in answer to the
+            // call's end status) found it still unanswered: there is nothing
+            // left to cancel.
+            log(1000, "Line %d: the call has already ended, no CANCEL sent", line);
+            return;
+        }
+        if (status == SipLinePool::LineReserved)
             m_lines->setLineStatus(line, SipLinePool::CancelSent);
         else if (status == SipLinePool::LineSessionProgress)
             m_lines->setLineStatus(line, SipLinePool::CancelSentSessionProgress);
