@@ -173,31 +173,49 @@ TEST(RtpSession, ArrivalTimeIsWhenTheDatagramArrived)
     a.SetDefaultPayloadType(0);
     a.SetDefaultTimestampIncrement(160);
 
-    const uint8_t payload = 0x55;
-    const RTPTime beforeSend = RTPTime::CurrentTime();
-    ASSERT_EQ(a.SendPacket(&payload, 1), 0);
-    const RTPTime afterSend = RTPTime::CurrentTime();
-    // The datagram waits in the socket while the receiver does not run.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
-    RTPTime arrival(0.0);
-    ASSERT_TRUE(waitFor([&] {
-        b.Poll();
-        b.BeginDataAccess();
-        bool got = false;
-        if (b.GotoFirstSourceWithData()) {
-            if (RTPPacket *p = b.GetNextPacket()) {
-                arrival = p->GetReceiveTime();
-                b.DeletePacket(p);
-                got = true;
+    // Sends one datagram, leaves it waiting in the socket for the given time
+    // (the receiver not running), then reads it: the send's bounds and the
+    // arrival time the session gives.
+    struct Step {
+        double beforeSend = 0, afterSend = 0, arrival = 0;
+    };
+    auto sendThenRead = [&](int waitMs) {
+        Step step;
+        const uint8_t payload = 0x55;
+        step.beforeSend = RTPTime::CurrentTime().GetDouble();
+        EXPECT_EQ(a.SendPacket(&payload, 1), 0);
+        step.afterSend = RTPTime::CurrentTime().GetDouble();
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        EXPECT_TRUE(waitFor([&] {
+            b.Poll();
+            b.BeginDataAccess();
+            bool got = false;
+            if (b.GotoFirstSourceWithData()) {
+                if (RTPPacket *p = b.GetNextPacket()) {
+                    step.arrival = p->GetReceiveTime().GetDouble();
+                    b.DeletePacket(p);
+                    got = true;
+                }
             }
-        }
-        b.EndDataAccess();
-        return got;
-    }));
-    // On loopback the datagram arrives while the sender sends it.
-    EXPECT_GE(arrival.GetDouble(), beforeSend.GetDouble() - 0.001);
-    EXPECT_LE(arrival.GetDouble(), afterSend.GetDouble() + 0.001);
+            b.EndDataAccess();
+            return got;
+        }));
+        return step;
+    };
+    // The kernel turns its receive stamps on for the whole machine a moment
+    // after the first socket asks for them (from a work queue, late on a
+    // busy machine); until then a datagram is stamped when it is read. Wait
+    // until a datagram is stamped as it arrives.
+    ASSERT_TRUE(waitFor([&] {
+        const Step warm = sendThenRead(20);
+        return warm.arrival > 0 && warm.arrival <= warm.afterSend + 0.010;
+    }, 30000));
+
+    // The datagram waits in the socket while the receiver does not run; on
+    // loopback it arrives while the sender sends it, far from the read.
+    const Step step = sendThenRead(300);
+    EXPECT_GE(step.arrival, step.beforeSend - 0.001);
+    EXPECT_LE(step.arrival, step.afterSend + 0.010);
 }
 
 TEST(RtpSession, DatagramsFromOtherAddressesAreRefused)
