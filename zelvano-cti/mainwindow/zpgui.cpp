@@ -126,8 +126,11 @@ ZPGui::~ZPGui()
     // Holders of the library's pointer go first.
     qDeleteAll(m_chatTabsMap);
     qDeleteAll(m_namedChatTabs);
-    // Balloons still waiting for a place were never shown, and nothing else
-    // would delete them.
+    // Balloons are windows of their own: those still on the screen (a
+    // ringing softphone call's stays until it is handled) and those waiting
+    // for a place go with the window, or they stayed on the screen with
+    // buttons that reach nothing.
+    qDeleteAll(m_shownBalloons);
     qDeleteAll(m_waitingBalloons);
     delete m_supervisorPanel;
     delete m_dropWidget;

@@ -19,6 +19,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +113,7 @@ private slots:
     void ctiRingingRefused_data();
     void ctiRingingRefused();
     void newBalloonCoversNoOther();
+    void balloonsGoWithTheWindow();
     void ctiRingingMissed();
     void ringingCallerTexts_data();
     void ringingCallerTexts();
@@ -414,6 +416,31 @@ void TestWindowCalls::newBalloonCoversNoOther()
     QVERIFY2(!third->geometry().intersects(second->geometry()),
              qPrintable(QStringLiteral("second at %1,%2, third at %3,%4")
                             .arg(second->x()).arg(second->y()).arg(third->x()).arg(third->y())));
+}
+
+// The window goes while calls ring, one balloon on the screen and one
+// waiting for a place: neither stays behind. (The shown one stayed on the
+// screen, its buttons connected to nothing, and the next window's balloons
+// were stacked over it.)
+void TestWindowCalls::balloonsGoWithTheWindow()
+{
+    const auto balloonWindows = [] {
+        int count = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            count += qobject_cast<wdgBalloonMessage *>(top) ? 1 : 0;
+        return count;
+    };
+    const int before = balloonWindows();
+    const int places = QGuiApplication::primaryScreen()->availableGeometry().height() / wdgBalloonMessage::Height;
+    for (int line = 1; line <= places + 1; ++line)
+        m_gui->openBaloonMsg(QString(), QStringLiteral("30") + QString::number(line), 0, qulonglong(line));
+    wdgBalloonMessage *shown = access().balloons().value(1);
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isVisible());
+    QCOMPARE(balloonWindows(), before + places + 1);
+
+    m_gui.reset();
+    QCOMPARE(balloonWindows(), before);
 }
 
 // In CTI-only mode a ringing widget closes itself after its timer: the

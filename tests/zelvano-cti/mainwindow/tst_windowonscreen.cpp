@@ -444,10 +444,17 @@ void TestWindowOnScreen::balloonsStayOnTheScreenApart()
     // yet on its way in (a waiting one just given its place, on a busy
     // machine) is not at rest; one the window never brings onto the screen
     // keeps the wait from ending, and the check after it tells where it is.
-    const auto atRest = [this](int count) {
+    // Every one's, from the moment it shows: one still sliding in must not
+    // leave those after it to hide (on a busy machine all ten had come and
+    // gone while the first few were still being framed).
+    const auto keepShown = [] {
+        for (wdgBalloonMessage *balloon : shownBalloons())
+            balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"))->stop();
+    };
+    const auto atRest = [this, keepShown](int count) {
+        keepShown();
         const QList<wdgBalloonMessage *> shown = shownBalloons();
         for (wdgBalloonMessage *balloon : shown) {
-            balloon->findChild<QTimer *>(QStringLiteral("autoHideTimer"))->stop();
             if (balloon->findChild<QPropertyAnimation *>(QStringLiteral("showAnimation"))->state()
                     != QAbstractAnimation::Stopped
                 || !Screen.contains(balloon->geometry())
@@ -474,7 +481,12 @@ void TestWindowOnScreen::balloonsStayOnTheScreenApart()
     };
     // Seven fit one above the other (100 px each).
     m_server->send(ringing(0, 10));
-    QTRY_COMPARE_WITH_TIMEOUT(ringingLines().size(), 10, 30000);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            keepShown();
+            return ringingLines().size() == 10;
+        },
+        30000));
     // (A wait that ends without rest is told by the checks after it.)
     (void)QTest::qWaitFor([&] { return atRest(7); }, TestWaits::kEventMs);
     QVERIFY2(fault().isEmpty(), qPrintable(fault()));
