@@ -1,6 +1,5 @@
 #include "calls/wdgballoonmessage.h"
 
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -9,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/steadyclock.h"
 #include "calls/accessiblenames.h"
 #include "calls/callertextelider.h"
 #include "calls/callsresources.h"
@@ -23,26 +23,6 @@ const int kRestMargin = 10;
 // this.
 const int kMaxPlacesUndone = 3;
 
-wdgBalloonMessage::Clock &clockOverride()
-{
-    static wdgBalloonMessage::Clock clock;
-    return clock;
-}
-}
-
-void wdgBalloonMessage::setClock(const Clock &clock)
-{
-    clockOverride() = clock;
-}
-
-qint64 wdgBalloonMessage::now()
-{
-    if (clockOverride())
-        return clockOverride()();
-    static QElapsedTimer steady;
-    if (!steady.isValid())
-        steady.start();
-    return steady.elapsed();
 }
 
 wdgBalloonMessage::wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
@@ -283,7 +263,7 @@ void wdgBalloonMessage::notePlace()
 {
     if (!isVisible())
         return;
-    const qint64 at = now();
+    const qint64 at = SteadyClock::now();
     const QPoint place = screenPlace();
     if (!m_places.isEmpty() && m_places.last().topLeft == place)
         return;
@@ -297,7 +277,7 @@ void wdgBalloonMessage::notePlace()
 
 bool wdgBalloonMessage::stoodUnder(const QWidget *button, const QPoint &screenPoint) const
 {
-    const qint64 from = now() - AimMs;
+    const qint64 from = SteadyClock::now() - AimMs;
     // Shown less than that ago: nothing stood there before.
     if (m_places.isEmpty() || m_places.first().since > from)
         return false;

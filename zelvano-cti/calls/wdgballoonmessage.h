@@ -6,8 +6,6 @@
 #include <QVector>
 #include <QWidget>
 
-#include <functional>
-
 #include "ui_wdgballoonmessage.h"
 
 class QPropertyAnimation;
@@ -29,13 +27,6 @@ public:
     // pointer for this long: a person's reaction time, from seeing a button
     // to the click arriving.
     static constexpr int AimMs = 300;
-
-    // Milliseconds of a monotonic clock, the one the balloon's places are
-    // taken by.
-    using Clock = std::function<qint64()>;
-    // Replaces the clock (an empty one restores the steady clock), so tests
-    // can let time pass in step with the slide they drive.
-    static void setClock(const Clock &clock);
 
     // mode: 0 CTI only, 1 desk phone, 2 built-in softphone.
     wdgBalloonMessage(int mode, const QString &numToCall, int kind, qulonglong lineId,
@@ -91,7 +82,6 @@ private:
     bool isSliding() const;
     // Slid in and not yet leaving.
     bool isAtRest() const;
-    static qint64 now();
     // The balloon's top-left corner on the screen.
     QPoint screenPlace() const;
     // Notes where the balloon stands from now on.

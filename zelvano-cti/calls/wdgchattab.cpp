@@ -1,12 +1,12 @@
 #include "calls/wdgchattab.h"
 
 #include "app/debugtraces.h"
+#include "app/steadyclock.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidgetItem>
@@ -24,12 +24,6 @@
 #include "zctilib.h"
 
 namespace {
-
-wdgChatTab::Clock &clockOverride()
-{
-    static wdgChatTab::Clock clock;
-    return clock;
-}
 
 // Holds the history lock for one scope, tracing both steps.
 class HistoryLock
@@ -97,21 +91,6 @@ wdgChatTab::wdgChatTab(const QString &exten, const QString &remoteName, ZCtiLib 
     m_noChatPixmap = QPixmap(QStringLiteral(":/images/noChat.png"));
 }
 
-void wdgChatTab::setClock(const Clock &clock)
-{
-    clockOverride() = clock;
-}
-
-qint64 wdgChatTab::now()
-{
-    if (clockOverride())
-        return clockOverride()();
-    static QElapsedTimer steady;
-    if (!steady.isValid())
-        steady.start();
-    return steady.elapsed();
-}
-
 void wdgChatTab::bringToFront()
 {
     showNormal();
@@ -143,7 +122,7 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
     wdgChatMsg *last = lastBubble();
     QString sender = firstSender;
     if (last && last->direction() == direction) {
-        if (bubbleStart >= 0 && now() - bubbleStart < MergeWindowMs && last->textLength() < MergeChars) {
+        if (bubbleStart >= 0 && SteadyClock::now() - bubbleStart < MergeWindowMs && last->textLength() < MergeChars) {
             // The bubble keeps collecting until a minute after its first message.
             last->appendText(text);
             QListWidgetItem *item = msgList->item(msgList->count() - 1);
@@ -163,7 +142,7 @@ void wdgChatTab::addMessage(const QString &text, int direction, qint64 &bubbleSt
     // The bubble is drawn over the row: the row itself says what it shows.
     item->setData(Qt::AccessibleTextRole, bubble->spokenText());
     msgList->setItemWidget(item, bubble);
-    bubbleStart = now();
+    bubbleStart = SteadyClock::now();
     scrollToBottomLater();
 }
 
@@ -185,8 +164,8 @@ void wdgChatTab::scrollToBottomLater()
 void wdgChatTab::newRxMessage(const QString &text)
 {
     HistoryLock lock(m_muxChatHistory, Q_FUNC_INFO);
-    if (!windowInUse() && (*m_lastSound < 0 || now() - *m_lastSound >= SoundGapMs)) {
-        *m_lastSound = now();
+    if (!windowInUse() && (*m_lastSound < 0 || SteadyClock::now() - *m_lastSound >= SoundGapMs)) {
+        *m_lastSound = SteadyClock::now();
         ZSoundPlayer::play(QCoreApplication::applicationDirPath() + QStringLiteral("/sounds/pling.wav"));
     }
     addMessage(text, wdgChatMsg::Received, m_rxStart, m_remoteName);

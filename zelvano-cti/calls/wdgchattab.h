@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 #include "ui_wdgchattab.h"
@@ -23,9 +22,6 @@ class wdgChatTab : public QWidget, private Ui::wdgChatTab
     Q_OBJECT
 
 public:
-    // Milliseconds of a monotonic clock, for the one-minute merge window.
-    using Clock = std::function<qint64()>;
-
     static const int MergeWindowMs = 60000;
     // A bubble stops collecting once its text is this long: a burst of
     // messages within the minute then fills several bubbles, each laid out
@@ -56,13 +52,6 @@ public:
     void shareSoundClock(const std::shared_ptr<qint64> &lastSound) { m_lastSound = lastSound; }
     // The last presence given to setRemotePresence.
     bool isRemoteOnline() const { return m_remoteOnline; }
-
-    // Replaces the clock (an empty one restores the steady clock), so tests
-    // can let a minute pass at once.
-    static void setClock(const Clock &clock);
-    // The chat's clock: that of the merge window and of the notices of
-    // chat messages, in the main window's tray too.
-    static qint64 now();
 
 public slots:
     void newRxMessage(const QString &text);

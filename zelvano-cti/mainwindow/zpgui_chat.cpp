@@ -1,5 +1,6 @@
 #include "mainwindow/zpgui.h"
 
+#include "app/steadyclock.h"
 #include "calls/printabletext.h"
 #include "calls/wdgchattab.h"
 #include "directory/menutext.h"
@@ -92,7 +93,7 @@ void ZPGui::showChatMessage(const QString &sender, const QString &msg)
     // A burst of messages shows the notice of its first: a notice a message
     // made and laid out a new balloon each time (milliseconds of this thread
     // and a round of the display each), only for the next to replace it.
-    const qint64 now = wdgChatTab::now();
+    const qint64 now = SteadyClock::now();
     const bool noticeDue = !m_chatNoticeShownAt || now - *m_chatNoticeShownAt >= ChatNoticeGapMs;
     if (!(chat->isVisible() && chat->isActiveWindow()) && m_trayIcon && noticeDue) {
         m_chatNoticeShownAt = now;

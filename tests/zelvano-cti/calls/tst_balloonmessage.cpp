@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "app/steadyclock.h"
 #include "calls/wdgballoonmessage.h"
 #include "calls/zpclickablelabel.h"
 #include "calltesthelpers.h"
@@ -128,11 +129,11 @@ private slots:
     void init()
     {
         m_now = 1000;
-        wdgBalloonMessage::setClock([this] { return m_now; });
+        SteadyClock::setForTesting([this] { return m_now; });
     }
     void cleanup()
     {
-        wdgBalloonMessage::setClock({});
+        SteadyClock::setForTesting({});
     }
 
     void buttonsPerKindAndMode_data()

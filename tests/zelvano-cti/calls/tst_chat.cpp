@@ -18,6 +18,7 @@
 #include <QUrlQuery>
 #include <QTest>
 
+#include "app/steadyclock.h"
 #include "calls/wdgchatmsg.h"
 #include "calls/wdgchattab.h"
 #include "calls/zsoundplayer.h"
@@ -68,7 +69,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         qputenv("HOME", QFile::encodeName(m_home.path()));
-        wdgChatTab::setClock([this] { return m_now; });
+        SteadyClock::setForTesting([this] { return m_now; });
         ZSoundPlayer::setHandler([this](const QString &path) { m_sounds.append(path); });
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "onMailUrl");
     }
@@ -77,7 +78,7 @@ private slots:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
         ZSoundPlayer::setHandler({});
-        wdgChatTab::setClock({});
+        SteadyClock::setForTesting({});
     }
 
     void init()

@@ -8,6 +8,7 @@
 #include "callstestfixture.h"
 #include "zpguitestaccess.h"
 
+#include "app/steadyclock.h"
 #include "calls/wdgchatmsg.h"
 #include "calls/zsoundplayer.h"
 #include "settings/zmessageboxes.h"
@@ -278,10 +279,10 @@ void TestWindowChat::burstAndLongMessageFromTheServer()
 {
     // All within one second and one minute, however long a slow build takes
     // to handle the burst.
-    wdgChatTab::setClock([] { return qint64(5000000); });
+    SteadyClock::setForTesting([] { return qint64(5000000); });
     struct ClockBack
     {
-        ~ClockBack() { wdgChatTab::setClock({}); }
+        ~ClockBack() { SteadyClock::setForTesting({}); }
     } clockBack;
     QByteArray burst;
     QStringList sent;
@@ -318,10 +319,10 @@ void TestWindowChat::burstAndLongMessageFromTheServer()
 void TestWindowChat::burstOfSendersOpensAWindowATurn()
 {
     // All within one second, however long a slow build takes.
-    wdgChatTab::setClock([] { return qint64(5000000); });
+    SteadyClock::setForTesting([] { return qint64(5000000); });
     struct ClockBack
     {
-        ~ClockBack() { wdgChatTab::setClock({}); }
+        ~ClockBack() { SteadyClock::setForTesting({}); }
     } clockBack;
     QByteArray burst;
     for (int i = 0; i < 20; ++i)

@@ -9,6 +9,7 @@
 #include "xdisplaywindowtest.h"
 #include "zpguitestaccess.h"
 
+#include "app/steadyclock.h"
 #include "calls/wdgchattab.h"
 #include "calls/wdgincomingcallline.h"
 #include "mainwindow/zpgui.h"
@@ -414,10 +415,10 @@ void TestZPGuiTray::chatBurstShowsTheNoticeOfItsFirstMessage()
     QVERIFY(startLoggedIn());
     // The whole burst within the notices' gap, however long a slow build
     // takes to handle it.
-    wdgChatTab::setClock([] { return qint64(5000000); });
+    SteadyClock::setForTesting([] { return qint64(5000000); });
     struct ClockBack
     {
-        ~ClockBack() { wdgChatTab::setClock({}); }
+        ~ClockBack() { SteadyClock::setForTesting({}); }
     } clockBack;
     BalloonRecorder balloons;
     QByteArray burst;
