@@ -17,11 +17,18 @@
 // Bursts differ in length (16 lengths), which tells them apart.
 //
 // Figures per second go to stderr; the counters give the delay before the
-// first stop, the largest after it, and how long after each stop ended the
+// first stop, the largest after it, how long after each stop ended the
 // delay was back within 15 ms of its figure before the stops (the longest
-// of the eight). A source that hands its audio over in 2-s blocks is run
-// too: "whole" is the share of its bursts that reached the far end at their
-// full length.
+// of the eight), and the usual delay over the last seconds of the call
+// ("end"). A source that hands its audio over in 2-s blocks is run too:
+// "whole" is the share of its bursts that reached the far end at their full
+// length.
+//
+// A third run stops the child 90 times, a second apart, for 25 to 70 ms
+// each (a fixed pseudo-random sequence): short hold-ups, not a whole number
+// of packet times, as a busy machine gives every few seconds. Whatever part
+// of each one stayed as delay adds up over the call: the "end" figures
+// against the "before" ones show it.
 #include "codecs/codecfactory.h"
 #include "enginesettings.h"
 #include "media/audioreaderthread.h"
@@ -49,8 +56,9 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <set>
 #include <mutex>
+#include <random>
+#include <set>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -74,6 +82,13 @@ const int kStops = 8;
 const double kStopSeconds = 0.2;
 const double kStopEverySeconds = 3.0;
 const double kTailSeconds = 12.0;
+// The short hold-ups' run: how many, how far apart, and their lengths.
+const int kShortStops = 90;
+const double kShortStopEverySeconds = 1.0;
+const int kShortStopMinMs = 25;
+const int kShortStopMaxMs = 70;
+// The usual delay at the end: over the call's last seconds.
+const double kEndSeconds = 6.0;
 
 double wallNow()
 {
@@ -355,7 +370,10 @@ struct Run
     std::set<int> burstsWhole;
     double whole = 0;
     double callStart = 0;
+    double callEnd = 0;
     std::vector<double> stopEnds;
+    // Length of each stop, in seconds.
+    std::vector<double> stopLengths;
 };
 
 int udpSocket(const char* address, uint16_t& port)
@@ -374,7 +392,9 @@ int udpSocket(const char* address, uint16_t& port)
     return fd;
 }
 
-bool runCall(int blockFrames, int stops, Run& run, std::string& error)
+// stopMs 0: stops of kStopSeconds, kStopEverySeconds apart; otherwise short
+// stops of kShortStopMinMs to kShortStopMaxMs, kShortStopEverySeconds apart.
+bool runCall(int blockFrames, int stops, int stopMs, Run& run, std::string& error)
 {
     uint16_t peerPort = 0;
     const int peer = udpSocket(kPeerIp, peerPort);
@@ -533,15 +553,23 @@ bool runCall(int blockFrames, int stops, Run& run, std::string& error)
     });
 
     sleepSeconds(kLeadSeconds);
+    // The same lengths at every run, so that runs compare.
+    std::mt19937 lengths(20261218);
+    std::uniform_int_distribution<int> shortMs(kShortStopMinMs, kShortStopMaxMs);
     for (int i = 0; i < stops; ++i) {
+        const double every = stopMs == 0 ? kStopEverySeconds : kShortStopEverySeconds;
+        const double length = stopMs == 0 ? kStopSeconds : shortMs(lengths) / 1000.0;
+        const double stopStart = wallNow();
         kill(child, SIGSTOP);
-        sleepSeconds(kStopSeconds);
+        sleepSeconds(length);
         kill(child, SIGCONT);
         run.stopEnds.push_back(wallNow());
-        sleepSeconds(kStopEverySeconds - kStopSeconds);
+        run.stopLengths.push_back(run.stopEnds.back() - stopStart);
+        sleepSeconds(every - length);
     }
     sleepSeconds(kTailSeconds);
     const double end = wallNow();
+    run.callEnd = end;
     done.store(true);
     sender.join();
     receiver.join();
@@ -585,27 +613,39 @@ struct Summary
     double beforeMs = 0;
     double peakMs = 0;
     double recoverSeconds = 0;
+    double endMs = 0;
 };
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 Summary summarize(const std::vector<Measure>& measures, const Run& run)
 {
     Summary s;
-    const double firstStop = run.stopEnds.empty() ? 1e300 : run.stopEnds.front() - kStopSeconds;
+    const double firstStop = run.stopEnds.empty() ? 1e300 : run.stopEnds.front() - run.stopLengths.front();
     std::vector<double> before;
+    std::vector<double> atEnd;
     for (const Measure& m : measures) {
         if (m.at > run.callStart + 2.0 && m.at < firstStop)
             before.push_back(m.delay);
         if (m.at >= firstStop)
             s.peakMs = std::max(s.peakMs, m.delay * 1000.0);
+        if (m.at > run.callEnd - kEndSeconds)
+            atEnd.push_back(m.delay);
     }
+    s.endMs = median(atEnd) * 1000.0;
     if (before.empty())
         return s;
-    std::sort(before.begin(), before.end());
-    const double usual = before[before.size() / 2];
+    const double usual = median(before);
     s.beforeMs = usual * 1000.0;
     for (size_t i = 0; i < run.stopEnds.size(); ++i) {
         const double stopEnd = run.stopEnds[i];
-        const double next = i + 1 < run.stopEnds.size() ? run.stopEnds[i + 1] - kStopSeconds : 1e300;
+        const double next = i + 1 < run.stopEnds.size() ? run.stopEnds[i + 1] - run.stopLengths[i + 1] : 1e300;
         // From the end of the stop until the last measure of the period that
         // was still more than 15 ms above the usual delay.
         double lastHigh = stopEnd;
@@ -621,15 +661,17 @@ Summary summarize(const std::vector<Measure>& measures, const Run& run)
 } // namespace
 
 // range(0): frames the microphone's source hands over at once (0: as
-// recorded); range(1): stops.
+// recorded); range(1): stops; range(2): 0 for stops of 0.2 s, 1 for short
+// ones.
 static void BM_CallThroughStops(benchmark::State& state)
 {
     const int blockFrames = int(state.range(0));
     const int stops = int(state.range(1));
+    const int shortStops = int(state.range(2));
     for (auto _ : state) {
         Run run;
         std::string error;
-        if (!runCall(blockFrames, stops, run, error)) {
+        if (!runCall(blockFrames, stops, shortStops, run, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -638,14 +680,16 @@ static void BM_CallThroughStops(benchmark::State& state)
         state.counters["m2w_before_ms"] = m2w.beforeMs;
         state.counters["m2w_peak_ms"] = m2w.peakMs;
         state.counters["m2w_recover_s"] = m2w.recoverSeconds;
+        state.counters["m2w_end_ms"] = m2w.endMs;
         state.counters["w2e_before_ms"] = w2e.beforeMs;
         state.counters["w2e_peak_ms"] = w2e.peakMs;
         state.counters["w2e_recover_s"] = w2e.recoverSeconds;
+        state.counters["w2e_end_ms"] = w2e.endMs;
         state.counters["whole"] = run.whole;
         const auto m = perSecond(run.mouthToWire, run.callStart);
         const auto e = perSecond(run.wireToEar, run.callStart);
-        std::fprintf(stderr, "source %s, %d stops: second, largest mouth-to-wire ms, largest wire-to-ear ms\n",
-                     blockFrames ? "in blocks" : "as recorded", stops);
+        std::fprintf(stderr, "source %s, %d %s stops: second, largest mouth-to-wire ms, largest wire-to-ear ms\n",
+                     blockFrames ? "in blocks" : "as recorded", stops, shortStops ? "short" : "0.2-s");
         for (const auto& sec : m) {
             const auto ear = e.find(sec.first);
             std::fprintf(stderr, "  %3d %8.0f %8.0f\n", sec.first, sec.second, ear == e.end() ? -1.0 : ear->second);
@@ -653,8 +697,9 @@ static void BM_CallThroughStops(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CallThroughStops)
-    ->Args({0, kStops})
-    ->Args({16000, 0})
+    ->Args({0, kStops, 0})
+    ->Args({16000, 0, 0})
+    ->Args({0, kShortStops, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -30,9 +30,15 @@ const unsigned kSkipQuantumUs = 150;
 // block. An excess is a level that stays above the limit: the lowest level
 // over a window longer than such blocks.
 const uint64_t kExcessWindowUs = 5000000;
-// A step this much later than a packet time was a stall of this thread (a
-// busy or swapping machine), not the wait for the card.
-const uint64_t kStallUs = 60000;
+// A step a whole packet time later than due (two packet times after the
+// step before) was a stall of this thread (a busy or swapping machine), not
+// the wait for the card, which ends once the stream holds a packet: the
+// stream then holds a whole packet or more that piled up. With a longer
+// bound the pile-up of every shorter stall went into the ring for good (the
+// ring is drained only once its level stays above kMaxBufferUs), and on a
+// busy machine, whose stalls are mostly a few tens of ms, the delay stood at
+// up to that much.
+const uint64_t kStallPackets = 2;
 // More audio held at a step on time than any card's period: the source
 // hands its audio over in blocks.
 const uint64_t kBlockUs = 100000;
@@ -224,7 +230,7 @@ void AudioReaderThread::setDejitterDefaults()
 void AudioReaderThread::noteStep(uint64_t gapUs, uint64_t heldUs)
 {
     const uint64_t packetUs = m_packetTime;
-    if (gapUs < packetUs + kStallUs) {
+    if (gapUs < kStallPackets * packetUs) {
         // Between stalls the pile-up of the last one is read out; a step on
         // time that finds no whole packet left ends what is left of its drop.
         if (m_stallDropUs > 0) {

@@ -52,10 +52,10 @@ protected:
     void setDejitterDefaults();
     // Told at every step, before the packet is read: how long since the
     // step before (gapUs; 0 for the first one) and how much audio the
-    // stream holds (heldUs). A step far later than a packet time means this
-    // thread was kept off the processor: the audio that piled up meanwhile
-    // is dropped as it reaches the ring, so that the delay does not grow by
-    // each such stall. A source seen handing over more than a stall can
+    // stream holds (heldUs). A step a whole packet time or more late means
+    // this thread was kept off the processor: the audio that piled up
+    // meanwhile is dropped as it reaches the ring, so that the delay does
+    // not grow by each such stall, however short. A source seen handing over more than a stall can
     // explain delivers in blocks and keeps all its audio.
     void noteStep(uint64_t gapUs, uint64_t heldUs);
 

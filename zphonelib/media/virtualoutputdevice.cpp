@@ -171,16 +171,23 @@ bool VirtualOutputDevice::isTimeToOutput()
     const uint32_t periodMs = m_outputPeriod / 1000;
     // Woken within a packet time of its due time, the device keeps its
     // schedule (the next packet is due sooner). Held up longer (a stall of
-    // the machine), it starts a new schedule from now rather than sending
-    // the missed packets in a burst. The bound is in packet times: a fixed
-    // one below two packet times dropped a packet whenever a device with
-    // long packets woke a little late (40 ms packets: one in ten lost), and
-    // with packets longer than it none was ever sent.
+    // the machine), it passes over the packets it missed rather than
+    // sending them in a burst. The bound is in packet times: a fixed one
+    // below two packet times dropped a packet whenever a device with long
+    // packets woke a little late (40 ms packets: one in ten lost), and with
+    // packets longer than it none was ever sent.
     if (elapsed > 2 * uint64_t(periodMs)) {
-        m_lastOutputTime = now;
-        // The packet due now is sent a packet time from now, with those
-        // missed: the hold-up spans them all.
-        heldUp(uint32_t(elapsed / periodMs));
+        const uint32_t missed = uint32_t(elapsed / periodMs);
+        // The schedule stays on its grid: the next packet is due at the
+        // next of its packet times, not a packet time from now. Restarted
+        // from now, every hold-up that was not a whole number of packet
+        // times would leave its remainder as delay for the rest of the
+        // stream (the inputs' audio waits that much longer to be read), and
+        // on a busy machine such hold-ups come every few seconds.
+        m_lastOutputTime = now - elapsed % periodMs;
+        // The packet due now goes with those missed: the hold-up spans them
+        // all.
+        heldUp(missed);
         return false;
     }
     if (elapsed >= periodMs) {

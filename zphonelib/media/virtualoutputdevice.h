@@ -64,7 +64,8 @@ protected:
     virtual void processOutput();
     virtual bool isTimeToOutput();
     // The device was held up for missedPackets packet times (a stall of the
-    // machine) and starts a new schedule; nothing by default.
+    // machine) and passes over their packets: the next one is due at the
+    // schedule's next packet time. Nothing by default.
     virtual void heldUp(uint32_t missedPackets);
     // Moves the reading of every connected real-time input (a sound card)
     // past up to durationUs of the audio it has not read, leaving a packet

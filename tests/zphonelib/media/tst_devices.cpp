@@ -239,6 +239,8 @@ private slots:
     void pausedOutputGivesSilence();
     void pacing_data();
     void pacing();
+    void heldUpOutputKeepsItsSchedule_data();
+    void heldUpOutputKeepsItsSchedule();
     void vadHangTime();
     void vadSettings_data();
     void vadSettings();
@@ -492,6 +494,50 @@ void TestDevices::pacing()
     out.anchor(base);
     MediaClock::instance().publish(uint32_t(base + uint64_t(elapsed)));
     QCOMPARE(out.timeToOutput(), outputs);
+}
+
+void TestDevices::heldUpOutputKeepsItsSchedule_data()
+{
+    // How long the output's thread is held up, again and again, in ms:
+    // mostly not whole packet times of 20 ms; some within the packet time
+    // it keeps its schedule through.
+    QTest::addColumn<QList<int>>("holdUpsMs");
+    QTest::newRow("a busy machine") << QList<int>{47, 33, 65, 29, 51, 70, 25, 58, 41, 63, 37, 55};
+    QTest::newRow("late wakes and hold-ups") << QList<int>{21, 39, 42, 59, 61, 1013, 27, 250};
+}
+
+// An output stepped at every millisecond as its thread is, but for hold-ups:
+// some 60 ms after each, its latest output was at the latest of the packet
+// times it had before them, not later by what the hold-ups took past whole
+// packet times (which would pile up as delay for the rest of the stream).
+void TestDevices::heldUpOutputKeepsItsSchedule()
+{
+    QFETCH(QList<int>, holdUpsMs);
+    ProbeOutput out;
+    const uint64_t base = MediaClock::instance().now() + 1000;
+    MediaClock::instance().publish(uint32_t(base));
+    out.anchor(base);
+    uint64_t now = base;
+    uint64_t lastOutput = base;
+    auto stepFor = [&](int ms) {
+        for (int i = 0; i < ms; ++i) {
+            MediaClock::instance().publish(uint32_t(++now));
+            if (out.timeToOutput())
+                lastOutput = now;
+        }
+    };
+    stepFor(60);
+    QCOMPARE(lastOutput, base + 60);
+    for (const int holdUp : holdUpsMs) {
+        now += uint64_t(holdUp);
+        MediaClock::instance().publish(uint32_t(now));
+        out.timeToOutput();
+        stepFor(60);
+        QVERIFY2(lastOutput == now - (now - base) % 20,
+                 qPrintable(QStringLiteral("after a hold-up of %1 ms the output is %2 ms late")
+                                .arg(holdUp)
+                                .arg(qint64(lastOutput) - qint64(now - (now - base) % 20))));
+    }
 }
 
 void TestDevices::vadHangTime()

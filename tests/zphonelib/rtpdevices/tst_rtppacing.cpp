@@ -85,6 +85,13 @@ public:
         for (int i = 0; i < packets; ++i)
             QCOMPARE(m_ring->append(packet.constData(), 20000), 0);
     }
+    // ms milliseconds of the same level, as a card records them.
+    void recordMs(uint32_t ms)
+    {
+        const QByteArray audio(int(ms) * 16, '\x30');
+        if (ms > 0)
+            QCOMPARE(m_ring->append(audio.constData(), ms * 1000u), 0);
+    }
 
 protected:
     void processPacket() override {}
@@ -108,6 +115,8 @@ private slots:
     void onePacketPerPacketTime();
     void heldUpSenderPassesOverTheHoldUp_data();
     void heldUpSenderPassesOverTheHoldUp();
+    void heldUpSenderKeepsNoDelay_data();
+    void heldUpSenderKeepsNoDelay();
 
 private:
     QTemporaryDir m_dir;
@@ -303,6 +312,119 @@ void TestRtpPacing::heldUpSenderPassesOverTheHoldUp()
     QCOMPARE(eventStart >= 0, eventPacketsBefore >= 0);
     if (eventStart >= 0)
         QCOMPARE(wire.at(eventStart).packet.timestamp, wire.at(eventStart - 1).packet.timestamp + samplesPerPacket);
+}
+
+void TestRtpPacing::heldUpSenderKeepsNoDelay_data()
+{
+    // Packet time, and how late the sender's thread wakes at each of its
+    // hold-ups, in ms: mostly not a whole number of packet times, a few
+    // within the packet time it keeps its schedule through.
+    QTest::addColumn<int>("packetMs");
+    QTest::addColumn<QList<int>>("lateMs");
+    const QList<int> busy{47, 33, 65, 29, 51, 70, 25, 58, 41, 63, 37, 55, 31, 69, 44, 27};
+    QTest::newRow("20 ms packets, a busy machine") << 20 << busy;
+    QTest::newRow("10 ms packets, a busy machine") << 10 << busy;
+    QTest::newRow("40 ms packets, a busy machine") << 40 << busy;
+    QTest::newRow("20 ms packets, long hold-ups") << 20 << QList<int>{1013, 250, 333, 517};
+}
+
+// A sender held up again and again while the microphone goes on recording,
+// for times that are not whole packet times: once the sender is back on
+// time, its packets carry the microphone's audio as soon after it was
+// recorded as before the hold-ups (the audio left unread when a packet goes
+// is what it was), and their timestamps follow the media time of the
+// packets' instants. A hold-up costs audio, never lasting delay.
+void TestRtpPacing::heldUpSenderKeepsNoDelay()
+{
+    QFETCH(int, packetMs);
+    QFETCH(QList<int>, lateMs);
+    const uint32_t packetUs = uint32_t(packetMs) * 1000u;
+
+    MediaClock& clock = MediaClock::instance();
+    const uint32_t start = uint32_t(clock.now()) + 1000;
+    clock.publish(start);
+
+    RtpSink peer(QHostAddress(QString::fromLatin1(kPeerIp)), 0);
+    QVERIFY(peer.isBound());
+    FilledInput microphone(true);
+    MoIpLine line;
+    const QString offer = QStringLiteral("v=0\r\no=- 1 1 IN IP4 %1\r\ns=-\r\nc=IN IP4 %1\r\nt=0 0\r\n"
+                                         "m=audio %2 RTP/AVP 8 101\r\na=rtpmap:8 PCMA/8000\r\n"
+                                         "a=rtpmap:101 telephone-event/8000\r\na=ptime:%3\r\n")
+                              .arg(QString::fromLatin1(kPeerIp))
+                              .arg(peer.port())
+                              .arg(packetMs);
+    QCOMPARE(line.setIncomingSdp(offer.toUtf8().constData()), 0);
+    QCOMPARE(line.createRtpSession(0), 0);
+    QCOMPARE(line.getCodecParams().ptime, packetMs);
+    QCOMPARE(line.startRtpFlow(), 0);
+    QVERIFY(bindLineCodec(line));
+    NetworkWriterThread* writer = line.getNetworkWriter();
+    QCOMPARE(writer->getPacketTime(), packetUs);
+    QCOMPARE(writer->registerVid(&microphone), 0);
+    writer->CDOPPending.store(true);
+    QVERIFY(startAlone(writer));
+
+    // The microphone records as media time goes, a packet ahead of the
+    // sender (the capture device's preload): right after each packet on
+    // time a packet's audio is left unread, the usual delay.
+    uint32_t recordedUntil = start;
+    microphone.recordMs(uint32_t(packetMs));
+    auto recordUntil = [&](uint32_t t) {
+        microphone.recordMs(t - recordedUntil);
+        recordedUntil = t;
+    };
+    QList<uint32_t> sentAt;
+    uint32_t now = start;
+    auto stepOnTime = [&] {
+        const uint32_t due = nextWantedAfter(clock, now);
+        QVERIFY(due != 0);
+        recordUntil(due);
+        clock.publish(due);
+        now = due;
+        QVERIFY2(peer.waitForCount(sentAt.size() + 1, kWaitMs), qPrintable(QStringLiteral("no packet at %1").arg(due)));
+        sentAt.append(due);
+        QCOMPARE(microphone.ring()->getBufferedUs(), uint64_t(packetUs));
+    };
+    for (int i = 0; i < 3; ++i) {
+        stepOnTime();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const int late : lateMs) {
+        const uint32_t due = nextWantedAfter(clock, now);
+        QVERIFY(due != 0);
+        now = due + uint32_t(late);
+        recordUntil(now);
+        clock.publish(now);
+        // A wake within its packet time still sends the packet due.
+        if (late < packetMs) {
+            QVERIFY(peer.waitForCount(sentAt.size() + 1, kWaitMs));
+            sentAt.append(now);
+        }
+        QVERIFY(nextWantedAfter(clock, now) != 0);
+        // Back on time, as the machine is between its hold-ups.
+        for (int i = 0; i < 2; ++i) {
+            stepOnTime();
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+    QCOMPARE(peer.count(), sentAt.size());
+    // The packets on time left the microphone's audio a packet behind (see
+    // stepOnTime), as before the hold-ups; their timestamps count the media
+    // time between them, hold-ups and all.
+    const QList<RtpSink::Arrival>& wire = peer.arrivals();
+    for (int i = 1; i < wire.size(); ++i) {
+        QCOMPARE(wire.at(i).packet.payloadType, uint8_t(8));
+        if (sentAt.at(i) % uint32_t(packetMs) != start % uint32_t(packetMs))
+            continue;
+        int before = i - 1;
+        while (sentAt.at(before) % uint32_t(packetMs) != start % uint32_t(packetMs))
+            --before;
+        QCOMPARE(wire.at(i).packet.timestamp - wire.at(before).packet.timestamp,
+                 (sentAt.at(i) - sentAt.at(before)) * 8u);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRtpPacing)

@@ -462,6 +462,10 @@ void TestSoundDevices::captureDeliveryPatterns_data()
     QTest::newRow("blocks of half a second, 300 ms ahead") << 25 << 300 << 0 << 0 << 0 << int(DrainedSlowly);
     QTest::newRow("one packet at a time, stalls of 200 ms") << 1 << 0 << 8 << 200 << 11000 << int(StallsDropped);
     QTest::newRow("two packets at a time, stalls of 500 ms") << 2 << 0 << 8 << 500 << 11000 << int(StallsDropped);
+    // A busy machine's stalls: short, and many.
+    QTest::newRow("one packet at a time, stalls of 40 ms") << 1 << 0 << 12 << 40 << 11000 << int(StallsDropped);
+    QTest::newRow("one packet at a time, stalls of 20 ms") << 1 << 0 << 12 << 20 << 11000 << int(StallsDropped);
+    QTest::newRow("two packets at a time, stalls of 40 ms") << 2 << 0 << 12 << 40 << 11000 << int(StallsDropped);
     QTest::newRow("blocks of two seconds, stalls of 200 ms") << 100 << 0 << 8 << 200 << 11000 << int(BlockKept);
     // The block that comes in a stall is no pile-up of it (the last block:
     // the reader, behind by the stall, would find the ring too full for the
@@ -560,7 +564,7 @@ void TestSoundDevices::captureDeliveryPatterns()
     // Draining to the preload may let the reader miss a packet at the
     // bottom of a block, and the reader may miss one after a stall; audio
     // as it comes is never missed.
-    int missed = outcome == DrainedSlowly ? 10 : outcome == StallsDropped ? 8 : 0;
+    int missed = outcome == DrainedSlowly ? 10 : outcome == StallsDropped ? stalls : 0;
     // A reader that passed over a hold-up of a block's audio waits as long
     // for the next block.
     if (outcome == BlockKept)
