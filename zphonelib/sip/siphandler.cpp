@@ -661,8 +661,15 @@ void SipHandler::sendCancel(nua_handle_t* handle)
     log(1000, "Sending a SIP Cancel");
     const int line = m_lines->findLineBySipHandle(handle);
     if (line < 0) {
-        log(0, "Could not find line associated to sip handle for CANCEL");
-    } else {
+        // No line holds the handle any more: the call ended and its line
+        // went back to the pool (in the stack's thread, while a hang-up from
+        // the application's found the call still ringing), and the handle
+        // went with it. There is nothing to cancel, and the handle is not
+        // ours to use.
+        log(1000, "No line holds the handle any more: the call has already ended, no CANCEL sent");
+        return;
+    }
+    {
         const int status = m_lines->lineStatus(line);
         if (status == SipLinePool::LineAvailable) {
             // The call ended in the stack's thread after the caller (a

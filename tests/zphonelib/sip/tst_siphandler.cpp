@@ -147,6 +147,7 @@ private slots:
     void raceOkAfterCancel();
     void raceSessionProgressAfterCancel();
     void raceNoFinalAnswerAfterCancel();
+    void hangUpOfACallThatEndedSendsNothing();
 
     void holdAndResumeByPeer();
     void reInviteWithoutSdp();
@@ -222,6 +223,10 @@ private:
     QString m_previousDir;
     std::unique_ptr<FakeLinePool> m_pool;
     SipHandler* m_sip = nullptr;
+    // A log of the handler's own, for a test that reads it; the writer
+    // there was before it.
+    std::unique_ptr<ExternalLogger> m_handlerLog;
+    ExternalLogger* m_logBefore = nullptr;
     std::unique_ptr<NotifierRecorder> m_events;
 };
 
@@ -241,6 +246,10 @@ void TestSipHandler::cleanup()
     m_lastSipp = nullptr;
     if (m_sip)
         shutdownHandler();
+    if (m_handlerLog) {
+        ExternalLogger::setProcessWriter(ExternalLogger::General, m_logBefore);
+        m_handlerLog.reset();
+    }
     m_events.reset();
     m_pool.reset();
     QDir::setCurrent(m_previousDir);
@@ -1053,6 +1062,54 @@ void TestSipHandler::raceNoFinalAnswerAfterCancel()
     WAIT_EVENT("cancelack 0");
     QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
     callee->waitPassed();
+}
+
+// The application hangs up a call it still took for ringing, while the
+// stack's thread ended it and gave its line back to the pool, the handle
+// with it (the window hangs up in answer to the call's end status, told
+// while the line was still the call's). Nothing is left to cancel: the
+// handle, gone with its line, is not used (a CANCEL on it read freed
+// memory, and was logged as an error), and the next call has the line.
+void TestSipHandler::hangUpOfACallThatEndedSendsNothing()
+{
+    // The handler's log, read for errors (the handler writes to it until
+    // the test's clean-up has shut it down).
+    m_handlerLog = std::make_unique<ExternalLogger>();
+    m_handlerLog->setFileName(m_dir->filePath(QStringLiteral("handler.txt")));
+    // (Files are numbered from 1.)
+    const QString logPath = m_dir->filePath(QStringLiteral("handler-1.txt"));
+    m_handlerLog->setMaxFileSize(0);
+    m_handlerLog->setPollInterval(50);
+    m_handlerLog->start();
+    m_logBefore = ExternalLogger::processWriter(ExternalLogger::General);
+    ExternalLogger::setProcessWriter(ExternalLogger::General, m_handlerLog.get());
+    const auto logged = [&] {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    startHandler(1);
+    auto callee = sipp(QStringLiteral("uas_ring_refuse.xml"), false, { { QStringLiteral("status"), QStringLiteral("486") } });
+    QVERIFY(callee->start());
+    QVERIFY(callee->waitListening());
+    nua_handle_t* handle = callSipp();
+    QVERIFY(handle);
+    WAIT_EVENT("terminated 0");
+    QVERIFY2(callee->waitPassed(), qPrintable(callee->output()));
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+
+    m_sip->sendCancel(handle);
+    QCOMPARE(m_pool->lineStatus(0), int(SipLinePool::LineAvailable));
+    QTRY_VERIFY(logged().contains(QLatin1String("Sending a SIP Cancel")));
+    const QStringList errors = logged().split(QLatin1Char('\n')).filter(QStringLiteral("[CRITICAL]"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+
+    auto next = sipp(QStringLiteral("uas_answer_bye.xml"), false);
+    QVERIFY(next->start());
+    QVERIFY(next->waitListening());
+    QVERIFY(callSipp());
+    WAIT_EVENT("active 0");
+    QVERIFY2(next->waitPassed(), qPrintable(next->output()));
+    QCOMPARE(m_events->count(QStringLiteral("cancelack")), 0);
 }
 
 // ---------------------------------------------------------------- re-INVITEs
