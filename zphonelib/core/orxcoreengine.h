@@ -419,6 +419,8 @@ private:
     static constexpr int CallPhaseLines = 10;
     void setCallPhase(int line, CallPhase phase);
     CallPhase takeCallPhase(int line);
+    // The application was told of the call ringing and not yet of its end.
+    bool isCallRinging(int line) const;
     // Ringing -> answered; false when the call is over already.
     bool markCallAnswered(int line);
     std::array<std::atomic<int>, CallPhaseLines> m_callPhase{};

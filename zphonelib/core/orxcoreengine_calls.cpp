@@ -258,6 +258,11 @@ int ORXCoreEngine::answerAudioCall(int line)
     const int status = moip->getLineStatus();
     if (status != MoIpLine::LineReserved && status != MoIpLine::LineSessionProgress)
         return -42;
+    // The caller's CANCEL has been reported (the line goes back to the pool
+    // a moment later, in the stack's thread): nothing is set up for a call
+    // that is gone, and the line's media are not touched while they go.
+    if (!isCallRinging(line))
+        return -42;
 
     // A call without an offer (an INVITE without SDP, as PBXs send after a
     // pickup or a transfer) gets ours in the 200; the caller's answer comes
@@ -298,7 +303,7 @@ int ORXCoreEngine::sendSessionProgress(int line)
     if (check != 0)
         return check;
     MoIpLine *moip = m_lineManager->getLine(line);
-    if (moip->getLineStatus() != MoIpLine::LineReserved)
+    if (moip->getLineStatus() != MoIpLine::LineReserved || !isCallRinging(line))
         return -42;
     // Early media needs the caller's offer; without one the call can only
     // be answered (our offer then goes in the 200) or refused.

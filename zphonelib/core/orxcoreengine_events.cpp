@@ -122,6 +122,11 @@ ORXCoreEngine::CallPhase ORXCoreEngine::takeCallPhase(int line)
     return static_cast<CallPhase>(m_callPhase[static_cast<size_t>(line)].exchange(NoCall));
 }
 
+bool ORXCoreEngine::isCallRinging(int line) const
+{
+    return line >= 0 && line < CallPhaseLines && m_callPhase[static_cast<size_t>(line)].load() == CallRinging;
+}
+
 bool ORXCoreEngine::markCallAnswered(int line)
 {
     if (line < 0 || line >= CallPhaseLines)
