@@ -34,6 +34,8 @@ const int kDefaultDevice = -2;
 // What the capture device makes of the audio a pattern delivers.
 enum CaptureOutcome { KeptWhole, DrainedSlowly, StallsDropped, BlockKept };
 const double kToneHz = 1030.0;
+// Pieces of 20 ms of clean tone a round trip must record.
+const int kCleanPieces = 5;
 
 // A 16-bit mono 8 kHz WAV file of a sine tone.
 QByteArray toneWav(double frequency, int amplitude, int samples)
@@ -183,40 +185,68 @@ private:
     std::unique_ptr<ExternalLogger> m_writer;
 };
 
-// The purest stretch of 100 ms (at 8 kHz) of a recording of the test tone:
-// the share of its energy at the tone's frequency (1 for the tone alone; a
-// cut, lost or repeated packet inside the stretch spreads it), and its RMS
-// level.
-struct Stretch
+// The clean tone in a recording of the test tone: its pieces of 20 ms (at
+// 8 kHz) that are the tone alone, and their level. A piece is clean when a
+// sine at the tone's frequency accounts for nearly all its energy; a cut,
+// lost or repeated packet inside it, another frequency (a wrong rate) or
+// noise (a wrong sample width or sign) leaves much of it unexplained. The
+// pieces counted do not overlap. A loaded machine breaks the recording where
+// a packet came too late for the devices that read it, so only pieces
+// between breaks count, however few a second.
+struct CleanTone
 {
-    double purity = 0;
-    double level = 0;
+    int pieces = 0;
+    double level = 0; // median RMS of the tone in the clean pieces
 };
 
-Stretch purestStretch(const std::vector<int> &got)
+CleanTone cleanTone(const std::vector<int> &got)
 {
-    const size_t window = 800;
+    const size_t window = 160;
+    const size_t hop = 40;
     const double omega = 2 * M_PI * kToneHz / 8000.0;
-    Stretch best;
-    for (size_t start = 0; start + window <= got.size(); start += window / 4) {
+    // Least squares fit of a cos + b sin over the window (20 ms is not a
+    // whole number of the tone's periods, so the two are not orthogonal).
+    double cc = 0;
+    double ss = 0;
+    double cs = 0;
+    for (size_t i = 0; i < window; ++i) {
+        const double c = std::cos(omega * double(i));
+        const double s = std::sin(omega * double(i));
+        cc += c * c;
+        ss += s * s;
+        cs += c * s;
+    }
+    const double det = cc * ss - cs * cs;
+    std::vector<double> levels;
+    size_t freeFrom = 0;
+    for (size_t start = 0; start + window <= got.size(); start += hop) {
+        if (start < freeFrom)
+            continue;
         double energy = 0;
-        double re = 0;
-        double im = 0;
+        double xc = 0;
+        double xs = 0;
         for (size_t i = 0; i < window; ++i) {
             const double x = got[start + i];
             energy += x * x;
-            re += x * std::cos(omega * double(i));
-            im -= x * std::sin(omega * double(i));
+            xc += x * std::cos(omega * double(i));
+            xs += x * std::sin(omega * double(i));
         }
         if (energy == 0)
             continue;
-        const double purity = 2 * (re * re + im * im) / (double(window) * energy);
-        if (purity > best.purity) {
-            best.purity = purity;
-            best.level = std::sqrt(energy / window);
+        const double a = (xc * ss - xs * cs) / det;
+        const double b = (xs * cc - xc * cs) / det;
+        if ((a * xc + b * xs) / energy > 0.95) {
+            levels.push_back(std::sqrt((a * a + b * b) / 2));
+            freeFrom = start + window;
         }
     }
-    return best;
+    CleanTone tone;
+    tone.pieces = int(levels.size());
+    if (!levels.empty()) {
+        std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2), levels.end());
+        tone.level = levels[levels.size() / 2];
+    }
+    return tone;
 }
 
 } // namespace
@@ -861,10 +891,10 @@ void TestSoundDevices::toneRoundTrip()
         QVERIFY(microphone.isStreamOpen());
         // The server's monitor starts delivering after a while (about 2 s
         // here); from the first loud packet on, record one second more, and
-        // on until the recording has a clean stretch: on two busy cores
-        // every stretch of a second can have a packet that came too late
-        // for the devices that read it. A conversion that spoils the tone
-        // never gives one, and fails below.
+        // on until the recording has 100 ms of clean tone: on two busy cores
+        // nearly every packet can come too late for the devices that read
+        // it. A conversion that spoils the tone never gives any, and fails
+        // below.
         QTRY_VERIFY(microphone.getPeakLevel(0) > int(20 * gain));
         QTest::qWait(1000);
         // (The check below tells what the recording holds.)
@@ -872,7 +902,7 @@ void TestSoundDevices::toneRoundTrip()
             [&] {
                 QFile sofar(recordingPath);
                 return sofar.open(QIODevice::ReadOnly)
-                    && purestStretch(TestWav::samples16(sofar.readAll(), 44)).purity > 0.9;
+                    && cleanTone(TestWav::samples16(sofar.readAll(), 44)).pieces >= kCleanPieces;
             },
             TestWaits::kEventMs);
         disconnectDevices(&microphone, &recorder);
@@ -886,19 +916,16 @@ void TestSoundDevices::toneRoundTrip()
     QFile f(recordingPath);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const std::vector<int> got = TestWav::samples16(f.readAll(), 44);
-    // The recording carries the tone whole: its purest 100 ms have nearly
-    // all their energy at the tone's frequency and about the level played
-    // (four devices at volume 63 of 64, and the trip's gain). Only the best
-    // stretch counts: on a loaded machine some packets arrive too late for
-    // the devices that read them.
+    // The recording carries the tone whole: 100 ms of it, in pieces of
+    // 20 ms between the breaks a loaded machine makes, are the tone alone at
+    // about the level played (four devices at volume 63 of 64, and the
+    // trip's gain).
     const double expected = 16000 * gain * std::pow(63.0 / 64.0, 4) / std::sqrt(2.0);
-    const Stretch best = purestStretch(got);
-    const double bestPurity = best.purity;
-    const double bestLevel = best.level;
-    QVERIFY2(bestPurity > 0.9, qPrintable(QStringLiteral("share of the energy at the tone's frequency %1")
-                                              .arg(bestPurity)));
-    QVERIFY2(bestLevel > expected * 0.5 && bestLevel < expected * 1.5,
-             qPrintable(QStringLiteral("level %1, expected about %2").arg(bestLevel).arg(expected)));
+    const CleanTone tone = cleanTone(got);
+    QVERIFY2(tone.pieces >= kCleanPieces,
+             qPrintable(QStringLiteral("%1 clean pieces of 20 ms of the tone").arg(tone.pieces)));
+    QVERIFY2(tone.level > expected * 0.5 && tone.level < expected * 1.5,
+             qPrintable(QStringLiteral("level %1, expected about %2").arg(tone.level).arg(expected)));
 }
 
 // A sound server source whose latency is fixed at two seconds (PulseAudio's
