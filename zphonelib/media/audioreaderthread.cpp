@@ -39,6 +39,9 @@ const uint64_t kExcessWindowUs = 5000000;
 // busy machine, whose stalls are mostly a few tens of ms, the delay stood at
 // up to that much.
 const uint64_t kStallPackets = 2;
+// A sound server hands over what it kept of a stall's audio within this
+// much of the stall's own length; the drop ends then in any case.
+const uint64_t kStallCatchUpUs = 200000;
 // More audio held at a step on time than any card's period: the source
 // hands its audio over in blocks.
 const uint64_t kBlockUs = 100000;
@@ -231,10 +234,24 @@ void AudioReaderThread::noteStep(uint64_t gapUs, uint64_t heldUs)
 {
     const uint64_t packetUs = m_packetTime;
     if (gapUs < kStallPackets * packetUs) {
-        // Between stalls the pile-up of the last one is read out; a step on
-        // time that finds no whole packet left ends what is left of its drop.
+        // Between stalls the pile-up of the last one is read out. A sound
+        // server may keep most of it on its side (the library then shows no
+        // more than its own short buffer), and hand it over through the
+        // next reads, faster than the card records: the drop goes on while
+        // that comes. A step on time that finds no whole packet left ends
+        // what is left of it once the pile-up has been read, or once the
+        // audio comes at the card's pace (the source recorded nothing while
+        // this thread did not run, or the pile-up was smaller), and in any
+        // case a while after the stall.
         if (m_stallDropUs > 0) {
-            if (heldUs < packetUs)
+            m_stallSinceUs += gapUs;
+            const bool pileRead = m_stallReadUs >= m_stallPileUs;
+            // (Judged once a few packet times have gone: the server's
+            // hand-over may pause between its pieces.)
+            const bool atPace = m_stallSinceUs >= kStallPackets * packetUs
+                && m_stallReadUs <= m_stallShownUs + m_stallSinceUs + packetUs;
+            const bool late = m_stallSinceUs >= m_stallPileUs + kStallCatchUpUs;
+            if ((heldUs < packetUs && (pileRead || atPace)) || late)
                 m_stallDropUs = 0;
         } else if (heldUs >= kBlockUs && !m_blockSource) {
             m_blockSource = true;
@@ -248,13 +265,19 @@ void AudioReaderThread::noteStep(uint64_t gapUs, uint64_t heldUs)
     }
     if (m_blockSource || packetUs == 0)
         return;
-    // Between steps on time the stream holds less than a packet: the whole
-    // packets it holds now were recorded while this thread did not run, and
-    // go; the ring keeps the level it had.
-    const uint64_t drop = heldUs / packetUs * packetUs;
+    // Between steps on time the stream holds less than a packet: what the
+    // card recorded while this thread did not run (the stall's length
+    // beyond a packet, or the whole packets the stream holds now if more)
+    // goes, wherever it waits; the ring keeps the level it had.
+    const uint64_t pile = std::max(heldUs, gapUs - packetUs);
+    const uint64_t drop = pile / packetUs * packetUs;
     if (drop == 0)
         return;
     m_stallDropUs = drop;
+    m_stallPileUs = drop;
+    m_stallShownUs = heldUs / packetUs * packetUs;
+    m_stallReadUs = 0;
+    m_stallSinceUs = 0;
     m_stallKeepUs = std::max<uint64_t>(m_ring->getBufferedUs(), MinBufferUsecs);
     m_logger->log(1000, "Held up for %llu ms: dropping the %llu ms of audio recorded meanwhile",
                   static_cast<unsigned long long>(gapUs / 1000), static_cast<unsigned long long>(drop / 1000));
@@ -330,6 +353,8 @@ uint32_t AudioReaderThread::msUntilNextStep() const
 void AudioReaderThread::fillRing(bool delivered)
 {
     uint64_t buffered = m_ring->getBufferedUs();
+    if (delivered && m_stallDropUs > 0)
+        m_stallReadUs += m_packetTime;
     if (delivered && m_stallDropUs > 0 && buffered > m_stallKeepUs) {
         const uint64_t dropped = m_ring->skip(uint32_t(std::min(m_stallDropUs, buffered - m_stallKeepUs)));
         const uint64_t droppedUs = uint64_t(double(dropped) * 1000000.0 / m_ring->getFrequency());

@@ -77,6 +77,13 @@ private:
     // while it goes.
     uint64_t m_stallDropUs = 0;
     uint64_t m_stallKeepUs = 0;
+    // Since the last stall: the audio it piled up (its length, or what the
+    // stream held then if more), what the stream showed of it then, the
+    // audio read since, and the time gone since.
+    uint64_t m_stallPileUs = 0;
+    uint64_t m_stallShownUs = 0;
+    uint64_t m_stallReadUs = 0;
+    uint64_t m_stallSinceUs = 0;
     bool m_blockSource = false;
     std::chrono::steady_clock::time_point m_lastStep{};
 };

@@ -485,22 +485,31 @@ void TestSoundDevices::captureDeliveryPatterns_data()
     QTest::addColumn<int>("stallMs");
     QTest::addColumn<int>("firstStallMs");
     QTest::addColumn<int>("outcome");
-    QTest::newRow("one packet at a time") << 1 << 0 << 0 << 0 << 0 << int(KeptWhole);
-    QTest::newRow("blocks of two seconds") << 100 << 0 << 0 << 0 << 0 << int(KeptWhole);
-    QTest::newRow("blocks of a second, 100 ms ahead") << 50 << 100 << 0 << 0 << 0 << int(KeptWhole);
-    QTest::newRow("one packet at a time, 300 ms ahead") << 1 << 300 << 0 << 0 << 0 << int(DrainedSlowly);
-    QTest::newRow("blocks of half a second, 300 ms ahead") << 25 << 300 << 0 << 0 << 0 << int(DrainedSlowly);
-    QTest::newRow("one packet at a time, stalls of 200 ms") << 1 << 0 << 8 << 200 << 11000 << int(StallsDropped);
-    QTest::newRow("two packets at a time, stalls of 500 ms") << 2 << 0 << 8 << 500 << 11000 << int(StallsDropped);
+    // The most the stream shows as held (ms; 0: all it holds). A sound
+    // server keeps the rest on its side and hands it over as it is read.
+    QTest::addColumn<int>("shownMs");
+    QTest::newRow("one packet at a time") << 1 << 0 << 0 << 0 << 0 << int(KeptWhole) << 0;
+    QTest::newRow("blocks of two seconds") << 100 << 0 << 0 << 0 << 0 << int(KeptWhole) << 0;
+    QTest::newRow("blocks of a second, 100 ms ahead") << 50 << 100 << 0 << 0 << 0 << int(KeptWhole) << 0;
+    QTest::newRow("one packet at a time, 300 ms ahead") << 1 << 300 << 0 << 0 << 0 << int(DrainedSlowly) << 0;
+    QTest::newRow("blocks of half a second, 300 ms ahead") << 25 << 300 << 0 << 0 << 0 << int(DrainedSlowly) << 0;
+    QTest::newRow("one packet at a time, stalls of 200 ms") << 1 << 0 << 8 << 200 << 11000 << int(StallsDropped) << 0;
+    QTest::newRow("two packets at a time, stalls of 500 ms") << 2 << 0 << 8 << 500 << 11000 << int(StallsDropped) << 0;
     // A busy machine's stalls: short, and many.
-    QTest::newRow("one packet at a time, stalls of 40 ms") << 1 << 0 << 12 << 40 << 11000 << int(StallsDropped);
-    QTest::newRow("one packet at a time, stalls of 20 ms") << 1 << 0 << 12 << 20 << 11000 << int(StallsDropped);
-    QTest::newRow("two packets at a time, stalls of 40 ms") << 2 << 0 << 12 << 40 << 11000 << int(StallsDropped);
-    QTest::newRow("blocks of two seconds, stalls of 200 ms") << 100 << 0 << 8 << 200 << 11000 << int(BlockKept);
+    QTest::newRow("one packet at a time, stalls of 40 ms") << 1 << 0 << 12 << 40 << 11000 << int(StallsDropped) << 0;
+    QTest::newRow("one packet at a time, stalls of 20 ms") << 1 << 0 << 12 << 20 << 11000 << int(StallsDropped) << 0;
+    QTest::newRow("two packets at a time, stalls of 40 ms") << 2 << 0 << 12 << 40 << 11000 << int(StallsDropped) << 0;
+    // Through a sound server's ALSA plugin the stream shows at most its own
+    // 40 ms; the rest of a stall's audio comes over the next reads.
+    QTest::newRow("one packet at a time, stalls of 200 ms, 40 ms shown")
+        << 1 << 0 << 8 << 200 << 11000 << int(StallsDropped) << 40;
+    QTest::newRow("one packet at a time, stalls of 60 ms, 40 ms shown")
+        << 1 << 0 << 12 << 60 << 11000 << int(StallsDropped) << 40;
+    QTest::newRow("blocks of two seconds, stalls of 200 ms") << 100 << 0 << 8 << 200 << 11000 << int(BlockKept) << 0;
     // The block that comes in a stall is no pile-up of it (the last block:
     // the reader, behind by the stall, would find the ring too full for the
     // next one).
-    QTest::newRow("blocks of two seconds, a stall as one comes") << 100 << 0 << 1 << 200 << 68000 << int(KeptWhole);
+    QTest::newRow("blocks of two seconds, a stall as one comes") << 100 << 0 << 1 << 200 << 68000 << int(KeptWhole) << 0;
 }
 
 // The capture device against a reader that takes a packet every 20 ms, the
@@ -519,6 +528,7 @@ void TestSoundDevices::captureDeliveryPatterns()
     QFETCH(int, stallMs);
     QFETCH(int, firstStallMs);
     QFETCH(int, outcome);
+    QFETCH(int, shownMs);
     SteppedReader capture(QStringLiteral("pattern"), 999, 0, 0, 0);
     RawAudioRBuf* ring = capture.ring();
     capture.defaults();
@@ -569,12 +579,13 @@ void TestSoundDevices::captureDeliveryPatterns()
         // the stream holds.
         if (lastStep >= 0 && tick - lastStep > 1)
             ring->skipReader(position, uint32_t(tick - lastStep - 1) * 20000, 20000);
-        capture.step(uint64_t(tick - lastStep) * 20000, uint64_t(held) * 20000);
+        const auto shown = [&] { return uint64_t(shownMs > 0 ? std::min(held, shownMs / 20) : held) * 20000; };
+        capture.step(uint64_t(tick - lastStep) * 20000, shown());
         lastStep = tick;
         while (held > 0) {
             deliverOne();
             --held;
-            capture.step(1000, uint64_t(held) * 20000);
+            capture.step(1000, shown());
         }
         highest = std::max(highest, ring->getBufferedUs());
         if (tick >= ticks - 100)
