@@ -634,27 +634,32 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
     uint16_t seq = 0;
     QElapsedTimer clock;
     clock.start();
-    // Send times (ms) of the packets the reader took so far; arrival times
-    // are the kernel's, which on loopback are the send times.
-    QList<qint64> sentAt;
+    // When each send began and when it had returned (ns): the kernel stamps
+    // a datagram's arrival on loopback within its send, so the gap between
+    // two arrivals is at most from the start of the one send to the end of
+    // the next (this thread may be kept off the processor between reading
+    // the clock and sending, on a busy machine).
+    QList<qint64> sendStarts;
+    QList<qint64> sendEnds;
     auto sendOne = [&] {
         Rtp p;
         p.sequence = ++seq;
         p.timestamp = uint32_t(seq) * 160u;
         p.ssrc = 77;
         p.payload = loudPayload();
-        sentAt.append(clock.elapsed());
+        sendStarts.append(clock.nsecsElapsed());
         send(p);
+        sendEnds.append(clock.nsecsElapsed());
     };
-    // The largest gap between sends in the last two seconds, at least the
-    // 40 ms floor.
+    // The largest gap the reader can have seen between arrivals in the last
+    // two seconds, at least the 40 ms floor.
     auto largestRecentGap = [&] {
-        qint64 largest = 40;
-        for (int i = 1; i < sentAt.size(); ++i) {
-            if (sentAt[i] >= sentAt.last() - 2000)
-                largest = std::max(largest, sentAt[i] - sentAt[i - 1]);
+        qint64 largest = 40000000;
+        for (int i = 1; i < sendStarts.size(); ++i) {
+            if (sendEnds[i] >= sendStarts.last() - qint64(2000000000))
+                largest = std::max(largest, sendEnds[i] - sendStarts[i - 1]);
         }
-        return largest / 1000.0;
+        return largest / 1e9;
     };
     auto sendEvenly = [&](int packets) {
         for (int i = 0; i < packets; ++i) {
@@ -692,7 +697,8 @@ void TestNetworkDevices::dejitterFollowsTheLargestGap()
     QVERIFY(startAlone(reader));
     QCOMPARE(reader->getDejitterTarget(), 0.04);
     const uint64_t before = reader->ring()->getWriteCounter();
-    sentAt.clear();
+    sendStarts.clear();
+    sendEnds.clear();
     for (int i = 0; i < 3; ++i) {
         sendOne();
         QThread::msleep(20);
